@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+/// Message-box styles and answers, with the numbers the program's routines use.
+namespace mb {
+// Buttons (low bits).
+constexpr int OkOnly = 0;
+constexpr int OkCancel = 1;
+constexpr int AbortRetryIgnore = 2;
+constexpr int YesNoCancel = 3;
+constexpr int YesNo = 4;
+constexpr int RetryCancel = 5;
+// Icons.
+constexpr int Critical = 16;
+constexpr int Question = 32;
+constexpr int Exclamation = 48;
+constexpr int Information = 64;
+// Default button.
+constexpr int DefaultButton2 = 256;
+constexpr int DefaultButton3 = 512;
+// Answers.
+constexpr int Ok = 1;
+constexpr int Cancel = 2;
+constexpr int Abort = 3;
+constexpr int Retry = 4;
+constexpr int Ignore = 5;
+constexpr int Yes = 6;
+constexpr int No = 7;
+
+inline int buttons(int style) { return style & 7; }
+/// The answer an unattended run gives: never Retry; Abort, No, Cancel or OK.
+int safeDefault(int style);
+} // namespace mb
+
+/// One prompt as it was put to the user (recorded by the scripted and unattended faces).
+struct PromptRecord {
+    enum class Kind { Message, Input, OpenFile };
+    Kind kind = Kind::Message;
+    QString title;
+    QString text;  ///< message, input prompt, or file dialog filter
+    int style = 0; ///< message style; unused for the others
+    QString answerText;
+    int answer = 0;
+};
+
+/// The one way the program asks the user anything. Three faces: real dialogs (prompt_ui), a
+/// scripted one for tests, and an unattended one that never waits for a person.
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    /// A message box: returns the answer number (mb::Ok ... mb::No).
+    virtual int msgBox(const QString& text, int style, const QString& title) = 0;
+    /// An input box: the text typed, or nullopt when cancelled.
+    virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                            const QString& defaultText = QString()) = 0;
+    /// A file-open dialog: the chosen path, or nullopt when cancelled. `filter` is the program's
+    /// "Description|pattern" text.
+    virtual std::optional<QString> openFile(const QString& title, const QString& filter,
+                                            const QString& initialFolder = QString()) = 0;
+
+    /// The process-wide prompter. Until one is installed it is the unattended face.
+    static Prompter& instance();
+    /// Installs a prompter; nullptr restores the unattended default. Returns the previous one.
+    static std::unique_ptr<Prompter> install(std::unique_ptr<Prompter> prompter);
+};
+
+/// Shorthand for Prompter::instance().msgBox with the default title.
+int msgBox(const QString& text, int style = mb::OkOnly, const QString& title = QString());
+
+/// Title shown when a routine gives none.
+QString defaultPromptTitle();
+
+/// Answers from a script, in order; records every prompt. A prompt with no scripted answer gets the
+/// safe default and is recorded in unscripted(), which a test checks; it never blocks.
+class ScriptedPrompter : public Prompter {
+public:
+    ScriptedPrompter& answer(int code);                            ///< next message box answer
+    ScriptedPrompter& input(std::optional<QString> text);          ///< next input box answer
+    ScriptedPrompter& file(std::optional<QString> path);           ///< next file dialog answer
+
+    int msgBox(const QString& text, int style, const QString& title) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    std::optional<QString> openFile(const QString& title, const QString& filter, const QString& initialFolder) override;
+
+    const std::vector<PromptRecord>& records() const { return m_records; }
+    const std::vector<PromptRecord>& unscripted() const { return m_unscripted; }
+    /// Scripted answers not used yet.
+    size_t pending() const { return m_answers.size() + m_inputs.size() + m_files.size(); }
+    /// Called for every prompt as it is put (tests may act on the UI meanwhile).
+    std::function<void(const PromptRecord&)> onPrompt;
+
+private:
+    std::vector<int> m_answers;
+    std::vector<std::optional<QString>> m_inputs;
+    std::vector<std::optional<QString>> m_files;
+    std::vector<PromptRecord> m_records;
+    std::vector<PromptRecord> m_unscripted;
+};
+
+/// For runs without a person: writes every prompt to standard error and to the error log
+/// (KXERR.LOG in the temporary folder), and answers with the safe default.
+class UnattendedPrompter : public Prompter {
+public:
+    int msgBox(const QString& text, int style, const QString& title) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    std::optional<QString> openFile(const QString& title, const QString& filter, const QString& initialFolder) override;
+    const std::vector<PromptRecord>& records() const { return m_records; }
+
+private:
+    void log(const PromptRecord& r);
+    std::vector<PromptRecord> m_records;
+};
+
+/// "The process ends at once": every such place calls this. The hook (a test may install one that
+/// throws) runs first; when it returns, the process exits with the code without further clean-up.
+[[noreturn]] void terminateProcess(int exitCode);
+/// Installs the hook; returns the previous one. An empty function restores the default.
+std::function<void(int)> setTerminateHook(std::function<void(int)> hook);
+
+/// Whether this run has no person in front of it (the "|AUTOMATICO" flag, a scheduled run).
+/// Retry loops that would wait for a person are bounded when it is set.
+namespace runmode {
+bool unattended();
+void setUnattended(bool on);
+} // namespace runmode

@@ -1,0 +1,76 @@
+#include "Currency.h"
+
+#include "RuntimeError.h"
+
+#include <cmath>
+#include <limits>
+
+Currency Currency::fromDouble(double value) {
+    const double scaled = std::nearbyint(value * Scale); // default rounding mode: half to even
+    if (!std::isfinite(scaled) || scaled >= 9.2233720368547758e18 || scaled < -9.2233720368547758e18)
+        throw RuntimeError(errnum::Overflow, QStringLiteral("Overflow"));
+    return fromScaled(static_cast<int64_t>(scaled));
+}
+
+bool Currency::parse(const QString& text, Currency& out) {
+    const QString t = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
+        negative = t[i] == u'-';
+        ++i;
+    }
+    __int128 whole = 0;
+    int digits = 0;
+    for (; i < t.size() && t[i].isDigit(); ++i, ++digits) {
+        whole = whole * 10 + (t[i].unicode() - u'0');
+        if (whole > static_cast<__int128>(std::numeric_limits<int64_t>::max()))
+            return false;
+    }
+    __int128 frac = 0;
+    int fracDigits = 0;
+    int roundDigit = -1;
+    bool stickyNonZero = false;
+    if (i < t.size() && t[i] == u'.') {
+        ++i;
+        for (; i < t.size() && t[i].isDigit(); ++i, ++digits) {
+            const int d = t[i].unicode() - u'0';
+            if (fracDigits < 4) {
+                frac = frac * 10 + d;
+                ++fracDigits;
+            } else if (roundDigit < 0) {
+                roundDigit = d;
+            } else if (d != 0) {
+                stickyNonZero = true;
+            }
+        }
+    }
+    if (digits == 0 || i != t.size())
+        return false;
+    for (; fracDigits < 4; ++fracDigits)
+        frac *= 10;
+    __int128 scaled = whole * Scale + frac;
+    if (roundDigit > 5 || (roundDigit == 5 && (stickyNonZero || (scaled & 1))))
+        ++scaled;
+    if (negative)
+        scaled = -scaled;
+    if (scaled > std::numeric_limits<int64_t>::max() || scaled < std::numeric_limits<int64_t>::min())
+        return false;
+    out = fromScaled(static_cast<int64_t>(scaled));
+    return true;
+}
+
+QString Currency::toString() const {
+    const bool negative = m_scaled < 0;
+    // Work in unsigned so the most negative value does not overflow.
+    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(m_scaled) : static_cast<uint64_t>(m_scaled);
+    QString s = QString::number(magnitude / Scale);
+    uint64_t frac = magnitude % Scale;
+    if (frac != 0) {
+        QString f = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
+        while (f.endsWith(u'0'))
+            f.chop(1);
+        s += u'.' + f;
+    }
+    return negative ? u'-' + s : s;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+/// Where the program keeps its files, and how it names them on this system.
+namespace paths {
+
+/// The program folder: $EM_TAVELIN_HOME when set, else the executable's folder. No trailing "/".
+QString programFolder();
+/// The program folder ending in "/".
+QString programFolderWithSlash();
+/// The running program's name without folder or extension ("EM_Tavelin").
+QString executableName();
+/// The user's own temporary folder: $TMPDIR when set, else /tmp/em_tavelin-<uid> created with
+/// mode 0700 (refused when it exists and is not the user's own private folder). No trailing "/".
+QString tempFolder();
+/// Turns the "\" separators of paths that come from the ERP database or settings into "/".
+QString toUnixPath(const QString& path);
+/// The path of an existing entry named `name` (letter case ignored) in `folder`; when none exists,
+/// folder + "/" + name with the spelling given.
+QString findCaseBlind(const QString& folder, const QString& name);
+/// A file in the program folder, found without regard to letter case.
+QString programFile(const QString& name);
+
+/// Reads a text file: UTF-8, or Windows-1252 when the bytes are not valid UTF-8. A leading UTF-8
+/// BOM is dropped. Returns false when the file cannot be read.
+bool readTextFile(const QString& path, QString* text);
+/// Decodes bytes as UTF-8, falling back to Windows-1252.
+QString decodeText(const QByteArray& bytes);
+
+} // namespace paths
