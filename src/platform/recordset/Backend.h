@@ -29,7 +29,7 @@ struct ResultTable {
 
 /// What a statement or batch gave back.
 struct ExecResult {
-    bool hasRows = false;   ///< some statement gave a result with columns (the first one is in `table`)
+    bool hasRows = false; ///< some statement gave a result with columns (the first one is in `table`)
     ResultTable table;
     long rowsAffected = -1; ///< rows changed by the action statements; -1 when none reported a count
 };

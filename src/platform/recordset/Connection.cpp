@@ -138,22 +138,38 @@ void Connection::close() {
     c.backend.reset();
 }
 
-int Connection::state() const { return m_core->backend ? ado::StateOpen : ado::StateClosed; }
+int Connection::state() const {
+    return m_core->backend ? ado::StateOpen : ado::StateClosed;
+}
 
-bool Connection::isAlive() const { return m_core->backend && m_core->backend->isAlive(); }
+bool Connection::isAlive() const {
+    return m_core->backend && m_core->backend->isAlive();
+}
 
-int Connection::connectionTimeout() const { return m_core->connectionTimeout; }
-void Connection::setConnectionTimeout(int seconds) { m_core->connectionTimeout = seconds < 0 ? 0 : seconds; }
-int Connection::commandTimeout() const { return m_core->commandTimeout; }
+int Connection::connectionTimeout() const {
+    return m_core->connectionTimeout;
+}
+void Connection::setConnectionTimeout(int seconds) {
+    m_core->connectionTimeout = seconds < 0 ? 0 : seconds;
+}
+int Connection::commandTimeout() const {
+    return m_core->commandTimeout;
+}
 void Connection::setCommandTimeout(int seconds) {
     m_core->commandTimeout = seconds < 0 ? 0 : seconds;
     if (m_core->backend)
         m_core->backend->setCommandTimeout(m_core->commandTimeout);
 }
-int Connection::cursorLocation() const { return m_core->cursorLocation; }
-void Connection::setCursorLocation(int location) { m_core->cursorLocation = location; }
+int Connection::cursorLocation() const {
+    return m_core->cursorLocation;
+}
+void Connection::setCursorLocation(int location) {
+    m_core->cursorLocation = location;
+}
 
-QString Connection::defaultDatabase() const { return m_core->defaultDatabase; }
+QString Connection::defaultDatabase() const {
+    return m_core->defaultDatabase;
+}
 
 void Connection::setDefaultDatabase(const QString& database) {
     ConnectionCore& c = *m_core;
@@ -170,7 +186,9 @@ void Connection::setDefaultDatabase(const QString& database) {
     }
 }
 
-long Connection::isolationLevel() const { return m_core->isolationLevel; }
+long Connection::isolationLevel() const {
+    return m_core->isolationLevel;
+}
 void Connection::setIsolationLevel(long level) {
     m_core->isolationLevel = level;
     if (m_core->backend) {
@@ -182,7 +200,9 @@ void Connection::setIsolationLevel(long level) {
     }
 }
 
-QString Connection::connectionString() const { return m_core->connectionString; }
+QString Connection::connectionString() const {
+    return m_core->connectionString;
+}
 void Connection::setConnectionString(const QString& text) {
     if (m_core->backend)
         m_core->raise(adoerr::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."));
@@ -280,10 +300,16 @@ void Connection::rollbackTrans() {
     }
 }
 
-bool Connection::inTransaction() const { return m_core->inTransaction; }
+bool Connection::inTransaction() const {
+    return m_core->inTransaction;
+}
 
-Errors& Connection::errors() { return m_core->errors; }
-const Errors& Connection::errors() const { return m_core->errors; }
+Errors& Connection::errors() {
+    return m_core->errors;
+}
+const Errors& Connection::errors() const {
+    return m_core->errors;
+}
 
 Recordset Connection::openSchema(int schema, const std::vector<Variant>& restrictions) {
     ConnectionCore& c = *m_core;
@@ -299,7 +325,7 @@ Recordset Connection::openSchema(int schema, const std::vector<Variant>& restric
                                        restriction(restrictions, 2), restriction(restrictions, 3));
         else
             c.raise(static_cast<int32_t>(0x800A0CB3u), QStringLiteral("Object or provider is not capable of "
-                                                                       "performing requested operation."));
+                                                                      "performing requested operation."));
     } catch (const DbFailure& f) {
         c.raise(f);
     }

@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 
 namespace {
+/// MySQL ODBC option flag that lets one text carry several statements.
+constexpr long long MySqlMultiStatements = 67108864;
+
 QString& sqlServerDriverName() {
     static QString name = QStringLiteral("FreeTDS");
     return name;
@@ -19,7 +22,9 @@ QString& tdsVersionText() {
     return v;
 }
 
-bool startsWith(const QString& s, const char* prefix) { return s.startsWith(QLatin1String(prefix), Qt::CaseInsensitive); }
+bool startsWith(const QString& s, const char* prefix) {
+    return s.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+}
 
 /// Splits "host\instance", "host,port", "host:port" and "tcp:host".
 void splitServer(QString server, ConnectionTarget& t) {
@@ -167,12 +172,24 @@ QString ConnectionText::maskPasswords(const QString& text) {
     return out;
 }
 
-QString ConnectionText::sqlServerDriver() { return sqlServerDriverName(); }
-void ConnectionText::setSqlServerDriver(const QString& name) { sqlServerDriverName() = name; }
-QString ConnectionText::oracleDriver() { return oracleDriverName(); }
-void ConnectionText::setOracleDriver(const QString& name) { oracleDriverName() = name; }
-QString ConnectionText::tdsVersion() { return tdsVersionText(); }
-void ConnectionText::setTdsVersion(const QString& version) { tdsVersionText() = version; }
+QString ConnectionText::sqlServerDriver() {
+    return sqlServerDriverName();
+}
+void ConnectionText::setSqlServerDriver(const QString& name) {
+    sqlServerDriverName() = name;
+}
+QString ConnectionText::oracleDriver() {
+    return oracleDriverName();
+}
+void ConnectionText::setOracleDriver(const QString& name) {
+    oracleDriverName() = name;
+}
+QString ConnectionText::tdsVersion() {
+    return tdsVersionText();
+}
+void ConnectionText::setTdsVersion(const QString& version) {
+    tdsVersionText() = version;
+}
 
 ConnectionTarget ConnectionText::translate(const QString& text, const QString& user, const QString& password) {
     ConnectionTarget t;
@@ -233,8 +250,8 @@ ConnectionTarget ConnectionText::translate(const QString& text, const QString& u
             t.kind = BackendKind::Oracle;
             t.server = server;
             t.database = server; // the Oracle data source
-            t.odbcText = pair("DRIVER", oracleDriver()) + pair("DBQ", server) + pair("UID", t.user) +
-                         pair("PWD", t.password);
+            t.odbcText =
+                pair("DRIVER", oracleDriver()) + pair("DBQ", server) + pair("UID", t.user) + pair("PWD", t.password);
         } else if (startsWith(provider, "Microsoft.Jet.OLEDB") || startsWith(provider, "Microsoft.ACE.OLEDB")) {
             t.kind = BackendKind::Sqlite;
             t.sqlitePath = paths::toUnixPath(server);
@@ -259,7 +276,8 @@ ConnectionTarget ConnectionText::translate(const QString& text, const QString& u
     }
     if (driver.contains(u"MySQL", Qt::CaseInsensitive) || driver.contains(u"MariaDB", Qt::CaseInsensitive))
         t.kind = BackendKind::MySql;
-    else if (driver.contains(u"Oracle", Qt::CaseInsensitive) || driver.compare(oracleDriver(), Qt::CaseInsensitive) == 0)
+    else if (driver.contains(u"Oracle", Qt::CaseInsensitive) ||
+             driver.compare(oracleDriver(), Qt::CaseInsensitive) == 0)
         t.kind = BackendKind::Oracle;
     else
         t.kind = BackendKind::Odbc;
@@ -280,10 +298,12 @@ ConnectionTarget ConnectionText::translate(const QString& text, const QString& u
     }
     // Everything else goes to the driver as written; user, password and port in the form it reads.
     QString s;
+    bool hasOption = false;
     for (const auto& [k, v] : pairs) {
-        static const char* dropped[] = {"Provider", "UId", "User Id", "User ID", "User", "UserName", "User Name",
-                                        "Pwd", "Password", "Connect Timeout", "Connection Timeout", "Timeout",
-                                        "LoginTimeout", "Port"};
+        static const char* dropped[] = {
+            "Provider",           "UId",       "User Id",      "User ID",  "User",
+            "UserName",           "User Name", "Pwd",          "Password", "Connect Timeout",
+            "Connection Timeout", "Timeout",   "LoginTimeout", "Port"};
         bool skip = false;
         for (const char* d : dropped)
             if (k.compare(QLatin1String(d), Qt::CaseInsensitive) == 0)
@@ -293,9 +313,17 @@ ConnectionTarget ConnectionText::translate(const QString& text, const QString& u
             s += pair("SERVER", t.server);
             continue;
         }
+        if (t.kind == BackendKind::MySql && k.compare(u"Option", Qt::CaseInsensitive) == 0) {
+            hasOption = true;
+            s += pair("OPTION", QString::number(vb::trim(v).toLongLong() | MySqlMultiStatements));
+            continue;
+        }
         if (!skip)
             s += k.toUpper() + u'=' + odbcValue(v) + u';';
     }
+    // Batches of statements are sent as one text: the driver must accept several statements.
+    if (t.kind == BackendKind::MySql && !hasOption)
+        s += pair("OPTION", QString::number(MySqlMultiStatements));
     if (t.kind == BackendKind::MySql && t.port)
         s += pair("PORT", QString::number(t.port));
     else if (t.kind != BackendKind::MySql) {

@@ -18,12 +18,14 @@ const QString Source = QStringLiteral("ADODB.Field");
 
 Field::Field(std::shared_ptr<RecordsetData> data, int index) : m_data(std::move(data)), m_index(index) {}
 
-QString Field::name() const { return m_data->columns[m_index].name; }
+QString Field::name() const {
+    return m_data->columns[m_index].name;
+}
 
 Variant Field::value() const {
     if (!m_data->open)
-        throw RuntimeError(adoerr::ObjectClosed,
-                           QStringLiteral("Operation is not allowed when the object is closed."), Source);
+        throw RuntimeError(adoerr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."),
+                           Source);
     if (!m_data->atRow())
         noCurrentRecord();
     const Variant& v = m_data->current().values[m_index];
@@ -43,8 +45,8 @@ Variant Field::originalValue() const {
 void Field::setValue(const Variant& v) {
     RecordsetData& d = *m_data;
     if (!d.open)
-        throw RuntimeError(adoerr::ObjectClosed,
-                           QStringLiteral("Operation is not allowed when the object is closed."), Source);
+        throw RuntimeError(adoerr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."),
+                           Source);
     if (d.lockType == ado::LockReadOnly)
         throw RuntimeError(adoerr::NotUpdatable,
                            QStringLiteral("Current Recordset does not support updating. This may be a limitation of "
@@ -61,9 +63,13 @@ void Field::setValue(const Variant& v) {
     row.modified = true;
 }
 
-int Field::type() const { return m_data->columns[m_index].adoType; }
+int Field::type() const {
+    return m_data->columns[m_index].adoType;
+}
 
-long Field::definedSize() const { return m_data->columns[m_index].definedSize; }
+long Field::definedSize() const {
+    return m_data->columns[m_index].definedSize;
+}
 
 long Field::actualSize() const {
     if (!m_data->atRow())
@@ -82,6 +88,10 @@ long Field::actualSize() const {
     }
 }
 
-int Field::precision() const { return m_data->columns[m_index].precision; }
+int Field::precision() const {
+    return m_data->columns[m_index].precision;
+}
 
-int Field::numericScale() const { return m_data->columns[m_index].scale; }
+int Field::numericScale() const {
+    return m_data->columns[m_index].scale;
+}

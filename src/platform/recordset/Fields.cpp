@@ -15,7 +15,9 @@ namespace {
 
 Fields::Fields(std::shared_ptr<RecordsetData> data) : m_data(std::move(data)) {}
 
-int Fields::count() const { return static_cast<int>(m_data->columns.size()); }
+int Fields::count() const {
+    return static_cast<int>(m_data->columns.size());
+}
 
 Field Fields::item(int index) const {
     if (index < 0 || index >= count())
@@ -30,4 +32,6 @@ Field Fields::item(const QString& name) const {
     return Field(m_data, i);
 }
 
-int Fields::indexOf(const QString& name) const { return m_data->indexOf(name); }
+int Fields::indexOf(const QString& name) const {
+    return m_data->indexOf(name);
+}

@@ -11,7 +11,9 @@
 namespace {
 const QString Source = QStringLiteral("ADODB.Recordset");
 
-[[noreturn]] void fail(int32_t number, const QString& text) { throw RuntimeError(number, text, Source); }
+[[noreturn]] void fail(int32_t number, const QString& text) {
+    throw RuntimeError(number, text, Source);
+}
 
 [[noreturn]] void closedError() {
     fail(adoerr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
@@ -40,7 +42,8 @@ bool isBareName(const QString& s) {
 /// The first table named after FROM (or INTO/UPDATE) in a statement, without brackets or hints.
 QString tableOfStatement(const QString& sql) {
     static const QRegularExpression re(
-        QStringLiteral(R"(\bFROM\s+((?:\[[^\]]+\]|"[^"]+"|`[^`]+`|[\w$#@]+)(?:\s*\.\s*(?:\[[^\]]+\]|"[^"]+"|`[^`]+`|[\w$#@]+))*))"),
+        QStringLiteral(
+            R"(\bFROM\s+((?:\[[^\]]+\]|"[^"]+"|`[^`]+`|[\w$#@]+)(?:\s*\.\s*(?:\[[^\]]+\]|"[^"]+"|`[^`]+`|[\w$#@]+))*))"),
         QRegularExpression::CaseInsensitiveOption);
     auto m = re.match(sql);
     if (!m.hasMatch())
@@ -101,12 +104,18 @@ int RecordsetData::indexOf(const QString& name) const {
     return -1;
 }
 
-RowState& RecordsetData::current() { return rows[static_cast<size_t>(position)]; }
-const RowState& RecordsetData::current() const { return rows[static_cast<size_t>(position)]; }
+RowState& RecordsetData::current() {
+    return rows[static_cast<size_t>(position)];
+}
+const RowState& RecordsetData::current() const {
+    return rows[static_cast<size_t>(position)];
+}
 
 Recordset::Recordset() : m_data(std::make_shared<RecordsetData>()) {}
 Recordset::~Recordset() = default;
-Recordset::Recordset(Recordset&& o) noexcept : m_data(std::move(o.m_data)) { o.m_data = std::make_shared<RecordsetData>(); }
+Recordset::Recordset(Recordset&& o) noexcept : m_data(std::move(o.m_data)) {
+    o.m_data = std::make_shared<RecordsetData>();
+}
 Recordset& Recordset::operator=(Recordset&& o) noexcept {
     if (this != &o) {
         m_data = std::move(o.m_data);
@@ -176,7 +185,9 @@ void Recordset::close() {
     m_data->cursorLocation = location;
 }
 
-int Recordset::state() const { return m_data->open ? ado::StateOpen : ado::StateClosed; }
+int Recordset::state() const {
+    return m_data->open ? ado::StateOpen : ado::StateClosed;
+}
 
 namespace {
 long liveCount(const RecordsetData& d) {
@@ -449,14 +460,30 @@ void Recordset::cancelBatch() {
     d.position = d.rows.empty() ? 0 : 0;
 }
 
-int Recordset::editMode() const { return m_data->editMode; }
-int Recordset::cursorType() const { return m_data->cursorType; }
-int Recordset::lockType() const { return m_data->lockType; }
-int Recordset::cursorLocation() const { return m_data->cursorLocation; }
-void Recordset::setCursorLocation(int location) { m_data->cursorLocation = location; }
-QString Recordset::source() const { return m_data->source; }
-QString Recordset::baseTable() const { return m_data->baseTable; }
-void Recordset::setBaseTable(const QString& table) { m_data->baseTable = table; }
+int Recordset::editMode() const {
+    return m_data->editMode;
+}
+int Recordset::cursorType() const {
+    return m_data->cursorType;
+}
+int Recordset::lockType() const {
+    return m_data->lockType;
+}
+int Recordset::cursorLocation() const {
+    return m_data->cursorLocation;
+}
+void Recordset::setCursorLocation(int location) {
+    m_data->cursorLocation = location;
+}
+QString Recordset::source() const {
+    return m_data->source;
+}
+QString Recordset::baseTable() const {
+    return m_data->baseTable;
+}
+void Recordset::setBaseTable(const QString& table) {
+    m_data->baseTable = table;
+}
 
 void Recordset::writePending(bool all) {
     auto& d = *m_data;
@@ -534,8 +561,8 @@ void Recordset::writePending(bool all) {
                 QString where;
                 std::vector<Variant> params;
                 locator(row, where, params);
-                long affected = db.executeMany(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + where,
-                                               {params});
+                long affected = db.executeMany(
+                    QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + where, {params});
                 if (affected == 0)
                     rowNotFound();
                 row.written = true;
@@ -598,10 +625,10 @@ void Recordset::writePending(bool all) {
                 if (!sets.isEmpty()) {
                     QString where;
                     locator(row, where, params);
-                    long affected = db.executeMany(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                                                       sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-                                                       where,
-                                                   {params});
+                    long affected =
+                        db.executeMany(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                                           sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where,
+                                       {params});
                     if (affected == 0)
                         rowNotFound();
                 }

@@ -1,3 +1,268 @@
 #include "SqlServerToSqlite.h"
 
-QString SqlServerToSqlite::translate(const QString& tsql) { return tsql; }
+#include <QRegularExpression>
+#include <vector>
+
+namespace {
+
+enum class Tok { Space, Comment, Word, Number, String, Ident, Punct };
+
+struct Token {
+    Tok kind;
+    QString text;
+};
+
+bool wordStart(QChar c) {
+    return c.isLetter() || c == u'_' || c == u'@' || c == u'#';
+}
+bool wordChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$';
+}
+
+std::vector<Token> tokenize(const QString& s) {
+    std::vector<Token> out;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        QChar c = s[i];
+        qsizetype j = i + 1;
+        if (c.isSpace()) {
+            while (j < n && s[j].isSpace())
+                ++j;
+            out.push_back({Tok::Space, s.mid(i, j - i)});
+        } else if (c == u'-' && j < n && s[j] == u'-') {
+            while (j < n && s[j] != u'\n')
+                ++j;
+            out.push_back({Tok::Comment, s.mid(i, j - i)});
+        } else if (c == u'/' && j < n && s[j] == u'*') {
+            j = s.indexOf(QStringLiteral("*/"), j + 1);
+            j = j < 0 ? n : j + 2;
+            out.push_back({Tok::Comment, s.mid(i, j - i)});
+        } else if (c == u'\'') {
+            while (j < n) {
+                if (s[j] == u'\'') {
+                    if (j + 1 < n && s[j + 1] == u'\'') {
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                ++j;
+            }
+            out.push_back({Tok::String, s.mid(i, j - i)});
+        } else if (c == u'"' || c == u'`') {
+            while (j < n && s[j] != c)
+                ++j;
+            j = j < n ? j + 1 : n;
+            out.push_back({Tok::Ident, s.mid(i, j - i)});
+        } else if (c == u'[') {
+            QString name;
+            while (j < n) {
+                if (s[j] == u']') {
+                    if (j + 1 < n && s[j + 1] == u']') {
+                        name += u']';
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                name += s[j++];
+            }
+            name.replace(u'"', QStringLiteral("\"\""));
+            out.push_back({Tok::Ident, u'"' + name + u'"'});
+        } else if (wordStart(c)) {
+            while (j < n && wordChar(s[j]))
+                ++j;
+            out.push_back({Tok::Word, s.mid(i, j - i)});
+        } else if (c.isDigit() || (c == u'.' && j < n && s[j].isDigit())) {
+            while (j < n && (s[j].isDigit() || s[j] == u'.'))
+                ++j;
+            out.push_back({Tok::Number, s.mid(i, j - i)});
+        } else {
+            out.push_back({Tok::Punct, QString(c)});
+        }
+        i = j;
+    }
+    return out;
+}
+
+bool is(const Token& t, const char* word) {
+    return (t.kind == Tok::Word || t.kind == Tok::Punct) &&
+           t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+/// Index of the next token that is not blank or comment, from i; size when none.
+size_t next(const std::vector<Token>& t, size_t i) {
+    while (i < t.size() && (t[i].kind == Tok::Space || t[i].kind == Tok::Comment))
+        ++i;
+    return i;
+}
+
+void erase(std::vector<Token>& t, size_t from, size_t to) {
+    t.erase(t.begin() + from, t.begin() + to);
+}
+
+QString join(const std::vector<Token>& t, size_t from, size_t to) {
+    QString s;
+    for (size_t i = from; i < to && i < t.size(); ++i)
+        s += t[i].text;
+    return s;
+}
+
+void rewriteWords(std::vector<Token>& t) {
+    for (size_t i = 0; i < t.size(); ++i) {
+        Token& k = t[i];
+        if (k.kind == Tok::String) {
+            // 'yyyymmdd hh:mm[:ss[.fff]]' is how the program writes dates for SQL Server.
+            static const QRegularExpression date(
+                QStringLiteral(R"(^'(\d{4})(\d{2})(\d{2})(?: (\d{1,2}):(\d{2})(?::(\d{2})(\.\d{1,3})?)?)?'$)"));
+            auto m = date.match(k.text);
+            if (m.hasMatch() && m.lastCapturedIndex() >= 5) {
+                QString time = QStringLiteral("%1:%2:%3")
+                                   .arg(m.captured(4).rightJustified(2, u'0'), m.captured(5),
+                                        m.captured(6).isEmpty() ? QStringLiteral("00") : m.captured(6));
+                k.text = QStringLiteral("'%1-%2-%3 %4%5'")
+                             .arg(m.captured(1), m.captured(2), m.captured(3), time, m.captured(7));
+            }
+            continue;
+        }
+        if (k.kind != Tok::Word)
+            continue;
+        size_t a = next(t, i + 1);
+        // N'text': SQLite has no national-character prefix.
+        if ((k.text == u"N" || k.text == u"n") && i + 1 < t.size() && t[i + 1].kind == Tok::String) {
+            erase(t, i, i + 1);
+            --i;
+            continue;
+        }
+        if (is(k, "with") && a < t.size() && is(t[a], "(")) {
+            size_t b = next(t, a + 1);
+            if (b < t.size() && is(t[b], "nolock")) {
+                size_t c = next(t, b + 1);
+                if (c < t.size() && is(t[c], ")")) {
+                    erase(t, i, c + 1);
+                    --i;
+                    continue;
+                }
+            }
+        }
+        if (is(k, "isnull") && a < t.size() && is(t[a], "(")) {
+            k.text = QStringLiteral("IFNULL");
+        } else if (is(k, "datalength") && a < t.size() && is(t[a], "(")) {
+            k.text = QStringLiteral("LENGTH");
+        } else if (is(k, "@@identity")) {
+            k.text = QStringLiteral("last_insert_rowid()");
+        } else if (is(k, "dbo") && a < t.size() && is(t[a], ".") && a == i + 1) {
+            // db.dbo.name and dbo.name both become name
+            size_t from = i;
+            if (i >= 2 && is(t[i - 1], ".") && (t[i - 2].kind == Tok::Word || t[i - 2].kind == Tok::Ident))
+                from = i - 2;
+            erase(t, from, a + 1);
+            i = from - 1 + 0;
+            if (from == 0)
+                i = static_cast<size_t>(-1);
+            continue;
+        } else if ((is(k, "begin") || is(k, "commit") || is(k, "rollback")) && a < t.size() &&
+                   (is(t[a], "transaction") || is(t[a], "trans") || is(t[a], "tran"))) {
+            size_t end = a + 1;
+            size_t name = next(t, end);
+            // a transaction name after the word goes too
+            if (name < t.size() && t[name].kind == Tok::Word && !is(t[name], "insert") && !is(t[name], "update") &&
+                !is(t[name], "delete") && !is(t[name], "select") && !is(t[name], "commit") &&
+                !is(t[name], "rollback") && !is(t[name], "create") && !is(t[name], "drop") && !is(t[name], "alter") &&
+                !is(t[name], "set") && !is(t[name], "if") && !is(t[name], "exec") && !is(t[name], "go"))
+                end = name + 1;
+            k.text = k.text.toUpper();
+            erase(t, i + 1, end);
+        } else if (is(k, "set") && a < t.size() && is(t[a], "nocount")) {
+            size_t b = next(t, a + 1);
+            if (b < t.size() && (is(t[b], "on") || is(t[b], "off"))) {
+                size_t c = next(t, b + 1);
+                if (c < t.size() && is(t[c], ";"))
+                    b = c;
+                erase(t, i, b + 1);
+                --i;
+            }
+        }
+    }
+}
+
+/// SELECT [DISTINCT|ALL] TOP n [PERCENT] ... becomes SELECT ... LIMIT n, at the end of that SELECT.
+void rewriteTop(std::vector<Token>& t) {
+    for (size_t s = t.size(); s-- > 0;) {
+        if (!is(t[s], "select"))
+            continue;
+        size_t i = next(t, s + 1);
+        if (i < t.size() && (is(t[i], "distinct") || is(t[i], "all")))
+            i = next(t, i + 1);
+        if (i >= t.size() || !is(t[i], "top"))
+            continue;
+        size_t topAt = i;
+        size_t v = next(t, i + 1);
+        bool paren = v < t.size() && is(t[v], "(");
+        if (paren)
+            v = next(t, v + 1);
+        if (v >= t.size() || t[v].kind != Tok::Number)
+            continue;
+        QString count = t[v].text;
+        size_t after = v + 1;
+        if (paren) {
+            size_t c = next(t, after);
+            if (c >= t.size() || !is(t[c], ")"))
+                continue;
+            after = c + 1;
+        }
+        bool percent = false;
+        size_t p = next(t, after);
+        if (p < t.size() && is(t[p], "percent")) {
+            percent = true;
+            after = p + 1;
+        }
+        p = next(t, after);
+        if (p < t.size() && is(t[p], "with")) {
+            size_t q = next(t, p + 1);
+            if (q < t.size() && is(t[q], "ties"))
+                after = q + 1;
+        }
+        erase(t, topAt, after);
+        // End of this SELECT: the ')' that closes its parenthesis, a ';' or UNION at its level, or the end.
+        int depth = 0;
+        size_t end = topAt;
+        for (; end < t.size(); ++end) {
+            if (is(t[end], "("))
+                ++depth;
+            else if (is(t[end], ")")) {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (depth == 0 &&
+                       (is(t[end], ";") || is(t[end], "union") || is(t[end], "except") || is(t[end], "intersect")))
+                break;
+        }
+        // Trailing blanks stay after the LIMIT.
+        size_t at = end;
+        while (at > topAt && (t[at - 1].kind == Tok::Space || t[at - 1].kind == Tok::Comment))
+            --at;
+        QString limit;
+        if (percent) {
+            QString inner = QStringLiteral("SELECT ") + join(t, s + 1, at);
+            QString share = QStringLiteral("(COUNT(*) * %1 / 100.0)").arg(count);
+            limit = QStringLiteral(" LIMIT (SELECT CAST(%1 AS INTEGER) + (%1 > CAST(%1 AS INTEGER)) FROM (%2))")
+                        .arg(share, inner);
+        } else {
+            limit = QStringLiteral(" LIMIT ") + count;
+        }
+        t.insert(t.begin() + at, Token{Tok::Punct, limit});
+    }
+}
+
+} // namespace
+
+QString SqlServerToSqlite::translate(const QString& tsql) {
+    std::vector<Token> t = tokenize(tsql);
+    rewriteWords(t);
+    rewriteTop(t);
+    return join(t, 0, t.size());
+}

@@ -46,4 +46,5 @@ private:
     std::unique_ptr<sqlite3, Closer> m_db;
     QString m_path;
     QString m_name;
+    int m_commandTimeout = 30;
 };

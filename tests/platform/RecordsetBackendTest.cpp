@@ -1,0 +1,433 @@
+// One set of test bodies for the database layer, run against a SQLite file and against the test MariaDB
+// through "MySQL ODBC 3.51 Driver".
+#include "MariaDbFixture.h"
+#include "SqliteFixture.h"
+#include "platform/recordset/Connection.h"
+#include "platform/recordset/Recordset.h"
+#include "platform/util/RuntimeError.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Db { Sqlite, MariaDb };
+
+std::string dbName(const ::testing::TestParamInfo<Db>& info) {
+    return info.param == Db::Sqlite ? "Sqlite" : "MariaDb";
+}
+
+/// Runs `f`, expects a RuntimeError, returns it.
+template <class F> RuntimeError raised(F&& f) {
+    try {
+        f();
+    } catch (const RuntimeError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error raised";
+    return RuntimeError(0, QString());
+}
+
+class BackendTest : public ::testing::TestWithParam<Db> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        // Tests of one executable run in parallel processes against the one server: names are per process.
+        m_table = QStringLiteral("t_%1").arg(getpid());
+        if (GetParam() == Db::Sqlite) {
+            SqliteFixture::create(m_dir.path(), QStringLiteral("TEST"), QString());
+            m_text = SqliteFixture::connectionText(m_dir.path(), QStringLiteral("TEST"));
+        } else {
+            REQUIRE_MARIADB(m_server);
+            m_text = m_server.connectionText();
+        }
+        m_cn.open(m_text);
+        exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(m_table));
+        exec(ddl(QStringLiteral("CREATE TABLE %1 (id INT NOT NULL PRIMARY KEY, nombre {TEXT}(40) NULL, importe {MONEY} "
+                                "NULL, fecha DATETIME NULL, cantidad FLOAT NULL)")
+                     .arg(m_table)));
+    }
+
+    void TearDown() override {
+        if (m_cn.state() == ado::StateOpen) {
+            try {
+                m_cn.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(m_table));
+            } catch (...) {
+            }
+        }
+    }
+
+    QString ddl(QString s) const {
+        bool sqlite = GetParam() == Db::Sqlite;
+        s.replace(QStringLiteral("{MONEY}"), sqlite ? QStringLiteral("MONEY") : QStringLiteral("DECIMAL(19,4)"));
+        s.replace(QStringLiteral("{TEXT}(40)"),
+                  sqlite ? QStringLiteral("VARCHAR(40) COLLATE SQLSERVER_CI") : QStringLiteral("VARCHAR(40)"));
+        return s;
+    }
+
+    void exec(const QString& sql, long* affected = nullptr) { m_cn.execute(sql, affected); }
+
+    Recordset open(const QString& sql, int lock = ado::LockReadOnly) {
+        Recordset rs;
+        rs.open(sql, m_cn, lock == ado::LockReadOnly ? ado::OpenForwardOnly : ado::OpenDynamic, lock);
+        return rs;
+    }
+
+    void insertRows(int n) {
+        for (int i = 1; i <= n; ++i)
+            exec(QStringLiteral("INSERT INTO %1 (id, nombre) VALUES (%2, 'fila %2')").arg(m_table).arg(i));
+    }
+
+    QTemporaryDir m_dir;
+    MariaDbServer m_server;
+    QString m_text;
+    QString m_table;
+    Connection m_cn;
+};
+
+TEST_P(BackendTest, ValuesOfEveryKindComeBackAsWritten) {
+    const QString tricky = QStringLiteral("O'Brien \\ \"comillas\" ñandú €");
+    const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 30));
+    m_cn.executeBound(
+        QStringLiteral("INSERT INTO %1 (id, nombre, importe, fecha, cantidad) VALUES (?, ?, ?, ?, ?)").arg(m_table),
+        {{Variant(1), Variant(tricky), Variant(Currency::fromScaled(12345678)), Variant(when), Variant(2.5)},
+         {Variant(2), Variant(QString()), Variant(Currency::fromScaled(-5)), Variant::null(), Variant::null()},
+         {Variant(3), Variant::null(), Variant::null(), Variant::null(), Variant(0.0)}});
+
+    Recordset rs = open(QStringLiteral("SELECT id, nombre, importe, fecha, cantidad FROM %1 ORDER BY id").arg(m_table));
+    ASSERT_EQ(rs.recordCount(), 3);
+    EXPECT_EQ(rs["id"].type(), ado::adInteger);
+    EXPECT_EQ(rs["NOMBRE"].type(), GetParam() == Db::Sqlite ? ado::adVarChar : ado::adVarWChar);
+    EXPECT_EQ(rs["nombre"].definedSize(), 40);
+    EXPECT_EQ(rs["fecha"].type(), ado::adDBTimeStamp);
+
+    EXPECT_EQ(rs["id"].value(), Variant(1));
+    EXPECT_EQ(rs["nombre"].value(), Variant(tricky));
+    EXPECT_EQ(rs["importe"].value(), Variant(Currency::fromScaled(12345678))); // 1234.5678
+    EXPECT_EQ(rs["fecha"].value(), Variant(when));
+    EXPECT_EQ(rs["cantidad"].value(), Variant(2.5));
+    rs.moveNext();
+    EXPECT_EQ(rs["nombre"].value(), Variant(QString())) << "empty text stays empty, not Null";
+    EXPECT_FALSE(rs["nombre"].value().isNull());
+    EXPECT_EQ(rs["importe"].value(), Variant(Currency::fromScaled(-5)));
+    EXPECT_TRUE(rs["fecha"].value().isNull());
+    rs.moveNext();
+    EXPECT_TRUE(rs["nombre"].value().isNull()) << "Null stays Null, not empty text";
+    EXPECT_EQ(rs["cantidad"].value(), Variant(0.0));
+
+    // The same text written as a literal, escaped for the server it goes to.
+    QString literal = tricky;
+    literal.replace(u'\'', QStringLiteral("''"));
+    if (GetParam() == Db::MariaDb)
+        literal.replace(u'\\', QStringLiteral("\\\\"));
+    exec(QStringLiteral("INSERT INTO %1 (id, nombre) VALUES (4, '%2')").arg(m_table, literal));
+    Recordset back = open(QStringLiteral("SELECT nombre FROM %1 WHERE id = 4").arg(m_table));
+    EXPECT_EQ(back["nombre"].value(), Variant(tricky));
+}
+
+TEST_P(BackendTest, RecordCountAndPositionAreExactAndTheCursorMovesBothWays) {
+    insertRows(5);
+    Recordset rs = open(QStringLiteral("SELECT id, nombre FROM %1 ORDER BY id").arg(m_table));
+    EXPECT_EQ(rs.recordCount(), 5);
+    EXPECT_FALSE(rs.bof());
+    long expected = 1;
+    for (; !rs.eof(); rs.moveNext(), ++expected) {
+        EXPECT_EQ(rs.absolutePosition(), expected);
+        EXPECT_EQ(rs["id"].value().toInt32(), expected);
+    }
+    EXPECT_EQ(expected, 6);
+    EXPECT_EQ(rs.absolutePosition(), -3);
+    EXPECT_EQ(raised([&] { rs.moveNext(); }).number(), adoerr::NoCurrentRecord);
+    EXPECT_EQ(raised([&] { rs["id"].value(); }).number(), adoerr::NoCurrentRecord);
+    rs.movePrevious();
+    EXPECT_EQ(rs["id"].value().toInt32(), 5);
+    rs.moveFirst();
+    EXPECT_EQ(rs.absolutePosition(), 1);
+    rs.movePrevious();
+    EXPECT_TRUE(rs.bof());
+    rs.moveLast();
+    EXPECT_EQ(rs.absolutePosition(), 5);
+    rs.setAbsolutePosition(3);
+    EXPECT_EQ(rs.fields()[0].value().toInt32(), 3);
+
+    rs.moveFirst();
+    auto rows = rs.getRows();
+    ASSERT_EQ(rows.size(), 2u); // [field][row]
+    ASSERT_EQ(rows[0].size(), 5u);
+    EXPECT_EQ(rows[1][4], Variant(QStringLiteral("fila 5")));
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(raised([&] { rs.field(QStringLiteral("nope")); }).number(), adoerr::ItemNotFound);
+
+    Recordset empty = open(QStringLiteral("SELECT id FROM %1 WHERE id > 100").arg(m_table));
+    EXPECT_EQ(empty.state(), ado::StateOpen);
+    EXPECT_TRUE(empty.bof());
+    EXPECT_TRUE(empty.eof());
+    EXPECT_EQ(empty.recordCount(), 0);
+    empty.moveFirst(); // no error on an empty recordset
+    EXPECT_TRUE(empty.eof());
+}
+
+TEST_P(BackendTest, AddNewAndUpdateBatchWriteThroughBoundParameters) {
+    insertRows(2);
+    Recordset rs = open(QStringLiteral("SELECT * FROM %1").arg(m_table), ado::LockOptimistic);
+    for (int i = 10; i < 13; ++i) {
+        rs.addNew();
+        rs["id"] = Variant(i);
+        rs["nombre"] = Variant(QStringLiteral("x'); DROP TABLE %1; --").arg(m_table));
+        rs["importe"] = Variant(Currency::fromScaled(i * 10001));
+    }
+    rs.updateBatch();
+    EXPECT_EQ(rs.recordCount(), 5);
+    EXPECT_EQ(rs.editMode(), ado::EditNone);
+
+    Recordset check =
+        open(QStringLiteral("SELECT id, nombre, importe, fecha FROM %1 WHERE id >= 10 ORDER BY id").arg(m_table));
+    ASSERT_EQ(check.recordCount(), 3);
+    EXPECT_EQ(check["nombre"].value(), Variant(QStringLiteral("x'); DROP TABLE %1; --").arg(m_table)));
+    EXPECT_EQ(check["importe"].value(), Variant(Currency::fromScaled(100010)));
+    EXPECT_TRUE(check["fecha"].value().isNull());
+
+    // Changing and deleting rows of an optimistic recordset writes them at once.
+    Recordset edit = open(QStringLiteral("SELECT id, nombre FROM %1 ORDER BY id").arg(m_table), ado::LockOptimistic);
+    edit["nombre"] = Variant(QStringLiteral("cambiado"));
+    edit.update();
+    edit.moveNext();
+    edit.remove();
+    edit.moveNext();
+    EXPECT_EQ(edit["id"].value().toInt32(), 10);
+    Recordset after = open(QStringLiteral("SELECT id, nombre FROM %1 ORDER BY id").arg(m_table));
+    EXPECT_EQ(after.recordCount(), 4);
+    EXPECT_EQ(after["nombre"].value(), Variant(QStringLiteral("cambiado")));
+    after.moveNext();
+    EXPECT_EQ(after["id"].value().toInt32(), 10);
+
+    // A read-only recordset refuses changes.
+    EXPECT_EQ(raised([&] { after.addNew(); }).number(), adoerr::NotUpdatable);
+    EXPECT_EQ(raised([&] { after["nombre"] = Variant(QStringLiteral("no")); }).number(), adoerr::NotUpdatable);
+
+    // A failing batch write fills the errors collection with the constraint error.
+    Recordset dup = open(QStringLiteral("SELECT * FROM %1").arg(m_table), ado::LockBatchOptimistic);
+    dup.addNew();
+    dup["id"] = Variant(10);
+    dup.update();
+    RuntimeError e = raised([&] { dup.updateBatch(); });
+    EXPECT_EQ(e.number(), adoerr::Integrity);
+    ASSERT_GE(m_cn.errors().count(), 1);
+    EXPECT_EQ(m_cn.errors().item(0).nativeError, adoerr::NativeDuplicateKey);
+}
+
+TEST_P(BackendTest, BatchDrainsEveryResultAndReportsTheErrorOfTheSecondStatement) {
+    const QString batch = QStringLiteral("INSERT INTO %1 (id, nombre) VALUES (1, 'uno');\n"
+                                         "INSERT INTO %1 (id, nombre) VALUES (1, 'otra vez uno');")
+                              .arg(m_table);
+    RuntimeError e = raised([&] { exec(batch); });
+    EXPECT_EQ(e.number(), adoerr::Integrity);
+    ASSERT_GE(m_cn.errors().count(), 1);
+    const AdoError& first = m_cn.errors().item(0);
+    EXPECT_EQ(first.sqlState, QStringLiteral("23000"));
+    EXPECT_EQ(first.nativeError, adoerr::NativeDuplicateKey);
+    EXPECT_FALSE(first.description.isEmpty());
+    EXPECT_EQ(e.description(), first.description);
+    Recordset rs = open(QStringLiteral("SELECT nombre FROM %1").arg(m_table));
+    EXPECT_EQ(rs.recordCount(), 1) << "the first statement ran";
+
+    // The next execute starts with an empty collection.
+    long affected = 0;
+    exec(QStringLiteral("UPDATE %1 SET nombre = 'x' WHERE id = 1").arg(m_table), &affected);
+    EXPECT_EQ(m_cn.errors().count(), 0);
+    EXPECT_EQ(affected, 1);
+
+    // A batch whose rows come from its second statement still gives them.
+    Recordset rows = m_cn.execute(
+        QStringLiteral("UPDATE %1 SET nombre = 'y' WHERE id = 1; SELECT nombre FROM %1").arg(m_table), &affected);
+    ASSERT_EQ(rows.state(), ado::StateOpen);
+    EXPECT_EQ(rows["nombre"].value(), Variant(QStringLiteral("y")));
+    EXPECT_EQ(affected, 1);
+}
+
+TEST_P(BackendTest, FailuresCarryTheMappedNumbers) {
+    struct Case {
+        QString sql;
+        int32_t number;
+        int32_t native; // 0: not checked
+    } cases[] = {
+        {QStringLiteral("SELEC * FROM %1").arg(m_table), adoerr::CommandText, 0},
+        {QStringLiteral("SELECT * FROM no_such_table_here"), adoerr::NoSuchObject, adoerr::NativeNoSuchObject},
+        {QStringLiteral("INSERT INTO %1 (id) VALUES (NULL)").arg(m_table), adoerr::Integrity,
+         adoerr::NativeNullNotAllowed},
+    };
+    for (const Case& c : cases) {
+        RuntimeError e = raised([&] { exec(c.sql); });
+        EXPECT_EQ(e.number(), c.number) << c.sql.toStdString();
+        ASSERT_GE(m_cn.errors().count(), 1) << c.sql.toStdString();
+        EXPECT_EQ(m_cn.errors().item(0).number, c.number);
+        EXPECT_EQ(m_cn.errors().item(0).sqlState.size(), 5);
+        if (c.native) {
+            EXPECT_EQ(m_cn.errors().item(0).nativeError, c.native) << c.sql.toStdString();
+        }
+    }
+    // Values no driver takes safely are refused with a clear text, not cut short.
+    RuntimeError nul = raised([&] {
+        m_cn.executeBound(QStringLiteral("INSERT INTO %1 (id, nombre) VALUES (?, ?)").arg(m_table),
+                          {{Variant(7), Variant(QString::fromUtf16(u"a\u0000b", 3))}});
+    });
+    EXPECT_EQ(nul.number(), adoerr::MultipleStep);
+    EXPECT_TRUE(nul.description().contains(QStringLiteral("NUL")));
+    EXPECT_EQ(m_cn.errors().count(), 1);
+    RuntimeError nulText = raised([&] { exec(QString::fromUtf16(u"SELECT 1\u0000", 9)); });
+    EXPECT_EQ(nulText.number(), adoerr::CommandText);
+    RuntimeError surrogate = raised([&] { exec(QStringLiteral("SELECT '") + QChar(0xD800) + QStringLiteral("'")); });
+    EXPECT_EQ(surrogate.number(), adoerr::CommandText);
+
+    // Object states.
+    EXPECT_EQ(raised([&] { m_cn.open(m_text); }).number(), adoerr::ObjectOpen);
+    Connection closed;
+    EXPECT_EQ(raised([&] { closed.execute(QStringLiteral("SELECT 1")); }).number(), adoerr::ObjectClosed);
+    EXPECT_EQ(closed.errors().count(), 1);
+    EXPECT_EQ(closed.state(), ado::StateClosed);
+}
+
+TEST_P(BackendTest, TransactionsCommitAndRollBack) {
+    m_cn.beginTrans();
+    insertRows(2);
+    m_cn.rollbackTrans();
+    EXPECT_EQ(open(QStringLiteral("SELECT id FROM %1").arg(m_table)).recordCount(), 0);
+    m_cn.beginTrans();
+    insertRows(3);
+    EXPECT_EQ(raised([&] { m_cn.beginTrans(); }).number(), adoerr::Unspecified);
+    m_cn.commitTrans();
+    EXPECT_EQ(open(QStringLiteral("SELECT id FROM %1").arg(m_table)).recordCount(), 3);
+    EXPECT_EQ(raised([&] { m_cn.commitTrans(); }).number(), adoerr::Unspecified);
+}
+
+TEST_P(BackendTest, SchemaRowsetsUseTheAdoColumnNames) {
+    Recordset tables = m_cn.openSchema(ado::SchemaTables);
+    bool found = false;
+    for (; !tables.eof(); tables.moveNext())
+        if (tables["TABLE_NAME"].value().toString().compare(m_table, Qt::CaseInsensitive) == 0) {
+            found = true;
+            EXPECT_EQ(tables["TABLE_TYPE"].value().toString(), QStringLiteral("TABLE"));
+        }
+    EXPECT_TRUE(found);
+    EXPECT_GE(tables.fields().indexOf(QStringLiteral("TABLE_CATALOG")), 0);
+    EXPECT_GE(tables.fields().indexOf(QStringLiteral("TABLE_SCHEMA")), 0);
+
+    Recordset cols =
+        m_cn.openSchema(ado::SchemaColumns, {Variant(m_cn.defaultDatabase()), Variant(), Variant(m_table)});
+    QStringList names;
+    for (; !cols.eof(); cols.moveNext())
+        names << cols["COLUMN_NAME"].value().toString().toLower();
+    EXPECT_EQ(names, (QStringList{"id", "nombre", "importe", "fecha", "cantidad"}));
+    Recordset one = m_cn.openSchema(ado::SchemaColumns, {Variant(), Variant(), Variant(m_table), Variant("NOMBRE")});
+    EXPECT_EQ(one.recordCount(), 1);
+}
+
+TEST_P(BackendTest, ConnectionPropertiesBehaveLikeAdo) {
+    EXPECT_EQ(m_cn.connectionString(), m_text);
+    EXPECT_EQ(m_cn.state(), ado::StateOpen);
+    EXPECT_TRUE(m_cn.isAlive());
+    EXPECT_EQ(m_cn.backendKind(), GetParam() == Db::Sqlite ? BackendKind::Sqlite : BackendKind::MySql);
+    EXPECT_FALSE(m_cn.defaultDatabase().isEmpty());
+    Recordset none = m_cn.execute(QStringLiteral("DELETE FROM %1").arg(m_table));
+    EXPECT_EQ(none.state(), ado::StateClosed);
+    m_cn.close();
+    EXPECT_EQ(m_cn.state(), ado::StateClosed);
+    EXPECT_EQ(raised([&] { m_cn.close(); }).number(), adoerr::ObjectClosed);
+    m_cn.open(); // the kept connection string
+    EXPECT_EQ(m_cn.state(), ado::StateOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BackendTest, ::testing::Values(Db::Sqlite, Db::MariaDb), dbName);
+
+// ---- MariaDB only: faults of the link ----
+
+/// A port on 127.0.0.1 nobody listens on.
+int closedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    socklen_t len = sizeof a;
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+TEST(MariaDbLink, ServerSideKillMapsToTheDroppedLinkNumber) {
+    MariaDbServer server;
+    REQUIRE_MARIADB(server);
+    Connection victim, killer;
+    victim.open(server.connectionText());
+    killer.open(server.connectionText());
+    long id = victim.execute(QStringLiteral("SELECT CONNECTION_ID() AS id"))["id"].value().toInt32();
+    killer.execute(QStringLiteral("KILL %1").arg(id));
+    RuntimeError e = raised([&] { victim.execute(QStringLiteral("SELECT 1")); });
+    EXPECT_EQ(e.number(), adoerr::Unspecified);
+    ASSERT_GE(victim.errors().count(), 1);
+    EXPECT_EQ(victim.errors().item(0).nativeError, adoerr::NativeLinkFailure);
+    EXPECT_EQ(victim.state(), ado::StateOpen) << "ADO keeps the state; the caller reconnects";
+    EXPECT_FALSE(victim.isAlive());
+    victim.close();
+    victim.open();
+    EXPECT_TRUE(victim.isAlive());
+}
+
+TEST(MariaDbLink, TruncationMapsToSqlServersNumber) {
+    MariaDbServer server;
+    REQUIRE_MARIADB(server);
+    Connection cn;
+    cn.open(server.connectionText());
+    const QString t = QStringLiteral("t_trunc_%1").arg(getpid());
+    cn.execute(QStringLiteral("DROP TABLE IF EXISTS %1; CREATE TABLE %1 (c VARCHAR(3))").arg(t));
+    RuntimeError e = raised([&] { cn.execute(QStringLiteral("INSERT INTO %1 VALUES ('demasiado')").arg(t)); });
+    EXPECT_EQ(e.number(), adoerr::DataOverflow);
+    ASSERT_GE(cn.errors().count(), 1);
+    EXPECT_EQ(cn.errors().item(0).nativeError, adoerr::NativeTruncation);
+    cn.execute(QStringLiteral("DROP TABLE %1").arg(t));
+}
+
+TEST(MariaDbLink, WrongPasswordIsALoginFailureWithoutThePassword) {
+    MariaDbServer server;
+    REQUIRE_MARIADB(server);
+    server.password = QStringLiteral("wrong-Secret-123");
+    Connection cn;
+    RuntimeError e = raised([&] { cn.open(server.connectionText()); });
+    EXPECT_EQ(e.number(), adoerr::LoginFailed);
+    ASSERT_GE(cn.errors().count(), 1);
+    EXPECT_EQ(cn.errors().item(0).sqlState, QStringLiteral("28000"));
+    EXPECT_EQ(cn.errors().item(0).nativeError, adoerr::NativeLoginFailed);
+    EXPECT_FALSE(e.description().contains(server.password));
+    EXPECT_EQ(cn.state(), ado::StateClosed);
+}
+
+TEST(OdbcLink, AClosedPortFailsFastWithinTheLoginTimeout) {
+    const int port = closedPort();
+    const QString texts[] = {
+        QStringLiteral(
+            "DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;PORT=%1;DATABASE=x;USER=u;PASSWORD=p;OPTION=3;")
+            .arg(port),
+        QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database =ERP;UId=ERP;Pwd=ERP;Connect Timeout=5;")
+            .arg(port),
+    };
+    for (const QString& text : texts) {
+        Connection cn;
+        QElapsedTimer clock;
+        clock.start();
+        RuntimeError e = raised([&] { cn.open(text); });
+        EXPECT_LT(clock.elapsed(), 6000) << text.toStdString();
+        EXPECT_EQ(e.number(), adoerr::Unspecified) << e.description().toStdString();
+        EXPECT_GE(cn.errors().count(), 1);
+        EXPECT_FALSE(e.description().isEmpty());
+        EXPECT_EQ(cn.state(), ado::StateClosed);
+    }
+}
+
+} // namespace

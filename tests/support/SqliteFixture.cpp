@@ -1,0 +1,55 @@
+#include "SqliteFixture.h"
+
+#include "platform/recordset/SqliteBackend.h"
+
+#include <QFile>
+#include <memory>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace {
+struct DbCloser {
+    void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+};
+} // namespace
+
+QString SqliteFixture::create(const QString& folder, const QString& name, const QString& script) {
+    const QString path = folder + u'/' + name + QStringLiteral(".sqlite");
+    QFile::remove(path);
+    sqlite3* raw = nullptr;
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<sqlite3, DbCloser> db(raw);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("cannot create " + path.toStdString());
+    SqliteBackend::registerExtensions(db.get());
+    char* error = nullptr;
+    rc = sqlite3_exec(db.get(), script.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw std::runtime_error("fixture script failed: " + message);
+    }
+    return path;
+}
+
+QString SqliteFixture::createFromFile(const QString& folder, const QString& name, const QString& scriptPath) {
+    QFile f(scriptPath);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + scriptPath.toStdString());
+    return create(folder, name, QString::fromUtf8(f.readAll()));
+}
+
+QString SqliteFixture::copy(const QString& templatePath, const QString& folder, const QString& name) {
+    const QString path = folder + u'/' + name + QStringLiteral(".sqlite");
+    QFile::remove(path);
+    if (!QFile::copy(templatePath, path))
+        throw std::runtime_error("cannot copy " + templatePath.toStdString());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+QString SqliteFixture::connectionText(const QString& folder, const QString& name) {
+    return QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite:%1;Database =%2;UId=%2;Pwd=%2;Connect Timeout=5;")
+        .arg(folder, name);
+}
