@@ -5,9 +5,9 @@
 TEST(MessageStyles, SafeDefaultNeverRetries) {
     const struct {
         int style, answer;
-    } cases[] = {{mb::OkOnly, mb::Ok},          {mb::OkCancel, mb::Cancel},
-                 {mb::AbortRetryIgnore + 16, mb::Abort}, {mb::YesNoCancel, mb::Cancel},
-                 {mb::YesNo + mb::Critical, mb::No},     {mb::RetryCancel, mb::Cancel}};
+    } cases[] = {
+        {mb::OkOnly, mb::Ok},          {mb::OkCancel, mb::Cancel},         {mb::AbortRetryIgnore + 16, mb::Abort},
+        {mb::YesNoCancel, mb::Cancel}, {mb::YesNo + mb::Critical, mb::No}, {mb::RetryCancel, mb::Cancel}};
     for (const auto& c : cases)
         EXPECT_EQ(mb::safeDefault(c.style), c.answer) << c.style;
 }

@@ -2,6 +2,7 @@
 // through "MySQL ODBC 3.51 Driver".
 #include "MariaDbFixture.h"
 #include "SqliteFixture.h"
+#include "TestSupport.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/util/RuntimeError.h"

@@ -1,5 +1,5 @@
-#include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/RuntimeError.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +29,9 @@ TEST(TextRules, ValReadsTheLeadingNumber) {
         double value;
         const char* numberText;
     } cases[] = {
-        {"12,5", 12, "12"},       {"  3.50x", 3.5, "3.5"}, {"abc", 0, "0"},     {"", 0, "0"},
-        {"-7", -7, "-7"},         {"1 2 3", 123, "123"},   {"&H1F", 31, "31"},  {"1e3", 1000, "1000"},
-        {".5", 0.5, "0.5"},       {"+4", 4, "4"},          {"-", 0, "0"},       {"0012", 12, "12"},
+        {"12,5", 12, "12"}, {"  3.50x", 3.5, "3.5"}, {"abc", 0, "0"},    {"", 0, "0"},
+        {"-7", -7, "-7"},   {"1 2 3", 123, "123"},   {"&H1F", 31, "31"}, {"1e3", 1000, "1000"},
+        {".5", 0.5, "0.5"}, {"+4", 4, "4"},          {"-", 0, "0"},      {"0012", 12, "12"},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(vb::val(QString::fromUtf8(c.text)), c.value) << c.text;

@@ -1,5 +1,5 @@
-#include "platform/util/RuntimeError.h"
 #include "platform/util/Variant.h"
+#include "platform/util/RuntimeError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/prompt/Prompter.h"
+#include "platform/util/Variant.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 
 /// Thrown by the test terminate hook so "the process ends at once" can be observed.
 struct TerminateCalled {
@@ -44,6 +46,14 @@ private:
     std::optional<EnvGuard> m_tmp;
     std::function<void(int)> m_oldHook;
 };
+
+/// Lets GoogleTest show texts as text in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const Variant& v, std::ostream* os) {
+    *os << "Variant(type " << static_cast<int>(v.type()) << ": " << v.toString().toStdString() << ')';
+}
 
 /// Reads a whole file as UTF-8 text (empty when missing).
 QString readAll(const QString& path);

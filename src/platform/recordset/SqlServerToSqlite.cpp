@@ -152,6 +152,9 @@ void rewriteWords(std::vector<Token>& t) {
             k.text = QStringLiteral("IFNULL");
         } else if (is(k, "datalength") && a < t.size() && is(t[a], "(")) {
             k.text = QStringLiteral("LENGTH");
+        } else if ((is(k, "left") || is(k, "right")) && a == i + 1 && a < t.size() && is(t[a], "(")) {
+            // LEFT and RIGHT are join words to SQLite; as functions they go by other names.
+            k.text = is(k, "left") ? QStringLiteral("sqlserver_left") : QStringLiteral("sqlserver_right");
         } else if (is(k, "@@identity")) {
             k.text = QStringLiteral("last_insert_rowid()");
         } else if (is(k, "dbo") && a < t.size() && is(t[a], ".") && a == i + 1) {
@@ -258,11 +261,82 @@ void rewriteTop(std::vector<Token>& t) {
     }
 }
 
+bool startsLine(const std::vector<Token>& t, size_t i) {
+    if (i == 0)
+        return false;
+    const Token& before = t[i - 1];
+    return (before.kind == Tok::Space && before.text.contains(u'\n')) || before.kind == Tok::Comment;
+}
+
+bool oneOf(const Token& t, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (is(t, w))
+            return true;
+    return false;
+}
+
+/// T-SQL lets a batch put its statements on separate lines without ";"; SQLite needs the ";". A statement
+/// word at the start of a line ends the statement before it, unless it continues it (INSERT ... SELECT,
+/// ON DELETE, UNION SELECT, ...). A "GO" line ends a statement too.
+void separateStatements(std::vector<Token>& t) {
+    int depth = 0;
+    QString first;       // first word of the current statement
+    bool values = false; // the current INSERT has its VALUES
+    const Token* prev = nullptr;
+    for (size_t i = 0; i < t.size(); ++i) {
+        Token& k = t[i];
+        if (k.kind == Tok::Space || k.kind == Tok::Comment)
+            continue;
+        if (is(k, "("))
+            ++depth;
+        else if (is(k, ")"))
+            --depth;
+        if (k.kind == Tok::Word && depth == 0 && startsLine(t, i) && is(k, "go")) {
+            size_t n = i + 1;
+            if (n >= t.size() || (t[n].kind == Tok::Space && t[n].text.contains(u'\n'))) {
+                k = Token{Tok::Punct, QStringLiteral(";")};
+                first.clear();
+                values = false;
+                prev = &k;
+                continue;
+            }
+        }
+        if (k.kind == Tok::Word && depth == 0 && prev && !is(*prev, ";") && startsLine(t, i) &&
+            oneOf(k, {"insert", "update", "delete", "select", "create", "drop", "alter", "begin", "commit", "rollback",
+                      "exec", "execute", "declare", "set", "if", "truncate"})) {
+            bool continues = oneOf(*prev, {"on", "union", "all", "except", "intersect", "(", ",", "then", "else", "as",
+                                           "=", "for", "instead", "after", "before"});
+            if (is(k, "select") && !values && oneOf(Token{Tok::Word, first}, {"insert", "create", "alter", "with"}))
+                continues = true;
+            if (is(k, "set") && oneOf(Token{Tok::Word, first}, {"update"}))
+                continues = true;
+            if (first.compare(u"create", Qt::CaseInsensitive) == 0 && is(k, "begin"))
+                continues = true; // trigger bodies keep their statements
+            if (!continues) {
+                t.insert(t.begin() + i, Token{Tok::Punct, QStringLiteral(";")});
+                ++i;
+                first.clear();
+                values = false;
+            }
+        }
+        if (is(t[i], ";")) {
+            first.clear();
+            values = false;
+        } else if (first.isEmpty() && t[i].kind == Tok::Word) {
+            first = t[i].text;
+        } else if (is(t[i], "values")) {
+            values = true;
+        }
+        prev = &t[i];
+    }
+}
+
 } // namespace
 
 QString SqlServerToSqlite::translate(const QString& tsql) {
     std::vector<Token> t = tokenize(tsql);
     rewriteWords(t);
+    separateStatements(t);
     rewriteTop(t);
     return join(t, 0, t.size());
 }

@@ -365,10 +365,6 @@ bool isTextType(int t) {
            t == ado::adVarWChar || t == ado::adLongVarWChar || t == ado::adGUID;
 }
 
-bool isDateType(int t) {
-    return t == ado::adDBDate || t == ado::adDBTime || t == ado::adDBTimeStamp || t == ado::adDate;
-}
-
 Variant rawValue(sqlite3_stmt* s, int c) {
     switch (sqlite3_column_type(s, c)) {
     case SQLITE_INTEGER:
@@ -527,8 +523,8 @@ void SqliteBackend::registerExtensions(sqlite3* db) {
     sqlite3_create_function_v2(db, "substring", 3, flags, nullptr, fnSubstring, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "charindex", 2, flags, nullptr, fnCharIndex, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "charindex", 3, flags, nullptr, fnCharIndex, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "left", 2, flags, nullptr, fnLeft, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "right", 2, flags, nullptr, fnRight, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "sqlserver_left", 2, flags, nullptr, fnLeft, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "sqlserver_right", 2, flags, nullptr, fnRight, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "space", 1, flags, nullptr, fnSpace, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "replicate", 2, flags, nullptr, fnReplicate, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "year", 1, flags, nullptr, fnYear, nullptr, nullptr, nullptr);

@@ -1,0 +1,177 @@
+// The T-SQL the program writes, as the SQLite backend rewrites it, and what SQLite makes of it.
+#include "platform/recordset/SqlServerToSqlite.h"
+#include "SqliteFixture.h"
+#include "platform/recordset/Connection.h"
+#include "platform/recordset/Recordset.h"
+#include "platform/util/Clock.h"
+#include "platform/util/RuntimeError.h"
+
+#include "TestSupport.h"
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString simplified(const QString& s) {
+    return s.simplified();
+}
+
+TEST(SqlServerToSqlite, RewritesTheStatementForms) {
+    struct Case {
+        const char* tsql;
+        const char* sqlite;
+    } cases[] = {
+        {"SELECT TOP 1  * FROM V_TA_TPV with(nolock)  WHERE LTRIM(RTRIM(X)) ='a'",
+         "SELECT * FROM V_TA_TPV WHERE LTRIM(RTRIM(X)) ='a' LIMIT 1"},
+        {"SELECT DISTINCT TOP (5) a FROM dbo.T WITH (NOLOCK) WHERE x IN (SELECT TOP 1 y FROM u) ORDER BY a",
+         "SELECT DISTINCT a FROM T WHERE x IN (SELECT y FROM u LIMIT 1) ORDER BY a LIMIT 5"},
+        {"SELECT TOP 1 a FROM t; SELECT TOP 2 b FROM u", "SELECT a FROM t LIMIT 1; SELECT b FROM u LIMIT 2"},
+        {"select isnull(a,0), ISNULL (b, ''), datalength(c) from [Mi Tabla]",
+         "select IFNULL(a,0), IFNULL (b, ''), LENGTH(c) from \"Mi Tabla\""},
+        {"select * from erp.dbo.t where n = N'año' and f >= '20240131 10:00:00'",
+         "select * from t where n = 'año' and f >= '2024-01-31 10:00:00'"},
+        {"UPDATE dbo.T SET a = 'with(nolock) TOP 1 dbo.x [b] isnull(' -- top 1 dbo.y",
+         "UPDATE T SET a = 'with(nolock) TOP 1 dbo.x [b] isnull(' -- top 1 dbo.y"},
+        {"BEGIN TRANSACTION\r\nINSERT INTO t VALUES (1)\r\nCOMMIT TRANSACTION",
+         "BEGIN ;INSERT INTO t VALUES (1) ;COMMIT"},
+        {"begin trans; rollback transaction", "BEGIN; ROLLBACK"},
+        {"INSERT INTO t (a)\nSELECT a FROM u\nUPDATE t\nSET a = 1\nDELETE FROM v",
+         "INSERT INTO t (a) SELECT a FROM u ;UPDATE t SET a = 1 ;DELETE FROM v"},
+        {"SET NOCOUNT ON; SELECT @@IDENTITY", "SELECT last_insert_rowid()"},
+        {"select [a]]b] from t", "select \"a]b\" from t"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(simplified(SqlServerToSqlite::translate(QString::fromUtf8(c.tsql))), QString::fromUtf8(c.sqlite))
+            << c.tsql;
+}
+
+class SqliteDialectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        SqliteFixture::create(
+            m_dir.path(), QStringLiteral("ERP"),
+            QStringLiteral("CREATE TABLE Articulos (Codigo VARCHAR(10) COLLATE SQLSERVER_CI PRIMARY KEY,"
+                           " Nombre VARCHAR(40) COLLATE SQLSERVER_CI, Precio MONEY, Alta DATETIME);"));
+        m_cn.open(SqliteFixture::connectionText(m_dir.path(), QStringLiteral("ERP")));
+        for (int i = 1; i <= 10; ++i)
+            m_cn.execute(QStringLiteral("INSERT INTO dbo.Articulos (Codigo, Nombre, Precio, Alta) VALUES "
+                                        "('%1', 'Artículo %2  ', %3.25, '20240105 08:30:00')")
+                             .arg(QString::number(i).rightJustified(4, u' '))
+                             .arg(i)
+                             .arg(i));
+    }
+    long count(const QString& sql) {
+        Recordset rs;
+        rs.open(sql, m_cn);
+        return rs.recordCount();
+    }
+    Variant first(const QString& sql) {
+        Recordset rs;
+        rs.open(sql, m_cn);
+        return rs.fields()[0].value();
+    }
+    QTemporaryDir m_dir;
+    Connection m_cn;
+};
+
+TEST_F(SqliteDialectTest, TopAndPercentLimitTheRows) {
+    EXPECT_EQ(count(QStringLiteral("SELECT TOP 3 * FROM Articulos with(nolock) ORDER BY Codigo")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT TOP 25 PERCENT * FROM Articulos ORDER BY Codigo")), 3); // rounds up
+    EXPECT_EQ(count(QStringLiteral("SELECT TOP 100 PERCENT Codigo FROM [Articulos]")), 10);
+    EXPECT_EQ(first(QStringLiteral("SELECT TOP 1 Codigo FROM Articulos ORDER BY Precio DESC")),
+              Variant(QStringLiteral("  10")));
+}
+
+TEST_F(SqliteDialectTest, TextComparesLikeSqlServerIgnoringCaseAndTrailingBlanks) {
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Articulos WHERE Nombre = 'ARTÍCULO 3'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Articulos WHERE Nombre = 'artículo 3   '")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Articulos WHERE Codigo = '   3'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Articulos WHERE Codigo = '3'")), 0) << "leading blanks count";
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Articulos WHERE LTRIM(RTRIM(Codigo)) = '3'")), 1);
+    // The primary key sees 'a' and 'A ' as one value, as SQL Server does.
+    m_cn.execute(QStringLiteral("INSERT INTO Articulos (Codigo) VALUES ('x')"));
+    try {
+        m_cn.execute(QStringLiteral("INSERT INTO Articulos (Codigo) VALUES ('X ')"));
+        ADD_FAILURE() << "duplicate key accepted";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), adoerr::Integrity);
+        EXPECT_EQ(m_cn.errors().item(0).nativeError, adoerr::NativeDuplicateKey);
+    }
+}
+
+TEST_F(SqliteDialectTest, SqlServerFunctionsAnswerAsThere) {
+    struct FixedClock : Clock {
+        QDateTime now() const override { return QDateTime(QDate(2025, 3, 9), QTime(17, 5, 1)); }
+    };
+    auto old = Clock::install(std::make_unique<FixedClock>());
+    EXPECT_EQ(first(QStringLiteral("select  getDate() as fecha")),
+              Variant(QDateTime(QDate(2025, 3, 9), QTime(17, 5, 1))));
+    Clock::install(std::move(old));
+    EXPECT_EQ(first(QStringLiteral("SELECT LEN(Nombre) FROM Articulos WHERE Codigo = '   1'")), Variant(10))
+        << "LEN ignores trailing blanks";
+    EXPECT_EQ(first(QStringLiteral("SELECT DATALENGTH('abc')")), Variant(3));
+    EXPECT_EQ(first(QStringLiteral("SELECT ISNULL(NULL, 'x')")), Variant(QStringLiteral("x")));
+    EXPECT_EQ(first(QStringLiteral("SELECT substring(ltrim(Codigo),1,1) FROM Articulos WHERE Codigo = '  10'")),
+              Variant(QStringLiteral("1")));
+    EXPECT_EQ(first(QStringLiteral("SELECT CHARINDEX('B', 'abcb', 3)")), Variant(4));
+    EXPECT_EQ(first(QStringLiteral("SELECT LEFT('abcdef', 2)")), Variant(QStringLiteral("ab")));
+    EXPECT_EQ(first(QStringLiteral("SELECT RIGHT('abcdef', 2)")), Variant(QStringLiteral("ef")));
+    EXPECT_EQ(first(QStringLiteral("SELECT YEAR(Alta) FROM Articulos WHERE Codigo = '   1'")), Variant(2024));
+    EXPECT_EQ(first(QStringLiteral("SELECT Alta FROM Articulos WHERE Alta >= '20240105 08:30:00' AND Codigo = '   2'")),
+              Variant(QDateTime(QDate(2024, 1, 5), QTime(8, 30))));
+    // An aggregate has no declared type in SQLite: the money column's maximum comes back as a number.
+    EXPECT_EQ(first(QStringLiteral("SELECT MAX(Precio) AS MAYOR FROM Articulos")).toDouble(), 10.25);
+}
+
+TEST_F(SqliteDialectTest, TransactionWordsAndLineSeparatedBatchesRun) {
+    m_cn.execute(
+        QStringLiteral("BEGIN TRANSACTION\r\nDELETE FROM Articulos WHERE Codigo = '   1'\r\n"
+                       "UPDATE Articulos SET Nombre = 'cambiado'\r\nWHERE Codigo = '   2'\r\nROLLBACK TRANSACTION"));
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Articulos")), 10);
+    long affected = 0;
+    m_cn.execute(QStringLiteral("BEGIN TRAN\nDELETE FROM Articulos WHERE Codigo = '   1'\nDELETE FROM Articulos WHERE "
+                                "Codigo = '   2'\nCOMMIT TRANSACTION"),
+                 &affected);
+    EXPECT_EQ(affected, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Articulos")), 8);
+}
+
+TEST(SqliteFiles, AMissingFileIsAnErrorAndNeverANewDatabase) {
+    QTemporaryDir dir;
+    Connection cn;
+    const QString text = SqliteFixture::connectionText(dir.path(), QStringLiteral("NOEXISTE"));
+    try {
+        cn.open(text);
+        ADD_FAILURE() << "opened a missing file";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), adoerr::Unspecified);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("NOEXISTE.sqlite"))) << e.description().toStdString();
+        EXPECT_FALSE(e.description().contains(QStringLiteral("Pwd")));
+    }
+    EXPECT_EQ(cn.errors().count(), 1);
+    EXPECT_EQ(cn.state(), ado::StateClosed);
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/NOEXISTE.sqlite")));
+
+    // A file that is no database fails on open, not later.
+    QFile junk(dir.path() + QStringLiteral("/JUNK.sqlite"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_THROW(cn.open(SqliteFixture::connectionText(dir.path(), QStringLiteral("JUNK"))), RuntimeError);
+    EXPECT_EQ(cn.state(), ado::StateClosed);
+}
+
+TEST(SqliteFiles, TheLocalFileProviderOpensTheFileItNames) {
+    QTemporaryDir dir;
+    const QString path =
+        SqliteFixture::create(dir.path(), QStringLiteral("local"), QStringLiteral("CREATE TABLE t (a INT);"));
+    Connection cn;
+    cn.open(QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =%1;User Id=admin;Password=;").arg(path));
+    EXPECT_EQ(cn.backendKind(), BackendKind::Sqlite);
+    cn.execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+    EXPECT_EQ(cn.execute(QStringLiteral("SELECT COUNT(*) AS n FROM t"))["n"].value(), Variant(1));
+}
+
+} // namespace
