@@ -9,6 +9,10 @@
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
 
+#include <QFileInfo>
+#include <ctime>
+#include <mutex>
+
 namespace {
 const QString Source = QStringLiteral("ADODB.Connection");
 
@@ -26,6 +30,27 @@ QString badCharacters(const QString& text) {
             return QStringLiteral("The statement text holds an invalid character at position %1.").arg(i + 1);
     }
     return QString();
+}
+
+/// With TZ unset, the C library reads /etc/localtime again for every local-time conversion, and every date a
+/// recordset carries is one: naming the same zone in TZ once makes reading dates several times faster.
+void nameTheLocalZone() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (qEnvironmentVariableIsSet("TZ"))
+            return;
+        QFileInfo local(QStringLiteral("/etc/localtime"));
+        if (!local.exists())
+            return;
+        QString target = local.canonicalFilePath();
+        const QString zoneinfo = QStringLiteral("/zoneinfo/");
+        qsizetype at = target.lastIndexOf(zoneinfo);
+        QByteArray zone = at >= 0 ? target.mid(at + zoneinfo.size()).toUtf8() : QByteArray(":/etc/localtime");
+        if (zone.startsWith("posix/") || zone.startsWith("right/"))
+            zone = zone.mid(6);
+        qputenv("TZ", zone);
+        tzset();
+    });
 }
 
 std::shared_ptr<RecordsetData> dataFor(ResultTable&& table) {
@@ -92,6 +117,7 @@ Connection::~Connection() {
 }
 
 void Connection::open(const QString& connectionText, const QString& user, const QString& password, long options) {
+    nameTheLocalZone();
     ConnectionCore& c = *m_core;
     c.errors.clear();
     if (c.backend)

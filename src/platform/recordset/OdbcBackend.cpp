@@ -1,6 +1,7 @@
 #include "OdbcBackend.h"
 
 #include "platform/recordset/AdoConstants.h"
+#include "platform/util/ProgramFolder.h"
 
 #include <QDateTime>
 #include <cstring>
@@ -448,7 +449,42 @@ StmtHandle newStatement(OdbcBackend::Handles& h, BackendKind kind, int timeout) 
     return s;
 }
 
-bool readText(SQLHSTMT stmt, SQLUSMALLINT col, Variant& out) {
+/// Text from the database: UTF-8, or Windows-1252 when the bytes are not valid UTF-8.
+QString decodeValue(const char* p, qsizetype n) {
+    for (qsizetype i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return paths::decodeText(QByteArray(p, n));
+    return QString::fromLatin1(p, n);
+}
+
+bool readText(SQLHSTMT stmt, SQLUSMALLINT col, Variant& out, bool utf8) {
+    if (utf8) {
+        // The driver hands its client character set (UTF-8) over as it is: no conversion per value.
+        QByteArray bytes;
+        char buf[4096];
+        for (;;) {
+            SQLLEN ind = 0;
+            SQLRETURN rc = SQLGetData(stmt, col, SQL_C_CHAR, buf, sizeof(buf), &ind);
+            if (rc == SQL_NO_DATA)
+                break;
+            if (!ok(rc))
+                return false;
+            if (ind == SQL_NULL_DATA) {
+                out = Variant::null();
+                return true;
+            }
+            if (rc == SQL_SUCCESS && bytes.isEmpty()) {
+                out = Variant(decodeValue(buf, ind));
+                return true;
+            }
+            qsizetype n = (ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(sizeof(buf))) ? sizeof(buf) - 1 : ind;
+            bytes.append(buf, n);
+            if (rc == SQL_SUCCESS)
+                break;
+        }
+        out = Variant(decodeValue(bytes.constData(), bytes.size()));
+        return true;
+    }
     QString text;
     SQLWCHAR buf[2048];
     for (;;) {
@@ -505,7 +541,7 @@ struct ColumnRead {
 };
 
 /// Reads the current result of a statement into memory.
-bool readResult(SQLHSTMT stmt, SQLSMALLINT ncols, ResultTable& table) {
+bool readResult(SQLHSTMT stmt, SQLSMALLINT ncols, ResultTable& table, bool utf8) {
     std::vector<ColumnRead> cols(ncols);
     for (SQLUSMALLINT c = 1; c <= ncols; ++c) {
         ColumnRead& cr = cols[c - 1];
@@ -624,7 +660,7 @@ bool readResult(SQLHSTMT stmt, SQLSMALLINT ncols, ResultTable& table) {
                 good = readBinary(stmt, c, v);
                 break;
             default:
-                good = readText(stmt, c, v);
+                good = readText(stmt, c, v, utf8);
                 break;
             }
             if (!good)
@@ -879,7 +915,8 @@ ExecResult OdbcBackend::execute(const QString& sql, const std::vector<Variant>& 
             SQLNumResultCols(s, &ncols);
             if (ncols > 0) {
                 if (!result.hasRows) {
-                    if (!readResult(s, ncols, result.table)) {
+                    if (!readResult(s, ncols, result.table,
+                                    m_kind == BackendKind::MySql || m_kind == BackendKind::SqlServer)) {
                         auto d = h.diagnostics(m_kind, SQL_HANDLE_STMT, s, false);
                         errors.insert(errors.end(), d.begin(), d.end());
                         if (d.empty())
@@ -1002,7 +1039,7 @@ ResultTable catalogResult(OdbcBackend::Handles& h, BackendKind kind, SQLHSTMT s,
                  kind);
     SQLSMALLINT ncols = 0;
     SQLNumResultCols(s, &ncols);
-    if (ncols > 0 && !readResult(s, ncols, t))
+    if (ncols > 0 && !readResult(s, ncols, t, false))
         failWith(h.diagnostics(kind, SQL_HANDLE_STMT, s, false), QStringLiteral("The catalog could not be read."),
                  kind);
     return t;

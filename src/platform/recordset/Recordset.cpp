@@ -97,6 +97,9 @@ bool comparable(int adoType) {
 } // namespace
 
 int RecordsetData::indexOf(const QString& name) const {
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
     QString wanted = vb::trim(name);
     for (size_t i = 0; i < columns.size(); ++i)
         if (vb::equals(columns[i].name, wanted))
@@ -191,11 +194,7 @@ int Recordset::state() const {
 
 namespace {
 long liveCount(const RecordsetData& d) {
-    long n = 0;
-    for (const RowState& r : d.rows)
-        if (!r.deleted)
-            ++n;
-    return n;
+    return static_cast<long>(d.rows.size()) - d.deletedRows;
 }
 } // namespace
 
@@ -296,6 +295,8 @@ long Recordset::absolutePosition() const {
         return -2;
     if (d.position >= static_cast<long>(d.rows.size()))
         return -3;
+    if (d.deletedRows == 0)
+        return d.position + 1;
     long n = 0;
     for (long i = 0; i <= d.position; ++i)
         if (!d.rows[i].deleted)
@@ -419,6 +420,7 @@ void Recordset::remove() {
         cancelUpdate();
     RowState& row = d.current();
     row.deleted = true;
+    ++d.deletedRows;
     if (row.isNew && row.original.empty()) {
         row.written = true; // never reached the database: nothing to delete there
         return;
@@ -457,7 +459,11 @@ void Recordset::cancelBatch() {
         kept.push_back(std::move(r));
     }
     d.rows = std::move(kept);
-    d.position = d.rows.empty() ? 0 : 0;
+    d.deletedRows = 0;
+    for (const RowState& r : d.rows)
+        if (r.deleted)
+            ++d.deletedRows;
+    d.position = 0;
 }
 
 int Recordset::editMode() const {

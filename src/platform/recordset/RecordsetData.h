@@ -30,6 +30,7 @@ struct RecordsetData {
     QString source;
     QString baseTable;
     std::shared_ptr<ConnectionCore> connection;
+    long deletedRows = 0; ///< rows flagged deleted (kept so the cursor can stand on them until it moves)
     int editMode = 0;
     std::vector<Variant> editBackup; ///< values of the current row before the pending edit
 

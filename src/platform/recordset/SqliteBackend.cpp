@@ -87,7 +87,10 @@ AdoError mapError(int code, const QString& message) {
 QString text16(sqlite3_stmt* s, int col) {
     const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
     int n = sqlite3_column_bytes(s, col);
-    return paths::decodeText(QByteArray::fromRawData(p, n));
+    for (int i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return paths::decodeText(QByteArray(p, n));
+    return QString::fromLatin1(p, n);
 }
 
 // ---- collation and functions -------------------------------------------------------------------
