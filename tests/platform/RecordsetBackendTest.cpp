@@ -431,4 +431,31 @@ TEST(OdbcLink, AClosedPortFailsFastWithinTheLoginTimeout) {
     }
 }
 
+TEST(OdbcLink, TextsThatCannotOpenSayWhyWithoutThePassword) {
+    struct Case {
+        QString text;
+        int32_t number;
+        const char* says;
+    } cases[] = {
+        {QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=scott;Password=Secret-9;"),
+         adoerr::Unspecified, "\"Oracle\" is not installed"},
+        {QStringLiteral("DRIVER={No Such Driver};SERVER=127.0.0.1;UID=u;PWD=Secret-9;"), adoerr::Unspecified,
+         "\"No Such Driver\" is not installed"},
+        {QStringLiteral("PROVIDER=SQLOLEDB;Server=x;Pwd={Secret-9"), adoerr::BadConnectionText, "Format"},
+        {QStringLiteral("PROVIDER=Otro.Proveedor;Server=x;Pwd=Secret-9"), adoerr::ProviderNotFound, "Provider"},
+        {QStringLiteral("PROVIDER=SQLOLEDB;Server=x") + QChar(0) + QStringLiteral(";Pwd=Secret-9"),
+         adoerr::BadConnectionText, "Format"},
+    };
+    for (const Case& c : cases) {
+        Connection cn;
+        RuntimeError e = raised([&] { cn.open(c.text); });
+        EXPECT_EQ(e.number(), c.number) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.says))) << e.description().toStdString();
+        EXPECT_FALSE(e.description().contains(QStringLiteral("Secret-9")));
+        ASSERT_EQ(cn.errors().count(), 1);
+        EXPECT_EQ(cn.errors().item(0).description, e.description());
+        EXPECT_EQ(cn.state(), ado::StateClosed);
+    }
+}
+
 } // namespace

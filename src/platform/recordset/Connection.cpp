@@ -126,7 +126,7 @@ void Connection::open(const QString& connectionText, const QString& user, const 
         c.connectionString = connectionText;
     ConnectionTarget target = ConnectionText::translate(c.connectionString, user, password);
     if (!target.error.isEmpty())
-        c.raise(target.kind == BackendKind::None ? adoerr::ProviderNotFound : adoerr::Unspecified, target.error);
+        c.raise(target.errorNumber ? target.errorNumber : adoerr::Unspecified, target.error);
     std::unique_ptr<Backend> backend;
     if (target.kind == BackendKind::Sqlite)
         backend = std::make_unique<SqliteBackend>();

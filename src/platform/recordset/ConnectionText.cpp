@@ -1,5 +1,6 @@
 #include "ConnectionText.h"
 
+#include "platform/recordset/AdoError.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/TextRules.h"
 
@@ -196,10 +197,12 @@ ConnectionTarget ConnectionText::translate(const QString& text, const QString& u
     std::vector<std::pair<QString, QString>> pairs;
     if (vb::trim(text).isEmpty()) {
         t.error = QStringLiteral("The connection text is empty.");
+        t.errorNumber = adoerr::Unspecified;
         return t;
     }
-    if (!parse(text, pairs)) {
+    if (text.contains(QChar(0)) || !parse(text, pairs)) {
         t.error = QStringLiteral("Format of the initialization string does not conform to the OLE DB specification.");
+        t.errorNumber = adoerr::BadConnectionText;
         return t;
     }
     const QString provider = value(pairs, {"Provider"});
@@ -260,12 +263,14 @@ ConnectionTarget ConnectionText::translate(const QString& text, const QString& u
                 t.error = QStringLiteral("No database file given in the connection text.");
         } else {
             t.error = QStringLiteral("Provider cannot be found. It may not be properly installed. (%1)").arg(provider);
+            t.errorNumber = adoerr::ProviderNotFound;
         }
         return t;
     }
 
     if (driver.isEmpty() && dsn.isEmpty()) {
         t.error = QStringLiteral("Provider cannot be found. It may not be properly installed.");
+        t.errorNumber = adoerr::ProviderNotFound;
         return t;
     }
     if (!driver.isEmpty() && (driver.contains(u"SQL Server", Qt::CaseInsensitive) ||
@@ -337,5 +342,7 @@ ConnectionTarget ConnectionText::translate(const QString& text, const QString& u
     if (!t.password.isEmpty())
         s += pair("PWD", t.password);
     t.odbcText = s;
+    if (!t.error.isEmpty() && t.errorNumber == 0)
+        t.errorNumber = adoerr::Unspecified;
     return t;
 }

@@ -3,6 +3,7 @@
 #include "platform/recordset/BackendKind.h"
 
 #include <QString>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -17,8 +18,9 @@ struct ConnectionTarget {
     QString database;   ///< database name (Oracle: data source; local file: its path)
     QString user;
     QString password;
-    int loginTimeout = -1; ///< seconds from "Connect Timeout", -1 when the text gives none
-    QString error;         ///< not empty when the text cannot be used; says why (never holds a password)
+    int loginTimeout = -1;   ///< seconds from "Connect Timeout", -1 when the text gives none
+    QString error;           ///< not empty when the text cannot be used; says why (never holds a password)
+    int32_t errorNumber = 0; ///< the ADO number for `error` (malformed text, unknown provider, ...)
 };
 
 /// Reads the OLE DB connection texts the program builds ("PROVIDER=SQLOLEDB;Server=...;Database =...",

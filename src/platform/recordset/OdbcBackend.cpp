@@ -316,8 +316,10 @@ struct OdbcBackend::Handles {
             SQLDisconnect(dbc.get());
     }
 
+    /// The errors the driver reports for a failed call. Informational records are left out, unless they are all
+    /// there is (the driver manager reports a driver it cannot load that way).
     std::vector<AdoError> diagnostics(BackendKind kind, SQLSMALLINT type, SQLHANDLE h, bool connecting) const {
-        std::vector<AdoError> out;
+        std::vector<AdoError> out, infos;
         for (SQLSMALLINT rec = 1; rec < 64; ++rec) {
             SQLWCHAR state[6] = {};
             SQLINTEGER native = 0;
@@ -328,15 +330,18 @@ struct OdbcBackend::Handles {
                 break;
             QString st = fromW(state, 5);
             QString text = fromW(msg, qMin<qsizetype>(len, 2047));
-            // Informational messages (01xxx, SQL Server's context changes) are not errors.
-            if (st.startsWith(u"01") || native == 5701 || native == 5703)
-                continue;
             if (!password.isEmpty() && password.size() > 2)
                 text.replace(password, QStringLiteral("****"));
-            if (st == u"IM002" || st == u"IM003")
+            if (st == u"IM002" || st == u"IM003" || text.contains(u"Can't open lib"))
                 text = QStringLiteral("The ODBC driver \"%1\" is not installed or cannot be loaded (%2).")
                            .arg(driverName, text);
-            out.push_back(mapDiag(kind, st, native, text, connecting));
+            const bool info = st.startsWith(u"01") || native == 5701 || native == 5703;
+            (info ? infos : out).push_back(mapDiag(kind, st, native, text, connecting));
+        }
+        if (out.empty()) {
+            for (AdoError& e : infos)
+                e.number = adoerr::Unspecified;
+            return infos;
         }
         return out;
     }

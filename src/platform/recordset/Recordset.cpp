@@ -503,6 +503,9 @@ void Recordset::writePending(bool all) {
                                                          "refreshing."));
     Backend& db = *core->backend;
     QStringList parts = nameParts(d.baseTable);
+    // Only SQL Server knows owners ("dbo.T"); elsewhere the table is the last part.
+    if (core->kind != BackendKind::SqlServer && parts.size() > 1)
+        parts = QStringList{parts.last()};
     QStringList quoted;
     for (const QString& p : parts)
         quoted << db.quoteName(p);
