@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+/// The suite's file-open dialog, shown through the prompt layer.
+class ClsDialogo {
+public:
+    static ClsDialogo& instance();
+
+    QString Titulo;
+    /// "Description|pattern" pairs, as the program writes them.
+    QString Filtro;
+    /// The chosen file after MostrarAbrir; empty when cancelled.
+    QString NombreArchivo;
+    bool Cancelado = false;
+
+    void MostrarAbrir();
+
+private:
+    ClsDialogo() = default;
+};

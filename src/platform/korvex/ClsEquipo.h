@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+/// Facts about this machine and session, and the launcher of programs and documents.
+class ClsEquipo {
+public:
+    static ClsEquipo& instance();
+
+    QString NombreEquipo() const;
+    /// The login name of the user running the program.
+    QString NombreUsuarioSesion() const;
+    /// The user's own temporary folder, without a trailing "/".
+    QString CarpetaTemporal() const;
+    /// Starts a program or opens a document or address, shell-execute style, without a shell:
+    /// an address ("scheme://...", "mailto:", "www.") or a document is handed to xdg-open; an
+    /// executable file, or a program found on the PATH, is started with `params` split into
+    /// arguments the way a command line is (quotes group, nothing is expanded). `window`, `verb`
+    /// and `show` have no meaning here. Returns the started process id, or 0 when nothing started.
+    qint64 EjecutarProceso(QObject* window, const QString& verb, const QString& file, const QString& params,
+                           const QString& folder, int show) const;
+
+    /// How a process is started: (program, arguments, working folder) -> process id or 0.
+    using Launcher = std::function<qint64(const QString&, const QStringList&, const QString&)>;
+    /// Installs a launcher (tests); an empty one restores QProcess::startDetached. Returns the previous.
+    static Launcher setLauncher(Launcher launcher);
+
+private:
+    ClsEquipo() = default;
+};
