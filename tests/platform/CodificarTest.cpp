@@ -73,7 +73,9 @@ TEST_F(Codificar, DamagedKeyIsNeverReplaced) {
               QStringLiteral("no-es-una-clave"));
 }
 
-TEST_F(Codificar, SettingsKeepOtherLinesAndValuesExactly) {
+using ProgramSettingsTest = Codificar;
+
+TEST_F(ProgramSettingsTest, KeepsOtherLinesAndValuesExactly) {
     writeFile(confPath(), "; ajustes\n[Otra]\nA=1\n[em_tavelin]\nSqlUsuario=\"sa\"\n");
     ProgramSettings& s = ProgramSettings::instance();
     EXPECT_TRUE(s.setValue(QStringLiteral("SQLUSUARIO"), QStringLiteral("  usr  ")));

@@ -8,6 +8,7 @@
 /// Finds an element of a control array by its key string.
 class ClsCampos {
 public:
+    /// The process-wide instance, made on first use. Owners that keep their own may construct one.
     static ClsCampos& instance();
 
     /// The index of the element whose key equals `key` (letter case ignored), or -1 when none does.
@@ -17,7 +18,4 @@ public:
     /// is its "Index" property when set, else the number after the last "_" of its objectName
     /// ("TxtFields_8" is element 8). Controls with neither are passed over.
     int IndiceControl(const QString& key, const QList<QObject*>& controls) const;
-
-private:
-    ClsCampos() = default;
 };

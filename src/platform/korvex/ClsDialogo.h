@@ -5,6 +5,7 @@
 /// The suite's file-open dialog, shown through the prompt layer.
 class ClsDialogo {
 public:
+    /// The process-wide instance, made on first use. Owners that keep their own may construct one.
     static ClsDialogo& instance();
 
     QString Titulo;
@@ -15,7 +16,4 @@ public:
     bool Cancelado = false;
 
     void MostrarAbrir();
-
-private:
-    ClsDialogo() = default;
 };

@@ -8,6 +8,7 @@
 /// Facts about this machine and session, and the launcher of programs and documents.
 class ClsEquipo {
 public:
+    /// The process-wide instance, made on first use. Owners that keep their own may construct one.
     static ClsEquipo& instance();
 
     QString NombreEquipo() const;
@@ -27,7 +28,4 @@ public:
     using Launcher = std::function<qint64(const QString&, const QStringList&, const QString&)>;
     /// Installs a launcher (tests); an empty one restores QProcess::startDetached. Returns the previous.
     static Launcher setLauncher(Launcher launcher);
-
-private:
-    ClsEquipo() = default;
 };

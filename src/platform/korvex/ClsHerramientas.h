@@ -12,6 +12,7 @@
 /// library's own error box.
 class ClsHerramientas {
 public:
+    /// The process-wide instance, made on first use. Owners that keep their own may construct one.
     static ClsHerramientas& instance();
 
     /// The number at the start of the text (after blanks), as a fixed-point value with four decimals
@@ -64,7 +65,4 @@ public:
 
     /// The settings key that holds the encryption key.
     static constexpr const char* ClaveSetting = "ClaveCodificacion";
-
-private:
-    ClsHerramientas() = default;
 };
