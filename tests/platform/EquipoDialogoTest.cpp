@@ -21,7 +21,7 @@ protected:
         PromptTest::SetUp();
         m_old = ClsEquipo::setLauncher([this](const QString& p, const QStringList& a, const QString& f) {
             m_launches.push_back({p, a, f});
-            return qint64(4242);
+            return m_pid;
         });
     }
     void TearDown() override {
@@ -32,6 +32,7 @@ protected:
         return ClsEquipo::instance().EjecutarProceso(nullptr, QString(), file, params, folder, 1);
     }
     std::vector<Launch> m_launches;
+    qint64 m_pid = 4242;
     ClsEquipo::Launcher m_old;
 };
 } // namespace
@@ -63,11 +64,23 @@ TEST_F(EjecutarProceso, ProgramsGetTheirParametersAsAnArgumentList) {
     EXPECT_TRUE(m_launches.back().program.endsWith(QStringLiteral("/sh")));
 }
 
-TEST_F(EjecutarProceso, NothingToStartGivesZero) {
-    EXPECT_EQ(run(path(QStringLiteral("no-existe.exe"))), 0);
-    EXPECT_EQ(run(QStringLiteral("programa-que-no-existe-xyz")), 0);
-    EXPECT_EQ(run(QString()), 0);
+TEST_F(EjecutarProceso, ResultKeepsTheShellExecuteContract) {
+    EXPECT_EQ(run(path(QStringLiteral("no-existe.exe"))), 2);
+    EXPECT_EQ(run(QStringLiteral("programa-que-no-existe-xyz")), 2);
+    EXPECT_EQ(run(QString()), 2);
     EXPECT_TRUE(m_launches.empty());
+    m_pid = 7; // a small process id still reads as success
+    EXPECT_EQ(run(QStringLiteral("https://example.com")), 33);
+    m_pid = 0;
+    EXPECT_EQ(run(QStringLiteral("https://example.com")), 0);
+}
+
+TEST_F(EjecutarProceso, QuotedCommandLosesItsQuotes) {
+    const QString doc = path(QStringLiteral("manual de uso.pdf"));
+    writeFile(doc, "%PDF");
+    EXPECT_EQ(run(u'"' + doc + u'"'), 4242);
+    ASSERT_EQ(m_launches.size(), 1u);
+    EXPECT_EQ(m_launches[0].args, QStringList{doc});
 }
 
 TEST(ClsEquipo, NamesTheMachineUserAndTemporaryFolder) {

@@ -54,34 +54,41 @@ QString ClsEquipo::CarpetaTemporal() const {
 
 qint64 ClsEquipo::EjecutarProceso(QObject*, const QString&, const QString& file, const QString& params,
                                   const QString& folder, int) const {
-    const Launcher& launch = launcherSlot() ? launcherSlot() : Launcher(startDetached);
-    const QString target = file.trimmed();
-    if (target.isEmpty())
-        return 0;
+    constexpr qint64 NotFound = 2; // the shell's "file not found"
+    const Launcher& launcher = launcherSlot() ? launcherSlot() : Launcher(startDetached);
     const QString dir = paths::toUnixPath(folder.trimmed());
+    auto launch = [&](const QString& program, const QStringList& args) -> qint64 {
+        const qint64 pid = launcher(program, args, dir);
+        return pid <= 0 ? 0 : std::max<qint64>(pid, 33);
+    };
+    QString target = file.trimmed();
+    if (target.size() >= 2 && target.front() == u'"' && target.back() == u'"')
+        target = target.mid(1, target.size() - 2).trimmed();
+    if (target.isEmpty())
+        return NotFound;
     if (isAddress(target)) {
         const QString url = target.startsWith(QStringLiteral("www."), Qt::CaseInsensitive)
                                 ? QStringLiteral("http://") + target
                                 : target;
-        return launch(QStringLiteral("xdg-open"), {url}, dir);
+        return launch(QStringLiteral("xdg-open"), {url});
     }
     const QString path = paths::toUnixPath(target);
     const QStringList args = QProcess::splitCommand(params);
     const QFileInfo info(path);
     if (path.contains(u'/')) {
         if (!info.exists())
-            return 0;
+            return NotFound;
         if (info.isFile() && info.isExecutable())
-            return launch(info.absoluteFilePath(), args, dir);
-        return launch(QStringLiteral("xdg-open"), {info.absoluteFilePath()}, dir);
+            return launch(info.absoluteFilePath(), args);
+        return launch(QStringLiteral("xdg-open"), {info.absoluteFilePath()});
     }
     const QString program = QStandardPaths::findExecutable(path);
     if (!program.isEmpty())
-        return launch(program, args, dir);
+        return launch(program, args);
     const QString local = dir.isEmpty() ? path : dir + u'/' + path;
     if (QFileInfo::exists(local))
-        return launch(QStringLiteral("xdg-open"), {QFileInfo(local).absoluteFilePath()}, dir);
-    return 0;
+        return launch(QStringLiteral("xdg-open"), {QFileInfo(local).absoluteFilePath()});
+    return NotFound;
 }
 
 ClsEquipo::Launcher ClsEquipo::setLauncher(Launcher launcher) {
