@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/recordset/AdoError.h"
+#include "platform/recordset/BackendKind.h"
+#include "platform/recordset/ConnectionText.h"
+#include "platform/util/Variant.h"
+
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+/// What the layer knows of one result column.
+struct ColumnInfo {
+    QString name;
+    int adoType = 0;
+    long definedSize = 0;
+    int precision = 0;
+    int scale = 0;
+    QString baseTable;  ///< table the column comes from, when the driver says
+    QString baseColumn; ///< column name in that table
+    bool autoIncrement = false;
+};
+
+/// Rows read into memory.
+struct ResultTable {
+    std::vector<ColumnInfo> columns;
+    std::vector<std::vector<Variant>> rows;
+};
+
+/// What a statement or batch gave back.
+struct ExecResult {
+    bool hasRows = false;   ///< some statement gave a result with columns (the first one is in `table`)
+    ResultTable table;
+    long rowsAffected = -1; ///< rows changed by the action statements; -1 when none reported a count
+};
+
+/// A failure of the database, with every error the driver reported (already mapped).
+class DbFailure : public std::runtime_error {
+public:
+    explicit DbFailure(std::vector<AdoError> errors);
+    explicit DbFailure(AdoError error);
+    std::vector<AdoError> errors;
+};
+
+/// One database engine behind Connection. Methods throw DbFailure.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual BackendKind kind() const = 0;
+    virtual void open(const ConnectionTarget& target, int loginTimeout, int commandTimeout) = 0;
+    virtual void close() noexcept = 0;
+    virtual bool isAlive() = 0;
+    virtual void setCommandTimeout(int seconds) = 0;
+    /// Runs a statement or batch; `params` bind "?" placeholders (one statement only when given).
+    virtual ExecResult execute(const QString& sql, const std::vector<Variant>& params) = 0;
+    /// Runs one statement once per parameter row; returns the rows affected.
+    virtual long executeMany(const QString& sql, const std::vector<std::vector<Variant>>& rows) = 0;
+    virtual void beginTrans() = 0;
+    virtual void commitTrans() = 0;
+    virtual void rollbackTrans() = 0;
+    virtual ResultTable tables(const QString& catalog, const QString& schema, const QString& table,
+                               const QString& type) = 0;
+    virtual ResultTable columns(const QString& catalog, const QString& schema, const QString& table,
+                                const QString& column) = 0;
+    /// Primary key columns of a table (empty when unknown).
+    virtual std::vector<QString> primaryKey(const QString& table) = 0;
+    virtual QString currentDatabase() = 0;
+    virtual void useDatabase(const QString& name) = 0;
+    virtual void setIsolationLevel(long level) = 0;
+    /// Quotes an identifier for generated statements.
+    virtual QString quoteName(const QString& name) const = 0;
+};

@@ -1,0 +1,309 @@
+#include "Connection.h"
+
+#include "platform/recordset/ConnectionCore.h"
+#include "platform/recordset/ConnectionText.h"
+#include "platform/recordset/OdbcBackend.h"
+#include "platform/recordset/Recordset.h"
+#include "platform/recordset/RecordsetData.h"
+#include "platform/recordset/SqliteBackend.h"
+#include "platform/util/RuntimeError.h"
+#include "platform/util/TextRules.h"
+
+namespace {
+const QString Source = QStringLiteral("ADODB.Connection");
+
+/// Text a driver cannot take safely: NUL cuts C strings, lone surrogates have no UTF-8 form.
+QString badCharacters(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text[i];
+        if (c.isNull())
+            return QStringLiteral("The statement text holds a NUL character at position %1.").arg(i + 1);
+        if (c.isHighSurrogate() && (i + 1 >= text.size() || !text[i + 1].isLowSurrogate()))
+            return QStringLiteral("The statement text holds an invalid character at position %1.").arg(i + 1);
+        if (c.isHighSurrogate())
+            ++i;
+        else if (c.isLowSurrogate())
+            return QStringLiteral("The statement text holds an invalid character at position %1.").arg(i + 1);
+    }
+    return QString();
+}
+
+std::shared_ptr<RecordsetData> dataFor(ResultTable&& table) {
+    auto data = std::make_shared<RecordsetData>();
+    data->open = true;
+    data->columns = std::move(table.columns);
+    data->rows.reserve(table.rows.size());
+    for (auto& values : table.rows) {
+        RowState row;
+        row.original = values;
+        row.values = std::move(values);
+        data->rows.push_back(std::move(row));
+    }
+    data->position = 0;
+    data->cursorType = ado::OpenStatic;
+    data->lockType = ado::LockReadOnly;
+    data->cursorLocation = ado::UseClient;
+    return data;
+}
+
+QString restriction(const std::vector<Variant>& r, size_t i) {
+    if (i >= r.size() || r[i].isMissing())
+        return QString();
+    return r[i].toString();
+}
+} // namespace
+
+void ConnectionCore::requireOpen() {
+    if (!backend)
+        raise(adoerr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+void ConnectionCore::raise(const DbFailure& failure) {
+    errors.clear();
+    for (const AdoError& e : failure.errors)
+        errors.add(e);
+    if (failure.errors.empty())
+        throw RuntimeError(adoerr::Unspecified, QStringLiteral("Unspecified error"), Source);
+    const AdoError& first = failure.errors.front();
+    throw RuntimeError(first.number, first.description, first.source);
+}
+
+void ConnectionCore::raise(int32_t number, const QString& description) {
+    AdoError e;
+    e.number = number;
+    e.description = description;
+    e.source = Source;
+    raise(DbFailure(e));
+}
+
+Connection::Connection() : m_core(std::make_shared<ConnectionCore>()) {}
+
+Connection::~Connection() {
+    if (m_core->backend) {
+        if (m_core->inTransaction) {
+            try {
+                m_core->backend->rollbackTrans();
+            } catch (...) {
+            }
+        }
+        m_core->backend->close();
+        m_core->backend.reset();
+    }
+}
+
+void Connection::open(const QString& connectionText, const QString& user, const QString& password, long options) {
+    ConnectionCore& c = *m_core;
+    c.errors.clear();
+    if (c.backend)
+        c.raise(adoerr::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."));
+    if (!connectionText.isEmpty())
+        c.connectionString = connectionText;
+    ConnectionTarget target = ConnectionText::translate(c.connectionString, user, password);
+    if (!target.error.isEmpty())
+        c.raise(target.kind == BackendKind::None ? adoerr::ProviderNotFound : adoerr::Unspecified, target.error);
+    std::unique_ptr<Backend> backend;
+    if (target.kind == BackendKind::Sqlite)
+        backend = std::make_unique<SqliteBackend>();
+    else
+        backend = std::make_unique<OdbcBackend>(target.kind);
+    int loginTimeout = target.loginTimeout >= 0 ? target.loginTimeout : c.connectionTimeout;
+    try {
+        backend->open(target, loginTimeout, c.commandTimeout);
+        if (c.isolationLevel != ado::XactReadCommitted)
+            backend->setIsolationLevel(c.isolationLevel);
+        if (!c.defaultDatabase.isEmpty() && target.database.isEmpty())
+            backend->useDatabase(c.defaultDatabase);
+        c.defaultDatabase = backend->currentDatabase();
+    } catch (const DbFailure& f) {
+        backend->close();
+        c.raise(f);
+    }
+    c.kind = target.kind;
+    c.inTransaction = false;
+    c.backend = std::move(backend);
+}
+
+void Connection::close() {
+    ConnectionCore& c = *m_core;
+    if (!c.backend)
+        c.raise(adoerr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (c.inTransaction) {
+        try {
+            c.backend->rollbackTrans();
+        } catch (const DbFailure&) {
+        }
+    }
+    c.inTransaction = false;
+    c.backend->close();
+    c.backend.reset();
+}
+
+int Connection::state() const { return m_core->backend ? ado::StateOpen : ado::StateClosed; }
+
+bool Connection::isAlive() const { return m_core->backend && m_core->backend->isAlive(); }
+
+int Connection::connectionTimeout() const { return m_core->connectionTimeout; }
+void Connection::setConnectionTimeout(int seconds) { m_core->connectionTimeout = seconds < 0 ? 0 : seconds; }
+int Connection::commandTimeout() const { return m_core->commandTimeout; }
+void Connection::setCommandTimeout(int seconds) {
+    m_core->commandTimeout = seconds < 0 ? 0 : seconds;
+    if (m_core->backend)
+        m_core->backend->setCommandTimeout(m_core->commandTimeout);
+}
+int Connection::cursorLocation() const { return m_core->cursorLocation; }
+void Connection::setCursorLocation(int location) { m_core->cursorLocation = location; }
+
+QString Connection::defaultDatabase() const { return m_core->defaultDatabase; }
+
+void Connection::setDefaultDatabase(const QString& database) {
+    ConnectionCore& c = *m_core;
+    c.errors.clear();
+    if (c.backend) {
+        try {
+            c.backend->useDatabase(database);
+            c.defaultDatabase = c.backend->currentDatabase();
+        } catch (const DbFailure& f) {
+            c.raise(f);
+        }
+    } else {
+        c.defaultDatabase = database;
+    }
+}
+
+long Connection::isolationLevel() const { return m_core->isolationLevel; }
+void Connection::setIsolationLevel(long level) {
+    m_core->isolationLevel = level;
+    if (m_core->backend) {
+        try {
+            m_core->backend->setIsolationLevel(level);
+        } catch (const DbFailure& f) {
+            m_core->raise(f);
+        }
+    }
+}
+
+QString Connection::connectionString() const { return m_core->connectionString; }
+void Connection::setConnectionString(const QString& text) {
+    if (m_core->backend)
+        m_core->raise(adoerr::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."));
+    m_core->connectionString = text;
+}
+
+BackendKind Connection::backendKind() const {
+    if (m_core->backend)
+        return m_core->kind;
+    return ConnectionText::translate(m_core->connectionString).kind;
+}
+
+Recordset Connection::execute(const QString& text, long* recordsAffected, long options) {
+    ConnectionCore& c = *m_core;
+    c.errors.clear();
+    if (recordsAffected)
+        *recordsAffected = -1;
+    c.requireOpen();
+    QString bad = badCharacters(text);
+    if (!bad.isEmpty())
+        c.raise(adoerr::CommandText, bad);
+    QString sql = text;
+    if (options != -1 && (options & ado::CmdTable) == ado::CmdTable && (options & ado::CmdText) == 0)
+        sql = QStringLiteral("SELECT * FROM ") + text;
+    ExecResult result;
+    try {
+        result = c.backend->execute(sql, {});
+    } catch (const DbFailure& f) {
+        c.raise(f);
+    }
+    if (recordsAffected)
+        *recordsAffected = result.rowsAffected;
+    if (!result.hasRows || (options != -1 && (options & ado::ExecuteNoRecords)))
+        return Recordset();
+    auto data = dataFor(std::move(result.table));
+    data->source = text;
+    data->connection = m_core;
+    return Recordset::fromData(std::move(data));
+}
+
+long Connection::executeBound(const QString& text, const std::vector<std::vector<Variant>>& rows) {
+    ConnectionCore& c = *m_core;
+    c.errors.clear();
+    c.requireOpen();
+    QString bad = badCharacters(text);
+    if (!bad.isEmpty())
+        c.raise(adoerr::CommandText, bad);
+    try {
+        return c.backend->executeMany(text, rows);
+    } catch (const DbFailure& f) {
+        c.raise(f);
+    }
+}
+
+long Connection::beginTrans() {
+    ConnectionCore& c = *m_core;
+    c.errors.clear();
+    c.requireOpen();
+    if (c.inTransaction)
+        c.raise(adoerr::Unspecified, QStringLiteral("Only one transaction can be active on this session."));
+    try {
+        c.backend->beginTrans();
+    } catch (const DbFailure& f) {
+        c.raise(f);
+    }
+    c.inTransaction = true;
+    return 1;
+}
+
+void Connection::commitTrans() {
+    ConnectionCore& c = *m_core;
+    c.errors.clear();
+    c.requireOpen();
+    if (!c.inTransaction)
+        c.raise(adoerr::Unspecified, QStringLiteral("No transaction is active."));
+    c.inTransaction = false;
+    try {
+        c.backend->commitTrans();
+    } catch (const DbFailure& f) {
+        c.raise(f);
+    }
+}
+
+void Connection::rollbackTrans() {
+    ConnectionCore& c = *m_core;
+    c.errors.clear();
+    c.requireOpen();
+    if (!c.inTransaction)
+        c.raise(adoerr::Unspecified, QStringLiteral("No transaction is active."));
+    c.inTransaction = false;
+    try {
+        c.backend->rollbackTrans();
+    } catch (const DbFailure& f) {
+        c.raise(f);
+    }
+}
+
+bool Connection::inTransaction() const { return m_core->inTransaction; }
+
+Errors& Connection::errors() { return m_core->errors; }
+const Errors& Connection::errors() const { return m_core->errors; }
+
+Recordset Connection::openSchema(int schema, const std::vector<Variant>& restrictions) {
+    ConnectionCore& c = *m_core;
+    c.errors.clear();
+    c.requireOpen();
+    ResultTable table;
+    try {
+        if (schema == ado::SchemaTables)
+            table = c.backend->tables(restriction(restrictions, 0), restriction(restrictions, 1),
+                                      restriction(restrictions, 2), restriction(restrictions, 3));
+        else if (schema == ado::SchemaColumns)
+            table = c.backend->columns(restriction(restrictions, 0), restriction(restrictions, 1),
+                                       restriction(restrictions, 2), restriction(restrictions, 3));
+        else
+            c.raise(static_cast<int32_t>(0x800A0CB3u), QStringLiteral("Object or provider is not capable of "
+                                                                       "performing requested operation."));
+    } catch (const DbFailure& f) {
+        c.raise(f);
+    }
+    auto data = dataFor(std::move(table));
+    data->connection = m_core;
+    return Recordset::fromData(std::move(data));
+}

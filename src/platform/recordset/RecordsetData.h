@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/recordset/Backend.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+struct ConnectionCore;
+
+/// One row of a recordset and what has happened to it since it was read.
+struct RowState {
+    std::vector<Variant> values;
+    std::vector<Variant> original; ///< values as read (empty for a new row)
+    bool isNew = false;
+    bool deleted = false;
+    bool modified = false;
+    bool written = true; ///< nothing pending for the database
+};
+
+/// Everything a Recordset holds; shared with its Field handles.
+struct RecordsetData {
+    bool open = false;
+    std::vector<ColumnInfo> columns;
+    std::vector<RowState> rows;
+    long position = 0; ///< index into rows; -1 = BOF, rows.size() = EOF
+    int cursorType = 0;
+    int lockType = 1;
+    int cursorLocation = 3;
+    QString source;
+    QString baseTable;
+    std::shared_ptr<ConnectionCore> connection;
+    int editMode = 0;
+    std::vector<Variant> editBackup; ///< values of the current row before the pending edit
+
+    bool atRow() const { return position >= 0 && position < static_cast<long>(rows.size()) && !rows[position].deleted; }
+    int indexOf(const QString& name) const;
+    RowState& current();
+    const RowState& current() const;
+};

@@ -1,0 +1,3 @@
+#include "SqlServerToSqlite.h"
+
+QString SqlServerToSqlite::translate(const QString& tsql) { return tsql; }

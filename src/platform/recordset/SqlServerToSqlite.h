@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+/// Rewrites the T-SQL the program writes into SQLite's dialect: with(nolock) dropped, TOP n [PERCENT]
+/// turned into LIMIT, ISNULL( into IFNULL(, DATALENGTH( into LENGTH(, getDate() into the local time,
+/// BEGIN/COMMIT/ROLLBACK TRANSACTION into SQLite's words, "dbo." dropped, [bracketed] names into
+/// "quoted" ones, and 'yyyymmdd hh:mm:ss' date literals into 'yyyy-mm-dd hh:mm:ss'. Text inside quotes
+/// and comments is left as it is.
+class SqlServerToSqlite {
+public:
+    static QString translate(const QString& tsql);
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/recordset/Backend.h"
+
+#include <memory>
+
+struct sqlite3;
+
+/// SQLite file engine. Statements arrive in T-SQL and pass through SqlServerToSqlite first; the
+/// connection registers the SQL Server functions and the text collation the program's data expects.
+class SqliteBackend : public Backend {
+public:
+    SqliteBackend();
+    ~SqliteBackend() override;
+
+    /// Name of the collation that, like SQL Server's default, ignores letter case and trailing blanks.
+    static constexpr const char* TextCollation = "SQLSERVER_CI";
+
+    BackendKind kind() const override { return BackendKind::Sqlite; }
+    void open(const ConnectionTarget& target, int loginTimeout, int commandTimeout) override;
+    void close() noexcept override;
+    bool isAlive() override;
+    void setCommandTimeout(int seconds) override;
+    ExecResult execute(const QString& sql, const std::vector<Variant>& params) override;
+    long executeMany(const QString& sql, const std::vector<std::vector<Variant>>& rows) override;
+    void beginTrans() override;
+    void commitTrans() override;
+    void rollbackTrans() override;
+    ResultTable tables(const QString& catalog, const QString& schema, const QString& table,
+                       const QString& type) override;
+    ResultTable columns(const QString& catalog, const QString& schema, const QString& table,
+                        const QString& column) override;
+    std::vector<QString> primaryKey(const QString& table) override;
+    QString currentDatabase() override;
+    void useDatabase(const QString& name) override;
+    void setIsolationLevel(long level) override;
+    QString quoteName(const QString& name) const override;
+
+    /// Registers the collation and functions on a raw handle (also used by test fixtures that build files).
+    static void registerExtensions(sqlite3* db);
+
+private:
+    struct Closer {
+        void operator()(sqlite3* db) const noexcept;
+    };
+    std::unique_ptr<sqlite3, Closer> m_db;
+    QString m_path;
+    QString m_name;
+};
