@@ -11,6 +11,7 @@ PACKAGES=(
   unixodbc unixodbc-dev odbcinst tdsodbc odbc-mariadb
   mariadb-server mariadb-client
   vsftpd xauth xvfb
+  xdg-utils
 )
 
 SUDO=""

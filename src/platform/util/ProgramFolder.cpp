@@ -33,7 +33,7 @@ QString executableName() {
 }
 
 QString tempFolder() {
-    const QByteArray tmpdir = qgetenv("TMPDIR");
+    const QByteArray tmpdir = qgetenv("TMPDIR").trimmed(); // blank counts as unset
     if (!tmpdir.isEmpty()) {
         QString f = QString::fromLocal8Bit(tmpdir);
         while (f.size() > 1 && f.endsWith(u'/'))

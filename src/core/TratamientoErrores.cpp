@@ -1,0 +1,54 @@
+#include "TratamientoErrores.h"
+
+#include "platform/korvex/ClsEquipo.h"
+#include "platform/korvex/ClsHerramientas.h"
+#include "platform/prompt/Prompter.h"
+#include "platform/util/Clock.h"
+#include "platform/util/ErrorLog.h"
+#include "platform/util/TextRules.h"
+
+#include <QFile>
+
+QString carpetaLogErrores() {
+    // TMPDIR is this system's name for the user's temporary folder (TEMP/TMP on the original's).
+    QString folder = vb::trim(qEnvironmentVariable("TMPDIR"));
+    if (folder.isEmpty())
+        folder = ClsEquipo::instance().CarpetaTemporal();
+    folder = ClsHerramientas::instance().RutaConBarra(folder);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+int TratamientoErrores(const ErrorInfo& error, const Variant& style, const Variant& routine) {
+    int answer = 0;
+    try {
+        const QString logPath = carpetaLogErrores() + QString::fromLatin1(errorlog::FileName);
+        {
+            // Created (or kept) before anything is shown, also when there is nothing to show.
+            QFile log(logPath);
+            (void)log.open(QIODevice::WriteOnly | QIODevice::Append);
+        }
+        const QString message = QStringLiteral("Ha ocurrido el Siguiente Error (") +
+                                vb::trim(QString::number(error.number)) + QStringLiteral(") ") +
+                                vb::trim(error.description);
+        const QString routinePart = routine.isMissing() ? QString() : QStringLiteral(" - ") + routine.toString();
+        const QString title = error.source + routinePart + QStringLiteral(" Aviso al operador!!! - 2 ");
+        if (error.number == 0)
+            return 0;
+        try {
+            const int boxStyle = style.isMissing() ? (mb::AbortRetryIgnore | mb::Critical) : style.toInt32();
+            answer = msgBox(message, boxStyle, title);
+        } catch (...) {
+            answer = 0; // a box that cannot be shown leaves the answer 0
+        }
+        // One line per error: line breaks of driver messages would split it.
+        QString logMessage = message;
+        logMessage.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+        errorlog::append(logPath, errorlog::formatLine(Clock::instance().now(), routinePart, logMessage,
+                                                       QStringLiteral("Respondio : "), errorlog::answerWord(answer)));
+    } catch (...) {
+        // Errors inside the error routine are passed over; the answer stands.
+    }
+    return answer;
+}

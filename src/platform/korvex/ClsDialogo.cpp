@@ -1,0 +1,14 @@
+#include "ClsDialogo.h"
+
+#include "platform/prompt/Prompter.h"
+
+ClsDialogo& ClsDialogo::instance() {
+    static ClsDialogo dialogo;
+    return dialogo;
+}
+
+void ClsDialogo::MostrarAbrir() {
+    const std::optional<QString> chosen = Prompter::instance().openFile(Titulo, Filtro);
+    Cancelado = !chosen.has_value() || chosen->isEmpty();
+    NombreArchivo = Cancelado ? QString() : *chosen;
+}

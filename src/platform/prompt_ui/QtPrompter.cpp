@@ -1,0 +1,140 @@
+#include "QtPrompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+QString titleOr(const QString& title) {
+    return title.isEmpty() ? defaultPromptTitle() : title;
+}
+
+QMessageBox::Icon iconOf(int style) {
+    switch (style & 0x70) {
+    case mb::Critical:
+        return QMessageBox::Critical;
+    case mb::Question:
+        return QMessageBox::Question;
+    case mb::Exclamation:
+        return QMessageBox::Warning;
+    case mb::Information:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+struct ButtonDef {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+std::vector<ButtonDef> buttonsOf(int style) {
+    switch (mb::buttons(style)) {
+    case mb::OkCancel:
+        return {{QMessageBox::Ok, mb::Ok}, {QMessageBox::Cancel, mb::Cancel}};
+    case mb::AbortRetryIgnore:
+        return {{QMessageBox::Abort, mb::Abort}, {QMessageBox::Retry, mb::Retry}, {QMessageBox::Ignore, mb::Ignore}};
+    case mb::YesNoCancel:
+        return {{QMessageBox::Yes, mb::Yes}, {QMessageBox::No, mb::No}, {QMessageBox::Cancel, mb::Cancel}};
+    case mb::YesNo:
+        return {{QMessageBox::Yes, mb::Yes}, {QMessageBox::No, mb::No}};
+    case mb::RetryCancel:
+        return {{QMessageBox::Retry, mb::Retry}, {QMessageBox::Cancel, mb::Cancel}};
+    default:
+        return {{QMessageBox::Ok, mb::Ok}};
+    }
+}
+
+// Spanish captions, as the program's users know the boxes.
+QString captionOf(int answer) {
+    switch (answer) {
+    case mb::Ok:
+        return QStringLiteral("Aceptar");
+    case mb::Cancel:
+        return QStringLiteral("Cancelar");
+    case mb::Abort:
+        return QStringLiteral("Anular");
+    case mb::Retry:
+        return QStringLiteral("Reintentar");
+    case mb::Ignore:
+        return QStringLiteral("Omitir");
+    case mb::Yes:
+        return QStringLiteral("Sí");
+    case mb::No:
+        return QStringLiteral("No");
+    default:
+        return QString();
+    }
+}
+} // namespace
+
+int QtPrompter::msgBox(const QString& text, int style, const QString& title) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(titleOr(title));
+    box.setTextFormat(Qt::PlainText); // error texts come from drivers and data: never markup
+    box.setText(text);
+    box.setIcon(iconOf(style));
+    const std::vector<ButtonDef> defs = buttonsOf(style);
+    std::vector<QPushButton*> buttons;
+    for (const ButtonDef& d : defs) {
+        QPushButton* b = box.addButton(d.button);
+        b->setText(captionOf(d.answer));
+        buttons.push_back(b);
+    }
+    const size_t defaultIndex = (style & mb::DefaultButton3) ? 2 : (style & mb::DefaultButton2) ? 1 : 0;
+    box.setDefaultButton(buttons[std::min(defaultIndex, buttons.size() - 1)]);
+    // Escape answers like the close box: Cancel where there is one, OK for an OK-only box.
+    for (size_t i = 0; i < defs.size(); ++i) {
+        if (defs[i].answer == mb::Cancel || (defs.size() == 1 && defs[i].answer == mb::Ok))
+            box.setEscapeButton(buttons[i]);
+    }
+    box.exec();
+    for (size_t i = 0; i < defs.size(); ++i) {
+        if (box.clickedButton() == buttons[i])
+            return defs[i].answer;
+    }
+    return mb::safeDefault(style);
+}
+
+std::optional<QString> QtPrompter::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt, QLineEdit::Normal,
+                                               defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> QtPrompter::openFile(const QString& title, const QString& filter, const QString& initialFolder) {
+    const QString file = QFileDialog::getOpenFileName(QApplication::activeWindow(), titleOr(title), initialFolder,
+                                                      translateFilter(filter));
+    if (file.isEmpty())
+        return std::nullopt;
+    return file;
+}
+
+QString QtPrompter::translateFilter(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
+            const QString t = p.trimmed();
+            for (const QString& v : {t, t.toLower(), t.toUpper()}) {
+                if (!v.isEmpty() && !patterns.contains(v))
+                    patterns << v;
+            }
+        }
+        if (patterns.isEmpty())
+            patterns << QStringLiteral("*");
+        out << (description.isEmpty() ? patterns.join(u' ') : description) + QStringLiteral(" (") +
+                   patterns.join(u' ') + u')';
+    }
+    if (out.isEmpty() && !filter.trimmed().isEmpty())
+        out << filter.trimmed();
+    return out.join(QStringLiteral(";;"));
+}

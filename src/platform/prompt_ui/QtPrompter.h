@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/prompt/Prompter.h"
+
+/// The prompt layer's face for a person at the screen: real message boxes, input boxes and file
+/// dialogs, modal, parented to the active window.
+class QtPrompter : public Prompter {
+public:
+    int msgBox(const QString& text, int style, const QString& title) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText = QString()) override;
+    std::optional<QString> openFile(const QString& title, const QString& filter,
+                                    const QString& initialFolder = QString()) override;
+
+    /// The program's "Description|pattern|Description|pattern" filter as a Qt name filter
+    /// ("Description (pattern);;..."). Patterns separated by ";" become one list, and each gets its
+    /// upper- and lower-case spelling too, since the files' names are matched without regard to case.
+    static QString translateFilter(const QString& filter);
+};

@@ -1,0 +1,95 @@
+#include "core/TratamientoErrores.h"
+#include "TestSupport.h"
+#include "platform/util/Clock.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+class FixedClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)); }
+};
+
+class TratamientoErroresTest : public PromptTest {
+protected:
+    void SetUp() override {
+        PromptTest::SetUp();
+        m_oldClock = Clock::install(std::make_unique<FixedClock>());
+    }
+    void TearDown() override {
+        Clock::install(std::move(m_oldClock));
+        PromptTest::TearDown();
+    }
+    QString log() { return readAll(path(QStringLiteral("KXERR.LOG"))); }
+    std::unique_ptr<Clock> m_oldClock;
+};
+
+const ErrorInfo kError{-2147217900, QStringLiteral("  Sintaxis incorrecta cerca de 'FROM'.  "),
+                       QStringLiteral("Microsoft OLE DB Provider for SQL Server")};
+} // namespace
+
+TEST_F(TratamientoErroresTest, ShowsTheBoxAndLogsTheAnswer) {
+    prompts().answer(mb::Retry);
+    EXPECT_EQ(TratamientoErrores(kError, Variant(), QStringLiteral("Cfg")), mb::Retry);
+    ASSERT_EQ(prompts().records().size(), 1u);
+    const PromptRecord& r = prompts().records()[0];
+    EXPECT_EQ(r.style, 18);
+    EXPECT_EQ(r.text,
+              QStringLiteral("Ha ocurrido el Siguiente Error (-2147217900) Sintaxis incorrecta cerca de 'FROM'."));
+    EXPECT_EQ(r.title, QStringLiteral("Microsoft OLE DB Provider for SQL Server - Cfg Aviso al operador!!! - 2 "));
+    EXPECT_EQ(log(), QStringLiteral("03-07-2024 14:05:09 Rutina: - Cfg Mensaje Ha ocurrido el Siguiente Error "
+                                    "(-2147217900) Sintaxis incorrecta cerca de 'FROM'. Respondio : Reintentar\r\n"));
+}
+
+TEST_F(TratamientoErroresTest, AnswerWordsFollowTheStyle) {
+    struct Case {
+        int style;
+        int answer;
+        const char* word;
+    } cases[] = {{18, mb::Ignore, "Ignorar"}, {18, mb::Abort, "Abortar"},  {4, mb::Yes, "Si"},
+                 {4, mb::No, "No"},           {1, mb::Cancel, "Cancelar"}, {0, mb::Ok, ""}};
+    QString expected;
+    for (const Case& c : cases) {
+        prompts().answer(c.answer);
+        EXPECT_EQ(TratamientoErrores(ErrorInfo{5, QStringLiteral("x"), QStringLiteral("S")}, c.style), c.answer);
+        EXPECT_EQ(prompts().records().back().style, c.style);
+        EXPECT_EQ(prompts().records().back().title, QStringLiteral("S Aviso al operador!!! - 2 "));
+        expected += QStringLiteral("03-07-2024 14:05:09 Rutina:  Mensaje Ha ocurrido el Siguiente Error (5) x "
+                                   "Respondio : ") +
+                    QString::fromUtf8(c.word) + QStringLiteral("\r\n");
+    }
+    EXPECT_EQ(log(), expected);
+}
+
+TEST_F(TratamientoErroresTest, NoPendingErrorShowsNothingButCreatesTheLog) {
+    EXPECT_EQ(TratamientoErrores(ErrorInfo{0, QStringLiteral("nada"), QStringLiteral("S")}), 0);
+    EXPECT_TRUE(prompts().records().empty());
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("KXERR.LOG"))));
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("KXERR.LOG"))).size(), 0);
+}
+
+TEST_F(TratamientoErroresTest, LineBreaksOfTheMessageStayOnOneLogLine) {
+    prompts().answer(mb::Abort);
+    TratamientoErrores(ErrorInfo{7, QStringLiteral("uno\r\ndos\ntres"), QString()}, Variant(), QStringLiteral("R"));
+    EXPECT_EQ(prompts().records()[0].text, QStringLiteral("Ha ocurrido el Siguiente Error (7) uno\r\ndos\ntres"));
+    EXPECT_EQ(log().count(QStringLiteral("\r\n")), 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("(7) uno dos tres Respondio : Abortar")));
+}
+
+TEST_F(TratamientoErroresTest, UnwritableLogLosesTheLineNotTheAnswer) {
+    QDir().mkpath(path(QStringLiteral("KXERR.LOG"))); // a folder where the file should be
+    prompts().answer(mb::Retry);
+    EXPECT_EQ(TratamientoErrores(kError), mb::Retry);
+    EnvGuard gone("TMPDIR", QFile::encodeName(path(QStringLiteral("no/existe"))));
+    prompts().answer(mb::Ignore);
+    EXPECT_EQ(TratamientoErrores(kError), mb::Ignore);
+}
+
+TEST_F(TratamientoErroresTest, LogFolderIsTmpdirElseTheLibrarysTemporaryFolder) {
+    EnvGuard tmp("TMPDIR", QFile::encodeName(folder() + QStringLiteral("/")));
+    EXPECT_EQ(carpetaLogErrores(), folder() + u'/');
+    EnvGuard blank("TMPDIR", "   ");
+    EXPECT_TRUE(carpetaLogErrores().endsWith(u'/'));
+    EXPECT_TRUE(carpetaLogErrores().startsWith(QStringLiteral("/tmp/"))) << carpetaLogErrores().toStdString();
+}

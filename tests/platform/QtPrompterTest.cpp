@@ -1,0 +1,79 @@
+#include "platform/prompt_ui/QtPrompter.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+// Clicks the default button of the first message box that shows, and records what it saw.
+struct BoxWatcher {
+    QString title, text, defaultCaption;
+    int icon = 0;
+    int buttons = 0;
+    void start() {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [this, timer] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                // Read through properties: only the prompt layer builds message boxes.
+                if (!w->inherits("QMessageBox") || !w->isVisible())
+                    continue;
+                timer->stop();
+                timer->deleteLater();
+                title = w->windowTitle();
+                text = w->property("text").toString();
+                icon = w->property("icon").toInt();
+                const auto pushButtons = w->findChildren<QPushButton*>();
+                buttons = static_cast<int>(pushButtons.size());
+                for (QPushButton* b : pushButtons) {
+                    if (b->isDefault()) {
+                        defaultCaption = b->text();
+                        b->click();
+                    }
+                }
+                return;
+            }
+        });
+        timer->start();
+    }
+};
+} // namespace
+
+TEST(QtPrompter, RealBoxAnswersWithTheButtonNumbers) {
+    struct Case {
+        int style;
+        int answer;
+        int buttons;
+        int icon; // QMessageBox::Icon: 1 information, 2 warning, 3 critical, 4 question
+        const char* caption;
+    } cases[] = {
+        {18, 3, 3, 3, "Anular"},   {2 + 16 + 256, 4, 3, 3, "Reintentar"},
+        {20 + 256, 7, 2, 3, "No"}, {4 + 32, 6, 2, 4, "Sí"},
+        {48, 1, 1, 2, "Aceptar"},  {3 + 64 + 512, 2, 3, 1, "Cancelar"},
+    };
+    for (const Case& c : cases) {
+        BoxWatcher w;
+        w.start();
+        QtPrompter p;
+        EXPECT_EQ(p.msgBox(QStringLiteral("<b>texto</b>"), c.style, QStringLiteral("Aviso")), c.answer) << c.style;
+        EXPECT_EQ(w.buttons, c.buttons) << c.style;
+        EXPECT_EQ(w.icon, c.icon) << c.style;
+        EXPECT_EQ(w.defaultCaption, QString::fromUtf8(c.caption)) << c.style;
+        EXPECT_EQ(w.title, QStringLiteral("Aviso"));
+        EXPECT_EQ(w.text, QStringLiteral("<b>texto</b>"));
+    }
+}
+
+TEST(QtPrompter, TranslatesTheProgramsFileFilter) {
+    struct Case {
+        const char* filter;
+        const char* result;
+    } cases[] = {
+        {"Base de Datos de Microsoft Access |*.MDB", "Base de Datos de Microsoft Access (*.MDB *.mdb)"},
+        {"Imagenes|*.jpg;*.bmp|Todos|*.*", "Imagenes (*.jpg *.JPG *.bmp *.BMP);;Todos (*.*)"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QtPrompter::translateFilter(QString::fromUtf8(c.filter)), QString::fromUtf8(c.result)) << c.filter;
+}
