@@ -130,6 +130,20 @@ TEST_P(BackendTest, ValuesOfEveryKindComeBackAsWritten) {
     exec(QStringLiteral("INSERT INTO %1 (id, nombre) VALUES (4, '%2')").arg(m_table, literal));
     Recordset back = open(QStringLiteral("SELECT nombre FROM %1 WHERE id = 4").arg(m_table));
     EXPECT_EQ(back["nombre"].value(), Variant(tricky));
+
+    // A long value arrives whole, however the driver cuts it into pieces.
+    exec(QStringLiteral("CREATE TABLE %1_long (texto TEXT, datos %2)")
+             .arg(m_table, GetParam() == Db::Sqlite ? QStringLiteral("BLOB") : QStringLiteral("LONGBLOB")));
+    const QString longText = QStringLiteral("ñandú €").repeated(3000);
+    QByteArray bytes(20000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    m_cn.executeBound(QStringLiteral("INSERT INTO %1_long VALUES (?, ?)").arg(m_table),
+                      {{Variant(longText), Variant(bytes)}});
+    Recordset big = open(QStringLiteral("SELECT texto, datos FROM %1_long").arg(m_table));
+    EXPECT_EQ(big["texto"].value(), Variant(longText));
+    EXPECT_EQ(big["datos"].value(), Variant(bytes));
+    exec(QStringLiteral("DROP TABLE %1_long").arg(m_table));
 }
 
 TEST_P(BackendTest, RecordCountAndPositionAreExactAndTheCursorMovesBothWays) {

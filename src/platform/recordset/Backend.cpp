@@ -1,5 +1,39 @@
 #include "Backend.h"
 
+#include "platform/recordset/AdoConstants.h"
+
+namespace {
+ColumnInfo named(const char* name, int type) {
+    ColumnInfo c;
+    c.name = QLatin1String(name);
+    c.adoType = type;
+    c.definedSize = type == ado::adVarWChar ? 128 : 4;
+    return c;
+}
+} // namespace
+
+std::vector<ColumnInfo> tablesSchemaColumns() {
+    std::vector<ColumnInfo> out;
+    for (const char* n : {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE", "TABLE_GUID", "DESCRIPTION",
+                          "TABLE_PROPID", "DATE_CREATED", "DATE_MODIFIED"})
+        out.push_back(named(n, ado::adVarWChar));
+    return out;
+}
+
+std::vector<ColumnInfo> columnsSchemaColumns() {
+    const std::pair<const char*, int> defs[] = {
+        {"TABLE_CATALOG", ado::adVarWChar},    {"TABLE_SCHEMA", ado::adVarWChar},
+        {"TABLE_NAME", ado::adVarWChar},       {"COLUMN_NAME", ado::adVarWChar},
+        {"ORDINAL_POSITION", ado::adInteger},  {"COLUMN_HASDEFAULT", ado::adBoolean},
+        {"COLUMN_DEFAULT", ado::adVarWChar},   {"IS_NULLABLE", ado::adBoolean},
+        {"DATA_TYPE", ado::adInteger},         {"CHARACTER_MAXIMUM_LENGTH", ado::adInteger},
+        {"NUMERIC_PRECISION", ado::adInteger}, {"NUMERIC_SCALE", ado::adInteger}};
+    std::vector<ColumnInfo> out;
+    for (const auto& [n, t] : defs)
+        out.push_back(named(n, t));
+    return out;
+}
+
 DbFailure::DbFailure(std::vector<AdoError> e)
     : std::runtime_error(e.empty() ? std::string("database failure") : e.front().description.toStdString()),
       errors(std::move(e)) {}

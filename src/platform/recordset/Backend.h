@@ -34,6 +34,11 @@ struct ExecResult {
     long rowsAffected = -1; ///< rows changed by the action statements; -1 when none reported a count
 };
 
+/// The columns of ADO's tables schema rowset (TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE, ...).
+std::vector<ColumnInfo> tablesSchemaColumns();
+/// The columns of ADO's columns schema rowset, in the order the backends fill them.
+std::vector<ColumnInfo> columnsSchemaColumns();
+
 /// A failure of the database, with every error the driver reported (already mapped).
 class DbFailure : public std::runtime_error {
 public:

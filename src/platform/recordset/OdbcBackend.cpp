@@ -117,36 +117,12 @@ AdoError mapDiag(BackendKind kind, const QString& state, int32_t driverNative, c
         driverNative = mySqlNumberFromText(text);
         // ... and reports HY000 for them: give the state the driver gives for the same error elsewhere.
         if (state == u"HY000") {
-            switch (driverNative) {
-            case 1062:
-            case 1451:
-            case 1452:
-            case 1048:
-                sqlState = QStringLiteral("23000");
-                break;
-            case 1406:
-                sqlState = QStringLiteral("22001");
-                break;
-            case 1264:
-                sqlState = QStringLiteral("22003");
-                break;
-            case 1146:
-                sqlState = QStringLiteral("42S02");
-                break;
-            case 1054:
-                sqlState = QStringLiteral("42S22");
-                break;
-            case 1064:
-                sqlState = QStringLiteral("42000");
-                break;
-            case 2006:
-            case 2013:
-            case 1927:
-                sqlState = QStringLiteral("08S01");
-                break;
-            default:
-                break;
-            }
+            static const std::pair<int32_t, const char*> states[] = {
+                {1062, "23000"}, {1451, "23000"}, {1452, "23000"}, {1048, "23000"}, {1406, "22001"}, {1264, "22003"},
+                {1146, "42S02"}, {1054, "42S22"}, {1064, "42000"}, {2006, "08S01"}, {2013, "08S01"}, {1927, "08S01"}};
+            for (const auto& [number, st] : states)
+                if (number == driverNative)
+                    sqlState = QLatin1String(st);
         }
     }
     AdoError e;
@@ -462,80 +438,52 @@ QString decodeValue(const char* p, qsizetype n) {
     return QString::fromLatin1(p, n);
 }
 
-bool readText(SQLHSTMT stmt, SQLUSMALLINT col, Variant& out, bool utf8) {
-    if (utf8) {
-        // The driver hands its client character set (UTF-8) over as it is: no conversion per value.
-        QByteArray bytes;
-        char buf[4096];
-        for (;;) {
-            SQLLEN ind = 0;
-            SQLRETURN rc = SQLGetData(stmt, col, SQL_C_CHAR, buf, sizeof(buf), &ind);
-            if (rc == SQL_NO_DATA)
-                break;
-            if (!ok(rc))
-                return false;
-            if (ind == SQL_NULL_DATA) {
-                out = Variant::null();
-                return true;
-            }
-            if (rc == SQL_SUCCESS && bytes.isEmpty()) {
-                out = Variant(decodeValue(buf, ind));
-                return true;
-            }
-            qsizetype n = (ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(sizeof(buf))) ? sizeof(buf) - 1 : ind;
-            bytes.append(buf, n);
-            if (rc == SQL_SUCCESS)
-                break;
-        }
-        out = Variant(decodeValue(bytes.constData(), bytes.size()));
-        return true;
-    }
-    QString text;
-    SQLWCHAR buf[2048];
+/// Reads a value that may come in several pieces. `terminator` is the size of the end mark the driver writes
+/// after text (0 for binary). Returns false on a driver error.
+bool readPieces(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, SQLLEN terminator, QByteArray& out, bool& isNull) {
+    char buf[8192];
+    const SQLLEN room = static_cast<SQLLEN>(sizeof(buf)) - terminator;
+    out.clear();
+    isNull = false;
     for (;;) {
         SQLLEN ind = 0;
-        SQLRETURN rc = SQLGetData(stmt, col, SQL_C_WCHAR, buf, sizeof(buf), &ind);
+        SQLRETURN rc = SQLGetData(stmt, col, cType, buf, sizeof(buf), &ind);
         if (rc == SQL_NO_DATA)
             break;
         if (!ok(rc))
             return false;
         if (ind == SQL_NULL_DATA) {
-            out = Variant::null();
+            isNull = true;
             return true;
         }
-        qsizetype chars;
-        if (ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(sizeof(buf)))
-            chars = sizeof(buf) / sizeof(SQLWCHAR) - 1;
-        else
-            chars = ind / static_cast<SQLLEN>(sizeof(SQLWCHAR));
-        text += fromW(buf, chars);
+        out.append(buf, (ind == SQL_NO_TOTAL || ind > room) ? room : ind);
         if (rc == SQL_SUCCESS)
             break;
     }
-    out = Variant(text);
+    return true;
+}
+
+bool readText(SQLHSTMT stmt, SQLUSMALLINT col, Variant& out, bool utf8) {
+    // Drivers that speak UTF-8 hand it over as it is: no conversion per value inside the driver.
+    QByteArray bytes;
+    bool isNull = false;
+    if (!readPieces(stmt, col, utf8 ? SQL_C_CHAR : SQL_C_WCHAR, utf8 ? 1 : sizeof(SQLWCHAR), bytes, isNull))
+        return false;
+    if (isNull)
+        out = Variant::null();
+    else if (utf8)
+        out = Variant(decodeValue(bytes.constData(), bytes.size()));
+    else
+        out = Variant(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2));
     return true;
 }
 
 bool readBinary(SQLHSTMT stmt, SQLUSMALLINT col, Variant& out) {
     QByteArray bytes;
-    char buf[8192];
-    for (;;) {
-        SQLLEN ind = 0;
-        SQLRETURN rc = SQLGetData(stmt, col, SQL_C_BINARY, buf, sizeof(buf), &ind);
-        if (rc == SQL_NO_DATA)
-            break;
-        if (!ok(rc))
-            return false;
-        if (ind == SQL_NULL_DATA) {
-            out = Variant::null();
-            return true;
-        }
-        qsizetype n = (ind == SQL_NO_TOTAL || ind > static_cast<SQLLEN>(sizeof(buf))) ? sizeof(buf) : ind;
-        bytes.append(buf, n);
-        if (rc == SQL_SUCCESS)
-            break;
-    }
-    out = Variant(bytes);
+    bool isNull = false;
+    if (!readPieces(stmt, col, SQL_C_BINARY, 0, bytes, isNull))
+        return false;
+    out = isNull ? Variant::null() : Variant(bytes);
     return true;
 }
 
@@ -1061,14 +1009,6 @@ Variant at(const std::vector<Variant>& row, int i) {
     return i >= 0 ? row[i] : Variant::null();
 }
 
-ColumnInfo named(const char* name, int type) {
-    ColumnInfo c;
-    c.name = QLatin1String(name);
-    c.adoType = type;
-    c.definedSize = type == ado::adVarWChar ? 128 : 4;
-    return c;
-}
-
 /// A catalog argument: NULL (any) when empty.
 SQLWCHAR* arg(QString& s) {
     return s.isEmpty() ? nullptr : wm(s);
@@ -1085,9 +1025,7 @@ ResultTable OdbcBackend::tables(const QString& catalog, const QString& schema, c
     SQLRETURN rc = SQLTablesW(stmt.get(), arg(c), argLen(c), arg(s), argLen(s), arg(t), argLen(t), arg(ty), argLen(ty));
     ResultTable raw = catalogResult(*m_h, m_kind, stmt.get(), rc);
     ResultTable out;
-    for (const char* n : {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE", "TABLE_GUID", "DESCRIPTION",
-                          "TABLE_PROPID", "DATE_CREATED", "DATE_MODIFIED"})
-        out.columns.push_back(named(n, ado::adVarWChar));
+    out.columns = tablesSchemaColumns();
     int cCat = col(raw, "TABLE_CAT"), cSch = col(raw, "TABLE_SCHEM"), cName = col(raw, "TABLE_NAME"),
         cType = col(raw, "TABLE_TYPE"), cRem = col(raw, "REMARKS");
     for (const auto& r : raw.rows) {
@@ -1108,15 +1046,7 @@ ResultTable OdbcBackend::columns(const QString& catalog, const QString& schema, 
         SQLColumnsW(stmt.get(), arg(c), argLen(c), arg(s), argLen(s), arg(t), argLen(t), arg(co), argLen(co));
     ResultTable raw = catalogResult(*m_h, m_kind, stmt.get(), rc);
     ResultTable out;
-    const std::pair<const char*, int> defs[] = {
-        {"TABLE_CATALOG", ado::adVarWChar},    {"TABLE_SCHEMA", ado::adVarWChar},
-        {"TABLE_NAME", ado::adVarWChar},       {"COLUMN_NAME", ado::adVarWChar},
-        {"ORDINAL_POSITION", ado::adInteger},  {"COLUMN_HASDEFAULT", ado::adBoolean},
-        {"COLUMN_DEFAULT", ado::adVarWChar},   {"IS_NULLABLE", ado::adBoolean},
-        {"DATA_TYPE", ado::adInteger},         {"CHARACTER_MAXIMUM_LENGTH", ado::adInteger},
-        {"NUMERIC_PRECISION", ado::adInteger}, {"NUMERIC_SCALE", ado::adInteger}};
-    for (const auto& [n, ty] : defs)
-        out.columns.push_back(named(n, ty));
+    out.columns = columnsSchemaColumns();
     int cCat = col(raw, "TABLE_CAT"), cSch = col(raw, "TABLE_SCHEM"), cTab = col(raw, "TABLE_NAME"),
         cCol = col(raw, "COLUMN_NAME"), cPos = col(raw, "ORDINAL_POSITION"), cDef = col(raw, "COLUMN_DEF"),
         cNull = col(raw, "NULLABLE"), cType = col(raw, "DATA_TYPE"), cTypeName = col(raw, "TYPE_NAME"),

@@ -186,22 +186,21 @@ void fnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int64(ctx, at < 0 ? 0 : at + 1);
 }
 
-void fnLeft(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+/// LEFT and RIGHT: `n` characters from one end.
+void fnSide(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
     qint64 n = sqlite3_value_int64(argv[1]);
     if (n < 0)
-        return sqlite3_result_error(ctx, "Invalid length parameter passed to the left function.", -1);
-    resultText(ctx, argText(argv[0]).left(n));
+        return sqlite3_result_error(ctx, "Invalid length parameter passed to the left or right function.", -1);
+    QString text = argText(argv[0]);
+    resultText(ctx, left ? text.left(n) : text.right(n));
 }
-
-void fnRight(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (anyNull(argc, argv))
-        return sqlite3_result_null(ctx);
-    qint64 n = sqlite3_value_int64(argv[1]);
-    if (n < 0)
-        return sqlite3_result_error(ctx, "Invalid length parameter passed to the right function.", -1);
-    resultText(ctx, argText(argv[0]).right(n));
+void fnLeft(sqlite3_context* c, int n, sqlite3_value** v) {
+    fnSide(c, n, v, true);
+}
+void fnRight(sqlite3_context* c, int n, sqlite3_value** v) {
+    fnSide(c, n, v, false);
 }
 
 void fnSpace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -778,14 +777,7 @@ ResultTable SqliteBackend::tables(const QString&, const QString&, const QString&
                                "NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"),
                 {});
     ResultTable out;
-    for (const char* n : {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE", "TABLE_GUID", "DESCRIPTION",
-                          "TABLE_PROPID", "DATE_CREATED", "DATE_MODIFIED"}) {
-        ColumnInfo c;
-        c.name = QLatin1String(n);
-        c.adoType = ado::adVarWChar;
-        c.definedSize = 128;
-        out.columns.push_back(c);
-    }
+    out.columns = tablesSchemaColumns();
     for (const auto& row : r.table.rows) {
         QString name = row[0].toString();
         QString kind = row[1].toString() == u"view" ? QStringLiteral("VIEW") : QStringLiteral("TABLE");
@@ -802,20 +794,7 @@ ResultTable SqliteBackend::tables(const QString&, const QString&, const QString&
 ResultTable SqliteBackend::columns(const QString&, const QString&, const QString& table, const QString& column) {
     ResultTable names = tables(QString(), QString(), table, QString());
     ResultTable out;
-    const std::pair<const char*, int> defs[] = {
-        {"TABLE_CATALOG", ado::adVarWChar},    {"TABLE_SCHEMA", ado::adVarWChar},
-        {"TABLE_NAME", ado::adVarWChar},       {"COLUMN_NAME", ado::adVarWChar},
-        {"ORDINAL_POSITION", ado::adInteger},  {"COLUMN_HASDEFAULT", ado::adBoolean},
-        {"COLUMN_DEFAULT", ado::adVarWChar},   {"IS_NULLABLE", ado::adBoolean},
-        {"DATA_TYPE", ado::adInteger},         {"CHARACTER_MAXIMUM_LENGTH", ado::adInteger},
-        {"NUMERIC_PRECISION", ado::adInteger}, {"NUMERIC_SCALE", ado::adInteger}};
-    for (const auto& [n, t] : defs) {
-        ColumnInfo c;
-        c.name = QLatin1String(n);
-        c.adoType = t;
-        c.definedSize = t == ado::adVarWChar ? 128 : 4;
-        out.columns.push_back(c);
-    }
+    out.columns = columnsSchemaColumns();
     for (const auto& t : names.rows) {
         QString tname = t[2].toString();
         ExecResult info =
