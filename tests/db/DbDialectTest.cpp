@@ -1,5 +1,5 @@
 // Per-user views and the Oracle dialect.
-#include "DbTestPrint.h"
+#include "TestSupport.h"
 #include "TestSupport.h"
 
 #include "db/DB_Dll.h"

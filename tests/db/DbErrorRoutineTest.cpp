@@ -1,5 +1,5 @@
 // The database class's own error routine and its log.
-#include "DbTestPrint.h"
+#include "TestSupport.h"
 #include "TestSupport.h"
 
 #include "db/DB_Dll.h"

@@ -1,5 +1,5 @@
 // Cutting a T-SQL script into the steps the script runner executes.
-#include "DbTestPrint.h"
+#include "TestSupport.h"
 #include "TestSupport.h"
 
 #include "db/DB_Dll.h"
