@@ -1,6 +1,7 @@
 #include "OdbcBackend.h"
 
 #include "platform/recordset/AdoConstants.h"
+#include "platform/recordset/SqlServerToSqlite.h"
 #include "platform/util/ProgramFolder.h"
 
 #include <QDateTime>
@@ -827,7 +828,8 @@ void checkRows(OdbcBackend::Handles& h, BackendKind kind, SQLHSTMT s, const std:
 }
 } // namespace
 
-ExecResult OdbcBackend::execute(const QString& sql, const std::vector<Variant>& params) {
+ExecResult OdbcBackend::execute(const QString& statement, const std::vector<Variant>& params) {
+    const QString sql = m_kind == BackendKind::MySql ? SqlServerToSqlite::translateForMySql(statement) : statement;
     Handles& h = *m_h;
     StmtHandle stmt = newStatement(h, m_kind, m_commandTimeout);
     SQLHSTMT s = stmt.get();

@@ -111,6 +111,23 @@ QString join(const std::vector<Token>& t, size_t from, size_t to) {
     return s;
 }
 
+/// Drops a "with(nolock)" hint that starts at token i; true when one was dropped.
+bool eraseNolock(std::vector<Token>& t, size_t i) {
+    if (!is(t[i], "with"))
+        return false;
+    size_t a = next(t, i + 1);
+    if (a >= t.size() || !is(t[a], "("))
+        return false;
+    size_t b = next(t, a + 1);
+    if (b >= t.size() || !is(t[b], "nolock"))
+        return false;
+    size_t c = next(t, b + 1);
+    if (c >= t.size() || !is(t[c], ")"))
+        return false;
+    erase(t, i, c + 1);
+    return true;
+}
+
 void rewriteWords(std::vector<Token>& t) {
     for (size_t i = 0; i < t.size(); ++i) {
         Token& k = t[i];
@@ -137,16 +154,9 @@ void rewriteWords(std::vector<Token>& t) {
             --i;
             continue;
         }
-        if (is(k, "with") && a < t.size() && is(t[a], "(")) {
-            size_t b = next(t, a + 1);
-            if (b < t.size() && is(t[b], "nolock")) {
-                size_t c = next(t, b + 1);
-                if (c < t.size() && is(t[c], ")")) {
-                    erase(t, i, c + 1);
-                    --i;
-                    continue;
-                }
-            }
+        if (eraseNolock(t, i)) {
+            --i;
+            continue;
         }
         if (is(k, "isnull") && a < t.size() && is(t[a], "(")) {
             k.text = QStringLiteral("IFNULL");
@@ -193,7 +203,7 @@ void rewriteWords(std::vector<Token>& t) {
 }
 
 /// SELECT [DISTINCT|ALL] TOP n [PERCENT] ... becomes SELECT ... LIMIT n, at the end of that SELECT.
-void rewriteTop(std::vector<Token>& t) {
+void rewriteTop(std::vector<Token>& t, bool percentAllowed = true) {
     for (size_t s = t.size(); s-- > 0;) {
         if (!is(t[s], "select"))
             continue;
@@ -220,6 +230,8 @@ void rewriteTop(std::vector<Token>& t) {
         bool percent = false;
         size_t p = next(t, after);
         if (p < t.size() && is(t[p], "percent")) {
+            if (!percentAllowed)
+                continue;
             percent = true;
             after = p + 1;
         }
@@ -338,5 +350,17 @@ QString SqlServerToSqlite::translate(const QString& tsql) {
     rewriteWords(t);
     separateStatements(t);
     rewriteTop(t);
+    return join(t, 0, t.size());
+}
+
+QString SqlServerToSqlite::translateForMySql(const QString& tsql) {
+    if (!tsql.contains(QStringLiteral("nolock"), Qt::CaseInsensitive) &&
+        !tsql.contains(QStringLiteral("top"), Qt::CaseInsensitive))
+        return tsql;
+    std::vector<Token> t = tokenize(tsql);
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i].kind == Tok::Word && eraseNolock(t, i))
+            --i;
+    rewriteTop(t, false);
     return join(t, 0, t.size());
 }

@@ -10,4 +10,8 @@
 class SqlServerToSqlite {
 public:
     static QString translate(const QString& tsql);
+    /// The two T-SQL forms of the program's ERP reads that MySQL/MariaDB cannot parse and that never
+    /// occur in a valid MySQL statement: the with(nolock) hint is dropped and TOP n becomes LIMIT n.
+    /// Everything else is left as it is.
+    static QString translateForMySql(const QString& tsql);
 };
