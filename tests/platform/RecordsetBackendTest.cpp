@@ -67,8 +67,7 @@ protected:
     QString ddl(QString s) const {
         bool sqlite = GetParam() == Db::Sqlite;
         s.replace(QStringLiteral("{MONEY}"), sqlite ? QStringLiteral("MONEY") : QStringLiteral("DECIMAL(19,4)"));
-        s.replace(QStringLiteral("{TEXT}(40)"),
-                  sqlite ? QStringLiteral("VARCHAR(40) COLLATE SQLSERVER_CI") : QStringLiteral("VARCHAR(40)"));
+        s.replace(QStringLiteral("{TEXT}(40)"), QStringLiteral("VARCHAR(40)"));
         return s;
     }
 

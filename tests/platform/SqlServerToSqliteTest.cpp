@@ -40,6 +40,11 @@ TEST(SqlServerToSqlite, RewritesTheStatementForms) {
          "INSERT INTO t (a) SELECT a FROM u ;UPDATE t SET a = 1 ;DELETE FROM v"},
         {"SET NOCOUNT ON; SELECT @@IDENTITY", "SELECT last_insert_rowid()"},
         {"select [a]]b] from t", "select \"a]b\" from t"},
+        {"CREATE TABLE T (A VARCHAR(10) NOT NULL, B nvarchar (MAX), C INT, D CHAR(2) COLLATE BINARY, E AS CAST(C AS "
+         "VARCHAR(5)))",
+         "CREATE TABLE T (A VARCHAR(10) COLLATE SQLSERVER_CI NOT NULL, B nvarchar (MAX) COLLATE SQLSERVER_CI, C INT, D "
+         "CHAR(2) COLLATE BINARY, E AS CAST(C AS VARCHAR(5)))"},
+        {"ALTER TABLE dbo.T ADD F varchar(3) Not Null", "ALTER TABLE T ADD F varchar(3) COLLATE SQLSERVER_CI Not Null"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(simplified(SqlServerToSqlite::translate(QString::fromUtf8(c.tsql))), QString::fromUtf8(c.sqlite))
@@ -50,10 +55,10 @@ class SqliteDialectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        SqliteFixture::create(
-            m_dir.path(), QStringLiteral("ERP"),
-            QStringLiteral("CREATE TABLE Articulos (Codigo VARCHAR(10) COLLATE SQLSERVER_CI PRIMARY KEY,"
-                           " Nombre VARCHAR(40) COLLATE SQLSERVER_CI, Precio MONEY, Alta DATETIME);"));
+        // Plain T-SQL: the text columns get SQL Server's comparison from the backend.
+        SqliteFixture::create(m_dir.path(), QStringLiteral("ERP"),
+                              QStringLiteral("CREATE TABLE dbo.Articulos (Codigo VARCHAR(10) PRIMARY KEY,\n"
+                                             "Nombre VARCHAR(40), Precio MONEY, Alta DATETIME)\nGO\n"));
         m_cn.open(SqliteFixture::connectionText(m_dir.path(), QStringLiteral("ERP")));
         for (int i = 1; i <= 10; ++i)
             m_cn.execute(QStringLiteral("INSERT INTO dbo.Articulos (Codigo, Nombre, Precio, Alta) VALUES "

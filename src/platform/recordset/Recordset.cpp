@@ -153,7 +153,8 @@ void Recordset::open(const QString& source, Connection& connection, int cursorTy
     Recordset result = connection.execute(statement, nullptr, ado::CmdText);
     auto data = result.m_data;
     if (!data->open)
-        fail(adoerr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+        return; // a statement without rows leaves the recordset closed, as ADO does
+
     data->cursorType = cursorType;
     data->lockType = lockType < ado::LockReadOnly ? ado::LockReadOnly : lockType;
     data->cursorLocation = m_data->cursorLocation;

@@ -331,12 +331,57 @@ void separateStatements(std::vector<Token>& t) {
     }
 }
 
+/// Text columns made by CREATE TABLE or ALTER TABLE compare as SQL Server's do (letter case and trailing
+/// blanks ignored) unless the statement names a collation of its own.
+void addTextCollation(std::vector<Token>& t) {
+    bool tableStatement = false;
+    size_t statementStart = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (is(t[i], ";")) {
+            tableStatement = false;
+            statementStart = i + 1;
+            continue;
+        }
+        if (t[i].kind != Tok::Word)
+            continue;
+        if (next(t, statementStart) == i && (is(t[i], "create") || is(t[i], "alter"))) {
+            size_t n = next(t, i + 1);
+            tableStatement = n < t.size() && is(t[n], "table");
+            continue;
+        }
+        if (!tableStatement || !oneOf(t[i], {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "character"}))
+            continue;
+        // A type follows the column's name; CAST(... AS VARCHAR) inside the statement is no column.
+        size_t p = i;
+        while (p > 0 && (t[p - 1].kind == Tok::Space || t[p - 1].kind == Tok::Comment))
+            --p;
+        if (p == 0 || !(t[p - 1].kind == Tok::Word || t[p - 1].kind == Tok::Ident) || is(t[p - 1], "as"))
+            continue;
+        size_t end = i + 1;
+        size_t a = next(t, end);
+        if (a < t.size() && is(t[a], "(")) {
+            size_t c = a;
+            while (c < t.size() && !is(t[c], ")"))
+                ++c;
+            if (c >= t.size())
+                continue;
+            end = c + 1;
+        }
+        size_t after = next(t, end);
+        if (after < t.size() && is(t[after], "collate"))
+            continue;
+        t.insert(t.begin() + end, Token{Tok::Punct, QStringLiteral(" COLLATE SQLSERVER_CI")});
+        i = end;
+    }
+}
+
 } // namespace
 
 QString SqlServerToSqlite::translate(const QString& tsql) {
     std::vector<Token> t = tokenize(tsql);
     rewriteWords(t);
     separateStatements(t);
+    addTextCollation(t);
     rewriteTop(t);
     return join(t, 0, t.size());
 }
