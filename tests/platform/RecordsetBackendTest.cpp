@@ -350,6 +350,10 @@ TEST_P(BackendTest, ConnectionPropertiesBehaveLikeAdo) {
     EXPECT_FALSE(m_cn.defaultDatabase().isEmpty());
     Recordset none = m_cn.execute(QStringLiteral("DELETE FROM %1").arg(m_table));
     EXPECT_EQ(none.state(), ado::StateClosed);
+    Recordset action;
+    action.open(QStringLiteral("DELETE FROM %1").arg(m_table), m_cn);
+    EXPECT_EQ(action.state(), ado::StateClosed);
+    EXPECT_EQ(raised([&] { action.recordCount(); }).number(), adoerr::ObjectClosed);
     m_cn.close();
     EXPECT_EQ(m_cn.state(), ado::StateClosed);
     EXPECT_EQ(raised([&] { m_cn.close(); }).number(), adoerr::ObjectClosed);
