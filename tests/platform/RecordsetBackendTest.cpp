@@ -361,6 +361,18 @@ TEST_P(BackendTest, ConnectionPropertiesBehaveLikeAdo) {
     EXPECT_EQ(m_cn.state(), ado::StateOpen);
 }
 
+TEST_P(BackendTest, AStatementPastTheCommandTimeoutIsStopped) {
+    m_cn.setCommandTimeout(1);
+    const QString slow = GetParam() == Db::Sqlite
+                             ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                              "SELECT SUM(x % 7) FROM (SELECT x FROM c LIMIT 400000000)")
+                             : QStringLiteral("SELECT SUM(seq % 7) FROM seq_1_to_4000000000");
+    RuntimeError e = raised([&] { exec(slow); });
+    EXPECT_EQ(e.number(), adoerr::Timeout) << e.description().toStdString();
+    m_cn.setCommandTimeout(30);
+    EXPECT_EQ(m_cn.execute(QStringLiteral("SELECT 1 AS uno"))["uno"].value(), Variant(1));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BackendTest, ::testing::Values(Db::Sqlite, Db::MariaDb), dbName);
 
 // ---- MariaDB only: faults of the link ----
