@@ -45,6 +45,8 @@ TEST(SqlServerToSqlite, RewritesTheStatementForms) {
          "CREATE TABLE T (A VARCHAR(10) COLLATE SQLSERVER_CI NOT NULL, B nvarchar (MAX) COLLATE SQLSERVER_CI, C INT, D "
          "CHAR(2) COLLATE BINARY, E AS CAST(C AS VARCHAR(5)))"},
         {"ALTER TABLE dbo.T ADD F varchar(3) Not Null", "ALTER TABLE T ADD F varchar(3) COLLATE SQLSERVER_CI Not Null"},
+        {"SELECT RTRIM(a) + ' - ' + b, x + 1, LTRIM(c)+d, e + UPPER(f), (g) + h FROM t",
+         "SELECT RTRIM(a) || ' - ' || b, x + 1, LTRIM(c)||d, e || UPPER(f), (g) + h FROM t"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(simplified(SqlServerToSqlite::translate(QString::fromUtf8(c.tsql))), QString::fromUtf8(c.sqlite))
@@ -123,6 +125,8 @@ TEST_F(SqliteDialectTest, SqlServerFunctionsAnswerAsThere) {
     EXPECT_EQ(first(QStringLiteral("SELECT CHARINDEX('B', 'abcb', 3)")), Variant(4));
     EXPECT_EQ(first(QStringLiteral("SELECT LEFT('abcdef', 2)")), Variant(QStringLiteral("ab")));
     EXPECT_EQ(first(QStringLiteral("SELECT RIGHT('abcdef', 2)")), Variant(QStringLiteral("ef")));
+    EXPECT_EQ(first(QStringLiteral("SELECT LTRIM(Codigo) + ' - ' + Nombre FROM Articulos WHERE Codigo = '   4'")),
+              Variant(QStringLiteral("4 - Artículo 4  ")));
     EXPECT_EQ(first(QStringLiteral("SELECT YEAR(Alta) FROM Articulos WHERE Codigo = '   1'")), Variant(2024));
     EXPECT_EQ(first(QStringLiteral("SELECT Alta FROM Articulos WHERE Alta >= '20240105 08:30:00' AND Codigo = '   2'")),
               Variant(QDateTime(QDate(2024, 1, 5), QTime(8, 30))));
