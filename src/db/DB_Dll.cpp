@@ -1,0 +1,70 @@
+#include "DB_Dll.h"
+
+#include "platform/korvex/ClsDialogo.h"
+#include "platform/recordset/Connection.h"
+#include "platform/recordset/Recordset.h"
+#include "platform/util/TextRules.h"
+
+namespace {
+
+// A value that holds ";" (or starts with a quote) would end its pair early and let the rest be
+// read as further keys; quoted, it stays one value. Ordinary values are written bare.
+QString connValue(const QString& v) {
+    if (!v.contains(u';') && !v.startsWith(u'{') && !v.startsWith(u'"') && !v.startsWith(u'\''))
+        return v;
+    QString q = v;
+    q.replace(u'}', QStringLiteral("}}"));
+    return u'{' + q + u'}';
+}
+
+} // namespace
+
+DB_Dll::DB_Dll() = default;
+DB_Dll::~DB_Dll() = default;
+
+ClsDialogo& DB_Dll::CmdDlg() {
+    if (!m_cmdDlg)
+        m_cmdDlg = std::make_unique<ClsDialogo>();
+    return *m_cmdDlg;
+}
+
+QString DB_Dll::serverConnectionString() const {
+    if (gServidor.contains(u'#'))
+        return QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + connValue(gDBName) +
+               QStringLiteral(";User Id=") + connValue(gUsuario) + QStringLiteral(";Password=") +
+               connValue(gUserPassWord) + u';';
+    QString s = QStringLiteral("PROVIDER=") + pSQLOLEDB() + u';' + QStringLiteral("Server=") + connValue(gServidor) +
+                u';' + QStringLiteral("Database =") + connValue(gDBName) + u';' + QStringLiteral("UId=") +
+                connValue(gUsuario) + u';' + QStringLiteral("Pwd=") + connValue(gUserPassWord) + u';';
+    if (!vb::contains(s, QStringLiteral("Connect Timeout=")))
+        s += QStringLiteral("Connect Timeout=5;");
+    return s + gExtended;
+}
+
+QString DB_Dll::localConnectionString(const QString& CadenaID, const QString& CadenaPWD) const {
+    return QStringLiteral("PROVIDER=") + gProveedor + u';' + QStringLiteral("Data Source =") + connValue(gDBName) +
+           u';' + CadenaID + u'=' + connValue(gUsuario) + u';' + CadenaPWD + u'=' + connValue(gUserPassWord) + u';' +
+           gExtended;
+}
+
+DB_Dll& gDB() {
+    // Created on first use and never destroyed: the objects outlive every caller, also those that
+    // run while the process is ending.
+    static DB_Dll* const instance = new DB_Dll;
+    return *instance;
+}
+
+DB_Dll& gDBEstadisticas() {
+    static DB_Dll* const instance = new DB_Dll;
+    return *instance;
+}
+
+DB_Dll& gDBConsultas() {
+    static DB_Dll* const instance = new DB_Dll;
+    return *instance;
+}
+
+DB_Dll& gDBAuxiliar() {
+    static DB_Dll* const instance = new DB_Dll;
+    return *instance;
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "db/SqlDialect.h"
+#include "platform/util/RuntimeError.h"
+#include "platform/util/Variant.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+class ClsDialogo;
+class Connection;
+class Recordset;
+
+/// The one facade through which the program reaches a relational database: the connection, its
+/// parameters and login state, the opening of the connection, value quoting, the per-user views,
+/// the Oracle dialect, the script runner and the class's own error routine.
+class DB_Dll {
+public:
+    DB_Dll();
+    ~DB_Dll();
+    DB_Dll(const DB_Dll&) = delete;
+    DB_Dll& operator=(const DB_Dll&) = delete;
+
+    // ---- public variables, in their declared order ----------------------------------------
+    /// File-open dialog that asks for the local database file.
+    ClsDialogo& CmdDlg();
+    /// The connection is open.
+    bool gOpenFlag = false;
+    /// When it converts to true, a database-password error of OpenLocalADODB is answered with
+    /// gUserPassWord instead of asking.
+    Variant gIgnoraPassWord;
+    /// The connection; created on first use, so it is never empty.
+    Connection& gCnn();
+    std::unique_ptr<Recordset> glrcs; ///< kept for the interface; nothing uses it
+    Variant gCursorLocation;          ///< kept for the interface; nothing reads it
+    QString gProveedor;               ///< OLE DB provider name
+    QString gDsn;                     ///< kept for the interface; nothing reads it
+    QString gServidor;                ///< server name; one that contains "#" marks an Oracle connection
+    QString gDBName;                  ///< database name (Oracle: data source; local file: its path)
+    QString gUsuario;                 ///< database login name
+    bool gEsAdmin = false;            ///< the session user is an administrator
+    QString gUserPassWord;            ///< database login password
+    QString gConnString;              ///< the connection text in use
+    QString gExtended;                ///< appended to every SQL Server and local-file connection text built here
+    QString gLogErr;                  ///< error-log path chosen by the caller (ArchivoErrores)
+    bool ParametrosSQL = false;       ///< kept for the interface; nothing reads it
+
+    // ---- provider names -----------------------------------------------------------------------
+    QString pJETOLEDB40() const { return QStringLiteral("Microsoft.Jet.OLEDB.4.0"); }
+    QString pJETOLEDB35() const { return QStringLiteral("Microsoft.Jet.OLEDB.3.51"); }
+    QString pSQLOLEDB() const { return QStringLiteral("SQLOLEDB"); }
+
+    // ---- opening ------------------------------------------------------------------------------
+    /// Opens gCnn on a server database; the caller reads gOpenFlag (and gEsAdmin) afterwards.
+    /// PideParametrosSQL asks for the parameters in the connection dialog first; a non-blank
+    /// ConnString is used as given; ValidaAdmin runs the administrator test; MuestraError shows the
+    /// error boxes (and reads the user's row for the administrator test).
+    void OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString& ConnString, bool ValidaAdmin,
+                         bool MuestraError);
+    /// Opens gCnn on a local database file (a SQLite file here); asks for the file when gDBName is
+    /// empty. CadenaID and CadenaPWD are the key names of the user and the password in the text.
+    void OpenLocalADODB(const QString& ConnString, const QString& CadenaID, const QString& CadenaPWD);
+
+    // ---- lookups and schema used by the opening -----------------------------------------------
+    /// Whether a table or view of that name exists (letter case and surrounding blanks ignored).
+    bool ExisteTablaDB(const QString& Tabla);
+    /// The text of column CampoDevuelto in the first row whose Campo equals ValorBuscado; the empty
+    /// text when there is none. The value reaches the statement as a quoted literal.
+    Variant DatosTabla(const QString& Tabla, const QString& ValorBuscado, const QString& CampoDevuelto,
+                       const QString& Campo = QStringLiteral("Codigo"), Variant Tipodato = Variant(8),
+                       const QString& Condicion = QString(), bool UsaTrim = true, bool IgnoraError = false);
+
+    // ---- connection texts ---------------------------------------------------------------------
+    /// The server connection text built from the parameters: Oracle when gServidor holds "#",
+    /// SQL Server otherwise.
+    QString serverConnectionString() const;
+    /// The local-file connection text; the user and password go under the given key names.
+    QString localConnectionString(const QString& CadenaID, const QString& CadenaPWD) const;
+    /// The dialect of this object's own connection: Oracle or MySQL when gConnString names them,
+    /// SQL Server otherwise.
+    SqlDialect connectionDialect() const;
+
+    // ---- values into SQL ----------------------------------------------------------------------
+    /// The literal for a value. Tipo "@" is a number ("." as decimal point, null as 0), "'" a text
+    /// (quotes inside doubled, null as NULL); any other kind pastes the value's text unquoted.
+    /// `dialect` says where the literal goes (Default: this object's connection).
+    QString SQLValue(const Variant& valor, const QString& Tipo = QStringLiteral("'"),
+                     SqlDialect dialect = SqlDialect::Default) const;
+    QString SQLValue2(const Variant& valor, const QString& Tipo = QStringLiteral("'"),
+                      SqlDialect dialect = SqlDialect::Default) const;
+
+    // ---- ADO type codes -----------------------------------------------------------------------
+    bool adodate(const Variant& Qtype) const;
+    bool ADOText(const Variant& Qtype) const;
+    bool ADONumeric(const Variant& Qtype) const;
+    bool ADOCurrency(const Variant& Qtype) const;
+    bool ADOBoolean(const Variant& Qtype) const;
+    /// "'" for date and text codes, empty otherwise.
+    QString ADOComilla(const Variant& Qtype) const;
+
+    // ---- object names -------------------------------------------------------------------------
+    QString AddBrackets(const QString& rObjName) const;
+    QString StripBrackets(const QString& rsObjName) const;
+    QString StripConnect(const QString& rsTblName) const;
+    /// Drops everything up to the first "."; writes the result back into the argument.
+    QString StripOwner(QString& rsTblName) const;
+    QString stSTF(QString& rsName, int16_t rnPart) const;
+    /// The folder of a path, without its last separator ("\" or "/"); empty when there is none.
+    QString StripFileName(const QString& rsFileName) const;
+    /// Kept for the interface; they do nothing.
+    void QConsulta(const QString& TB, const Variant& Rsp, const QString& Cl1, const QString& Cl2,
+                   const QString& CmpDisplay = QStringLiteral("Codigo"), const Variant& SQLWHERE = Variant()) const;
+    void QGridConsulta(const QString& Sentencia, const QString& CampoDevuelto1, const QString& gCnnString,
+                       const Variant& CampoDevuelto2 = Variant(), const Variant& CampoDevuelto3 = Variant()) const;
+
+    // ---- per-user views and Oracle dialect ----------------------------------------------------
+    /// Non-administrators read the restricted "SS_" views of the confidential tables; the
+    /// "@Admin_" marker is removed.
+    QString SS_TSinonimos(const QString& statement) const;
+    /// The statement in Oracle syntax when this object's connection is an Oracle one.
+    QString ORACLE_Dicc(const QString& valor) const;
+    /// Executables of sibling programs that read V_TA_DEPOSITO / V_TA_FAMILIAS unrestricted
+    /// (configuration of the suite; empty unless set).
+    static QStringList& programasSinVistaDeposito();
+    static QStringList& programasSinVistaFamilias();
+
+    // ---- error routine ------------------------------------------------------------------------
+    Variant ArchivoErrores() const { return Variant(gLogErr); }
+    void setArchivoErrores(const Variant& vNewValue) { gLogErr = vNewValue.toString(); }
+    /// Shows the error (style 18 when Botones is missing), appends a line to the error log and
+    /// returns the answer; 0 without a box or a line when the error number is 0.
+    int TratamientoErrores(const ErrorInfo& CodErr, const Variant& Botones = Variant(),
+                           const Variant& Rutina = Variant());
+    /// The log this object writes: gLogErr, or "KXERR.LOG" in the program folder.
+    QString errorLogPath() const;
+
+    // ---- script runner ------------------------------------------------------------------------
+    /// Runs a script one statement at a time on gCnn: transaction statements become transaction
+    /// calls, the other statements go through ORACLE_Dicc. The script is consumed from the front:
+    /// when a statement fails the error is raised and `script` begins with that statement. Adds the
+    /// rows each statement affected to RecordsAffected. Returns the empty text.
+    QString EjecutaScriptSQL(QString& script, long& RecordsAffected);
+    /// Empties the statement (and the caller's variable) when it holds "SET NOCOUNT" or
+    /// "IF NOT EXIST".
+    QString DescartaSentenciaSQL(QString& SentenciaSQL) const;
+
+private:
+    bool accessDialogStep();
+    bool localFileStep();
+    void administratorTest(bool MuestraError);
+
+    std::unique_ptr<ClsDialogo> m_cmdDlg;
+    std::unique_ptr<Connection> m_cnn;
+};
+
+/// The process-wide database objects, each created on first use and kept until the process ends.
+DB_Dll& gDB();
+DB_Dll& gDBEstadisticas();
+DB_Dll& gDBConsultas();
+DB_Dll& gDBAuxiliar();

@@ -1,0 +1,5 @@
+#include "SessionVariables.h"
+
+QString gUsuarioSistema;
+QString gClaveSistema;
+bool gConfidencialidad = false;

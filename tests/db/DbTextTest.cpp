@@ -1,0 +1,191 @@
+// Connection texts, value quoting, type codes and name helpers of DB_Dll.
+#include "TestSupport.h"
+#include "TestSupport.h"
+
+#include "db/DB_Dll.h"
+
+#include <QLocale>
+
+namespace {
+const QString Q = QStringLiteral("'");
+}
+
+TEST(DbConnectionText, BuiltFromTheParameters) {
+    struct Case {
+        const char *server, *db, *user, *pwd, *extended, *expected;
+    } cases[] = {
+        {"SRV\\KORVEX", "DEMO", "DEMO", "DEMO", "",
+         "PROVIDER=SQLOLEDB;Server=SRV\\KORVEX;Database =DEMO;UId=DEMO;Pwd=DEMO;Connect Timeout=5;"},
+        {"srv", "ERP", "sa", "x", "Application Name=EM;",
+         "PROVIDER=SQLOLEDB;Server=srv;Database =ERP;UId=sa;Pwd=x;Connect Timeout=5;Application Name=EM;"},
+        {"sqlite:/data/erp", "DEMO", "DEMO", "DEMO", "",
+         "PROVIDER=SQLOLEDB;Server=sqlite:/data/erp;Database =DEMO;UId=DEMO;Pwd=DEMO;Connect Timeout=5;"},
+        // Oracle: the server name never reaches the text, nor does the time-out or gExtended.
+        {"ORASRV#", "ORCL", "scott", "tiger", "X=1;",
+         "Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=scott;Password=tiger;"},
+        // A value holding ";" stays one value.
+        {"srv", "ERP", "sa", "a;Server=evil", "",
+         "PROVIDER=SQLOLEDB;Server=srv;Database =ERP;UId=sa;Pwd={a;Server=evil};Connect Timeout=5;"},
+        {"srv", "ERP", "sa", "{x}", "",
+         "PROVIDER=SQLOLEDB;Server=srv;Database =ERP;UId=sa;Pwd={{x}}};Connect Timeout=5;"},
+    };
+    for (const Case& c : cases) {
+        DB_Dll db;
+        db.gProveedor = QStringLiteral("SomethingElse"); // the server text always names SQLOLEDB
+        db.gServidor = QString::fromUtf8(c.server);
+        db.gDBName = QString::fromUtf8(c.db);
+        db.gUsuario = QString::fromUtf8(c.user);
+        db.gUserPassWord = QString::fromUtf8(c.pwd);
+        db.gExtended = QString::fromUtf8(c.extended);
+        EXPECT_EQ(db.serverConnectionString(), QString::fromUtf8(c.expected)) << c.server << " " << c.pwd;
+    }
+}
+
+TEST(DbConnectionText, LocalFileAndProviders) {
+    DB_Dll db;
+    EXPECT_EQ(db.pJETOLEDB40(), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
+    EXPECT_EQ(db.pJETOLEDB35(), QStringLiteral("Microsoft.Jet.OLEDB.3.51"));
+    EXPECT_EQ(db.pSQLOLEDB(), QStringLiteral("SQLOLEDB"));
+    db.gProveedor = db.pJETOLEDB40();
+    db.gDBName = QStringLiteral("/data/local.sqlite");
+    db.gUsuario = QStringLiteral("admin");
+    db.gUserPassWord = QString();
+    db.gExtended = QStringLiteral("Mode=Share Deny None;");
+    EXPECT_EQ(db.localConnectionString(QStringLiteral("User ID"), QStringLiteral("Password")),
+              QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =/data/local.sqlite;User ID=admin;"
+                             "Password=;Mode=Share Deny None;"));
+}
+
+TEST(DbConnectionText, DialectOfTheConnection) {
+    DB_Dll db;
+    EXPECT_EQ(db.connectionDialect(), SqlDialect::SqlServer);
+    db.gConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=X;");
+    EXPECT_EQ(db.connectionDialect(), SqlDialect::Oracle);
+    db.gConnString = QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;");
+    EXPECT_EQ(db.connectionDialect(), SqlDialect::MySql);
+}
+
+TEST(DbInstances, FourDistinctObjectsKeptForTheProcess) {
+    EXPECT_EQ(&gDB(), &gDB());
+    EXPECT_NE(&gDB(), &gDBEstadisticas());
+    EXPECT_NE(&gDBConsultas(), &gDBAuxiliar());
+    EXPECT_NE(&gDB(), &gDBConsultas());
+    EXPECT_EQ(&gDBAuxiliar(), &gDBAuxiliar());
+}
+
+TEST(DbSqlValue, LiteralsByKind) {
+    const QDateTime when(QDate(2024, 12, 31), QTime(10, 20, 30));
+    struct Case {
+        Variant value;
+        QString kind;
+        SqlDialect dialect;
+        QString expected;
+    } cases[] = {
+        {Variant::null(), QStringLiteral("@"), SqlDialect::Default, QStringLiteral("0")},
+        {Variant::null(), Q, SqlDialect::Default, QStringLiteral("NULL")},
+        {Variant::null(), QString(), SqlDialect::Default, QStringLiteral("NULL")},
+        {Variant(12.5), QStringLiteral("@"), SqlDialect::Default, QStringLiteral("12.5")},
+        {Variant(3), QStringLiteral("@"), SqlDialect::Default, QStringLiteral("3")},
+        {Variant(QStringLiteral("12,5")), QStringLiteral("@"), SqlDialect::Default, QStringLiteral("12.5")},
+        {Variant(QStringLiteral("abc")), QStringLiteral("@"), SqlDialect::Default, QStringLiteral("0")},
+        {Variant(QStringLiteral("1; DROP TABLE X")), QStringLiteral("@"), SqlDialect::Default, QStringLiteral("1")},
+        {Variant(QString()), Q, SqlDialect::Default, QStringLiteral("''")},
+        {Variant(QStringLiteral("Peña")), Q, SqlDialect::Default, QStringLiteral("'Peña'")},
+        // A quote inside the text never ends the literal.
+        {Variant(QStringLiteral("O'Brien")), Q, SqlDialect::Default, QStringLiteral("'O''Brien'")},
+        {Variant(QStringLiteral("x' OR '1'='1")), Q, SqlDialect::SqlServer, QStringLiteral("'x'' OR ''1''=''1'")},
+        // A backslash is an escape character only for MySQL.
+        {Variant(QStringLiteral("C:\\img\\a'b")), Q, SqlDialect::SqlServer, QStringLiteral("'C:\\img\\a''b'")},
+        {Variant(QStringLiteral("C:\\img\\a'b")), Q, SqlDialect::MySql, QStringLiteral("'C:\\\\img\\\\a''b'")},
+        {Variant(QStringLiteral("a\\'; x")), Q, SqlDialect::MySql, QStringLiteral("'a\\\\''; x'")},
+        {Variant(12.5), Q, SqlDialect::Default, QStringLiteral("'12.5'")},
+        {Variant(when), Q, SqlDialect::SqlServer, QStringLiteral("'20241231 10:20:30'")},
+        {Variant(when), Q, SqlDialect::MySql, QStringLiteral("'2024-12-31 10:20:30'")},
+        // Any other kind pastes the text as it is.
+        {Variant(QStringLiteral("getdate()")), QStringLiteral("#"), SqlDialect::Default, QStringLiteral("getdate()")},
+        {Variant(7), QString(), SqlDialect::Default, QStringLiteral("7")},
+    };
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // a decimal comma must not leak in
+    DB_Dll db;
+    for (const Case& c : cases) {
+        EXPECT_EQ(db.SQLValue(c.value, c.kind, c.dialect), c.expected) << c.value.toString().toStdString();
+        EXPECT_EQ(db.SQLValue2(c.value, c.kind, c.dialect), c.expected);
+    }
+    QLocale::setDefault(saved);
+}
+
+TEST(DbSqlValue, DefaultDialectFollowsTheConnection) {
+    DB_Dll db;
+    const Variant v(QStringLiteral("a\\b"));
+    EXPECT_EQ(db.SQLValue(v), QStringLiteral("'a\\b'"));
+    db.gConnString = QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;");
+    EXPECT_EQ(db.SQLValue(v), QStringLiteral("'a\\\\b'"));
+    EXPECT_EQ(db.SQLValue(v, Q, SqlDialect::SqlServer), QStringLiteral("'a\\b'"));
+}
+
+TEST(DbTypeCodes, Families) {
+    DB_Dll db;
+    for (int code = 0; code <= 210; ++code) {
+        const Variant v(code);
+        const bool date = code == 7 || code == 64 || (code >= 133 && code <= 135) || code == 137;
+        const bool text = code == 8 || code == 129 || code == 130 || (code >= 200 && code <= 203);
+        const bool number = (code >= 2 && code <= 5) || code == 14 || (code >= 16 && code <= 21) || code == 131;
+        EXPECT_EQ(db.adodate(v), date) << code;
+        EXPECT_EQ(db.ADOText(v), text) << code;
+        EXPECT_EQ(db.ADONumeric(v), number) << code;
+        EXPECT_EQ(db.ADOCurrency(v), code == 6) << code;
+        EXPECT_EQ(db.ADOBoolean(v), code == 11) << code;
+        EXPECT_EQ(db.ADOComilla(v), date || text ? Q : QString()) << code;
+    }
+    EXPECT_FALSE(db.adodate(Variant::null()));
+    EXPECT_TRUE(db.ADOText(Variant(QStringLiteral("200"))));
+}
+
+TEST(DbNames, BracketsOwnersConnectsAndFiles) {
+    DB_Dll db;
+    EXPECT_EQ(db.AddBrackets(QStringLiteral("Mi Tabla")), QStringLiteral("[Mi Tabla]"));
+    EXPECT_EQ(db.AddBrackets(QStringLiteral("Tabla")), QStringLiteral("Tabla"));
+    EXPECT_EQ(db.AddBrackets(QStringLiteral("[Mi Tabla]")), QStringLiteral("[Mi Tabla]"));
+    EXPECT_EQ(db.StripBrackets(QStringLiteral("[Mi Tabla]")), QStringLiteral("Mi Tabla"));
+    EXPECT_EQ(db.StripBrackets(QStringLiteral("[Mi Tabla")), QStringLiteral("Mi Tabl"));
+    EXPECT_EQ(db.StripBrackets(QStringLiteral("Tabla")), QStringLiteral("Tabla"));
+    EXPECT_EQ(db.StripConnect(QStringLiteral("Tabla ->Conexion")), QStringLiteral("Tabla"));
+    EXPECT_EQ(db.StripConnect(QStringLiteral("Tabla")), QStringLiteral("Tabla"));
+
+    QString owner = QStringLiteral("dbo.Tabla");
+    EXPECT_EQ(db.StripOwner(owner), QStringLiteral("Tabla"));
+    EXPECT_EQ(owner, QStringLiteral("Tabla"));
+    QString three = QStringLiteral("a.b.c");
+    EXPECT_EQ(db.StripOwner(three), QStringLiteral("b.c"));
+
+    QString name = QStringLiteral("dbo.Tabla");
+    EXPECT_EQ(db.stSTF(name, 0), QStringLiteral("dbo"));
+    EXPECT_EQ(db.stSTF(name, 1), QStringLiteral("Tabla"));
+    EXPECT_EQ(name, QStringLiteral("dbo.Tabla"));
+    QString plain = QStringLiteral("Tabla");
+    EXPECT_EQ(db.stSTF(plain, 1), QStringLiteral("Tabla"));
+    QString full = QStringLiteral("db.dbo.T");
+    EXPECT_EQ(db.stSTF(full, 0), QStringLiteral("dbo.T"));
+    EXPECT_EQ(full, QStringLiteral("dbo.T"));
+
+    EXPECT_EQ(db.StripFileName(QStringLiteral("C:\\Datos\\base.mdb")), QStringLiteral("C:\\Datos"));
+    EXPECT_EQ(db.StripFileName(QStringLiteral("/data/erp/base.sqlite")), QStringLiteral("/data/erp"));
+    EXPECT_EQ(db.StripFileName(QStringLiteral("\\\\srv\\share/x/base.mdb")), QStringLiteral("\\\\srv\\share/x"));
+    EXPECT_EQ(db.StripFileName(QStringLiteral("base.mdb")), QString());
+    EXPECT_EQ(db.StripFileName(QString()), QString());
+}
+
+TEST(DbNames, InvalidLengthsRaiseInvalidArgument) {
+    DB_Dll db;
+    for (auto call : {+[](DB_Dll& d) { d.StripConnect(QStringLiteral("->Conexion")); },
+                      +[](DB_Dll& d) { d.StripBrackets(QStringLiteral("[")); }}) {
+        try {
+            call(db);
+            FAIL() << "no error";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), errnum::InvalidProcedureCall);
+        }
+    }
+    EXPECT_EQ(db.StripBrackets(QStringLiteral("[]")), QString());
+}
