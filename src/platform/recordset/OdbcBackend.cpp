@@ -72,6 +72,8 @@ int32_t mapNative(BackendKind kind, int32_t native) {
     case 1927: // connection was killed
     case 4031: // disconnected by the server
         return adoerr::NativeLinkFailure;
+    case 1969: // max_statement_time exceeded
+        return 0;
     default:
         return native;
     }
@@ -152,7 +154,7 @@ AdoError mapDiag(BackendKind kind, const QString& state, int32_t driverNative, c
         e.number = adoerr::CantConvert;
     else if (sqlState == u"42S02" || native == adoerr::NativeNoSuchObject)
         e.number = adoerr::NoSuchObject;
-    else if (sqlState == u"HYT00" || sqlState == u"HYT01")
+    else if (sqlState == u"HYT00" || sqlState == u"HYT01" || (kind == BackendKind::MySql && driverNative == 1969))
         e.number = adoerr::Timeout;
     else if (cls == u"42" || cls == u"37" || native == adoerr::NativeSyntax || native == adoerr::NativeNoSuchColumn)
         e.number = adoerr::CommandText;
@@ -369,8 +371,6 @@ void OdbcBackend::open(const ConnectionTarget& target, int loginTimeout, int com
     if (loginTimeout > 0) {
         SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout)),
                           0);
-        SQLSetConnectAttr(dbc, SQL_ATTR_CONNECTION_TIMEOUT,
-                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout)), 0);
     }
     QString text = target.odbcText;
     SQLWCHAR out[1024];
@@ -387,7 +387,7 @@ void OdbcBackend::open(const ConnectionTarget& target, int loginTimeout, int com
             m_kind);
     }
     m_h->connected = true;
-    m_commandTimeout = commandTimeout;
+    setCommandTimeout(commandTimeout);
 }
 
 void OdbcBackend::close() noexcept {
@@ -416,6 +416,9 @@ bool OdbcBackend::isAlive() {
 
 void OdbcBackend::setCommandTimeout(int seconds) {
     m_commandTimeout = seconds;
+    // MariaDB's driver leaves the statement time-out to the server: there it is a setting of the session.
+    if (m_kind == BackendKind::MySql && m_h->connected)
+        execute(QStringLiteral("SET SESSION max_statement_time = %1").arg(seconds > 0 ? seconds : 0), {});
 }
 
 namespace {
