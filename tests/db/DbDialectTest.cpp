@@ -1,6 +1,5 @@
 // Per-user views and the Oracle dialect.
 #include "TestSupport.h"
-#include "TestSupport.h"
 
 #include "db/DB_Dll.h"
 #include "db/SessionVariables.h"

@@ -1,6 +1,5 @@
 // The database class's own error routine and its log.
 #include "TestSupport.h"
-#include "TestSupport.h"
 
 #include "db/DB_Dll.h"
 #include "platform/util/Clock.h"

@@ -1,6 +1,5 @@
 // Connection texts, value quoting, type codes and name helpers of DB_Dll.
 #include "TestSupport.h"
-#include "TestSupport.h"
 
 #include "db/DB_Dll.h"
 

@@ -1,6 +1,5 @@
 // The SQL login of the ERP database comes from the settings file.
 #include "TestSupport.h"
-#include "TestSupport.h"
 
 #include "db/SqlLogin.h"
 #include "platform/util/ProgramSettings.h"

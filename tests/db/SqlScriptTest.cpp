@@ -1,6 +1,5 @@
 // Cutting a T-SQL script into the steps the script runner executes.
 #include "TestSupport.h"
-#include "TestSupport.h"
 
 #include "db/DB_Dll.h"
 #include "db/SqlScript.h"
