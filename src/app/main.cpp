@@ -1,17 +1,34 @@
+#include "db/ui/frmReconectar.h"
 #include "platform/prompt/Prompter.h"
+#include "platform/prompt_ui/QtPrompter.h"
 
 #include <QApplication>
 #include <cstdio>
 
 // The executable stays thin: it picks the run mode and the prompt face and hands over to the
-// libraries. The publication window is not built yet, so for now it only says so.
+// libraries.
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
+    // The original reads its command line as one text.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     const QString commandLine = args.join(u' ');
-    if (commandLine.contains(QStringLiteral("|AUTOMATICO"), Qt::CaseInsensitive))
-        runmode::setUnattended(true);
-    std::fputs("EM_Tavelin: la ventana de publicacion todavia no esta construida en esta version.\n", stderr);
+    const bool unattended = commandLine.contains(QStringLiteral("|AUTOMATICO"), Qt::CaseInsensitive);
+    // A scheduled run has no screen: it never waits for one.
+    if (unattended && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    runmode::setUnattended(unattended);
+    if (unattended)
+        Prompter::install(std::make_unique<UnattendedPrompter>());
+    else
+        Prompter::install(std::make_unique<QtPrompter>());
+    installReconnectWindow();
+
+    // The publication window is not built yet.
+    std::fputs("EM_Tavelin: la ventana de publicacion del catalogo todavia no esta construida; no se publico nada.\n",
+               stderr);
     return 2;
 }
