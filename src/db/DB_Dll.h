@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class ClsDialogo;
 class Connection;
@@ -146,7 +147,85 @@ public:
     /// "IF NOT EXIST".
     QString DescartaSentenciaSQL(QString& SentenciaSQL) const;
 
+    // ---- statement execution and recordsets ---------------------------------------------------
+    /// Runs a statement or script on gCnn; the statement comes back prepared ("@Admin_" removed or
+    /// the restricted views applied). Never raises: a failure stays in gCnn().errors(). A lost link
+    /// is retried silently, then the operator is asked (No ends the program).
+    void EjecutaConsultaSQL(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS = nullptr);
+    /// As EjecutaConsultaSQL after making sure the connection is open (a box when it cannot be).
+    void EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS = nullptr);
+    /// Opens LRCS (client-side, read into memory) on the statement rewritten for the user's views
+    /// (written back into SentenciaSQL), on Conexionactiva or gCnn. Errors are handled here: the
+    /// reconnect protocol for a lost link, the error box for the rest (the recordset stays closed).
+    void AbrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* Conexionactiva = nullptr,
+                        int CursorType = 0, int LockType = 1, long Options = -1, bool ConvOracle = true);
+    /// Closes the recordset when it is open (a pending edit is dropped first).
+    void CierraRecordset(Recordset& LrcsTemp);
+
+    // ---- keeping the connection ---------------------------------------------------------------
+    /// Opens gCnn with gConnString when it is not open; true when it is open afterwards.
+    bool AsegurarConexion();
+    /// Closes and reopens gCnn with short time-outs; true when it is open again.
+    bool ReintentaConectar();
+
+    // ---- lookups ------------------------------------------------------------------------------
+    /// Whether a row with the value exists (column trimmed for text); with LRCS it stays open on it.
+    bool ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado,
+                       const QString& Campo = QStringLiteral("Codigo"), Recordset* LRCS = nullptr,
+                       const Variant& Tipodato = Variant(8), const QString& Condicion = QString(),
+                       bool SoloLectura = true);
+    /// As ExisteEnTabla, comparing the column untrimmed, always on gDB's connection.
+    bool ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado,
+                         const QString& Campo = QStringLiteral("Codigo"), Recordset* LRCS = nullptr,
+                         const Variant& Tipodato = Variant(8), const QString& Condicion = QString(),
+                         bool SoloLectura = false);
+    /// The highest value of the column as a number (0 for a maximum over no rows); raises on errors.
+    Variant BuscaUltimoCodigo(const QString& QueTabla, const QString& QueCampo, const Variant& Tipo = Variant(8),
+                              const QString& Condicion = QString());
+    /// Largest value of a column (a number unless Tipo is 7); Empty when there is no row. Article
+    /// codes starting with "0" are passed over, and Condicion is extended to say so. Raises on errors.
+    Variant BuscaMaximo(const QString& QueTabla, const QString& QueCampo, const Variant& Tipo = Variant(),
+                        QString* Condicion = nullptr);
+    /// Smallest value of a column as a number; Empty when there is no row. Raises on errors.
+    Variant BuscaMinimo(const QString& QueTabla, const QString& QueCampo, const Variant& Tipo = Variant(),
+                        QString* Condicion = nullptr);
+
+    // ---- schema -------------------------------------------------------------------------------
+    /// Whether the table has the column (always true on Oracle).
+    bool ExisteCampoDB(const QString& Tabla, const QString& Campo);
+    /// Adds a column with its null rule and, when given, a named default.
+    void AddField(const QString& Tabla, const QString& Campo, const QString& Tipo, bool PermiteNulos,
+                  const Variant& ValorDefault = Variant());
+    /// Adds the column when the table exists and lacks it (and Agregar is set); always true.
+    bool VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar = true, const QString& Tipo = QString(),
+                    bool PermiteNulos = false, const Variant& ValorDefault = Variant());
+
 private:
+
+    enum class AccionPerdida { Reintentar, OtroError };
+    long AnalizaErrorConexion(int32_t numero, int& contador, const QString& rutina);
+    bool ReconectarConAviso(int Intentos, const QString& Mensaje);
+    void prepararSentencia(QString& SentenciaSQL) const;
+    void limpiarAvisoTruncado(const QString& SentenciaSQL);
+    void ejecutarEnConexion(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS);
+    void registrarSentenciaNoEjecutada(const QString& rutina);
+    static QString textoPerdidaConexion();
+    static AccionPerdida perdidaEnBusqueda(DB_Dll& duenio, int& contador, bool esDatosTabla);
+    static int preguntarOtroError(const RuntimeError& e);
+    bool existe(bool st, const QString& Tabla, const QString& ValorBuscado, const QString& Campo, Recordset* LRCS,
+                const Variant& Tipodato, const QString& Condicion, bool SoloLectura);
+    QString sentenciaExiste(bool st, const QString& Tabla, const QString& ValorBuscado, const QString& Campo, int tipo,
+                            const QString& Condicion) const;
+    QString literalTexto(const QString& valor) const;
+    QString literalFecha(const QString& valor);
+    bool buscarEnEsquema(int esquema, const std::vector<Variant>& restricciones, const QString& columna,
+                         const QString& buscado, const QString& rutina);
+
+    // Silent reconnections made since the last success, per routine, and whether the lost-connection
+    // question is on screen; they live as long as the object.
+    int m_reconexionesAbrirRecordset = 0;
+    int m_reconexionesAsegurarConexion = 0;
+    bool m_preguntaReconexionVisible = false;
     bool accessDialogStep();
     bool localFileStep();
     void administratorTest(bool MuestraError);

@@ -67,8 +67,7 @@ protected:
     QString ddl(QString s) const {
         bool sqlite = GetParam() == Db::Sqlite;
         s.replace(QStringLiteral("{MONEY}"), sqlite ? QStringLiteral("MONEY") : QStringLiteral("DECIMAL(19,4)"));
-        s.replace(QStringLiteral("{TEXT}(40)"),
-                  sqlite ? QStringLiteral("VARCHAR(40) COLLATE SQLSERVER_CI") : QStringLiteral("VARCHAR(40)"));
+        s.replace(QStringLiteral("{TEXT}(40)"), QStringLiteral("VARCHAR(40)"));
         return s;
     }
 
@@ -351,11 +350,27 @@ TEST_P(BackendTest, ConnectionPropertiesBehaveLikeAdo) {
     EXPECT_FALSE(m_cn.defaultDatabase().isEmpty());
     Recordset none = m_cn.execute(QStringLiteral("DELETE FROM %1").arg(m_table));
     EXPECT_EQ(none.state(), ado::StateClosed);
+    Recordset action;
+    action.open(QStringLiteral("DELETE FROM %1").arg(m_table), m_cn);
+    EXPECT_EQ(action.state(), ado::StateClosed);
+    EXPECT_EQ(raised([&] { action.recordCount(); }).number(), adoerr::ObjectClosed);
     m_cn.close();
     EXPECT_EQ(m_cn.state(), ado::StateClosed);
     EXPECT_EQ(raised([&] { m_cn.close(); }).number(), adoerr::ObjectClosed);
     m_cn.open(); // the kept connection string
     EXPECT_EQ(m_cn.state(), ado::StateOpen);
+}
+
+TEST_P(BackendTest, AStatementPastTheCommandTimeoutIsStopped) {
+    m_cn.setCommandTimeout(1);
+    const QString slow = GetParam() == Db::Sqlite
+                             ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                              "SELECT SUM(x % 7) FROM (SELECT x FROM c LIMIT 400000000)")
+                             : QStringLiteral("SELECT SUM(seq % 7) FROM seq_1_to_4000000000");
+    RuntimeError e = raised([&] { exec(slow); });
+    EXPECT_EQ(e.number(), adoerr::Timeout) << e.description().toStdString();
+    m_cn.setCommandTimeout(30);
+    EXPECT_EQ(m_cn.execute(QStringLiteral("SELECT 1 AS uno"))["uno"].value(), Variant(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BackendTest, ::testing::Values(Db::Sqlite, Db::MariaDb), dbName);

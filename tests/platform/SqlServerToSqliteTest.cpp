@@ -40,6 +40,13 @@ TEST(SqlServerToSqlite, RewritesTheStatementForms) {
          "INSERT INTO t (a) SELECT a FROM u ;UPDATE t SET a = 1 ;DELETE FROM v"},
         {"SET NOCOUNT ON; SELECT @@IDENTITY", "SELECT last_insert_rowid()"},
         {"select [a]]b] from t", "select \"a]b\" from t"},
+        {"CREATE TABLE T (A VARCHAR(10) NOT NULL, B nvarchar (MAX), C INT, D CHAR(2) COLLATE BINARY, E AS CAST(C AS "
+         "VARCHAR(5)))",
+         "CREATE TABLE T (A VARCHAR(10) COLLATE SQLSERVER_CI NOT NULL, B nvarchar (MAX) COLLATE SQLSERVER_CI, C INT, D "
+         "CHAR(2) COLLATE BINARY, E AS CAST(C AS VARCHAR(5)))"},
+        {"ALTER TABLE dbo.T ADD F varchar(3) Not Null", "ALTER TABLE T ADD F varchar(3) COLLATE SQLSERVER_CI Not Null"},
+        {"SELECT RTRIM(a) + ' - ' + b, x + 1, LTRIM(c)+d, e + UPPER(f), (g) + h FROM t",
+         "SELECT RTRIM(a) || ' - ' || b, x + 1, LTRIM(c)||d, e || UPPER(f), (g) + h FROM t"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(simplified(SqlServerToSqlite::translate(QString::fromUtf8(c.tsql))), QString::fromUtf8(c.sqlite))
@@ -50,10 +57,10 @@ class SqliteDialectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        SqliteFixture::create(
-            m_dir.path(), QStringLiteral("ERP"),
-            QStringLiteral("CREATE TABLE Articulos (Codigo VARCHAR(10) COLLATE SQLSERVER_CI PRIMARY KEY,"
-                           " Nombre VARCHAR(40) COLLATE SQLSERVER_CI, Precio MONEY, Alta DATETIME);"));
+        // Plain T-SQL: the text columns get SQL Server's comparison from the backend.
+        SqliteFixture::create(m_dir.path(), QStringLiteral("ERP"),
+                              QStringLiteral("CREATE TABLE dbo.Articulos (Codigo VARCHAR(10) PRIMARY KEY,\n"
+                                             "Nombre VARCHAR(40), Precio MONEY, Alta DATETIME)\nGO\n"));
         m_cn.open(SqliteFixture::connectionText(m_dir.path(), QStringLiteral("ERP")));
         for (int i = 1; i <= 10; ++i)
             m_cn.execute(QStringLiteral("INSERT INTO dbo.Articulos (Codigo, Nombre, Precio, Alta) VALUES "
@@ -118,6 +125,8 @@ TEST_F(SqliteDialectTest, SqlServerFunctionsAnswerAsThere) {
     EXPECT_EQ(first(QStringLiteral("SELECT CHARINDEX('B', 'abcb', 3)")), Variant(4));
     EXPECT_EQ(first(QStringLiteral("SELECT LEFT('abcdef', 2)")), Variant(QStringLiteral("ab")));
     EXPECT_EQ(first(QStringLiteral("SELECT RIGHT('abcdef', 2)")), Variant(QStringLiteral("ef")));
+    EXPECT_EQ(first(QStringLiteral("SELECT LTRIM(Codigo) + ' - ' + Nombre FROM Articulos WHERE Codigo = '   4'")),
+              Variant(QStringLiteral("4 - Artículo 4  ")));
     EXPECT_EQ(first(QStringLiteral("SELECT YEAR(Alta) FROM Articulos WHERE Codigo = '   1'")), Variant(2024));
     EXPECT_EQ(first(QStringLiteral("SELECT Alta FROM Articulos WHERE Alta >= '20240105 08:30:00' AND Codigo = '   2'")),
               Variant(QDateTime(QDate(2024, 1, 5), QTime(8, 30))));

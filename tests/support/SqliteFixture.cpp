@@ -1,5 +1,6 @@
 #include "SqliteFixture.h"
 
+#include "platform/recordset/SqlServerToSqlite.h"
 #include "platform/recordset/SqliteBackend.h"
 
 #include <QFile>
@@ -24,7 +25,7 @@ QString SqliteFixture::create(const QString& folder, const QString& name, const 
         throw std::runtime_error("cannot create " + path.toStdString());
     SqliteBackend::registerExtensions(db.get());
     char* error = nullptr;
-    rc = sqlite3_exec(db.get(), script.toUtf8().constData(), nullptr, nullptr, &error);
+    rc = sqlite3_exec(db.get(), SqlServerToSqlite::translate(script).toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
         std::string message = error ? error : "unknown error";
         sqlite3_free(error);

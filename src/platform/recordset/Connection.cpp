@@ -42,11 +42,14 @@ void nameTheLocalZone() {
         QFileInfo local(QStringLiteral("/etc/localtime"));
         if (!local.exists())
             return;
-        QString target = local.canonicalFilePath();
+        // Only a link into the zone database names the zone; a copied file is left as it is.
+        const QString target = local.canonicalFilePath();
         const QString zoneinfo = QStringLiteral("/zoneinfo/");
-        qsizetype at = target.lastIndexOf(zoneinfo);
-        QByteArray zone = at >= 0 ? target.mid(at + zoneinfo.size()).toUtf8() : QByteArray(":/etc/localtime");
-        if (zone.startsWith("posix/") || zone.startsWith("right/"))
+        const qsizetype at = target.lastIndexOf(zoneinfo);
+        if (at < 0)
+            return;
+        QByteArray zone = target.mid(at + zoneinfo.size()).toUtf8();
+        if (zone.startsWith("posix/"))
             zone = zone.mid(6);
         qputenv("TZ", zone);
         tzset();

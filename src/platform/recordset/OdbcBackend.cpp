@@ -1,6 +1,7 @@
 #include "OdbcBackend.h"
 
 #include "platform/recordset/AdoConstants.h"
+#include "platform/recordset/SqlServerToSqlite.h"
 #include "platform/util/ProgramFolder.h"
 
 #include <QDateTime>
@@ -71,6 +72,8 @@ int32_t mapNative(BackendKind kind, int32_t native) {
     case 1927: // connection was killed
     case 4031: // disconnected by the server
         return adoerr::NativeLinkFailure;
+    case 1969: // max_statement_time exceeded
+        return 0;
     default:
         return native;
     }
@@ -151,7 +154,7 @@ AdoError mapDiag(BackendKind kind, const QString& state, int32_t driverNative, c
         e.number = adoerr::CantConvert;
     else if (sqlState == u"42S02" || native == adoerr::NativeNoSuchObject)
         e.number = adoerr::NoSuchObject;
-    else if (sqlState == u"HYT00" || sqlState == u"HYT01")
+    else if (sqlState == u"HYT00" || sqlState == u"HYT01" || (kind == BackendKind::MySql && driverNative == 1969))
         e.number = adoerr::Timeout;
     else if (cls == u"42" || cls == u"37" || native == adoerr::NativeSyntax || native == adoerr::NativeNoSuchColumn)
         e.number = adoerr::CommandText;
@@ -368,8 +371,6 @@ void OdbcBackend::open(const ConnectionTarget& target, int loginTimeout, int com
     if (loginTimeout > 0) {
         SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout)),
                           0);
-        SQLSetConnectAttr(dbc, SQL_ATTR_CONNECTION_TIMEOUT,
-                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout)), 0);
     }
     QString text = target.odbcText;
     SQLWCHAR out[1024];
@@ -386,7 +387,7 @@ void OdbcBackend::open(const ConnectionTarget& target, int loginTimeout, int com
             m_kind);
     }
     m_h->connected = true;
-    m_commandTimeout = commandTimeout;
+    setCommandTimeout(commandTimeout);
 }
 
 void OdbcBackend::close() noexcept {
@@ -415,6 +416,9 @@ bool OdbcBackend::isAlive() {
 
 void OdbcBackend::setCommandTimeout(int seconds) {
     m_commandTimeout = seconds;
+    // MariaDB's driver leaves the statement time-out to the server: there it is a setting of the session.
+    if (m_kind == BackendKind::MySql && m_h->connected)
+        execute(QStringLiteral("SET SESSION max_statement_time = %1").arg(seconds > 0 ? seconds : 0), {});
 }
 
 namespace {
@@ -827,7 +831,8 @@ void checkRows(OdbcBackend::Handles& h, BackendKind kind, SQLHSTMT s, const std:
 }
 } // namespace
 
-ExecResult OdbcBackend::execute(const QString& sql, const std::vector<Variant>& params) {
+ExecResult OdbcBackend::execute(const QString& statement, const std::vector<Variant>& params) {
+    const QString sql = m_kind == BackendKind::MySql ? SqlServerToSqlite::translateForMySql(statement) : statement;
     Handles& h = *m_h;
     StmtHandle stmt = newStatement(h, m_kind, m_commandTimeout);
     SQLHSTMT s = stmt.get();

@@ -31,12 +31,12 @@ const QString Source = QStringLiteral("ADODB.Recordset");
 
 bool isBareName(const QString& s) {
     static const QRegularExpression re(QStringLiteral(R"(^\s*[\[\]"`\w.$#@ ]+\s*$)"));
-    static const QRegularExpression keyword(QStringLiteral(R"(\s)"));
+    static const QRegularExpression blank(QStringLiteral(R"(\s)"));
     QString t = s.trimmed();
     if (t.isEmpty() || !re.match(t).hasMatch())
         return false;
     // "Mi Tabla" is a name only when bracketed; a blank otherwise means a statement.
-    return !keyword.match(t.remove(QRegularExpression(QStringLiteral(R"(\[[^\]]*\])")))).hasMatch();
+    return !blank.match(t.remove(QRegularExpression(QStringLiteral(R"(\[[^\]]*\])")))).hasMatch();
 }
 
 /// The first table named after FROM (or INTO/UPDATE) in a statement, without brackets or hints.
@@ -153,7 +153,8 @@ void Recordset::open(const QString& source, Connection& connection, int cursorTy
     Recordset result = connection.execute(statement, nullptr, ado::CmdText);
     auto data = result.m_data;
     if (!data->open)
-        fail(adoerr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+        return; // a statement without rows leaves the recordset closed, as ADO does
+
     data->cursorType = cursorType;
     data->lockType = lockType < ado::LockReadOnly ? ado::LockReadOnly : lockType;
     data->cursorLocation = m_data->cursorLocation;

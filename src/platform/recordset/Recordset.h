@@ -30,7 +30,7 @@ public:
 
     /// Runs `source` (a statement, or a table name with options ado::CmdTable or when it is a bare name)
     /// on the connection and reads every row. Raises 3705 when already open, 3709 when the connection
-    /// is closed.
+    /// is closed. A statement that gives no rows runs and leaves the recordset closed.
     void open(const QString& source, Connection& connection, int cursorType = ado::OpenForwardOnly,
               int lockType = ado::LockReadOnly, long options = ado::CmdUnspecified);
     /// Closes the recordset; raises 3219 while an edit is pending (cancelUpdate first). Raises 3704 when closed.

@@ -111,6 +111,23 @@ QString join(const std::vector<Token>& t, size_t from, size_t to) {
     return s;
 }
 
+/// Drops a "with(nolock)" hint that starts at token i; true when one was dropped.
+bool eraseNolock(std::vector<Token>& t, size_t i) {
+    if (!is(t[i], "with"))
+        return false;
+    size_t a = next(t, i + 1);
+    if (a >= t.size() || !is(t[a], "("))
+        return false;
+    size_t b = next(t, a + 1);
+    if (b >= t.size() || !is(t[b], "nolock"))
+        return false;
+    size_t c = next(t, b + 1);
+    if (c >= t.size() || !is(t[c], ")"))
+        return false;
+    erase(t, i, c + 1);
+    return true;
+}
+
 void rewriteWords(std::vector<Token>& t) {
     for (size_t i = 0; i < t.size(); ++i) {
         Token& k = t[i];
@@ -137,16 +154,9 @@ void rewriteWords(std::vector<Token>& t) {
             --i;
             continue;
         }
-        if (is(k, "with") && a < t.size() && is(t[a], "(")) {
-            size_t b = next(t, a + 1);
-            if (b < t.size() && is(t[b], "nolock")) {
-                size_t c = next(t, b + 1);
-                if (c < t.size() && is(t[c], ")")) {
-                    erase(t, i, c + 1);
-                    --i;
-                    continue;
-                }
-            }
+        if (eraseNolock(t, i)) {
+            --i;
+            continue;
         }
         if (is(k, "isnull") && a < t.size() && is(t[a], "(")) {
             k.text = QStringLiteral("IFNULL");
@@ -193,7 +203,7 @@ void rewriteWords(std::vector<Token>& t) {
 }
 
 /// SELECT [DISTINCT|ALL] TOP n [PERCENT] ... becomes SELECT ... LIMIT n, at the end of that SELECT.
-void rewriteTop(std::vector<Token>& t) {
+void rewriteTop(std::vector<Token>& t, bool percentAllowed = true) {
     for (size_t s = t.size(); s-- > 0;) {
         if (!is(t[s], "select"))
             continue;
@@ -220,6 +230,8 @@ void rewriteTop(std::vector<Token>& t) {
         bool percent = false;
         size_t p = next(t, after);
         if (p < t.size() && is(t[p], "percent")) {
+            if (!percentAllowed)
+                continue;
             percent = true;
             after = p + 1;
         }
@@ -331,12 +343,120 @@ void separateStatements(std::vector<Token>& t) {
     }
 }
 
+/// Text columns made by CREATE TABLE or ALTER TABLE compare as SQL Server's do (letter case and trailing
+/// blanks ignored) unless the statement names a collation of its own.
+void addTextCollation(std::vector<Token>& t) {
+    bool tableStatement = false;
+    size_t statementStart = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (is(t[i], ";")) {
+            tableStatement = false;
+            statementStart = i + 1;
+            continue;
+        }
+        if (t[i].kind != Tok::Word)
+            continue;
+        if (next(t, statementStart) == i && (is(t[i], "create") || is(t[i], "alter"))) {
+            size_t n = next(t, i + 1);
+            tableStatement = n < t.size() && is(t[n], "table");
+            continue;
+        }
+        if (!tableStatement || !oneOf(t[i], {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "character"}))
+            continue;
+        // A type follows the column's name; CAST(... AS VARCHAR) inside the statement is no column.
+        size_t p = i;
+        while (p > 0 && (t[p - 1].kind == Tok::Space || t[p - 1].kind == Tok::Comment))
+            --p;
+        if (p == 0 || !(t[p - 1].kind == Tok::Word || t[p - 1].kind == Tok::Ident) || is(t[p - 1], "as"))
+            continue;
+        size_t end = i + 1;
+        size_t a = next(t, end);
+        if (a < t.size() && is(t[a], "(")) {
+            size_t c = a;
+            while (c < t.size() && !is(t[c], ")"))
+                ++c;
+            if (c >= t.size())
+                continue;
+            end = c + 1;
+        }
+        size_t after = next(t, end);
+        if (after < t.size() && is(t[after], "collate"))
+            continue;
+        t.insert(t.begin() + end, Token{Tok::Punct, QStringLiteral(" COLLATE SQLSERVER_CI")});
+        i = end;
+    }
+}
+
+/// T-SQL joins texts with "+", which SQLite reads as a sum (giving 0). A "+" next to a text literal or to a
+/// call of a text function joins texts: it becomes "||". Other sums stay as they are.
+void joinTexts(std::vector<Token>& t) {
+    static const std::initializer_list<const char*> textFunctions = {
+        "rtrim",          "ltrim",           "trim",    "upper", "lower",     "substring", "substr",
+        "sqlserver_left", "sqlserver_right", "replace", "space", "replicate", "char",      "nchar"};
+    std::vector<size_t> open;
+    std::vector<size_t> opener(t.size(), static_cast<size_t>(-1));
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (is(t[i], "("))
+            open.push_back(i);
+        else if (is(t[i], ")") && !open.empty()) {
+            opener[i] = open.back();
+            open.pop_back();
+        }
+    }
+    auto previous = [&](size_t i) {
+        while (i > 0) {
+            --i;
+            if (t[i].kind != Tok::Space && t[i].kind != Tok::Comment)
+                return i;
+        }
+        return t.size();
+    };
+    auto textBefore = [&](size_t i) {
+        size_t p = previous(i);
+        if (p >= t.size())
+            return false;
+        if (t[p].kind == Tok::String)
+            return true;
+        if (is(t[p], ")") && opener[p] < t.size()) {
+            size_t f = previous(opener[p]);
+            return f < t.size() && oneOf(t[f], textFunctions);
+        }
+        return false;
+    };
+    auto textAfter = [&](size_t i) {
+        size_t n = next(t, i + 1);
+        if (n >= t.size())
+            return false;
+        if (t[n].kind == Tok::String)
+            return true;
+        size_t a = next(t, n + 1);
+        return oneOf(t[n], textFunctions) && a < t.size() && is(t[a], "(");
+    };
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i].kind == Tok::Punct && t[i].text == u"+" && (textBefore(i) || textAfter(i)))
+            t[i].text = QStringLiteral("||");
+}
+
 } // namespace
 
 QString SqlServerToSqlite::translate(const QString& tsql) {
     std::vector<Token> t = tokenize(tsql);
     rewriteWords(t);
     separateStatements(t);
+    addTextCollation(t);
+    joinTexts(t);
     rewriteTop(t);
+    return join(t, 0, t.size());
+}
+
+QString SqlServerToSqlite::translateForMySql(const QString& tsql) {
+    if (!tsql.contains(QStringLiteral("nolock"), Qt::CaseInsensitive) &&
+        !tsql.contains(QStringLiteral("top"), Qt::CaseInsensitive))
+        return tsql;
+    std::vector<Token> t = tokenize(tsql);
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i].kind == Tok::Word && eraseNolock(t, i))
+            --i;
+    rewriteTop(t, false);
     return join(t, 0, t.size());
 }

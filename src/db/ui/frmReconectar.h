@@ -1,0 +1,51 @@
+#pragma once
+
+#include "db/ReconnectWindow.h"
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+/// The small window shown while the program tries to get its database connection back.
+class frmReconectar : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmReconectar(QWidget* parent = nullptr);
+
+    bool Cancelar = false;   ///< "Cerrar Sistema" was pressed
+    bool Reintentar = false; ///< "Reintentar" was pressed
+
+    QLabel* lblMensaje;
+    QProgressBar* prgIntentos;
+    QPushButton* CmdReintentar;
+    QPushButton* cmdCancelar;
+
+    /// Centres the window on the screen and resets its state, as loading the form does.
+    void cargar();
+};
+
+/// Adapts frmReconectar to the database class's reconnect loop.
+class frmReconectarWindow : public ReconnectWindow {
+public:
+    frmReconectarWindow();
+    ~frmReconectarWindow() override;
+    bool cancelar() const override;
+    void setCancelar(bool on) override;
+    bool reintentar() const override;
+    void setReintentar(bool on) override;
+    void setMensaje(const QString& text) override;
+    void setProgreso(int percent) override;
+    void setReintentarHabilitado(bool on) override;
+    void mostrar() override;
+    void descargar() override;
+
+    frmReconectar* form(); ///< the loaded form (loads it when needed)
+
+private:
+    frmReconectar* m_form = nullptr;
+};
+
+/// Makes frmReconectar the program's reconnect window.
+void installReconnectWindow();

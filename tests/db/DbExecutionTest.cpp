@@ -1,0 +1,181 @@
+// Statements and recordsets through gDB, on a SQLite ERP file and on the test MariaDB.
+#include "DbFixture.h"
+
+#include "platform/recordset/AdoError.h"
+#include "platform/util/ErrorLog.h"
+
+class Execution : public DbTest {};
+INSTANTIATE_DB_BACKENDS(Execution);
+
+TEST_P(Execution, StatementsRunWithTheMarkerRemovedAndRecordsetsReadThemBack) {
+    const QString t = table(QStringLiteral("ART"));
+    run(QStringLiteral("CREATE TABLE %1 (Codigo %2 NOT NULL, Precio DECIMAL(19,4) NULL)").arg(t, text(25)));
+
+    long afectados = 0;
+    QString sentencia = QStringLiteral("INSERT INTO @Admin_%1 (Codigo, Precio) VALUES ('A1', 12.5)").arg(t);
+    gDB().EjecutaConsultaSQL(sentencia, afectados);
+    EXPECT_EQ(sentencia, QStringLiteral("INSERT INTO %1 (Codigo, Precio) VALUES ('A1', 12.5)").arg(t));
+    EXPECT_EQ(afectados, 1);
+    sentencia = QStringLiteral("INSERT INTO %1 (Codigo, Precio) VALUES ('B2', NULL)").arg(t);
+    gDB().EjecutaConsultaSQL(sentencia, afectados);
+    EXPECT_TRUE(gDB().gCnn().errors().isEmpty());
+
+    Recordset rs;
+    QString consulta = QStringLiteral("SELECT Codigo, Precio FROM @ADMIN_%1 ORDER BY Codigo").arg(t);
+    gDB().AbrirRecordset(consulta, rs);
+    EXPECT_EQ(consulta, QStringLiteral("SELECT Codigo, Precio FROM %1 ORDER BY Codigo").arg(t));
+    ASSERT_EQ(rs.state(), ado::StateOpen);
+    EXPECT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(rs.value(QStringLiteral("codigo")).toString(), QStringLiteral("A1"));
+    EXPECT_EQ(rs.value(QStringLiteral("Precio")).toCurrency(), Currency::fromScaled(125000));
+    rs.moveNext();
+    EXPECT_TRUE(rs.value(QStringLiteral("Precio")).isNull());
+
+    // Opening again closes the open recordset first; closing twice is harmless.
+    gDB().AbrirRecordset(consulta, rs);
+    EXPECT_EQ(rs.recordCount(), 2);
+    gDB().CierraRecordset(rs);
+    gDB().CierraRecordset(rs);
+    EXPECT_EQ(rs.state(), ado::StateClosed);
+
+    // The rows of an executed statement come back when a recordset is given.
+    Recordset filas;
+    QString seleccion = QStringLiteral("SELECT Codigo FROM %1 WHERE Codigo = 'B2'").arg(t);
+    gDB().EjecutaConsultaSQL(seleccion, afectados, &filas);
+    ASSERT_EQ(filas.state(), ado::StateOpen);
+    EXPECT_EQ(filas.recordCount(), 1);
+}
+
+TEST_P(Execution, NonAdministratorsReadTheRestrictedViews) {
+    // The real names: only this test uses them, one process per backend.
+    for (const char* obj : {"SS_MA_CUENTAS", "MA_CUENTAS"}) {
+        try {
+            run(QStringLiteral("DROP VIEW ") + QLatin1String(obj));
+        } catch (const RuntimeError&) {
+        }
+        try {
+            run(QStringLiteral("DROP TABLE ") + QLatin1String(obj));
+        } catch (const RuntimeError&) {
+        }
+    }
+    run(QStringLiteral("CREATE TABLE MA_CUENTAS (Cuenta %1 NOT NULL, Reservada INT NOT NULL)").arg(text(10)));
+    m_dropAtEnd.push_back(QStringLiteral("MA_CUENTAS"));
+    run(QStringLiteral("INSERT INTO MA_CUENTAS (Cuenta, Reservada) VALUES ('1101', 0)"));
+    run(QStringLiteral("INSERT INTO MA_CUENTAS (Cuenta, Reservada) VALUES ('9999', 1)"));
+    run(QStringLiteral("CREATE VIEW SS_MA_CUENTAS AS SELECT * FROM MA_CUENTAS WHERE Reservada = 0"));
+
+    gDB().gEsAdmin = false;
+    Recordset rs;
+    QString consulta = QStringLiteral("SELECT Cuenta FROM MA_CUENTAS ORDER BY Cuenta");
+    gDB().AbrirRecordset(consulta, rs);
+    EXPECT_EQ(consulta, QStringLiteral("SELECT Cuenta FROM SS_MA_CUENTAS ORDER BY Cuenta"));
+    EXPECT_EQ(rs.recordCount(), 1);
+
+    consulta = QStringLiteral("SELECT Cuenta FROM @Admin_MA_CUENTAS ORDER BY Cuenta");
+    gDB().AbrirRecordset(consulta, rs);
+    EXPECT_EQ(rs.recordCount(), 2);
+
+    gDB().gEsAdmin = true;
+    consulta = QStringLiteral("SELECT Cuenta FROM MA_CUENTAS ORDER BY Cuenta");
+    gDB().AbrirRecordset(consulta, rs);
+    EXPECT_EQ(rs.recordCount(), 2);
+    gDB().CierraRecordset(rs);
+    run(QStringLiteral("DROP VIEW SS_MA_CUENTAS"));
+}
+
+TEST_P(Execution, AFailedStatementIsSeenInTheErrorsCollectionNotRaised) {
+    const QString t = table(QStringLiteral("CLI"));
+    run(QStringLiteral("CREATE TABLE %1 (Codigo INT NOT NULL PRIMARY KEY)").arg(t));
+    run(QStringLiteral("INSERT INTO %1 (Codigo) VALUES (1)").arg(t));
+
+    const struct {
+        QString sql;
+        int32_t number;
+        int32_t native;
+    } cases[] = {
+        {QStringLiteral("INSERT INTO NO_EXISTE_%1 (x) VALUES (1)").arg(m_suffix), adoerr::NoSuchObject, 208},
+        {QStringLiteral("INSERT INTO %1 (Codigo) VALUES (1)").arg(t), adoerr::Integrity, adoerr::NativeDuplicateKey},
+        {QStringLiteral("INSER INTO %1 VALUES (2)").arg(t), adoerr::CommandText, 0},
+    };
+    for (const auto& c : cases) {
+        for (bool conAsegurar : {false, true}) {
+            QString s = c.sql;
+            long afectados = 0;
+            if (conAsegurar)
+                gDB().EjecutaConsultaRSQL(s, afectados);
+            else
+                gDB().EjecutaConsultaSQL(s, afectados);
+            const Errors& errores = gDB().gCnn().errors();
+            ASSERT_FALSE(errores.isEmpty()) << c.sql.toStdString();
+            EXPECT_EQ(errores.item(0).number, c.number) << c.sql.toStdString();
+            if (c.native != 0)
+                EXPECT_EQ(errores.item(0).nativeError, c.native) << c.sql.toStdString();
+            EXPECT_FALSE(errores.item(0).sqlState.isEmpty());
+        }
+    }
+    // The next statement starts with a clean collection.
+    QString ok = QStringLiteral("INSERT INTO %1 (Codigo) VALUES (2)").arg(t);
+    long afectados = 0;
+    gDB().EjecutaConsultaSQL(ok, afectados);
+    EXPECT_TRUE(gDB().gCnn().errors().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM %1").arg(t)), 2);
+}
+
+TEST_P(Execution, TruncationThatWroteNoRowStaysVisible) {
+    if (sqlite())
+        GTEST_SKIP() << "SQLite does not enforce text lengths, so nothing is ever truncated there";
+    const QString t = table(QStringLiteral("TRU"));
+    run(QStringLiteral("CREATE TABLE %1 (Codigo VARCHAR(5) NOT NULL)").arg(t));
+    QString s = QStringLiteral("INSERT INTO %1 (Codigo) VALUES ('DEMASIADO LARGO')").arg(t);
+    long afectados = 0;
+    gDB().EjecutaConsultaSQL(s, afectados);
+    ASSERT_FALSE(gDB().gCnn().errors().isEmpty());
+    EXPECT_EQ(gDB().gCnn().errors().item(0).nativeError, adoerr::NativeTruncation);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM %1").arg(t)), 0);
+
+    gDB().EjecutaConsultaRSQL(s, afectados);
+    ASSERT_FALSE(gDB().gCnn().errors().isEmpty());
+    EXPECT_EQ(gDB().gCnn().errors().item(0).nativeError, adoerr::NativeTruncation);
+}
+
+TEST_P(Execution, AbrirRecordsetAsksOnOtherErrorsAndFollowsTheAnswer) {
+    // Retry runs the same step again, Abort leaves with the recordset closed.
+    prompts().answer(mb::Retry).answer(mb::Abort);
+    Recordset rs;
+    QString consulta = QStringLiteral("SELECT * FROM NO_EXISTE_%1").arg(m_suffix);
+    gDB().AbrirRecordset(consulta, rs);
+    EXPECT_EQ(rs.state(), ado::StateClosed);
+    ASSERT_EQ(prompts().records().size(), 2u);
+    EXPECT_EQ(prompts().records()[0].style & 7, mb::AbortRetryIgnore);
+    EXPECT_TRUE(prompts().records()[0].title.contains(QStringLiteral("AbrirRecordset")) ||
+                prompts().records()[0].text.contains(QStringLiteral("AbrirRecordset")));
+}
+
+TEST_P(Execution, RowsAddedThroughAnUpdatableRecordsetAreWritten) {
+    const QString t = table(QStringLiteral("PRE"));
+    run(QStringLiteral("CREATE TABLE %1 (Codigo %2 NOT NULL PRIMARY KEY, Precio DECIMAL(19,4) NULL)").arg(t, text(10)));
+    Recordset rs;
+    QString consulta = QStringLiteral("SELECT Codigo, Precio FROM %1").arg(t);
+    gDB().AbrirRecordset(consulta, rs, nullptr, ado::OpenDynamic, ado::LockOptimistic);
+    ASSERT_EQ(rs.state(), ado::StateOpen);
+    rs.addNew();
+    rs[QStringLiteral("Codigo")] = Variant(QStringLiteral("O'Brien"));
+    rs[QStringLiteral("Precio")] = Variant(Currency::fromScaled(10001));
+    rs.updateBatch();
+    gDB().CierraRecordset(rs);
+
+    gDB().AbrirRecordset(consulta, rs);
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.value(QStringLiteral("Codigo")).toString(), QStringLiteral("O'Brien"));
+    EXPECT_EQ(rs.value(QStringLiteral("Precio")).toCurrency(), Currency::fromScaled(10001));
+}
+
+TEST_P(Execution, AClosedConnectionIsOpenedAgainBeforeTheQuery) {
+    gDB().gCnn().close();
+    Recordset rs;
+    QString consulta = QStringLiteral("SELECT 1 AS uno");
+    gDB().AbrirRecordset(consulta, rs);
+    ASSERT_EQ(rs.state(), ado::StateOpen);
+    EXPECT_EQ(rs.value(QStringLiteral("uno")).toInt32(), 1);
+    EXPECT_TRUE(gDB().gOpenFlag);
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "MariaDbFixture.h"
+#include "SqliteFixture.h"
+#include "TestSupport.h"
+#include "db/DB_Dll.h"
+#include "db/ReconnectWindow.h"
+#include "platform/recordset/Connection.h"
+#include "platform/recordset/Recordset.h"
+#include "platform/util/Clock.h"
+
+#include <QDateTime>
+#include <unistd.h>
+#include <vector>
+
+enum class Db { Sqlite, MariaDb };
+
+inline void PrintTo(Db d, std::ostream* os) { *os << (d == Db::Sqlite ? "Sqlite" : "MariaDb"); }
+
+inline std::string dbParamName(const ::testing::TestParamInfo<Db>& info) {
+    return info.param == Db::Sqlite ? "Sqlite" : "MariaDb";
+}
+
+/// A clock that never sleeps: it records each wait and lets a test act at that moment.
+class FakeClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 12, 12), QTime(10, 30, 0)); }
+    void sleepMs(int ms) override {
+        waits.push_back(ms);
+        if (onSleep)
+            onSleep(static_cast<int>(waits.size()));
+    }
+    std::vector<int> waits;
+    std::function<void(int)> onSleep;
+};
+
+/// A reconnect window that records what the loop shows and lets the test press its buttons.
+class RecordingReconnectWindow : public ReconnectWindow {
+public:
+    struct State {
+        std::vector<int> progress;
+        std::vector<bool> retryEnabled;
+        QString message;
+        int shown = 0;
+        int unloaded = 0;
+        bool cancelar = false;
+        bool reintentar = false;
+        std::function<void(int)> onProgress; ///< called with each progress value
+    };
+    explicit RecordingReconnectWindow(State* s) : m_s(s) {}
+    bool cancelar() const override { return m_s->cancelar; }
+    void setCancelar(bool on) override { m_s->cancelar = on; }
+    bool reintentar() const override { return m_s->reintentar; }
+    void setReintentar(bool on) override { m_s->reintentar = on; }
+    void setMensaje(const QString& text) override { m_s->message = text; }
+    void setProgreso(int percent) override {
+        m_s->progress.push_back(percent);
+        if (m_s->onProgress)
+            m_s->onProgress(percent);
+    }
+    void setReintentarHabilitado(bool on) override { m_s->retryEnabled.push_back(on); }
+    void mostrar() override { ++m_s->shown; }
+    void descargar() override { ++m_s->unloaded; }
+
+private:
+    State* m_s;
+};
+
+/// gDB connected to a fresh SQLite ERP file or to the test MariaDB, with a scripted prompter, a
+/// clock that does not sleep and a recording reconnect window. Table names carry the process id,
+/// since tests run in parallel processes against the one server.
+class DbTest : public PromptTest, public ::testing::WithParamInterface<Db> {
+protected:
+    void SetUp() override {
+        PromptTest::SetUp();
+        m_previousClock = Clock::install(std::unique_ptr<Clock>(m_clock = new FakeClock));
+        ReconnectWindow::setFactory([this] { return std::make_unique<RecordingReconnectWindow>(&m_window); });
+        if (GetParam() == Db::Sqlite) {
+            SqliteFixture::create(folder(), QStringLiteral("ERP"), QString());
+            m_text = SqliteFixture::connectionText(folder(), QStringLiteral("ERP"));
+        } else {
+            REQUIRE_MARIADB(m_server);
+            m_text = m_server.connectionText();
+        }
+        DB_Dll& db = gDB();
+        if (db.gCnn().state() == ado::StateOpen)
+            db.gCnn().close();
+        db.gCnn().errors().clear();
+        db.gServidor = QStringLiteral("servidor-prueba");
+        db.gDBName = QStringLiteral("ERP");
+        db.OpenServerADODB(false, ado::UseClient, m_text, false, false);
+        ASSERT_TRUE(db.gOpenFlag);
+        ASSERT_EQ(db.gCnn().state(), ado::StateOpen);
+        m_suffix = QString::number(getpid());
+    }
+
+    void TearDown() override {
+        DB_Dll& db = gDB();
+        for (const QString& t : m_dropAtEnd) {
+            try {
+                if (db.gCnn().state() == ado::StateOpen)
+                    db.gCnn().execute(QStringLiteral("DROP TABLE ") + t);
+            } catch (...) {
+            }
+        }
+        try {
+            if (db.gCnn().state() == ado::StateOpen)
+                db.gCnn().close();
+        } catch (...) {
+        }
+        db.gEsAdmin = true;
+        ReconnectWindow::setFactory(nullptr);
+        Clock::install(std::move(m_previousClock));
+        PromptTest::TearDown();
+    }
+
+    bool sqlite() const { return GetParam() == Db::Sqlite; }
+    /// A table name of this process, dropped after the test.
+    QString table(const QString& base) {
+        const QString name = base + u'_' + m_suffix;
+        run(QStringLiteral("DROP TABLE IF EXISTS ") + name);
+        m_dropAtEnd.push_back(name);
+        return name;
+    }
+    /// Text column type that compares like SQL Server's on both backends.
+    QString text(int n) const {
+        return QStringLiteral("VARCHAR(%1)").arg(n) + (sqlite() ? QStringLiteral(" COLLATE SQLSERVER_CI") : QString());
+    }
+    /// Runs SQL straight on gDB's connection (fixture set-up, not the code under test).
+    void run(const QString& sql) { gDB().gCnn().execute(sql); }
+    /// Number of rows a query gives, read straight from the connection.
+    long count(const QString& sql) {
+        Recordset rs = gDB().gCnn().execute(sql);
+        return rs.state() == ado::StateOpen ? rs.recordCount() : -1;
+    }
+    /// Ends gDB's connection from the server side, as a dropped link does.
+    void killConnection() {
+        Recordset rs = gDB().gCnn().execute(QStringLiteral("SELECT CONNECTION_ID() AS id"));
+        const QString id = rs.value(QStringLiteral("id")).toString();
+        ASSERT_EQ(m_server.adminSql(QStringLiteral("KILL ") + id), 0);
+    }
+    /// A connection text of the same kind that reaches nobody (a closed port on 127.0.0.1).
+    QString unreachableText() const {
+        MariaDbServer closed = m_server;
+        closed.port = 1; // nothing listens there
+        return closed.connectionText();
+    }
+
+    FakeClock* m_clock = nullptr;
+    RecordingReconnectWindow::State m_window;
+    MariaDbServer m_server;
+    QString m_text;
+    QString m_suffix;
+    std::vector<QString> m_dropAtEnd;
+
+private:
+    std::unique_ptr<Clock> m_previousClock;
+};
+
+#define INSTANTIATE_DB_BACKENDS(Suite)                                                                                 \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::Values(Db::Sqlite, Db::MariaDb), dbParamName)

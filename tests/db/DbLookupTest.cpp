@@ -1,0 +1,168 @@
+// Table lookups, maximum/minimum lookups and schema inspection through gDB, on both backends.
+#include "DbFixture.h"
+
+class Lookups : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_t = table(QStringLiteral("CLI"));
+        run(QStringLiteral("CREATE TABLE %1 (Codigo %2 NOT NULL, Nombre %3 NULL, Numero INT NULL, Alta DATETIME NULL)")
+                .arg(m_t, text(10), text(40)));
+        const char* filas[] = {
+            "('  A1', 'Con blancos', 1, '2024-12-31 00:00:00')",
+            "('B2', 'O''Brien', 12, '2025-01-15 08:30:00')",
+            "('C3', NULL, 3, NULL)",
+            "('D4', '', 4, NULL)",
+        };
+        for (const char* f : filas)
+            run(QStringLiteral("INSERT INTO %1 (Codigo, Nombre, Numero, Alta) VALUES ").arg(m_t) + QLatin1String(f));
+    }
+    QString m_t;
+};
+INSTANTIATE_DB_BACKENDS(Lookups);
+
+TEST_P(Lookups, ExistenceTests) {
+    const struct {
+        bool st;
+        const char* valor;
+        const char* campo;
+        Variant tipo;
+        const char* condicion;
+        bool existe;
+    } cases[] = {
+        {false, "A1", "Codigo", Variant(8), "", true},         // column and value trimmed
+        {true, "A1", "Codigo", Variant(8), "", false},         // ST compares as written
+        {true, "  A1", "Codigo", Variant(8), "", true},
+        {false, " B2 ", "Codigo", Variant(8), "", true},
+        {false, "O'Brien", "Nombre", Variant(8), "", true},    // a quote in the value stays data
+        {false, "x' OR '1'='1", "Nombre", Variant(8), "", false},
+        {false, "12,5", "Numero", Variant(3), "", true},       // the leading number: 12
+        {false, "abc", "Numero", Variant(5), "", false},       // no number: 0
+        {true, "zz", "Codigo", Variant(8), "Numero = 3", true}, // a condition replaces the value test
+        {false, "zz", "Codigo", Variant(8), " WHERE Numero = 99", false},
+        {false, "ZZ", "Codigo", Variant(8), "", false},
+    };
+    for (const auto& c : cases) {
+        const QString valor = QString::fromUtf8(c.valor);
+        const bool r = c.st ? gDB().ExisteEnTablaST(m_t, valor, QLatin1String(c.campo), nullptr, c.tipo,
+                                                    QString::fromUtf8(c.condicion))
+                            : gDB().ExisteEnTabla(m_t, valor, QLatin1String(c.campo), nullptr, c.tipo,
+                                                  QString::fromUtf8(c.condicion));
+        EXPECT_EQ(r, c.existe) << (c.st ? "ST " : "") << c.valor << " / " << c.condicion;
+    }
+    EXPECT_TRUE(prompts().records().empty());
+}
+
+TEST_P(Lookups, ExistenceTestLeavesTheCallersRecordsetOnTheRow) {
+    Recordset rs;
+    ASSERT_TRUE(gDB().ExisteEnTabla(m_t, QStringLiteral("B2"), QStringLiteral("Codigo"), &rs));
+    ASSERT_EQ(rs.state(), ado::StateOpen);
+    EXPECT_EQ(rs.value(QStringLiteral("Nombre")).toString(), QStringLiteral("O'Brien"));
+    EXPECT_FALSE(gDB().ExisteEnTabla(m_t, QStringLiteral("ZZ"), QStringLiteral("Codigo"), &rs));
+    EXPECT_TRUE(rs.bof());
+}
+
+TEST_P(Lookups, DatosTablaTellsNullEmptyAndMissingApartOnlyAsText) {
+    const struct {
+        const char* valor;
+        const char* devuelto;
+        const char* campo;
+        Variant tipo;
+        const char* condicion;
+        const char* esperado;
+    } cases[] = {
+        {"B2", "Nombre", "Codigo", Variant(8), "", "O'Brien"},
+        {"C3", "Nombre", "Codigo", Variant(8), "", ""}, // Null comes back as the empty text
+        {"D4", "Nombre", "Codigo", Variant(8), "", ""},
+        {"ZZ", "Nombre", "Codigo", Variant(8), "", ""}, // no row
+        {"A1", "Numero", "Codigo", Variant(QStringLiteral("'")), "", "1"},
+        {"B2", "Numero", "Codigo", Variant(8), "Numero = 12", "12"},
+        {"B2", "Numero", "Codigo", Variant(8), "Numero = 13", ""}, // the condition narrows the value test
+        {"12,9", "Codigo", "Numero", Variant(3), "", "B2"},
+        {"31/12/2024", "Codigo", "Alta", Variant(7), "", "  A1"}, // dates reach the server in a form it reads
+        {"15/01/2025 08:30:00", "Codigo", "Alta", Variant(7), "", "B2"},
+    };
+    for (const auto& c : cases) {
+        const Variant r = gDB().DatosTabla(m_t, QString::fromUtf8(c.valor), QLatin1String(c.devuelto),
+                                           QLatin1String(c.campo), c.tipo, QString::fromUtf8(c.condicion));
+        EXPECT_EQ(r.type(), Variant::Type::String) << c.valor;
+        EXPECT_EQ(r.toString(), QString::fromUtf8(c.esperado)) << c.valor << " " << c.devuelto;
+    }
+    EXPECT_TRUE(prompts().records().empty());
+}
+
+TEST_P(Lookups, DatosTablaOnABadColumnAsksOrIgnores) {
+    EXPECT_EQ(gDB()
+                  .DatosTabla(m_t, QStringLiteral("B2"), QStringLiteral("NoHay"), QStringLiteral("Codigo"), Variant(8),
+                              QString(), true, true)
+                  .toString(),
+              QString());
+    EXPECT_TRUE(prompts().records().empty());
+
+    prompts().answer(mb::Abort);
+    const Variant r = gDB().DatosTabla(m_t, QStringLiteral("B2"), QStringLiteral("NoHay"));
+    EXPECT_TRUE(r.isEmpty());
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_EQ(prompts().records()[0].title, QStringLiteral("Aviso al Operador"));
+    EXPECT_EQ(prompts().records()[0].style, mb::AbortRetryIgnore + mb::Critical);
+}
+
+TEST_P(Lookups, MaximumMinimumAndLastCode) {
+    EXPECT_EQ(gDB().BuscaUltimoCodigo(m_t, QStringLiteral("Numero")).toDouble(), 12.0);
+    EXPECT_EQ(gDB().BuscaUltimoCodigo(m_t, QStringLiteral("Numero"), Variant(8), QStringLiteral("Numero < 4"))
+                  .toDouble(),
+              3.0);
+    EXPECT_EQ(gDB().BuscaUltimoCodigo(m_t, QStringLiteral("Numero"), Variant(8), QStringLiteral("Numero > 100"))
+                  .toDouble(),
+              0.0);
+    EXPECT_EQ(gDB().BuscaMinimo(m_t, QStringLiteral("Numero")).toDouble(), 1.0);
+    QString condicion = QStringLiteral("Numero > 100");
+    EXPECT_TRUE(gDB().BuscaMinimo(m_t, QStringLiteral("Numero"), Variant(), &condicion).isEmpty());
+    EXPECT_EQ(gDB().BuscaMaximo(m_t, QStringLiteral("Nombre")).toDouble(), 0.0); // a text column is read as a number
+    EXPECT_EQ(gDB().BuscaMaximo(m_t, QStringLiteral("Nombre"), Variant(7)).toString(), QStringLiteral("O'Brien"));
+}
+
+TEST_P(Lookups, HighestArticleCodeSkipsCodesStartingWithZero) {
+    try {
+        run(QStringLiteral("DROP TABLE V_MA_ARTICULOS"));
+    } catch (const RuntimeError&) {
+    }
+    run(QStringLiteral("CREATE TABLE V_MA_ARTICULOS (idarticulo %1 NOT NULL)").arg(text(25)));
+    m_dropAtEnd.push_back(QStringLiteral("V_MA_ARTICULOS"));
+    // Codes padded on the left as the ERP keeps them; one typed with a leading zero sorts highest.
+    for (const char* c : {"  0999", "   120", "    87", "   555"})
+        run(QStringLiteral("INSERT INTO V_MA_ARTICULOS (idarticulo) VALUES ('%1')").arg(QLatin1String(c)));
+    QString condicion = QStringLiteral("idarticulo <> '   555'");
+    const Variant mayor = gDB().BuscaMaximo(QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("idarticulo"),
+                                            Variant(7), &condicion);
+    EXPECT_EQ(mayor.toString(), QStringLiteral("   120"));
+    EXPECT_EQ(condicion, QStringLiteral("idarticulo <> '   555' and substring(ltrim(idarticulo),1,1)<>'0'"));
+    EXPECT_EQ(gDB().BuscaMaximo(QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("idarticulo")).toDouble(), 555.0);
+    // With no row at all the answer is Empty, not 0.
+    run(QStringLiteral("DELETE FROM V_MA_ARTICULOS"));
+    EXPECT_TRUE(gDB().BuscaMaximo(QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("idarticulo")).isEmpty());
+    EXPECT_TRUE(gDB().BuscaMinimo(QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("idarticulo")).isEmpty());
+    EXPECT_EQ(gDB().BuscaUltimoCodigo(QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("idarticulo")).toDouble(), 0.0);
+}
+
+TEST_P(Lookups, SchemaInspection) {
+    EXPECT_TRUE(gDB().ExisteTablaDB(QStringLiteral("  ") + m_t.toLower() + QStringLiteral(" ")));
+    EXPECT_FALSE(gDB().ExisteTablaDB(QStringLiteral("NO_EXISTE_") + m_suffix));
+    gDB().gDBName = sqlite() ? QStringLiteral("main") : m_server.database;
+    EXPECT_TRUE(gDB().ExisteCampoDB(m_t, QStringLiteral(" nombre ")));
+    EXPECT_FALSE(gDB().ExisteCampoDB(m_t, QStringLiteral("Descuento")));
+    // A missing table is neither created nor reported.
+    EXPECT_TRUE(gDB().VerCampoDB(QStringLiteral("NO_EXISTE_") + m_suffix, QStringLiteral("X"), true,
+                                 QStringLiteral("INT")));
+    EXPECT_TRUE(gDB().VerCampoDB(m_t, QStringLiteral("Descuento"), false, QStringLiteral("INT")));
+    EXPECT_FALSE(gDB().ExisteCampoDB(m_t, QStringLiteral("Descuento")));
+    if (sqlite()) {
+        EXPECT_TRUE(gDB().VerCampoDB(m_t, QStringLiteral("Descuento"), true, QStringLiteral("INT"), true, Variant(0)));
+        EXPECT_TRUE(gDB().ExisteCampoDB(m_t, QStringLiteral("Descuento")));
+        EXPECT_EQ(gDB().DatosTabla(m_t, QStringLiteral("B2"), QStringLiteral("Descuento")).toString(),
+                  QStringLiteral("0"));
+    }
+    EXPECT_TRUE(prompts().records().empty());
+}

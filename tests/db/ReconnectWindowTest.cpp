@@ -1,0 +1,77 @@
+// The real reconnect window driven by the database class's loop, against a server that never answers.
+#include "TestSupport.h"
+#include "db/DB_Dll.h"
+#include "db/ui/frmReconectar.h"
+#include "platform/recordset/Connection.h"
+#include "platform/recordset/Recordset.h"
+#include "platform/util/Clock.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+class SteppingClock : public Clock {
+public:
+    void sleepMs(int) override {
+        if (onSleep)
+            onSleep(++waits);
+    }
+    int waits = 0;
+    std::function<void(int)> onSleep;
+};
+} // namespace
+
+class ReconnectWindowTest : public PromptTest {};
+
+TEST_F(ReconnectWindowTest, ShowsEachAttemptAndCerrarSistemaEndsTheProgram) {
+    auto* clock = new SteppingClock;
+    auto previousClock = Clock::install(std::unique_ptr<Clock>(clock));
+    installReconnectWindow();
+    auto* ventana = dynamic_cast<frmReconectarWindow*>(&ReconnectWindow::instance());
+    ASSERT_NE(ventana, nullptr);
+
+    DB_Dll& db = gDB();
+    db.gServidor = QStringLiteral("127.0.0.1,1");
+    // Nothing listens on port 1: every opening is refused at once.
+    db.gConnString = QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;PORT=1;DATABASE=x;USER=x;"
+                                    "PASSWORD=x;Connect Timeout=2;");
+    if (db.gCnn().state() == ado::StateOpen)
+        db.gCnn().close();
+
+    std::vector<int> progreso;
+    std::vector<bool> reintentarHabilitado;
+    bool visible = true;
+    clock->onSleep = [&](int n) {
+        frmReconectar* f = ventana->form();
+        progreso.push_back(f->prgIntentos->value());
+        reintentarHabilitado.push_back(f->CmdReintentar->isEnabled());
+        visible = visible && f->isVisible();
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("Intentando reconectar con el servidor\u2026"));
+        EXPECT_EQ(f->lblMensaje->text(), QStringLiteral("Intentando reconectar con el servidor...\r\nAsegurarConexion"));
+        if (n == 12)
+            f->cmdCancelar->click(); // during the second cycle
+    };
+    prompts().answer(mb::Yes);
+    Recordset rs;
+    QString consulta = QStringLiteral("SELECT 1");
+    int codigo = 0;
+    try {
+        db.AbrirRecordset(consulta, rs);
+    } catch (const TerminateCalled& t) {
+        codigo = t.exitCode;
+    }
+    EXPECT_NE(codigo, 0);
+    ASSERT_EQ(progreso.size(), 12u);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(progreso[i], (i + 1) * 10) << i;
+        EXPECT_EQ(reintentarHabilitado[i], i == 9) << i;
+    }
+    EXPECT_EQ(progreso[10], 10); // a new cycle starts from the beginning
+    EXPECT_TRUE(visible);
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_TRUE(prompts().records()[0].text.contains(QStringLiteral("(127.0.0.1,1)")));
+
+    ReconnectWindow::setFactory(nullptr);
+    Clock::install(std::move(previousClock));
+}
