@@ -29,8 +29,8 @@ public:
     ClsDialogo& CmdDlg();
     /// The connection is open.
     bool gOpenFlag = false;
-    /// When it converts to true, a database-password error of OpenLocalADODB is answered with
-    /// gUserPassWord instead of asking.
+    /// Kept for the interface: it chose where a local file's database password came from, and the
+    /// SQLite files that stand for local databases have none.
     Variant gIgnoraPassWord;
     /// The connection; created on first use, so it is never empty.
     Connection& gCnn();
