@@ -29,9 +29,7 @@ int TratamientoErrores(const ErrorInfo& error, const Variant& style, const Varia
             QFile log(logPath);
             (void)log.open(QIODevice::WriteOnly | QIODevice::Append);
         }
-        const QString message = QStringLiteral("Ha ocurrido el Siguiente Error (") +
-                                vb::trim(QString::number(error.number)) + QStringLiteral(") ") +
-                                vb::trim(error.description);
+        const QString message = errorlog::errorMessage(error.number, error.description);
         const QString routinePart = routine.isMissing() ? QString() : QStringLiteral(" - ") + routine.toString();
         const QString title = error.source + routinePart + QStringLiteral(" Aviso al operador!!! - 2 ");
         if (error.number == 0)
@@ -42,10 +40,7 @@ int TratamientoErrores(const ErrorInfo& error, const Variant& style, const Varia
         } catch (...) {
             answer = 0; // a box that cannot be shown leaves the answer 0
         }
-        // One line per error: line breaks of driver messages would split it.
-        QString logMessage = message;
-        logMessage.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
-        errorlog::append(logPath, errorlog::formatLine(Clock::instance().now(), routinePart, logMessage,
+        errorlog::append(logPath, errorlog::formatLine(Clock::instance().now(), routinePart, message,
                                                        QStringLiteral("Respondio : "), errorlog::answerWord(answer)));
     } catch (...) {
         // Errors inside the error routine are passed over; the answer stands.

@@ -60,9 +60,7 @@ void DB_Dll::registrarSentenciaNoEjecutada(const QString& rutina) {
     gCnn().errors().clear();
     gCnn().errors().add(e);
     const QString linea = errorlog::formatLine(Clock::instance().now(), QStringLiteral("- ") + rutina,
-                                               QStringLiteral("Ha ocurrido el Siguiente Error (%1) %2")
-                                                   .arg(e.number)
-                                                   .arg(e.description),
+                                               errorlog::errorMessage(e.number, e.description),
                                                QStringLiteral("Respondió : "), QString());
     errorlog::append(errorLogPath(), linea);
 }

@@ -18,9 +18,7 @@ int DB_Dll::TratamientoErrores(const ErrorInfo& CodErr, const Variant& Botones, 
         return 0;
     int answer = 0;
     try {
-        const QString message = QStringLiteral("Ha ocurrido el Siguiente Error (") +
-                                vb::trim(QString::number(CodErr.number)) + QStringLiteral(") ") +
-                                vb::trim(CodErr.description);
+        const QString message = errorlog::errorMessage(CodErr.number, CodErr.description);
         const QString routinePart = Rutina.isMissing() ? QString() : QStringLiteral(" - ") + Rutina.toString();
         const QString title = CodErr.source + routinePart + QStringLiteral(" Aviso al operador!!! - 5 ");
         const int style = Botones.isMissing() ? 18 : Botones.toInt32();

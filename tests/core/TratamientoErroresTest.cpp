@@ -6,23 +6,19 @@
 #include <QFileInfo>
 
 namespace {
-class FixedClock : public Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)); }
-};
 
 class TratamientoErroresTest : public PromptTest {
 protected:
     void SetUp() override {
         PromptTest::SetUp();
-        m_oldClock = Clock::install(std::make_unique<FixedClock>());
+        m_clock.emplace(QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)));
     }
     void TearDown() override {
-        Clock::install(std::move(m_oldClock));
+        m_clock.reset();
         PromptTest::TearDown();
     }
     QString log() { return readAll(path(QStringLiteral("KXERR.LOG"))); }
-    std::unique_ptr<Clock> m_oldClock;
+    std::optional<TestClockGuard> m_clock;
 };
 
 const ErrorInfo kError{-2147217900, QStringLiteral("  Sintaxis incorrecta cerca de 'FROM'.  "),

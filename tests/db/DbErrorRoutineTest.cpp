@@ -8,24 +8,19 @@
 
 namespace {
 
-class FixedClock : public Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2025, 3, 7), QTime(9, 5, 1)); }
-    void sleepMs(int) override {}
-};
 
 class DbErrorRoutineTest : public PromptTest {
 protected:
     void SetUp() override {
         PromptTest::SetUp();
-        m_oldClock = Clock::install(std::make_unique<FixedClock>());
+        m_clock.emplace(QDateTime(QDate(2025, 3, 7), QTime(9, 5, 1)));
     }
     void TearDown() override {
-        Clock::install(std::move(m_oldClock));
+        m_clock.reset();
         PromptTest::TearDown();
     }
     QString logBesideProgram() const { return path(QStringLiteral("KXERR.LOG")); }
-    std::unique_ptr<Clock> m_oldClock;
+    std::optional<TestClockGuard> m_clock;
     DB_Dll db;
 };
 

@@ -21,19 +21,6 @@ inline std::string dbParamName(const ::testing::TestParamInfo<Db>& info) {
     return info.param == Db::Sqlite ? "Sqlite" : "MariaDb";
 }
 
-/// A clock that never sleeps: it records each wait and lets a test act at that moment.
-class FakeClock : public Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 12, 12), QTime(10, 30, 0)); }
-    void sleepMs(int ms) override {
-        waits.push_back(ms);
-        if (onSleep)
-            onSleep(static_cast<int>(waits.size()));
-    }
-    std::vector<int> waits;
-    std::function<void(int)> onSleep;
-};
-
 /// A reconnect window that records what the loop shows and lets the test press its buttons.
 class RecordingReconnectWindow : public ReconnectWindow {
 public:
@@ -73,7 +60,8 @@ class DbTest : public PromptTest, public ::testing::WithParamInterface<Db> {
 protected:
     void SetUp() override {
         PromptTest::SetUp();
-        m_previousClock = Clock::install(std::unique_ptr<Clock>(m_clock = new FakeClock));
+        m_clockGuard.emplace();
+        m_clock = &m_clockGuard->clock();
         ReconnectWindow::setFactory([this] { return std::make_unique<RecordingReconnectWindow>(&m_window); });
         if (GetParam() == Db::Sqlite) {
             SqliteFixture::create(folder(), QStringLiteral("ERP"), QString());
@@ -110,7 +98,7 @@ protected:
         }
         db.gEsAdmin = true;
         ReconnectWindow::setFactory(nullptr);
-        Clock::install(std::move(m_previousClock));
+        m_clockGuard.reset();
         PromptTest::TearDown();
     }
 
@@ -146,7 +134,7 @@ protected:
         return closed.connectionText();
     }
 
-    FakeClock* m_clock = nullptr;
+    TestClock* m_clock = nullptr;
     RecordingReconnectWindow::State m_window;
     MariaDbServer m_server;
     QString m_text;
@@ -154,7 +142,7 @@ protected:
     std::vector<QString> m_dropAtEnd;
 
 private:
-    std::unique_ptr<Clock> m_previousClock;
+    std::optional<TestClockGuard> m_clockGuard;
 };
 
 #define INSTANTIATE_DB_BACKENDS(Suite)                                                                                 \

@@ -10,23 +10,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-namespace {
-class SteppingClock : public Clock {
-public:
-    void sleepMs(int) override {
-        if (onSleep)
-            onSleep(++waits);
-    }
-    int waits = 0;
-    std::function<void(int)> onSleep;
-};
-} // namespace
 
 class ReconnectWindowTest : public PromptTest {};
 
 TEST_F(ReconnectWindowTest, ShowsEachAttemptAndCerrarSistemaEndsTheProgram) {
-    auto* clock = new SteppingClock;
-    auto previousClock = Clock::install(std::unique_ptr<Clock>(clock));
+    TestClockGuard guard;
+    TestClock* clock = &guard.clock();
     installReconnectWindow();
     auto* ventana = dynamic_cast<frmReconectarWindow*>(&ReconnectWindow::instance());
     ASSERT_NE(ventana, nullptr);
@@ -73,5 +62,4 @@ TEST_F(ReconnectWindowTest, ShowsEachAttemptAndCerrarSistemaEndsTheProgram) {
     EXPECT_TRUE(prompts().records()[0].text.contains(QStringLiteral("(127.0.0.1,1)")));
 
     ReconnectWindow::setFactory(nullptr);
-    Clock::install(std::move(previousClock));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/prompt/Prompter.h"
+#include "platform/util/Clock.h"
 #include "platform/util/Variant.h"
 
 #include <QByteArray>
@@ -8,11 +9,42 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
+#include <vector>
 #include <ostream>
 
 /// Thrown by the test terminate hook so "the process ends at once" can be observed.
 struct TerminateCalled {
     int exitCode;
+};
+
+/// A clock for tests: a fixed hour, and waits that do not sleep but are recorded (and may act).
+class TestClock : public Clock {
+public:
+    explicit TestClock(QDateTime now) : m_now(std::move(now)) {}
+    QDateTime now() const override { return m_now; }
+    void sleepMs(int ms) override {
+        waits.push_back(ms);
+        if (onSleep)
+            onSleep(static_cast<int>(waits.size()));
+    }
+    std::vector<int> waits;
+    std::function<void(int)> onSleep; ///< called with the number of waits so far
+
+private:
+    QDateTime m_now;
+};
+
+/// Installs a TestClock for its life and puts the previous clock back after.
+class TestClockGuard {
+public:
+    explicit TestClockGuard(QDateTime now = QDateTime(QDate(2026, 12, 12), QTime(10, 30, 0)))
+        : m_clock(new TestClock(std::move(now))), m_previous(Clock::install(std::unique_ptr<Clock>(m_clock))) {}
+    ~TestClockGuard() { Clock::install(std::move(m_previous)); }
+    TestClock& clock() { return *m_clock; }
+
+private:
+    TestClock* m_clock;
+    std::unique_ptr<Clock> m_previous;
 };
 
 /// Sets an environment variable for the life of the object and restores it after.

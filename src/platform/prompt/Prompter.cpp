@@ -118,8 +118,7 @@ std::optional<QString> ScriptedPrompter::openFile(const QString& title, const QS
 
 void UnattendedPrompter::log(const PromptRecord& r) {
     m_records.push_back(r);
-    QString text = r.text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    const QString& text = r.text;
     const QString routine = QStringLiteral("- ") + (r.title.isEmpty() ? QStringLiteral("Automatico") : r.title);
     const QString word = r.kind == PromptRecord::Kind::Message ? errorlog::answerWord(r.answer)
                                                                : QStringLiteral("Cancelar");

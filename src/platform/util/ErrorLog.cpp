@@ -7,8 +7,15 @@
 
 namespace errorlog {
 
-QString formatLine(const QDateTime& when, const QString& routinePart, const QString& message,
+QString errorMessage(int32_t number, const QString& description) {
+    return QStringLiteral("Ha ocurrido el Siguiente Error (") + vb::trim(QString::number(number)) +
+           QStringLiteral(") ") + vb::trim(description);
+}
+
+QString formatLine(const QDateTime& when, const QString& routinePart, const QString& text,
                    const QString& answerLabel, const QString& answerWord) {
+    QString message = text;
+    message.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
     return when.toString(QStringLiteral("MM-dd-yyyy")) + u' ' + when.toString(QStringLiteral("HH:mm:ss")) +
            QStringLiteral(" Rutina: ") + vb::trim(routinePart) + QStringLiteral(" Mensaje ") + vb::trim(message) +
            u' ' + answerLabel + answerWord;

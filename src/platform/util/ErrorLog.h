@@ -2,14 +2,18 @@
 
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 
 /// The error log "KXERR.LOG": one line per error, appended, ended by CR LF. Nothing reads it back.
 namespace errorlog {
 
 constexpr const char* FileName = "KXERR.LOG";
 
+/// The text the error boxes show: "Ha ocurrido el Siguiente Error (<number>) <description>", both trimmed.
+QString errorMessage(int32_t number, const QString& description);
 /// The line: "mm-dd-yyyy hh:mm:ss Rutina: <routinePart> Mensaje <message> <answerLabel><word>".
-/// routinePart is "- name" or empty; answerLabel is "Respondio : " or "Respondió : ".
+/// routinePart is "- name" or empty; answerLabel is "Respondio : " or "Respondió : ". Line breaks in
+/// the message become blanks, so each error stays one line.
 QString formatLine(const QDateTime& when, const QString& routinePart, const QString& message,
                    const QString& answerLabel, const QString& answerWord);
 /// Appends one line (UTF-8) to the file, creating it when missing. A file that cannot be written
