@@ -1,4 +1,5 @@
 // The script runner on a real connection: statements in order, inside the transaction calls.
+#include "MariaDbFixture.h"
 #include "TestSupport.h"
 
 #include "db/DB_Dll.h"
@@ -6,6 +7,7 @@
 #include "platform/recordset/Recordset.h"
 
 #include <QFile>
+#include <unistd.h>
 #include <sqlite3.h>
 
 namespace {
@@ -28,18 +30,19 @@ protected:
             m_db.gServidor = QStringLiteral("sqlite:") + folder();
             m_db.gDBName = QStringLiteral("DEMO");
         } else {
-            const QByteArray port = qgetenv("EM_TAVELIN_TEST_MYSQL_PORT");
-            if (port.isEmpty())
-                GTEST_SKIP() << "no MariaDB test server (EM_TAVELIN_TEST_MYSQL_PORT)";
-            m_db.gConnString = QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;PORT=%1;DATABASE=%2;"
-                                              "UID=%3;PWD=%4;")
-                                   .arg(QString::fromLatin1(port), qEnvironmentVariable("EM_TAVELIN_TEST_MYSQL_DB"),
-                                        qEnvironmentVariable("EM_TAVELIN_TEST_MYSQL_USER"),
-                                        qEnvironmentVariable("EM_TAVELIN_TEST_MYSQL_PASSWORD"));
+            MariaDbServer server;
+            REQUIRE_MARIADB(server);
+            m_db.gConnString = server.connectionText();
         }
         m_db.OpenServerADODB(false, 3, m_db.gConnString, false, false);
         ASSERT_TRUE(m_db.gOpenFlag);
         ASSERT_EQ(m_db.gCnn().state(), 1);
+        if (GetParam() == Backend::MariaDb) {
+            // Tests run in parallel processes against one server: each works in a database of its own.
+            m_ownDatabase = QStringLiteral("em_tavelin_script_%1").arg(getpid());
+            m_db.gCnn().execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + m_ownDatabase);
+            m_db.gCnn().setDefaultDatabase(m_ownDatabase);
+        }
         m_db.gCnn().execute(QStringLiteral("DROP TABLE IF EXISTS ScriptPrueba"));
         m_db.gCnn().execute(QStringLiteral("CREATE TABLE ScriptPrueba (Codigo INT PRIMARY KEY, Nombre VARCHAR(40))"));
     }
@@ -50,6 +53,12 @@ protected:
                     m_db.gCnn().rollbackTrans();
                 m_db.gCnn().execute(QStringLiteral("DROP TABLE IF EXISTS ScriptPrueba"));
             } catch (const RuntimeError&) {
+            }
+            if (!m_ownDatabase.isEmpty()) {
+                try {
+                    m_db.gCnn().execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_ownDatabase);
+                } catch (const RuntimeError&) {
+                }
             }
             m_db.gCnn().close();
         }
@@ -65,6 +74,7 @@ protected:
         return out;
     }
     DB_Dll m_db;
+    QString m_ownDatabase;
 };
 
 } // namespace

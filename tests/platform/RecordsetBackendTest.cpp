@@ -470,10 +470,10 @@ TEST(OdbcLink, TextsThatCannotOpenSayWhyWithoutThePassword) {
          adoerr::Unspecified, "\"Oracle\" is not installed"},
         {QStringLiteral("DRIVER={No Such Driver};SERVER=127.0.0.1;UID=u;PWD=Secret-9;"), adoerr::Unspecified,
          "\"No Such Driver\" is not installed"},
-        {QStringLiteral("PROVIDER=SQLOLEDB;Server=x;Pwd={Secret-9"), adoerr::BadConnectionText, "Format"},
+        {QStringLiteral("PROVIDER=SQLOLEDB;Server=x;Pwd={Secret-9"), adoerr::BadConnectionText, "not well formed"},
         {QStringLiteral("PROVIDER=Otro.Proveedor;Server=x;Pwd=Secret-9"), adoerr::ProviderNotFound, "Provider"},
         {QStringLiteral("PROVIDER=SQLOLEDB;Server=x") + QChar(0) + QStringLiteral(";Pwd=Secret-9"),
-         adoerr::BadConnectionText, "Format"},
+         adoerr::BadConnectionText, "not well formed"},
     };
     for (const Case& c : cases) {
         Connection cn;

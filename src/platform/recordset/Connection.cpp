@@ -301,21 +301,11 @@ long Connection::beginTrans() {
     return 1;
 }
 
-void Connection::commitTrans() {
-    ConnectionCore& c = *m_core;
-    c.errors.clear();
-    c.requireOpen();
-    if (!c.inTransaction)
-        c.raise(adoerr::Unspecified, QStringLiteral("No transaction is active."));
-    c.inTransaction = false;
-    try {
-        c.backend->commitTrans();
-    } catch (const DbFailure& f) {
-        c.raise(f);
-    }
-}
+void Connection::commitTrans() { endTrans(true); }
 
-void Connection::rollbackTrans() {
+void Connection::rollbackTrans() { endTrans(false); }
+
+void Connection::endTrans(bool commit) {
     ConnectionCore& c = *m_core;
     c.errors.clear();
     c.requireOpen();
@@ -323,7 +313,10 @@ void Connection::rollbackTrans() {
         c.raise(adoerr::Unspecified, QStringLiteral("No transaction is active."));
     c.inTransaction = false;
     try {
-        c.backend->rollbackTrans();
+        if (commit)
+            c.backend->commitTrans();
+        else
+            c.backend->rollbackTrans();
     } catch (const DbFailure& f) {
         c.raise(f);
     }

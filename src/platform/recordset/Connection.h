@@ -82,5 +82,6 @@ public:
     std::shared_ptr<ConnectionCore> core() const { return m_core; }
 
 private:
+    void endTrans(bool commit);
     std::shared_ptr<ConnectionCore> m_core;
 };

@@ -1100,7 +1100,8 @@ QString OdbcBackend::currentDatabase() {
 
 void OdbcBackend::useDatabase(const QString& name) {
     QString n = name;
-    if (!ok(SQLSetConnectAttrW(m_h->dbc.get(), SQL_ATTR_CURRENT_CATALOG, wm(n), n.size() * 2)))
+    // Given as a terminated string: drivers disagree on whether the length counts bytes or characters.
+    if (!ok(SQLSetConnectAttrW(m_h->dbc.get(), SQL_ATTR_CURRENT_CATALOG, wm(n), SQL_NTS)))
         failWith(m_h->diagnostics(m_kind, SQL_HANDLE_DBC, m_h->dbc.get(), false),
                  QStringLiteral("Cannot switch to database \"%1\".").arg(name), m_kind);
 }
