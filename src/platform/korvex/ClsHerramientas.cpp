@@ -3,6 +3,7 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/ProgramSettings.h"
+#include "platform/util/ErrorLog.h"
 #include "platform/util/TextRules.h"
 
 #include <sodium.h>
@@ -268,8 +269,7 @@ QString ClsHerramientas::Decodificar(const QString& text) const {
 }
 
 int ClsHerramientas::MostrarError(const ErrorInfo& error, const QString& routine) const {
-    const QString message = QStringLiteral("Ha ocurrido el siguiente error (") + QString::number(error.number) +
-                            QStringLiteral(") ") + vb::trim(error.description);
+    const QString message = errorlog::errorMessage(error.number, error.description);
     QString title = vb::trim(error.source);
     if (!routine.isEmpty())
         title += (title.isEmpty() ? QString() : QStringLiteral(" - ")) + routine;
