@@ -177,7 +177,7 @@ Variant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, co
         sentencia = cabeza + Campo + QStringLiteral(" = ") + vb::numberText(ValorBuscado);
     else
         sentencia = cabeza + Campo + QStringLiteral(" = ") + ValorBuscado;
-    if (!Condicion.trimmed().isEmpty())
+    if (tieneCondicion(Condicion))
         sentencia += QStringLiteral(" AND ") + Condicion;
 
     int contador = 0;

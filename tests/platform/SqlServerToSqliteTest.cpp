@@ -109,13 +109,11 @@ TEST_F(SqliteDialectTest, TextComparesLikeSqlServerIgnoringCaseAndTrailingBlanks
 }
 
 TEST_F(SqliteDialectTest, SqlServerFunctionsAnswerAsThere) {
-    struct FixedClock : Clock {
-        QDateTime now() const override { return QDateTime(QDate(2025, 3, 9), QTime(17, 5, 1)); }
-    };
-    auto old = Clock::install(std::make_unique<FixedClock>());
-    EXPECT_EQ(first(QStringLiteral("select  getDate() as fecha")),
-              Variant(QDateTime(QDate(2025, 3, 9), QTime(17, 5, 1))));
-    Clock::install(std::move(old));
+    {
+        TestClockGuard clock(QDateTime(QDate(2025, 3, 9), QTime(17, 5, 1)));
+        EXPECT_EQ(first(QStringLiteral("select  getDate() as fecha")),
+                  Variant(QDateTime(QDate(2025, 3, 9), QTime(17, 5, 1))));
+    }
     EXPECT_EQ(first(QStringLiteral("SELECT LEN(Nombre) FROM Articulos WHERE Codigo = '   1'")), Variant(10))
         << "LEN ignores trailing blanks";
     EXPECT_EQ(first(QStringLiteral("SELECT DATALENGTH('abc')")), Variant(3));
