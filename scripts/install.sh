@@ -27,7 +27,7 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "install: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -q
   # Services must not start on their own: the tests start private instances.
   policy_created=0
   if [ ! -e /usr/sbin/policy-rc.d ]; then
@@ -35,7 +35,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
     $SUDO chmod +x /usr/sbin/policy-rc.d
     policy_created=1
   fi
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
   if [ "$policy_created" -eq 1 ]; then $SUDO rm -f /usr/sbin/policy-rc.d; fi
 fi
 
