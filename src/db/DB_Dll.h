@@ -201,7 +201,6 @@ public:
                     bool PermiteNulos = false, const Variant& ValorDefault = Variant());
 
 private:
-
     enum class AccionPerdida { Reintentar, OtroError };
     long AnalizaErrorConexion(int32_t numero, int& contador, const QString& rutina);
     bool ReconectarConAviso(int Intentos, const QString& Mensaje);

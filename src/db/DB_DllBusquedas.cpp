@@ -11,7 +11,9 @@
 namespace {
 const QString kConNolock = QStringLiteral(" with(nolock) ");
 
-bool esNumerico(int tipo) { return tipo == 3 || tipo == 4 || tipo == 5; }
+bool esNumerico(int tipo) {
+    return tipo == 3 || tipo == 4 || tipo == 5;
+}
 
 int codigoTipo(const Variant& tipo) {
     if (tipo.isMissing())
@@ -25,7 +27,9 @@ int codigoTipo(const Variant& tipo) {
     }
 }
 
-bool tieneCondicion(const QString& condicion) { return !condicion.trimmed().isEmpty(); }
+bool tieneCondicion(const QString& condicion) {
+    return !condicion.trimmed().isEmpty();
+}
 } // namespace
 
 QString DB_Dll::literalTexto(const QString& valor) const {
@@ -36,8 +40,8 @@ QString DB_Dll::literalTexto(const QString& valor) const {
 QString DB_Dll::literalFecha(const QString& valor) {
     // The date the caller gave, in a form the connected server reads whatever its regional settings.
     QString limpio = vb::trim(valor);
-    if (limpio.size() >= 2 && ((limpio.startsWith(u'\'') && limpio.endsWith(u'\'')) ||
-                               (limpio.startsWith(u'#') && limpio.endsWith(u'#'))))
+    if (limpio.size() >= 2 &&
+        ((limpio.startsWith(u'\'') && limpio.endsWith(u'\'')) || (limpio.startsWith(u'#') && limpio.endsWith(u'#'))))
         limpio = limpio.mid(1, limpio.size() - 2);
     const QDateTime fecha = parseDateText(limpio);
     if (!fecha.isValid())
@@ -59,8 +63,8 @@ QString DB_Dll::sentenciaExiste(bool st, const QString& Tabla, const QString& Va
     const QString cabeza = st ? QStringLiteral("SELECT * FROM ") + Tabla + kConNolock + u' '
                               : QStringLiteral("SELECT TOP 1 * FROM ") + Tabla + kConNolock;
     if (!Condicion.isEmpty()) {
-        return cabeza + (vb::contains(Condicion, QStringLiteral(" WHERE ")) ? QStringLiteral(" ")
-                                                                            : QStringLiteral(" WHERE ")) +
+        return cabeza +
+               (vb::contains(Condicion, QStringLiteral(" WHERE ")) ? QStringLiteral(" ") : QStringLiteral(" WHERE ")) +
                Condicion;
     }
     if (tipo == 8) {
@@ -92,7 +96,8 @@ DB_Dll::AccionPerdida DB_Dll::perdidaEnBusqueda(DB_Dll& duenio, int& contador, b
                 return AccionPerdida::Reintentar;
             if (++contador < 3)
                 continue;
-            if (msgBox(textoPerdidaConexion(), mb::YesNo + mb::Critical, QStringLiteral("AVISO AL OPERADOR")) != mb::Yes)
+            if (msgBox(textoPerdidaConexion(), mb::YesNo + mb::Critical, QStringLiteral("AVISO AL OPERADOR")) !=
+                mb::Yes)
                 terminateProcess(1);
         }
     }
@@ -112,8 +117,8 @@ int DB_Dll::preguntarOtroError(const RuntimeError& e) {
     return msgBox(e.description(), mb::AbortRetryIgnore + mb::Critical, QStringLiteral("Aviso al Operador"));
 }
 
-bool DB_Dll::existe(bool st, const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
-                    Recordset* LRCS, const Variant& Tipodato, const QString& Condicion, bool SoloLectura) {
+bool DB_Dll::existe(bool st, const QString& Tabla, const QString& ValorBuscado, const QString& Campo, Recordset* LRCS,
+                    const Variant& Tipodato, const QString& Condicion, bool SoloLectura) {
     // The plain test reads through the shared object's connection whichever object is asked.
     DB_Dll& duenio = st ? gDB() : *this;
     const int tipo = codigoTipo(Tipodato);
@@ -148,13 +153,13 @@ bool DB_Dll::existe(bool st, const QString& Tabla, const QString& ValorBuscado, 
     }
 }
 
-bool DB_Dll::ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
-                           Recordset* LRCS, const Variant& Tipodato, const QString& Condicion, bool SoloLectura) {
+bool DB_Dll::ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo, Recordset* LRCS,
+                           const Variant& Tipodato, const QString& Condicion, bool SoloLectura) {
     return existe(false, Tabla, ValorBuscado, Campo, LRCS, Tipodato, Condicion, SoloLectura);
 }
 
-bool DB_Dll::ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
-                             Recordset* LRCS, const Variant& Tipodato, const QString& Condicion, bool SoloLectura) {
+bool DB_Dll::ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado, const QString& Campo, Recordset* LRCS,
+                             const Variant& Tipodato, const QString& Condicion, bool SoloLectura) {
     return existe(true, Tabla, ValorBuscado, Campo, LRCS, Tipodato, Condicion, SoloLectura);
 }
 
@@ -215,14 +220,14 @@ Variant DB_Dll::BuscaUltimoCodigo(const QString& QueTabla, const QString& QueCam
     Variant resultado;
     if (!rs.bof()) {
         rs.moveFirst();
-        resultado = Variant(vb::val(ClsHerramientas::instance().ValorCampo(rs.value(QStringLiteral("MAYOR"))).toString()));
+        resultado =
+            Variant(vb::val(ClsHerramientas::instance().ValorCampo(rs.value(QStringLiteral("MAYOR"))).toString()));
     }
     rs.close();
     return resultado;
 }
 
-Variant DB_Dll::BuscaMaximo(const QString& QueTabla, const QString& QueCampo, const Variant& Tipo,
-                            QString* Condicion) {
+Variant DB_Dll::BuscaMaximo(const QString& QueTabla, const QString& QueCampo, const Variant& Tipo, QString* Condicion) {
     QString condicion = Condicion ? *Condicion : QString();
     const bool dada = Condicion != nullptr;
     // Codes starting with "0" are not taken as the highest article code; the second pass excludes
@@ -258,10 +263,9 @@ Variant DB_Dll::BuscaMaximo(const QString& QueTabla, const QString& QueCampo, co
     }
 }
 
-Variant DB_Dll::BuscaMinimo(const QString& QueTabla, const QString& QueCampo, const Variant& Tipo,
-                            QString* Condicion) {
-    QString sentencia =
-        QStringLiteral("SELECT MIN(") + QueCampo + QStringLiteral(") AS MENOR FROM ") + QueTabla + QStringLiteral("  with(nolock) ");
+Variant DB_Dll::BuscaMinimo(const QString& QueTabla, const QString& QueCampo, const Variant& Tipo, QString* Condicion) {
+    QString sentencia = QStringLiteral("SELECT MIN(") + QueCampo + QStringLiteral(") AS MENOR FROM ") + QueTabla +
+                        QStringLiteral("  with(nolock) ");
     if (Condicion)
         sentencia += QStringLiteral(" WHERE ") + vb::trim(*Condicion);
     Recordset rs;

@@ -13,15 +13,19 @@
 
 namespace {
 // A statement that carries its own transaction keeps every error, so its caller can roll back.
-bool esTransaccion(const QString& sentencia) { return vb::contains(sentencia, QStringLiteral("TRANS")); }
-bool esOracle(const QString& connString) { return vb::contains(connString, QStringLiteral("ORACLE")); }
+bool esTransaccion(const QString& sentencia) {
+    return vb::contains(sentencia, QStringLiteral("TRANS"));
+}
+bool esOracle(const QString& connString) {
+    return vb::contains(connString, QStringLiteral("ORACLE"));
+}
 } // namespace
 
 void DB_Dll::prepararSentencia(QString& SentenciaSQL) const {
-    const bool creaYBorra = vb::contains(SentenciaSQL, QStringLiteral("CREATE")) &&
-                            vb::contains(SentenciaSQL, QStringLiteral("DROP"));
-    const bool excluida = vb::contains(SentenciaSQL, QStringLiteral("DELETE")) ||
-                          vb::contains(SentenciaSQL, QStringLiteral("@ADMIN_"));
+    const bool creaYBorra =
+        vb::contains(SentenciaSQL, QStringLiteral("CREATE")) && vb::contains(SentenciaSQL, QStringLiteral("DROP"));
+    const bool excluida =
+        vb::contains(SentenciaSQL, QStringLiteral("DELETE")) || vb::contains(SentenciaSQL, QStringLiteral("@ADMIN_"));
     if (creaYBorra && !excluida)
         SentenciaSQL = SS_TSinonimos(SentenciaSQL);
     else
@@ -68,8 +72,9 @@ void DB_Dll::registrarSentenciaNoEjecutada(const QString& rutina) {
 QString DB_Dll::textoPerdidaConexion() {
     const QString nl = QStringLiteral("\r\n");
     return nl + nl + nl + QStringLiteral("Se perdio la conexion con la base de datos ") + gDB().gDBName + nl +
-           QStringLiteral(" Servidor ") + gDB().gServidor + nl + nl + QStringLiteral("Elija SI para reintentar conectarse") +
-           nl + QStringLiteral("Elija NO para cerrar la aplicacion") + nl + nl + nl;
+           QStringLiteral(" Servidor ") + gDB().gServidor + nl + nl +
+           QStringLiteral("Elija SI para reintentar conectarse") + nl +
+           QStringLiteral("Elija NO para cerrar la aplicacion") + nl + nl + nl;
 }
 
 void DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS) {
@@ -132,9 +137,9 @@ void DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, R
         if (!errores.isEmpty() && errores.item(0).nativeError == adoerr::NativeTruncation)
             return; // the failure stays in the errors collection: no row was written
         static const int32_t silenciosos[] = {adoerr::Unspecified, adoerr::CommandText, adoerr::NoSuchObject,
-                                             adoerr::Integrity};
-        const bool silencioso = std::find(std::begin(silenciosos), std::end(silenciosos), e.number()) !=
-                                std::end(silenciosos);
+                                              adoerr::Integrity};
+        const bool silencioso =
+            std::find(std::begin(silenciosos), std::end(silenciosos), e.number()) != std::end(silenciosos);
         if (!silencioso && !esTransaccion(SentenciaSQL))
             msgBox(e.description(), mb::OkOnly + mb::Critical, QStringLiteral("Aviso al operador!!!"));
     }
@@ -174,8 +179,8 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* 
                 break;
             }
         } catch (const RuntimeError& e) {
-            const long accion = AnalizaErrorConexion(e.number(), m_reconexionesAbrirRecordset,
-                                                     QStringLiteral("AbrirRecordset"));
+            const long accion =
+                AnalizaErrorConexion(e.number(), m_reconexionesAbrirRecordset, QStringLiteral("AbrirRecordset"));
             if (accion == 1) {
                 --paso;
                 continue;

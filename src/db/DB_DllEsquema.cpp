@@ -32,7 +32,8 @@ bool DB_Dll::buscarEnEsquema(int esquema, const std::vector<Variant>& restriccio
 }
 
 bool DB_Dll::ExisteTablaDB(const QString& Tabla) {
-    return buscarEnEsquema(ado::SchemaTables, {}, QStringLiteral("TABLE_NAME"), Tabla, QStringLiteral("VerificaCampos"));
+    return buscarEnEsquema(ado::SchemaTables, {}, QStringLiteral("TABLE_NAME"), Tabla,
+                           QStringLiteral("VerificaCampos"));
 }
 
 bool DB_Dll::ExisteCampoDB(const QString& Tabla, const QString& Campo) {

@@ -11,7 +11,7 @@ class QString;
 class ReconnectWindow {
 public:
     virtual ~ReconnectWindow() = default;
-    virtual bool cancelar() const = 0;   ///< the operator pressed "Cerrar Sistema"
+    virtual bool cancelar() const = 0; ///< the operator pressed "Cerrar Sistema"
     virtual void setCancelar(bool on) = 0;
     virtual bool reintentar() const = 0; ///< the operator pressed "Reintentar"
     virtual void setReintentar(bool on) = 0;

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 class DbErrorRoutineTest : public PromptTest {
 protected:
     void SetUp() override {

@@ -15,7 +15,9 @@
 
 enum class Db { Sqlite, MariaDb };
 
-inline void PrintTo(Db d, std::ostream* os) { *os << (d == Db::Sqlite ? "Sqlite" : "MariaDb"); }
+inline void PrintTo(Db d, std::ostream* os) {
+    *os << (d == Db::Sqlite ? "Sqlite" : "MariaDb");
+}
 
 inline std::string dbParamName(const ::testing::TestParamInfo<Db>& info) {
     return info.param == Db::Sqlite ? "Sqlite" : "MariaDb";

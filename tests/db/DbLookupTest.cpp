@@ -32,14 +32,14 @@ TEST_P(Lookups, ExistenceTests) {
         const char* condicion;
         bool existe;
     } cases[] = {
-        {false, "A1", "Codigo", Variant(8), "", true},         // column and value trimmed
-        {true, "A1", "Codigo", Variant(8), "", false},         // ST compares as written
+        {false, "A1", "Codigo", Variant(8), "", true}, // column and value trimmed
+        {true, "A1", "Codigo", Variant(8), "", false}, // ST compares as written
         {true, "  A1", "Codigo", Variant(8), "", true},
         {false, " B2 ", "Codigo", Variant(8), "", true},
-        {false, "O'Brien", "Nombre", Variant(8), "", true},    // a quote in the value stays data
+        {false, "O'Brien", "Nombre", Variant(8), "", true}, // a quote in the value stays data
         {false, "x' OR '1'='1", "Nombre", Variant(8), "", false},
-        {false, "12,5", "Numero", Variant(3), "", true},       // the leading number: 12
-        {false, "abc", "Numero", Variant(5), "", false},       // no number: 0
+        {false, "12,5", "Numero", Variant(3), "", true},        // the leading number: 12
+        {false, "abc", "Numero", Variant(5), "", false},        // no number: 0
         {true, "zz", "Codigo", Variant(8), "Numero = 3", true}, // a condition replaces the value test
         {false, "zz", "Codigo", Variant(8), " WHERE Numero = 99", false},
         {false, "ZZ", "Codigo", Variant(8), "", false},
@@ -111,12 +111,12 @@ TEST_P(Lookups, DatosTablaOnABadColumnAsksOrIgnores) {
 
 TEST_P(Lookups, MaximumMinimumAndLastCode) {
     EXPECT_EQ(gDB().BuscaUltimoCodigo(m_t, QStringLiteral("Numero")).toDouble(), 12.0);
-    EXPECT_EQ(gDB().BuscaUltimoCodigo(m_t, QStringLiteral("Numero"), Variant(8), QStringLiteral("Numero < 4"))
-                  .toDouble(),
-              3.0);
-    EXPECT_EQ(gDB().BuscaUltimoCodigo(m_t, QStringLiteral("Numero"), Variant(8), QStringLiteral("Numero > 100"))
-                  .toDouble(),
-              0.0);
+    EXPECT_EQ(
+        gDB().BuscaUltimoCodigo(m_t, QStringLiteral("Numero"), Variant(8), QStringLiteral("Numero < 4")).toDouble(),
+        3.0);
+    EXPECT_EQ(
+        gDB().BuscaUltimoCodigo(m_t, QStringLiteral("Numero"), Variant(8), QStringLiteral("Numero > 100")).toDouble(),
+        0.0);
     EXPECT_EQ(gDB().BuscaMinimo(m_t, QStringLiteral("Numero")).toDouble(), 1.0);
     QString condicion = QStringLiteral("Numero > 100");
     EXPECT_TRUE(gDB().BuscaMinimo(m_t, QStringLiteral("Numero"), Variant(), &condicion).isEmpty());
@@ -135,8 +135,8 @@ TEST_P(Lookups, HighestArticleCodeSkipsCodesStartingWithZero) {
     for (const char* c : {"  0999", "   120", "    87", "   555"})
         run(QStringLiteral("INSERT INTO V_MA_ARTICULOS (idarticulo) VALUES ('%1')").arg(QLatin1String(c)));
     QString condicion = QStringLiteral("idarticulo <> '   555'");
-    const Variant mayor = gDB().BuscaMaximo(QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("idarticulo"),
-                                            Variant(7), &condicion);
+    const Variant mayor =
+        gDB().BuscaMaximo(QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("idarticulo"), Variant(7), &condicion);
     EXPECT_EQ(mayor.toString(), QStringLiteral("   120"));
     EXPECT_EQ(condicion, QStringLiteral("idarticulo <> '   555' and substring(ltrim(idarticulo),1,1)<>'0'"));
     EXPECT_EQ(gDB().BuscaMaximo(QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("idarticulo")).toDouble(), 555.0);
@@ -154,8 +154,8 @@ TEST_P(Lookups, SchemaInspection) {
     EXPECT_TRUE(gDB().ExisteCampoDB(m_t, QStringLiteral(" nombre ")));
     EXPECT_FALSE(gDB().ExisteCampoDB(m_t, QStringLiteral("Descuento")));
     // A missing table is neither created nor reported.
-    EXPECT_TRUE(gDB().VerCampoDB(QStringLiteral("NO_EXISTE_") + m_suffix, QStringLiteral("X"), true,
-                                 QStringLiteral("INT")));
+    EXPECT_TRUE(
+        gDB().VerCampoDB(QStringLiteral("NO_EXISTE_") + m_suffix, QStringLiteral("X"), true, QStringLiteral("INT")));
     EXPECT_TRUE(gDB().VerCampoDB(m_t, QStringLiteral("Descuento"), false, QStringLiteral("INT")));
     EXPECT_FALSE(gDB().ExisteCampoDB(m_t, QStringLiteral("Descuento")));
     if (sqlite()) {

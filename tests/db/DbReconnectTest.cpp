@@ -45,7 +45,8 @@ TEST_P(Reconnect, AKilledSessionIsReconnectedSilently) {
     killConnection();
     EXPECT_TRUE(gDB().ExisteEnTabla(m_table, QStringLiteral("B2")));
     killConnection();
-    EXPECT_EQ(gDB().DatosTabla(m_table, QStringLiteral("A1"), QStringLiteral("Codigo")).toString(), QStringLiteral("A1"));
+    EXPECT_EQ(gDB().DatosTabla(m_table, QStringLiteral("A1"), QStringLiteral("Codigo")).toString(),
+              QStringLiteral("A1"));
     EXPECT_TRUE(prompts().records().empty());
 }
 
@@ -149,9 +150,10 @@ TEST_P(Reconnect, EjecutaConsultaSQLAsksAfterFourSilentAttempts) {
     EXPECT_EQ(rows(), 2);
     ASSERT_EQ(prompts().records().size(), 2u);
     EXPECT_EQ(prompts().records()[0].title, QStringLiteral("AVISO AL OPERADOR"));
-    EXPECT_EQ(prompts().records()[0].text,
-              QStringLiteral("\r\n\r\n\r\nSe perdio la conexion con la base de datos ERP\r\n Servidor servidor-prueba\r\n\r\n"
-                             "Elija SI para reintentar conectarse\r\nElija NO para cerrar la aplicacion\r\n\r\n\r\n"));
+    EXPECT_EQ(
+        prompts().records()[0].text,
+        QStringLiteral("\r\n\r\n\r\nSe perdio la conexion con la base de datos ERP\r\n Servidor servidor-prueba\r\n\r\n"
+                       "Elija SI para reintentar conectarse\r\nElija NO para cerrar la aplicacion\r\n\r\n\r\n"));
 
     // No ends the program at once.
     loseLinkAndServer();

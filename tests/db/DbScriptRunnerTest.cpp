@@ -7,8 +7,8 @@
 #include "platform/recordset/Recordset.h"
 
 #include <QFile>
-#include <unistd.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 

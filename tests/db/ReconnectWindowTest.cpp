@@ -10,7 +10,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-
 class ReconnectWindowTest : public PromptTest {};
 
 TEST_F(ReconnectWindowTest, ShowsEachAttemptAndCerrarSistemaEndsTheProgram) {
@@ -37,7 +36,8 @@ TEST_F(ReconnectWindowTest, ShowsEachAttemptAndCerrarSistemaEndsTheProgram) {
         reintentarHabilitado.push_back(f->CmdReintentar->isEnabled());
         visible = visible && f->isVisible();
         EXPECT_EQ(f->windowTitle(), QStringLiteral("Intentando reconectar con el servidor\u2026"));
-        EXPECT_EQ(f->lblMensaje->text(), QStringLiteral("Intentando reconectar con el servidor...\r\nAsegurarConexion"));
+        EXPECT_EQ(f->lblMensaje->text(),
+                  QStringLiteral("Intentando reconectar con el servidor...\r\nAsegurarConexion"));
         if (n == 12)
             f->cmdCancelar->click(); // during the second cycle
     };

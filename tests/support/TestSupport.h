@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
-#include <vector>
 #include <ostream>
+#include <vector>
 
 /// Thrown by the test terminate hook so "the process ends at once" can be observed.
 struct TerminateCalled {

@@ -55,7 +55,9 @@ void frmReconectar::cargar() {
 
 frmReconectarWindow::frmReconectarWindow() = default;
 
-frmReconectarWindow::~frmReconectarWindow() { delete m_form; }
+frmReconectarWindow::~frmReconectarWindow() {
+    delete m_form;
+}
 
 frmReconectar* frmReconectarWindow::form() {
     if (!m_form)
@@ -63,13 +65,27 @@ frmReconectar* frmReconectarWindow::form() {
     return m_form;
 }
 
-bool frmReconectarWindow::cancelar() const { return m_form && m_form->Cancelar; }
-void frmReconectarWindow::setCancelar(bool on) { form()->Cancelar = on; }
-bool frmReconectarWindow::reintentar() const { return m_form && m_form->Reintentar; }
-void frmReconectarWindow::setReintentar(bool on) { form()->Reintentar = on; }
-void frmReconectarWindow::setMensaje(const QString& text) { form()->lblMensaje->setText(text); }
-void frmReconectarWindow::setProgreso(int percent) { form()->prgIntentos->setValue(percent); }
-void frmReconectarWindow::setReintentarHabilitado(bool on) { form()->CmdReintentar->setEnabled(on); }
+bool frmReconectarWindow::cancelar() const {
+    return m_form && m_form->Cancelar;
+}
+void frmReconectarWindow::setCancelar(bool on) {
+    form()->Cancelar = on;
+}
+bool frmReconectarWindow::reintentar() const {
+    return m_form && m_form->Reintentar;
+}
+void frmReconectarWindow::setReintentar(bool on) {
+    form()->Reintentar = on;
+}
+void frmReconectarWindow::setMensaje(const QString& text) {
+    form()->lblMensaje->setText(text);
+}
+void frmReconectarWindow::setProgreso(int percent) {
+    form()->prgIntentos->setValue(percent);
+}
+void frmReconectarWindow::setReintentarHabilitado(bool on) {
+    form()->CmdReintentar->setEnabled(on);
+}
 
 void frmReconectarWindow::mostrar() {
     frmReconectar* f = form();

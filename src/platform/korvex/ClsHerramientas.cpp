@@ -1,9 +1,9 @@
 #include "ClsHerramientas.h"
 
 #include "platform/prompt/Prompter.h"
+#include "platform/util/ErrorLog.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/ProgramSettings.h"
-#include "platform/util/ErrorLog.h"
 #include "platform/util/TextRules.h"
 
 #include <sodium.h>

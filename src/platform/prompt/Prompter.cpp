@@ -10,13 +10,20 @@
 namespace mb {
 int safeDefault(int style) {
     switch (buttons(style)) {
-    case OkOnly: return Ok;
-    case OkCancel: return Cancel;
-    case AbortRetryIgnore: return Abort;
-    case YesNoCancel: return Cancel;
-    case YesNo: return No;
-    case RetryCancel: return Cancel;
-    default: return Cancel;
+    case OkOnly:
+        return Ok;
+    case OkCancel:
+        return Cancel;
+    case AbortRetryIgnore:
+        return Abort;
+    case YesNoCancel:
+        return Cancel;
+    case YesNo:
+        return No;
+    case RetryCancel:
+        return Cancel;
+    default:
+        return Cancel;
     }
 }
 } // namespace mb
@@ -36,7 +43,9 @@ bool& unattendedFlag() {
 }
 } // namespace
 
-Prompter& Prompter::instance() { return *slot(); }
+Prompter& Prompter::instance() {
+    return *slot();
+}
 
 std::unique_ptr<Prompter> Prompter::install(std::unique_ptr<Prompter> prompter) {
     auto previous = std::move(slot());
@@ -48,7 +57,9 @@ int msgBox(const QString& text, int style, const QString& title) {
     return Prompter::instance().msgBox(text, style, title);
 }
 
-QString defaultPromptTitle() { return QStringLiteral("EM_Tavelin"); }
+QString defaultPromptTitle() {
+    return QStringLiteral("EM_Tavelin");
+}
 
 // ---- scripted ----
 
@@ -120,9 +131,10 @@ void UnattendedPrompter::log(const PromptRecord& r) {
     m_records.push_back(r);
     const QString& text = r.text;
     const QString routine = QStringLiteral("- ") + (r.title.isEmpty() ? QStringLiteral("Automatico") : r.title);
-    const QString word = r.kind == PromptRecord::Kind::Message ? errorlog::answerWord(r.answer)
-                                                               : QStringLiteral("Cancelar");
-    const QString line = errorlog::formatLine(Clock::instance().now(), routine, text, QStringLiteral("Respondio : "), word);
+    const QString word =
+        r.kind == PromptRecord::Kind::Message ? errorlog::answerWord(r.answer) : QStringLiteral("Cancelar");
+    const QString line =
+        errorlog::formatLine(Clock::instance().now(), routine, text, QStringLiteral("Respondio : "), word);
     errorlog::append(errorlog::tempLogPath(), line);
     const QByteArray out = (QStringLiteral("EM_Tavelin (automatico): ") + line + u'\n').toUtf8();
     std::fwrite(out.constData(), 1, out.size(), stderr);
@@ -162,6 +174,10 @@ std::function<void(int)> setTerminateHook(std::function<void(int)> hook) {
 }
 
 namespace runmode {
-bool unattended() { return unattendedFlag(); }
-void setUnattended(bool on) { unattendedFlag() = on; }
+bool unattended() {
+    return unattendedFlag();
+}
+void setUnattended(bool on) {
+    unattendedFlag() = on;
+}
 } // namespace runmode

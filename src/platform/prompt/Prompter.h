@@ -33,7 +33,9 @@ constexpr int Ignore = 5;
 constexpr int Yes = 6;
 constexpr int No = 7;
 
-inline int buttons(int style) { return style & 7; }
+inline int buttons(int style) {
+    return style & 7;
+}
 /// The answer an unattended run gives: never Retry; Abort, No, Cancel or OK.
 int safeDefault(int style);
 } // namespace mb
@@ -80,9 +82,9 @@ QString defaultPromptTitle();
 /// safe default and is recorded in unscripted(), which a test checks; it never blocks.
 class ScriptedPrompter : public Prompter {
 public:
-    ScriptedPrompter& answer(int code);                            ///< next message box answer
-    ScriptedPrompter& input(std::optional<QString> text);          ///< next input box answer
-    ScriptedPrompter& file(std::optional<QString> path);           ///< next file dialog answer
+    ScriptedPrompter& answer(int code);                   ///< next message box answer
+    ScriptedPrompter& input(std::optional<QString> text); ///< next input box answer
+    ScriptedPrompter& file(std::optional<QString> path);  ///< next file dialog answer
 
     int msgBox(const QString& text, int style, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;

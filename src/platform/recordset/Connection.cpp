@@ -301,9 +301,13 @@ long Connection::beginTrans() {
     return 1;
 }
 
-void Connection::commitTrans() { endTrans(true); }
+void Connection::commitTrans() {
+    endTrans(true);
+}
 
-void Connection::rollbackTrans() { endTrans(false); }
+void Connection::rollbackTrans() {
+    endTrans(false);
+}
 
 void Connection::endTrans(bool commit) {
     ConnectionCore& c = *m_core;

@@ -201,7 +201,8 @@ ConnectionTarget ConnectionText::translate(const QString& text, const QString& u
         return t;
     }
     if (text.contains(QChar(0)) || !parse(text, pairs)) {
-        t.error = QStringLiteral("The connection text is not well formed: it must be key=value pairs separated by semicolons.");
+        t.error = QStringLiteral(
+            "The connection text is not well formed: it must be key=value pairs separated by semicolons.");
         t.errorNumber = adoerr::BadConnectionText;
         return t;
     }

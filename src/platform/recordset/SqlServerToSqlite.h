@@ -6,8 +6,8 @@
 /// turned into LIMIT, ISNULL( into IFNULL(, DATALENGTH( into LENGTH(, getDate() into the local time,
 /// BEGIN/COMMIT/ROLLBACK TRANSACTION into SQLite's words, "dbo." dropped, [bracketed] names into
 /// "quoted" ones, 'yyyymmdd hh:mm:ss' date literals into 'yyyy-mm-dd hh:mm:ss', statements on separate lines
-/// into ";"-separated ones, "+" between texts into "||", and text columns of CREATE/ALTER TABLE given the backend's SQL Server-like
-/// collation. Text inside quotes and comments is left as it is.
+/// into ";"-separated ones, "+" between texts into "||", and text columns of CREATE/ALTER TABLE given the backend's SQL
+/// Server-like collation. Text inside quotes and comments is left as it is.
 class SqlServerToSqlite {
 public:
     static QString translate(const QString& tsql);

@@ -9,14 +9,18 @@ std::unique_ptr<Clock>& slot() {
 }
 } // namespace
 
-QDateTime Clock::now() const { return QDateTime::currentDateTime(); }
+QDateTime Clock::now() const {
+    return QDateTime::currentDateTime();
+}
 
 void Clock::sleepMs(int ms) {
     if (ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-Clock& Clock::instance() { return *slot(); }
+Clock& Clock::instance() {
+    return *slot();
+}
 
 std::unique_ptr<Clock> Clock::install(std::unique_ptr<Clock> clock) {
     auto previous = std::move(slot());

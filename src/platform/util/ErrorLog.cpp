@@ -12,8 +12,8 @@ QString errorMessage(int32_t number, const QString& description) {
            QStringLiteral(") ") + vb::trim(description);
 }
 
-QString formatLine(const QDateTime& when, const QString& routinePart, const QString& text,
-                   const QString& answerLabel, const QString& answerWord) {
+QString formatLine(const QDateTime& when, const QString& routinePart, const QString& text, const QString& answerLabel,
+                   const QString& answerWord) {
     QString message = text;
     message.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
     return when.toString(QStringLiteral("MM-dd-yyyy")) + u' ' + when.toString(QStringLiteral("HH:mm:ss")) +
@@ -29,17 +29,26 @@ bool append(const QString& path, const QString& line) {
     return f.write(bytes) == bytes.size();
 }
 
-QString tempLogPath() { return paths::tempFolder() + u'/' + QString::fromLatin1(FileName); }
+QString tempLogPath() {
+    return paths::tempFolder() + u'/' + QString::fromLatin1(FileName);
+}
 
 QString answerWord(int answer, bool accented) {
     switch (answer) {
-    case 4: return QStringLiteral("Reintentar");
-    case 5: return QStringLiteral("Ignorar");
-    case 3: return QStringLiteral("Abortar");
-    case 2: return QStringLiteral("Cancelar");
-    case 6: return accented ? QStringLiteral("Sí") : QStringLiteral("Si");
-    case 7: return QStringLiteral("No");
-    default: return QString();
+    case 4:
+        return QStringLiteral("Reintentar");
+    case 5:
+        return QStringLiteral("Ignorar");
+    case 3:
+        return QStringLiteral("Abortar");
+    case 2:
+        return QStringLiteral("Cancelar");
+    case 6:
+        return accented ? QStringLiteral("Sí") : QStringLiteral("Si");
+    case 7:
+        return QStringLiteral("No");
+    default:
+        return QString();
     }
 }
 

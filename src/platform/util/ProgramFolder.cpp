@@ -71,7 +71,9 @@ QString findCaseBlind(const QString& folder, const QString& name) {
     return f + name;
 }
 
-QString programFile(const QString& name) { return findCaseBlind(programFolder(), name); }
+QString programFile(const QString& name) {
+    return findCaseBlind(programFolder(), name);
+}
 
 QString decodeText(const QByteArray& bytes) {
     QByteArray b = bytes;

@@ -6,7 +6,9 @@
 
 namespace vb {
 
-QString trim(const QString& s) { return rtrim(ltrim(s)); }
+QString trim(const QString& s) {
+    return rtrim(ltrim(s));
+}
 
 QString ltrim(const QString& s) {
     qsizetype i = 0;
@@ -22,8 +24,12 @@ QString rtrim(const QString& s) {
     return s.left(n);
 }
 
-QString left(const QString& s, int n) { return n <= 0 ? QString() : s.left(n); }
-QString right(const QString& s, int n) { return n <= 0 ? QString() : s.right(n); }
+QString left(const QString& s, int n) {
+    return n <= 0 ? QString() : s.left(n);
+}
+QString right(const QString& s, int n) {
+    return n <= 0 ? QString() : s.right(n);
+}
 
 QString mid(const QString& s, int start1, int length) {
     if (start1 < 1)
@@ -56,8 +62,12 @@ int inStrRev(const QString& hay, const QString& needle) {
     const qsizetype at = hay.lastIndexOf(needle, -1, Qt::CaseInsensitive);
     return at < 0 ? 0 : static_cast<int>(at) + 1;
 }
-bool contains(const QString& hay, const QString& needle) { return hay.contains(needle, Qt::CaseInsensitive); }
-bool equals(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool contains(const QString& hay, const QString& needle) {
+    return hay.contains(needle, Qt::CaseInsensitive);
+}
+bool equals(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QString replace(const QString& text, const QString& what, const QString& with) {
     if (what.isEmpty())
@@ -67,11 +77,17 @@ QString replace(const QString& text, const QString& what, const QString& with) {
     return out;
 }
 
-QString upper(const QString& s) { return s.toUpper(); }
-QString lower(const QString& s) { return s.toLower(); }
+QString upper(const QString& s) {
+    return s.toUpper();
+}
+QString lower(const QString& s) {
+    return s.toLower();
+}
 
 namespace {
-bool isSkippable(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+bool isSkippable(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
 
 // Reads the number at the start of s the way Val does; returns the canonical digits read.
 // ok is false when nothing numeric was found.
@@ -80,7 +96,8 @@ QString scanNumber(const QString& s, double* value) {
     while (i < s.size() && isSkippable(s[i]))
         ++i;
     // &H / &O prefixes.
-    if (i + 1 < s.size() && s[i] == u'&' && (s[i + 1] == u'H' || s[i + 1] == u'h' || s[i + 1] == u'O' || s[i + 1] == u'o')) {
+    if (i + 1 < s.size() && s[i] == u'&' &&
+        (s[i + 1] == u'H' || s[i + 1] == u'h' || s[i + 1] == u'O' || s[i + 1] == u'o')) {
         const int base = (s[i + 1] == u'H' || s[i + 1] == u'h') ? 16 : 8;
         i += 2;
         QString digits;

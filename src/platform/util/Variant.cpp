@@ -9,9 +9,12 @@
 namespace {
 const QDate kSerialEpoch(1899, 12, 30);
 
-
-RuntimeError invalidUseOfNull() { return RuntimeError(94, QStringLiteral("Invalid use of Null")); }
-RuntimeError typeMismatch() { return RuntimeError(errnum::TypeMismatch, QStringLiteral("Type mismatch")); }
+RuntimeError invalidUseOfNull() {
+    return RuntimeError(94, QStringLiteral("Invalid use of Null"));
+}
+RuntimeError typeMismatch() {
+    return RuntimeError(errnum::TypeMismatch, QStringLiteral("Type mismatch"));
+}
 
 // Text that reads wholly as a number: optional blanks, sign, digits with one ".", optional exponent.
 bool parseNumericText(const QString& text, double* out) {
@@ -44,9 +47,9 @@ QDateTime serialToDate(double serial) {
 QDateTime parseDateText(const QString& text) {
     const QString t = vb::trim(text);
     static const char* const forms[] = {
-        "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "d/M/yyyy HH:mm:ss", "d/M/yyyy HH:mm",
-        "d/M/yyyy",            "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz",
-        "yyyy-MM-dd",          "yyyyMMdd HH:mm:ss", "yyyyMMdd",
+        "dd/MM/yyyy HH:mm:ss",     "dd/MM/yyyy HH:mm", "dd/MM/yyyy",          "d/M/yyyy HH:mm:ss",
+        "d/M/yyyy HH:mm",          "d/M/yyyy",         "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
+        "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd",       "yyyyMMdd HH:mm:ss",   "yyyyMMdd",
     };
     for (const char* f : forms) {
         QDateTime d = QDateTime::fromString(t, QString::fromLatin1(f));
