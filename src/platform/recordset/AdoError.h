@@ -46,4 +46,7 @@ constexpr int32_t NativeNoSuchColumn = 207;   ///< invalid column name
 constexpr int32_t NativeSyntax = 102;         ///< incorrect syntax
 constexpr int32_t NativeLoginFailed = 18456;  ///< login failed
 constexpr int32_t NativeCannotOpenDb = 4060;  ///< cannot open database
+
+/// SQLSTATE of a statement whose link dropped while it ran: whether the server executed it is unknown.
+constexpr const char* StateOutcomeUnknown = "08007";
 } // namespace adoerr
