@@ -3,3 +3,4 @@
 QString gUsuarioSistema;
 QString gClaveSistema;
 bool gConfidencialidad = false;
+QString gCaja = QStringLiteral("1");
