@@ -13,3 +13,8 @@ int TratamientoErrores(const ErrorInfo& error, const Variant& style = Variant(),
 /// The folder of the error log, ending in "/": $TMPDIR when set and not blank, else the library's
 /// temporary folder.
 QString carpetaLogErrores();
+
+/// Writes one line to the same log for a step that failed and was skipped without a box: the
+/// routine, what it was working on (a key, a table) and the error. Values are never written, so no
+/// secret reaches the log. Never raises.
+void logSkippedStep(const QString& routine, const QString& subject, const ErrorInfo& error);
