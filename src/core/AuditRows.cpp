@@ -13,20 +13,9 @@
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/TextRules.h"
 
-#include <functional>
-
 namespace {
 
 const QString ActionTable = QStringLiteral("V_MV_CPTEACCIONES");
-
-// Runs one step of a writer; a failure is logged and the writer goes on.
-void step(const QString& routine, const QString& subject, const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const RuntimeError& e) {
-        logSkippedStep(routine, subject, e.info());
-    }
-}
 
 QString actionCode(bool firstAction, bool secondAction, bool error) {
     if (error)
@@ -52,7 +41,7 @@ void RegistraAccionComprobante(const QString& voucherType, const QString& vouche
     // Every value is a literal for the connected server: quotes inside are doubled, never dropped.
     const auto text = [&db](const QString& v) { return db.SQLValue(Variant(v), QStringLiteral("'")); };
     QString sentencia = QStringLiteral(" INSERT INTO ") + ActionTable + u' ';
-    step(routine, QStringLiteral("tabla ") + ActionTable, [&] {
+    runSkippingFailure(routine, QStringLiteral("tabla ") + ActionTable, [&] {
         const QString process = vb::trim(paths::executableName()) + u' ' + gParametroAdicional;
         gListaCamposSQL.assign(11, CampoSQL{});
         gListaCamposSQL[0] = {QStringLiteral("TC"), text(h.AjustarAncho(vb::trim(voucherType), 4))};
@@ -87,7 +76,7 @@ void RegistraErrorSQL(const QString& statement, QString& processName, int32_t er
 
     QString sentencia = QStringLiteral("select  top 1 * from AUX_ERR  with(nolock) ");
     Recordset rs;
-    step(routine, subject, [&] {
+    runSkippingFailure(routine, subject, [&] {
         db.AbrirRecordset(sentencia, rs, nullptr, ado::OpenDynamic, ado::LockOptimistic, -1, true);
         rs.addNew();
     });
@@ -107,9 +96,9 @@ void RegistraErrorSQL(const QString& statement, QString& processName, int32_t er
             {"Usuario", Variant(gUsuarioSistema)},
         };
         for (const auto& f : fields)
-            step(routine, subject + QStringLiteral(" (") + QLatin1String(f.field) + u')',
-                 [&] { rs.field(QLatin1String(f.field)).setValue(f.value); });
-        step(routine, subject + QStringLiteral(" (update)"), [&] { rs.update(); });
+            runSkippingFailure(routine, subject + QStringLiteral(" (") + QLatin1String(f.field) + u')',
+                               [&] { rs.field(QLatin1String(f.field)).setValue(f.value); });
+        runSkippingFailure(routine, subject + QStringLiteral(" (update)"), [&] { rs.update(); });
     }
     db.CierraRecordset(rs);
 }

@@ -28,6 +28,13 @@ ErrorInfo openFailure(DB_Dll& db) {
 
 } // namespace
 
+QString dateKeyRule(const QString& statement, const QString& key) {
+    const QString k = vb::trim(key);
+    if (vb::equals(k, QStringLiteral("[FECHA HASTA]")) || vb::equals(k, QStringLiteral("[FECHA DESDE]")))
+        return vb::upper(statement);
+    return statement;
+}
+
 std::optional<QString> readConfigValue(DB_Dll& db, const QString& statement, const QString& key, QString& aux,
                                        const QString& routine, RetryPolicy retry) {
     QString result;
@@ -98,11 +105,7 @@ void writeConfigValue(DB_Dll& db, const QString& statement, const ConfigWrite& r
     }
 
     const auto step = [&](const char* what, const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const RuntimeError& e) {
-            logSkippedStep(routine, subject + QStringLiteral(" (") + QLatin1String(what) + u')', e.info());
-        }
+        runSkippingFailure(routine, subject + QStringLiteral(" (") + QLatin1String(what) + u')', action);
     };
     bool nothingToStore = false;
     step("fila", [&] {

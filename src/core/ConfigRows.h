@@ -10,6 +10,9 @@ class DB_Dll;
 // The reading and writing of one configuration row, shared by the configuration store of the ERP
 // database and its twin in the statistics database.
 
+/// The read statement of a key, upper-cased whole for the keys "[FECHA HASTA]" and "[FECHA DESDE]".
+QString dateKeyRule(const QString& statement, const QString& key);
+
 /// How a failed step of a read is answered.
 enum class RetryPolicy {
     GiveUp,   ///< Retry leaves, as any answer but Ignore

@@ -39,10 +39,7 @@ QString configReadStatement(const QString& Clave, const QString& Grupo) {
                         QStringLiteral(" with(nolock)  WHERE CLAVE = ") + db.SQLValue(vb::trim(Clave));
     if (!isDatos(Grupo))
         sentencia += QStringLiteral(" AND GRUPO =") + db.SQLValue(Grupo);
-    const QString clave = vb::trim(Clave);
-    if (vb::equals(clave, QStringLiteral("[FECHA HASTA]")) || vb::equals(clave, QStringLiteral("[FECHA DESDE]")))
-        sentencia = vb::upper(sentencia);
-    return sentencia;
+    return dateKeyRule(sentencia, Clave);
 }
 
 QString configWriteStatement(const QString& Clave, const QString& Grupo) {
@@ -86,15 +83,15 @@ QString Cfg(const QString& Clave, QString& ValorAux, const QString& Grupo) {
 void GrabaCfg(const QString& Clave, const Variant& Valor, const QString& ValorAux, bool PoliticaNegocio,
               const QString& Grupo, bool Trim, bool Borrar) {
     defaultTableName();
-    ConfigWrite row;
-    row.key = Clave;
-    row.value = Valor;
-    row.aux = ValorAux;
-    row.businessPolicy = PoliticaNegocio;
-    row.group = Grupo;
-    row.trim = Trim;
-    row.remove = Borrar;
-    writeConfigValue(gDB(), configWriteStatement(Clave, Grupo), row, QStringLiteral("GrabaCfg"));
+    writeConfigValue(gDB(), configWriteStatement(Clave, Grupo),
+                     {.key = Clave,
+                      .value = Valor,
+                      .aux = ValorAux,
+                      .businessPolicy = PoliticaNegocio,
+                      .group = Grupo,
+                      .trim = Trim,
+                      .remove = Borrar},
+                     QStringLiteral("GrabaCfg"));
     // The next read of the key goes to the database, whatever happened above.
     CfgCacheQuitar(Clave, Grupo);
 }

@@ -142,11 +142,7 @@ void store(const SettingRead& s, const QString& v) {
 
 // Runs one step; a failure is logged and the next step runs.
 void step(const QString& subject, const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const RuntimeError& e) {
-        logSkippedStep(Routine, subject, e.info());
-    }
+    runSkippingFailure(Routine, subject, action);
 }
 
 template <size_t N> void readAll(const SettingRead (&table)[N]) {

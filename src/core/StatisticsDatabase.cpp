@@ -36,8 +36,10 @@ bool StatisticsLogin::password(QString& out) {
 }
 
 QString statisticsReadStatement(const QString& Clave) {
-    return QStringLiteral("SELECT VALOR, valoraux FROM ") + table() + QStringLiteral(" with(nolock)  WHERE CLAVE = ") +
-           gDBEstadisticas().SQLValue(vb::trim(Clave));
+    return dateKeyRule(QStringLiteral("SELECT VALOR, valoraux FROM ") + table() +
+                           QStringLiteral(" with(nolock)  WHERE CLAVE = ") +
+                           gDBEstadisticas().SQLValue(vb::trim(Clave)),
+                       Clave);
 }
 
 QString statisticsWriteStatement(const QString& Clave) {
@@ -52,26 +54,22 @@ QString CfgKX(const QString& Clave) {
 }
 
 QString CfgKX(const QString& Clave, QString& ValorAux) {
-    QString sentencia = statisticsReadStatement(Clave);
-    const QString clave = vb::trim(Clave);
-    if (vb::equals(clave, QStringLiteral("[FECHA HASTA]")) || vb::equals(clave, QStringLiteral("[FECHA DESDE]")))
-        sentencia = vb::upper(sentencia);
-    return readConfigValue(gDBEstadisticas(), sentencia, Clave, ValorAux, QStringLiteral("CfgKX"),
+    return readConfigValue(gDBEstadisticas(), statisticsReadStatement(Clave), Clave, ValorAux, QStringLiteral("CfgKX"),
                            RetryPolicy::RunAgain)
         .value_or(QString());
 }
 
 void GrabaCfgKX(const QString& Clave, const Variant& Valor, const QString& ValorAux, bool PoliticaNegocio,
                 const QString& Grupo, bool Trim) {
-    ConfigWrite row;
-    row.key = Clave;
-    row.value = Valor;
-    row.aux = ValorAux;
-    row.businessPolicy = PoliticaNegocio;
-    row.group = Grupo;
-    row.trim = Trim;
-    row.trimAuxAlways = true;
-    writeConfigValue(gDBEstadisticas(), statisticsWriteStatement(Clave), row, QStringLiteral("GrabaCfgKX"));
+    writeConfigValue(gDBEstadisticas(), statisticsWriteStatement(Clave),
+                     {.key = Clave,
+                      .value = Valor,
+                      .aux = ValorAux,
+                      .businessPolicy = PoliticaNegocio,
+                      .group = Grupo,
+                      .trim = Trim,
+                      .trimAuxAlways = true},
+                     QStringLiteral("GrabaCfgKX"));
 }
 
 void VerificaConexionKX() {

@@ -59,3 +59,11 @@ void logSkippedStep(const QString& routine, const QString& subject, const ErrorI
         // A log that cannot be written loses the line.
     }
 }
+
+void runSkippingFailure(const QString& routine, const QString& subject, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const RuntimeError& e) {
+        logSkippedStep(routine, subject, e.info());
+    }
+}
