@@ -1,7 +1,7 @@
 #include "ActualizaBarraEstado.h"
 
+#include "core/Globals.h"
 #include "db/DB_Dll.h"
-#include "db/SessionVariables.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/util/TextRules.h"
 

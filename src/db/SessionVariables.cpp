@@ -3,4 +3,3 @@
 QString gUsuarioSistema;
 QString gClaveSistema;
 bool gConfidencialidad = false;
-QString gCaja = QStringLiteral("1");

@@ -12,5 +12,3 @@ extern QString gClaveSistema;
 /// The confidentiality setting: non-administrators read restricted views of every confidential
 /// table, also in statements about MV_ASIENTOS. Off until the configuration says otherwise.
 extern bool gConfidencialidad;
-/// The cash box of this workstation ("@Caja" of the command line); "1" until start-up fills it.
-extern QString gCaja;

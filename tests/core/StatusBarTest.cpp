@@ -2,9 +2,9 @@
 // when it is missing, and the message of the moment at every call.
 #include "SqliteFixture.h"
 #include "TestSupport.h"
+#include "core/Globals.h"
 #include "core/ui/StatusBarPanels.h"
 #include "db/DB_Dll.h"
-#include "db/SessionVariables.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
 
