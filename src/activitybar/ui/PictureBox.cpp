@@ -1,0 +1,74 @@
+#include "PictureBox.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+constexpr float TwipsPerPixel = 15;
+}
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QSize PictureBox::innerSize() const {
+    const int b = m_border ? 2 : 0;
+    return QSize(std::max(0, width() - b), std::max(0, height() - b));
+}
+
+float PictureBox::innerWidthTwips() const {
+    return innerSize().width() * TwipsPerPixel;
+}
+
+float PictureBox::innerHeightTwips() const {
+    return innerSize().height() * TwipsPerPixel;
+}
+
+void PictureBox::setBackColor(const QColor& color) {
+    m_surface.setBackColor(color);
+    update();
+}
+
+void PictureBox::setPicture(const QImage& picture) {
+    m_surface.setPicture(picture);
+    update();
+}
+
+void PictureBox::setBorder(bool single) {
+    if (single == m_border)
+        return;
+    m_border = single;
+    m_surface.setSize(innerSize());
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const int b = m_border ? 1 : 0;
+    p.fillRect(rect(), m_surface.backColor());
+    m_surface.paint(p, QPoint(b, b));
+    if (m_border) {
+        p.setPen(QPen(Qt::black, 0));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void PictureBox::resizeEvent(QResizeEvent*) {
+    m_surface.setSize(innerSize());
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* event) {
+    m_pressed = event->button() == Qt::LeftButton;
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click)
+        emit clicked();
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent*) {
+    emit mouseMoved();
+}

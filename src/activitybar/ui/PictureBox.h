@@ -1,0 +1,44 @@
+#pragma once
+
+#include "PersistentSurface.h"
+
+#include <QWidget>
+
+/// A picture box of the activity bar: a back colour, a picture at its top-left corner, an optional
+/// single-line border, and a persistent drawing surface addressed in twips of its inner area.
+/// It reports clicks (left button pressed and released over it) and pointer moves.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent = nullptr);
+
+    void setBackColor(const QColor& color);
+    QColor backColor() const { return m_surface.backColor(); }
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return m_surface.picture(); }
+    void setBorder(bool single);
+    bool border() const { return m_border; }
+
+    /// The drawing surface (inner area); call update() after drawing on it.
+    PersistentSurface& surface() { return m_surface; }
+    float innerWidthTwips() const;
+    float innerHeightTwips() const;
+
+signals:
+    void clicked();
+    void mouseMoved();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QSize innerSize() const;
+
+    PersistentSurface m_surface;
+    bool m_border = false;
+    bool m_pressed = false;
+};
