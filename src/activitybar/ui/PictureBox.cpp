@@ -25,12 +25,23 @@ float PictureBox::innerHeightTwips() const {
     return innerSize().height() * TwipsPerPixel;
 }
 
+void PictureBox::syncSize() {
+    m_surface.setSize(innerSize());
+}
+
+PersistentSurface& PictureBox::surface() {
+    syncSize();
+    return m_surface;
+}
+
 void PictureBox::setBackColor(const QColor& color) {
+    syncSize();
     m_surface.setBackColor(color);
     update();
 }
 
 void PictureBox::setPicture(const QImage& picture) {
+    syncSize();
     m_surface.setPicture(picture);
     update();
 }
@@ -39,11 +50,12 @@ void PictureBox::setBorder(bool single) {
     if (single == m_border)
         return;
     m_border = single;
-    m_surface.setSize(innerSize());
+    syncSize();
     update();
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {
+    syncSize();
     QPainter p(this);
     const int b = m_border ? 1 : 0;
     p.fillRect(rect(), m_surface.backColor());
@@ -55,7 +67,7 @@ void PictureBox::paintEvent(QPaintEvent*) {
 }
 
 void PictureBox::resizeEvent(QResizeEvent*) {
-    m_surface.setSize(innerSize());
+    syncSize();
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

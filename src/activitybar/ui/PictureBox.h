@@ -20,7 +20,7 @@ public:
     bool border() const { return m_border; }
 
     /// The drawing surface (inner area); call update() after drawing on it.
-    PersistentSurface& surface() { return m_surface; }
+    PersistentSurface& surface();
     float innerWidthTwips() const;
     float innerHeightTwips() const;
 
@@ -37,6 +37,9 @@ protected:
 
 private:
     QSize innerSize() const;
+    // The surface follows the box's size at once, also while the box waits to be shown (when Qt
+    // holds its resize event back), so nothing drawn before it shows is lost.
+    void syncSize();
 
     PersistentSurface m_surface;
     bool m_border = false;

@@ -318,7 +318,8 @@ void UtilNet::placeItem(int index) {
         // colour is the tile's anyway.
         c.LblText->setOpaque(false);
         c.LblText->setAlignment(2);
-        c.LblText->setVerticalAlignment(ItemTieneIcono(index) ? Qt::AlignBottom : Qt::AlignVCenter);
+        // Under the tile's picture when it has one, else in the middle of the tile.
+        c.LblText->setVerticalAlignment(c.PicItem->picture().isNull() ? Qt::AlignVCenter : Qt::AlignBottom);
     } else {
         c.LblText->setVerticalAlignment(Qt::AlignTop);
     }
