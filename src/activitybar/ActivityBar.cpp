@@ -16,14 +16,14 @@ constexpr int FirstBound = 18; // 19 slots: one per built-in icon
     throw RuntimeError(errnum::Overflow, QStringLiteral("Overflow"));
 }
 
-struct DefaultRow {
+struct ItemRow {
     const char* key;
     const char* caption;
     const char* toolTip;
 };
 
 // Position = built-in icon index.
-constexpr DefaultRow DefaultItems[] = {
+constexpr ItemRow DefaultItems[] = {
     {"NUEVO", "Nuevo", "Crear nuevo"},
     {"BORRAR", "Borrar", "Borrar actual"},
     {"REPORTE", "Reporte", "Abrir reportes / impresiones"},
@@ -58,13 +58,7 @@ constexpr ReportRow ReportItems[] = {
     {"CERRAR", "Cerrar", "Cerrar formulario", 7},
 };
 
-struct SampleRow {
-    const char* key;
-    const char* caption;
-    const char* toolTip;
-};
-
-constexpr SampleRow SampleItems[] = {
+constexpr ItemRow SampleItems[] = {
     {"FILES", "Files", "Explorador"}, {"SEARCH", "Search", "Busqueda"}, {"GIT", "Source", "Control de codigo"},
     {"RUN", "Run", "Run y debug"},    {"EXT", "Ext", "Extensiones"},    {"AI", "AI", "Asistente"},
 };
@@ -328,7 +322,7 @@ void ActivityBar::AddDefaultItem(const QString& key, const QString& caption, con
 
 void ActivityBar::LoadDefaultItems() {
     ClearItems();
-    for (const DefaultRow& row : DefaultItems)
+    for (const ItemRow& row : DefaultItems)
         AddDefaultItem(text(row.key), text(row.caption), text(row.toolTip));
     mActiveIndex = -1;
     RelayoutItems();
@@ -358,7 +352,7 @@ void ActivityBar::LoadDefaultItemsReportes() {
 
 void ActivityBar::LoadVSCodeSample() {
     ClearItems();
-    for (const SampleRow& row : SampleItems)
+    for (const ItemRow& row : SampleItems)
         AddItem(text(row.key), text(row.caption), text(row.toolTip), false);
 }
 

@@ -2,7 +2,11 @@
 #include "ModUtilNetBar.h"
 
 #include "platform/util/ProgramFolder.h"
+#include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -52,7 +56,10 @@ bool readBool(const PropertyBag& bag, const char* name, bool def) {
 }
 
 float readFloat(const PropertyBag& bag, const char* name, float def) {
-    return static_cast<float>(bag.ReadProperty(s(name), Variant(static_cast<double>(def))).toDouble());
+    const double v = bag.ReadProperty(s(name), Variant(static_cast<double>(def))).toDouble();
+    if (std::abs(v) > std::numeric_limits<float>::max())
+        throw RuntimeError(errnum::Overflow, QStringLiteral("Overflow"));
+    return static_cast<float>(v);
 }
 
 int16_t readInt16(const PropertyBag& bag, const char* name, int def) {

@@ -8,18 +8,7 @@
 
 namespace {
 
-class BarPersistenceTest : public PromptTest {
-protected:
-    void SetUp() override {
-        PromptTest::SetUp();
-        user.emplace("USERNAME", "ana");
-    }
-    void TearDown() override {
-        user.reset();
-        PromptTest::TearDown();
-    }
-    std::optional<EnvGuard> user;
-};
+using BarPersistenceTest = BarTest;
 
 TEST_F(BarPersistenceTest, SavedSettingsAndButtonsComeBack) {
     RecordingBar saved;

@@ -8,18 +8,7 @@
 
 namespace {
 
-class BarPropertiesTest : public PromptTest {
-protected:
-    void SetUp() override {
-        PromptTest::SetUp();
-        user.emplace("USERNAME", "ana");
-    }
-    void TearDown() override {
-        user.reset();
-        PromptTest::TearDown();
-    }
-    std::optional<EnvGuard> user;
-};
+using BarPropertiesTest = BarTest;
 
 QString num(double v) {
     return QString::number(v);

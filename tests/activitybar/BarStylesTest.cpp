@@ -14,11 +14,10 @@ using barcolor::rgb;
 
 namespace {
 
-class BarStylesTest : public PromptTest {
+class BarStylesTest : public BarTest {
 protected:
     void SetUp() override {
-        PromptTest::SetUp();
-        user.emplace("USERNAME", "ana");
+        BarTest::SetUp();
         computer.emplace("COMPUTERNAME", "pc1");
         for (const char* name : {"VTQ_DBNAME", "GDBNAME", "DBNAME"})
             dbEnv.emplace_back(name, QByteArray());
@@ -28,13 +27,11 @@ protected:
         setCommandLine(std::nullopt);
         dbEnv.clear();
         computer.reset();
-        user.reset();
-        PromptTest::TearDown();
+        BarTest::TearDown();
     }
     void writeIni(const QString& text, const QString& name = QStringLiteral("rk512tw.ini")) {
         writeFile(path(name), text.toUtf8());
     }
-    std::optional<EnvGuard> user;
     std::optional<EnvGuard> computer;
     std::list<EnvGuard> dbEnv;
 };

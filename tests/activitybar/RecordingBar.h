@@ -1,10 +1,12 @@
 #pragma once
 
+#include "TestSupport.h"
 #include "activitybar/ActivityBar.h"
 
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 /// The bar without widgets, recording what it asks of its widget side: layout passes, repaints,
@@ -45,4 +47,20 @@ protected:
 
 private:
     QString m_module;
+};
+
+/// A test folder of its own as the program folder, and "ana" as the current user.
+class BarTest : public PromptTest {
+protected:
+    void SetUp() override {
+        PromptTest::SetUp();
+        m_user.emplace("USERNAME", "ana");
+    }
+    void TearDown() override {
+        m_user.reset();
+        PromptTest::TearDown();
+    }
+
+private:
+    std::optional<EnvGuard> m_user;
 };

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "RecordingBar.h"
 
 #include "activitybar/ui/BarLabel.h"
 #include "activitybar/ui/PictureBox.h"
@@ -19,10 +19,11 @@ QColor qc(OleColor c) {
     return QColor(barcolor::red(c), barcolor::green(c), barcolor::blue(c));
 }
 
-// Pictures of the bar go beside the test binary, for a person to look at.
+// Pictures of the bar go beside the test binary, in the build folder, for a person to look at.
 void keepShot(const QImage& image, const QString& name) {
-    QDir().mkpath(QStringLiteral("activitybar-shots"));
-    image.save(QStringLiteral("activitybar-shots/%1.png").arg(name));
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/activitybar-shots");
+    QDir().mkpath(folder);
+    image.save(QStringLiteral("%1/%2.png").arg(folder, name));
 }
 
 void writePng(const QString& path, QSize size, const QColor& color) {
@@ -32,11 +33,10 @@ void writePng(const QString& path, QSize size, const QColor& color) {
     img.save(path);
 }
 
-class UtilNetTest : public PromptTest {
+class UtilNetTest : public BarTest {
 public:
     void SetUp() override {
-        PromptTest::SetUp();
-        user.emplace("USERNAME", "ana");
+        BarTest::SetUp();
         bar = std::make_unique<UtilNet>();
         bar->setObjectName(QStringLiteral("Barra"));
         bar->resize(76, 640);
@@ -45,8 +45,7 @@ public:
     }
     void TearDown() override {
         bar.reset();
-        user.reset();
-        PromptTest::TearDown();
+        BarTest::TearDown();
     }
     template <typename T = QWidget> T* child(const QString& name) const {
         T* w = bar->findChild<T*>(name);
@@ -65,7 +64,6 @@ public:
         QApplication::sendEvent(w, &move);
     }
 
-    std::optional<EnvGuard> user;
     std::unique_ptr<UtilNet> bar;
 };
 

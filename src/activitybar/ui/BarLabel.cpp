@@ -1,11 +1,8 @@
 #include "BarLabel.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
-BarLabel::BarLabel(QWidget* parent) : QWidget(parent) {
-    setMouseTracking(true);
-}
+BarLabel::BarLabel(QWidget* parent) : BarControl(parent) {}
 
 void BarLabel::setCaption(const QString& text) {
     if (text == m_caption)
@@ -61,19 +58,4 @@ void BarLabel::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.setPen(m_fore);
     p.drawText(rect(), flags, m_caption);
-}
-
-void BarLabel::mousePressEvent(QMouseEvent* event) {
-    m_pressed = event->button() == Qt::LeftButton;
-}
-
-void BarLabel::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (click)
-        emit clicked();
-}
-
-void BarLabel::mouseMoveEvent(QMouseEvent*) {
-    emit mouseMoved();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "BarControl.h"
 #include <QColor>
-#include <QWidget>
 
 /// A label of the activity bar: a caption in a font and colour, on its back colour when opaque,
-/// aligned left, right or centred, on one line or wrapped. It reports clicks and pointer moves.
-class BarLabel : public QWidget {
+/// aligned left, right or centred, on one line or wrapped.
+class BarLabel : public BarControl {
     Q_OBJECT
 public:
     explicit BarLabel(QWidget* parent = nullptr);
@@ -25,15 +25,8 @@ public:
     void setWordWrap(bool wrap);
     bool wordWrap() const { return m_wordWrap; }
 
-signals:
-    void clicked();
-    void mouseMoved();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     QString m_caption;
@@ -43,5 +36,4 @@ private:
     int m_alignment = 0;
     Qt::Alignment m_vertical = Qt::AlignTop;
     bool m_wordWrap = false;
-    bool m_pressed = false;
 };

@@ -1,14 +1,12 @@
 #include "PictureBox.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
 constexpr float TwipsPerPixel = 15;
 }
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
-    setMouseTracking(true);
+PictureBox::PictureBox(QWidget* parent) : BarControl(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -68,19 +66,4 @@ void PictureBox::paintEvent(QPaintEvent*) {
 
 void PictureBox::resizeEvent(QResizeEvent*) {
     syncSize();
-}
-
-void PictureBox::mousePressEvent(QMouseEvent* event) {
-    m_pressed = event->button() == Qt::LeftButton;
-}
-
-void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (click)
-        emit clicked();
-}
-
-void PictureBox::mouseMoveEvent(QMouseEvent*) {
-    emit mouseMoved();
 }

@@ -2,12 +2,12 @@
 
 #include "PersistentSurface.h"
 
-#include <QWidget>
+#include "BarControl.h"
 
 /// A picture box of the activity bar: a back colour, a picture at its top-left corner, an optional
 /// single-line border, and a persistent drawing surface addressed in twips of its inner area.
-/// It reports clicks (left button pressed and released over it) and pointer moves.
-class PictureBox : public QWidget {
+///
+class PictureBox : public BarControl {
     Q_OBJECT
 public:
     explicit PictureBox(QWidget* parent = nullptr);
@@ -24,16 +24,9 @@ public:
     float innerWidthTwips() const;
     float innerHeightTwips() const;
 
-signals:
-    void clicked();
-    void mouseMoved();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     QSize innerSize() const;
@@ -43,5 +36,4 @@ private:
 
     PersistentSurface m_surface;
     bool m_border = false;
-    bool m_pressed = false;
 };

@@ -86,40 +86,35 @@ float UtilNet::scaleHeight() const {
 
 // ---- controls
 
-template <typename Control>
-static void connectItem(UtilNet* bar, Control* control, std::function<void()> onClick, std::function<void()> onMove) {
-    QObject::connect(control, &Control::clicked, bar, std::move(onClick));
-    QObject::connect(control, &Control::mouseMoved, bar, std::move(onMove));
-}
-
-void UtilNet::wire(QWidget* control, int index) {
-    auto onClick = [this, index] { EjecutarClickItem(index); };
-    auto onMove = [this, index] {
+void UtilNet::wire(BarControl* control, int index) {
+    connect(control, &BarControl::clicked, this, [this, index] { EjecutarClickItem(index); });
+    connect(control, &BarControl::mouseMoved, this, [this, index] {
         const bool pointable = index < itemCount() && item(index).mVisible && item(index).mEnabled;
         MarcarItemHover(pointable ? index : -1);
-    };
-    if (auto* box = qobject_cast<PictureBox*>(control))
-        connectItem(this, box, onClick, onMove);
-    else if (auto* label = qobject_cast<BarLabel*>(control))
-        connectItem(this, label, onClick, onMove);
+    });
+}
+
+template <typename Control> Control* UtilNet::makeControl(const char* stem, int index) {
+    auto* control = new Control(this);
+    control->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(index));
+    wire(control, index);
+    return control;
 }
 
 void UtilNet::createDesignControls() {
     m_controls.resize(DesignTiles);
     for (int i = 0; i < DesignTiles; ++i) {
-        auto* tile = new PictureBox(this);
-        tile->setObjectName(QStringLiteral("PicItem_%1").arg(i));
+        auto* tile = makeControl<PictureBox>("PicItem", i);
         tile->setGeometry(0, 0, px(TileWidth), px(TileHeight));
         tile->setPicture(builtinIcons()[static_cast<size_t>(i)]);
         tile->hide();
-        wire(tile, i);
         m_controls[static_cast<size_t>(i)].PicItem = tile;
     }
     ItemControls& first = m_controls[0];
-    first.LblBar = new BarLabel(this);
-    first.LblText = new BarLabel(this);
-    first.LblBadge = new BarLabel(this);
-    first.ImgIcon = new PictureBox(this);
+    first.LblBar = makeControl<BarLabel>("LblBar", 0);
+    first.LblText = makeControl<BarLabel>("LblText", 0);
+    first.LblBadge = makeControl<BarLabel>("LblBadge", 0);
+    first.ImgIcon = makeControl<PictureBox>("ImgIcon", 0);
     QFont caption(captionFontName());
     caption.setPointSizeF(DesignCaptionSize);
     first.LblText->setFont(caption);
@@ -127,16 +122,9 @@ void UtilNet::createDesignControls() {
     QFont badge(QStringLiteral("MS Sans Serif"));
     badge.setPointSizeF(8.25);
     first.LblBadge->setFont(badge);
-    first.LblBadge->setAlignment(2);
-    first.LblBar->setObjectName(QStringLiteral("LblBar_0"));
-    first.LblText->setObjectName(QStringLiteral("LblText_0"));
-    first.LblBadge->setObjectName(QStringLiteral("LblBadge_0"));
-    first.ImgIcon->setObjectName(QStringLiteral("ImgIcon_0"));
     for (QWidget* w : {static_cast<QWidget*>(first.LblBar), static_cast<QWidget*>(first.LblText),
-                       static_cast<QWidget*>(first.LblBadge), static_cast<QWidget*>(first.ImgIcon)}) {
+                       static_cast<QWidget*>(first.LblBadge), static_cast<QWidget*>(first.ImgIcon)})
         w->hide();
-        wire(w, 0);
-    }
     CaptureDefaultIcons();
 }
 
@@ -163,34 +151,22 @@ void UtilNet::createItemControls(int upper) {
         ItemControls& c = m_controls[static_cast<size_t>(i)];
         // A new element starts as a copy of element 0's design.
         if (!c.PicItem) {
-            c.PicItem = new PictureBox(this);
-            c.PicItem->setObjectName(QStringLiteral("PicItem_%1").arg(i));
+            c.PicItem = makeControl<PictureBox>("PicItem", i);
             c.PicItem->setGeometry(first.PicItem->geometry());
-            wire(c.PicItem, i);
         }
-        if (!c.LblBar) {
-            c.LblBar = new BarLabel(this);
-            c.LblBar->setObjectName(QStringLiteral("LblBar_%1").arg(i));
-            wire(c.LblBar, i);
-        }
+        if (!c.LblBar)
+            c.LblBar = makeControl<BarLabel>("LblBar", i);
         if (!c.LblText) {
-            c.LblText = new BarLabel(this);
-            c.LblText->setObjectName(QStringLiteral("LblText_%1").arg(i));
+            c.LblText = makeControl<BarLabel>("LblText", i);
             c.LblText->setFont(first.LblText->font());
             c.LblText->setAlignment(first.LblText->alignment());
-            wire(c.LblText, i);
         }
         if (!c.LblBadge) {
-            c.LblBadge = new BarLabel(this);
-            c.LblBadge->setObjectName(QStringLiteral("LblBadge_%1").arg(i));
+            c.LblBadge = makeControl<BarLabel>("LblBadge", i);
             c.LblBadge->setFont(first.LblBadge->font());
-            wire(c.LblBadge, i);
         }
-        if (!c.ImgIcon) {
-            c.ImgIcon = new PictureBox(this);
-            c.ImgIcon->setObjectName(QStringLiteral("ImgIcon_%1").arg(i));
-            wire(c.ImgIcon, i);
-        }
+        if (!c.ImgIcon)
+            c.ImgIcon = makeControl<PictureBox>("ImgIcon", i);
     }
     for (int i = 0; i <= upper; ++i) {
         ItemControls& c = m_controls[static_cast<size_t>(i)];

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class BarControl;
 class BarLabel;
 class PictureBox;
 
@@ -96,7 +97,8 @@ private:
     static QImage CargarImagen(const QString& path);
     void layoutCaptionOnly(const LayoutPass& pass);
     void hideItem(int index);
-    void wire(QWidget* control, int index);
+    void wire(BarControl* control, int index);
+    template <typename Control> Control* makeControl(const char* stem, int index);
     void moveTo(QWidget* control, const TwipRect& r);
     std::vector<LayoutItem> layoutItems() const;
     float scaleWidth() const;
