@@ -410,7 +410,7 @@ void ActivityBar::SetItemBadge(const QString& BTag, int32_t nCount) {
     PlaceItemControls(i);
 }
 
-void ActivityBar::SetItemAttention(const QString& BTag, bool bAttention, OleColor nColor) {
+void ActivityBar::SetItemAttention(const QString& BTag, bool bAttention, BarColor nColor) {
     const int i = BuscarIndicePorTag(BTag);
     if (i < 0)
         return;
@@ -425,7 +425,7 @@ bool ActivityBar::ItemAttention(const QString& BTag) const {
     return i >= 0 && item(i).mAttention;
 }
 
-void ActivityBar::SetItemAviso(const QString& BTag, bool bAviso, OleColor nColor) {
+void ActivityBar::SetItemAviso(const QString& BTag, bool bAviso, BarColor nColor) {
     SetItemAttention(BTag, bAviso, nColor);
 }
 

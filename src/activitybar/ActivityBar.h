@@ -21,7 +21,7 @@ struct BarItem {
     bool mEnabled = true;
     int32_t mBadge = 0; ///< never negative
     bool mAttention = false;
-    OleColor mAttentionColor = barcolor::rgb(220, 64, 64);
+    BarColor mAttentionColor = barcolors::rgb(220, 64, 64);
     bool mCheckable = false; ///< unused for IMPRESORA and COMPARTIR, whose check lives in the bar
     bool mChecked = false;
     bool mHasPng = false; ///< shows its own PNG instead of a built-in icon
@@ -42,9 +42,9 @@ struct BarSettings {
     bool AutoOrientacion = true;
     bool Enabled = true;
     int16_t Estilo = 2; ///< also Theme
-    OleColor NormalBackColor = barcolor::styleColors(2).normalBack;
-    OleColor ActiveBackColor = barcolor::styleColors(2).activeBack;
-    OleColor ActiveBarColor = barcolor::styleColors(2).activeBar;
+    BarColor NormalBackColor = barcolors::styleColors(2).normalBack;
+    BarColor ActiveBackColor = barcolors::styleColors(2).activeBack;
+    BarColor ActiveBarColor = barcolors::styleColors(2).activeBar;
     QString ImageFolder; ///< ends in "/" or is empty
     bool DebugMode = false;
     bool EstiloVSCode = false;
@@ -59,8 +59,8 @@ struct BarSettings {
 /// How one item is painted in its current state.
 struct ItemLook {
     enum class Badge { Plain, AttentionCount, AttentionMark };
-    OleColor back = 0; ///< tile, caption and icon surface
-    OleColor captionColor = 0;
+    BarColor back = 0; ///< tile, caption and icon surface
+    BarColor captionColor = 0;
     float captionFontSize = 0;
     int16_t captionAlignment = 0; ///< 0 left, 1 right, 2 centred
     bool usable = false;
@@ -71,15 +71,15 @@ struct ItemLook {
     Badge badge = Badge::Plain;
     QString badgeText;
     bool badgeOpaque = true;
-    OleColor badgeBack = 0;
-    OleColor badgeFore = 0;
+    BarColor badgeBack = 0;
+    BarColor badgeFore = 0;
     bool badgeSetsFont = true; ///< an attention count keeps whatever font the badge had
     QString badgeFontName;
     float badgeFontSize = 0;
     bool badgeBold = false;
     float badgeWidth = 0;
     float badgeHeight = 0;
-    OleColor barColor = 0;
+    BarColor barColor = 0;
     QString toolTip;
 };
 
@@ -163,9 +163,9 @@ public:
     /// The badge count; negative counts are stored as 0.
     void SetItemBadge(const QString& BTag, int32_t nCount);
     /// Shows or hides the attention mark; nColor -1 keeps the current colour.
-    void SetItemAttention(const QString& BTag, bool bAttention, OleColor nColor = -1);
+    void SetItemAttention(const QString& BTag, bool bAttention, BarColor nColor = -1);
     bool ItemAttention(const QString& BTag) const;
-    void SetItemAviso(const QString& BTag, bool bAviso, OleColor nColor = -1);
+    void SetItemAviso(const QString& BTag, bool bAviso, BarColor nColor = -1);
     bool ItemAviso(const QString& BTag) const;
     void SetItemVisible(const QString& BTag, bool bVisible);
     bool ItemVisible(const QString& BTag) const;
@@ -259,12 +259,12 @@ public:
     /// The value given is not used: the bar applies the style found for its user and database.
     /// A host that wants a given style sets Estilo or calls ApplyColorStyle.
     void setTheme(int v);
-    OleColor NormalBackColor() const { return m_settings.NormalBackColor; }
-    void setNormalBackColor(OleColor v);
-    OleColor ActiveBackColor() const { return m_settings.ActiveBackColor; }
-    void setActiveBackColor(OleColor v);
-    OleColor ActiveBarColor() const { return m_settings.ActiveBarColor; }
-    void setActiveBarColor(OleColor v);
+    BarColor NormalBackColor() const { return m_settings.NormalBackColor; }
+    void setNormalBackColor(BarColor v);
+    BarColor ActiveBackColor() const { return m_settings.ActiveBackColor; }
+    void setActiveBackColor(BarColor v);
+    BarColor ActiveBarColor() const { return m_settings.ActiveBarColor; }
+    void setActiveBarColor(BarColor v);
     /// Re-reads the caption font, reloads the icons and lays the bar out; never raises.
     void ActualizarBotones();
 
@@ -310,11 +310,11 @@ public:
     static constexpr float TileWidth = 840;
     static constexpr float TileHeight = 720;
 
-    OleColor ColorNormalEstilo() const;
-    OleColor ColorActivoEstilo() const;
-    OleColor ColorFondoNormal() const;
-    OleColor ColorFondoActivo() const;
-    OleColor ColorFondoHover() const;
+    BarColor ColorNormalEstilo() const;
+    BarColor ColorActivoEstilo() const;
+    BarColor ColorFondoNormal() const;
+    BarColor ColorFondoActivo() const;
+    BarColor ColorFondoHover() const;
     int16_t ObtenerEstiloUsuario() const;
 
     /// The PNG for the item's state: the disabled file when not usable, the "over" file when

@@ -100,9 +100,9 @@ void ActivityBar::UserControl_WriteProperties(PropertyBag& bag) const {
     bag.WriteProperty(s("TamanoIcono"), Variant(int(b.IconPx)), Variant(32));
     bag.WriteProperty(s("Estilo"), Variant(int(b.Estilo)), Variant(2));
     bag.WriteProperty(s("Theme"), Variant(int(b.Estilo)), Variant(2));
-    bag.WriteProperty(s("NormalBackColor"), Variant(int(b.NormalBackColor)), Variant(int(barcolor::rgb(52, 52, 52))));
-    bag.WriteProperty(s("ActiveBackColor"), Variant(int(b.ActiveBackColor)), Variant(int(barcolor::rgb(64, 64, 64))));
-    bag.WriteProperty(s("ActiveBarColor"), Variant(int(b.ActiveBarColor)), Variant(int(barcolor::rgb(255, 255, 255))));
+    bag.WriteProperty(s("NormalBackColor"), Variant(int(b.NormalBackColor)), Variant(int(barcolors::rgb(52, 52, 52))));
+    bag.WriteProperty(s("ActiveBackColor"), Variant(int(b.ActiveBackColor)), Variant(int(barcolors::rgb(64, 64, 64))));
+    bag.WriteProperty(s("ActiveBarColor"), Variant(int(b.ActiveBarColor)), Variant(int(barcolors::rgb(255, 255, 255))));
     bag.WriteProperty(s("ImageFolder"), Variant(b.ImageFolder), Variant(QString()));
     bag.WriteProperty(s("ContextUserName"), Variant(b.ContextUserName), Variant(QString()));
     bag.WriteProperty(s("ContextDbName"), Variant(b.ContextDbName), Variant(QString()));
@@ -190,7 +190,7 @@ void ActivityBar::readStoredProperties(const PropertyBag& bag) {
     b.IconSize = PixelesATwips(px);
 
     // The style follows the logged-on user and database; the stored style, colours and folder are not read.
-    ApplyColorStyle(barcolor::NormalizarEstilo(ObtenerEstiloUsuario()));
+    ApplyColorStyle(barcolors::NormalizarEstilo(ObtenerEstiloUsuario()));
     const QString program = paths::programFolder();
     QString folder = ModUtilNetBar::LeerIni(QString::fromLatin1(ModUtilNetBar::IniFileName), QStringLiteral("Brimond"),
                                             QStringLiteral("PathSistema"), program);

@@ -201,7 +201,7 @@ void ActivityBar::setEstiloVSCode(bool v) {
 }
 
 void ActivityBar::setEstilo(int v) {
-    ApplyColorStyle(barcolor::NormalizarEstilo(v));
+    ApplyColorStyle(barcolors::NormalizarEstilo(v));
     announce(QStringLiteral("Estilo"));
 }
 
@@ -210,20 +210,20 @@ void ActivityBar::setTheme(int) {
     announce(QStringLiteral("Theme"));
 }
 
-void ActivityBar::setNormalBackColor(OleColor v) {
+void ActivityBar::setNormalBackColor(BarColor v) {
     m_settings.NormalBackColor = v;
     backColorChanged();
     RelayoutItems();
     announce(QStringLiteral("NormalBackColor"));
 }
 
-void ActivityBar::setActiveBackColor(OleColor v) {
+void ActivityBar::setActiveBackColor(BarColor v) {
     m_settings.ActiveBackColor = v;
     RelayoutItems();
     announce(QStringLiteral("ActiveBackColor"));
 }
 
-void ActivityBar::setActiveBarColor(OleColor v) {
+void ActivityBar::setActiveBarColor(BarColor v) {
     m_settings.ActiveBarColor = v;
     RelayoutItems();
     announce(QStringLiteral("ActiveBarColor"));
@@ -291,7 +291,7 @@ void ActivityBar::UserControl_InitProperties() {
     m_settings.AutoOrientacion = true;
     mActiveIndex = -1;
     mHoverIndex = -1;
-    ApplyColorStyle(barcolor::NormalizarEstilo(ObtenerEstiloUsuario()));
+    ApplyColorStyle(barcolors::NormalizarEstilo(ObtenerEstiloUsuario()));
     m_settings.ImageFolder.clear();
     m_settings.DebugMode = false;
     m_settings.EstiloVSCode = false;

@@ -6,9 +6,9 @@
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
 
-using barcolor::AdjustColor;
-using barcolor::IsLightColor;
-using barcolor::rgb;
+using barcolors::AdjustColor;
+using barcolors::IsLightColor;
+using barcolors::rgb;
 
 namespace {
 
@@ -36,8 +36,8 @@ template <typename F> void guarded(const QString& event, F&& raise) {
 // ---- colour styles
 
 void ActivityBar::ApplyColorStyle(int nStyle) {
-    const int16_t style = barcolor::NormalizarEstilo(nStyle);
-    const barcolor::StyleColors colors = barcolor::styleColors(style);
+    const int16_t style = barcolors::NormalizarEstilo(nStyle);
+    const barcolors::StyleColors colors = barcolors::styleColors(style);
     m_settings.Estilo = style;
     m_settings.NormalBackColor = colors.normalBack;
     m_settings.ActiveBackColor = colors.activeBack;
@@ -54,28 +54,28 @@ void ActivityBar::AplicarEstiloVSCode(bool MostrarTitulos, int) {
     m_settings.IconSize = PixelesATwips(42);
     m_settings.ItemHeight = MostrarTitulos ? 520 : 600;
     m_settings.ItemGap = 0;
-    m_settings.NormalBackColor = barcolor::DarkStyle.normalBack;
-    m_settings.ActiveBackColor = barcolor::DarkStyle.activeBack;
-    m_settings.ActiveBarColor = barcolor::DarkStyle.activeBar;
+    m_settings.NormalBackColor = barcolors::DarkStyle.normalBack;
+    m_settings.ActiveBackColor = barcolors::DarkStyle.activeBack;
+    m_settings.ActiveBarColor = barcolors::DarkStyle.activeBar;
     RelayoutItems();
 }
 
-OleColor ActivityBar::ColorNormalEstilo() const {
-    return barcolor::styleColors(m_settings.Estilo).normalBack;
+BarColor ActivityBar::ColorNormalEstilo() const {
+    return barcolors::styleColors(m_settings.Estilo).normalBack;
 }
 
-OleColor ActivityBar::ColorActivoEstilo() const {
-    return barcolor::styleColors(m_settings.Estilo).activeBack;
+BarColor ActivityBar::ColorActivoEstilo() const {
+    return barcolors::styleColors(m_settings.Estilo).activeBack;
 }
 
-OleColor ActivityBar::ColorFondoNormal() const {
+BarColor ActivityBar::ColorFondoNormal() const {
     // Caption-only bars keep light text readable: a light back colour gives way to the style's own.
     if (m_settings.SoloTitulo && IsLightColor(m_settings.NormalBackColor))
         return ColorNormalEstilo();
     return m_settings.NormalBackColor;
 }
 
-OleColor ActivityBar::ColorFondoActivo() const {
+BarColor ActivityBar::ColorFondoActivo() const {
     if (!m_settings.SoloTitulo)
         return m_settings.NormalBackColor;
     if (!IsLightColor(m_settings.NormalBackColor) && !IsLightColor(m_settings.ActiveBackColor))
@@ -83,17 +83,17 @@ OleColor ActivityBar::ColorFondoActivo() const {
     return ColorActivoEstilo();
 }
 
-OleColor ActivityBar::ColorFondoHover() const {
+BarColor ActivityBar::ColorFondoHover() const {
     return AdjustColor(ColorFondoNormal(), 28);
 }
 
 int16_t ActivityBar::ObtenerEstiloUsuario() const {
-    return barcolor::NormalizarEstilo(
+    return barcolors::NormalizarEstilo(
         ModUtilNetBar::ObtenerEstiloBarra(m_settings.ContextUserName, m_settings.ContextDbName));
 }
 
 void ActivityBar::applyStyleOfContext() {
-    ApplyColorStyle(barcolor::NormalizarEstilo(ObtenerEstiloUsuario()));
+    ApplyColorStyle(barcolors::NormalizarEstilo(ObtenerEstiloUsuario()));
 }
 
 void ActivityBar::ApplyFontFromIni() {
@@ -137,8 +137,8 @@ ItemLook ActivityBar::PaintLook(int index) const {
     if (ItemCheckablePorIndice(index))
         isActive = isHover = false;
 
-    const OleColor normal = ColorFondoNormal();
-    OleColor bg = isActive || isHover ? ColorFondoActivo() : normal;
+    const BarColor normal = ColorFondoNormal();
+    BarColor bg = isActive || isHover ? ColorFondoActivo() : normal;
     if (m_settings.Estilo == 5) {
         if (isActive)
             bg = AdjustColor(normal, -20);

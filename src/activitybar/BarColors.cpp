@@ -1,6 +1,6 @@
 #include "BarColors.h"
 
-namespace barcolor {
+namespace barcolors {
 
 int16_t LimitarCanal(int value) {
     if (value < 0)
@@ -10,11 +10,11 @@ int16_t LimitarCanal(int value) {
     return static_cast<int16_t>(value);
 }
 
-OleColor AdjustColor(OleColor color, int delta) {
+BarColor AdjustColor(BarColor color, int delta) {
     return rgb(LimitarCanal(red(color) + delta), LimitarCanal(green(color) + delta), LimitarCanal(blue(color) + delta));
 }
 
-bool IsLightColor(OleColor color) {
+bool IsLightColor(BarColor color) {
     return (299 * red(color) + 587 * green(color) + 114 * blue(color)) / 1000 > 204;
 }
 
@@ -37,4 +37,4 @@ StyleColors styleColors(int style) {
     }
 }
 
-} // namespace barcolor
+} // namespace barcolors

@@ -170,9 +170,9 @@ TEST_F(BarItemsTest, ItemSettersKeepTheirRules) {
 
     bar->SetItemAttention(QStringLiteral("NUEVO"), true, -1);
     EXPECT_TRUE(bar->ItemAviso(QStringLiteral("nuevo")));
-    EXPECT_EQ(bar->item(0).mAttentionColor, barcolor::rgb(220, 64, 64));
-    bar->SetItemAviso(QStringLiteral("NUEVO"), true, barcolor::rgb(1, 2, 3));
-    EXPECT_EQ(bar->item(0).mAttentionColor, barcolor::rgb(1, 2, 3));
+    EXPECT_EQ(bar->item(0).mAttentionColor, barcolors::rgb(220, 64, 64));
+    bar->SetItemAviso(QStringLiteral("NUEVO"), true, barcolors::rgb(1, 2, 3));
+    EXPECT_EQ(bar->item(0).mAttentionColor, barcolors::rgb(1, 2, 3));
 
     bar->SetItemChecked(QStringLiteral("BORRAR"), true);
     EXPECT_FALSE(bar->ItemChecked(QStringLiteral("BORRAR"))) << "not checkable";

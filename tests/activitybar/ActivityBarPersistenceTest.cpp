@@ -159,11 +159,11 @@ TEST_F(BarPersistenceTest, StoredFormsLoadTheirOwnWay) {
                  .arg(b.Horizontal())
                  .arg(b.NormalBackColor());
          },
-         QString("520 0 42 0 %1").arg(barcolor::rgb(52, 52, 52))},
+         QString("520 0 42 0 %1").arg(barcolors::rgb(52, 52, 52))},
         {"stored style and colours are not read",
          {{"Estilo", 5}, {"NormalBackColor", 255}},
          [](Bar& b) { return QString("%1 %2").arg(b.Estilo()).arg(b.NormalBackColor()); },
-         QString("1 %1").arg(barcolor::rgb(96, 138, 204))},
+         QString("1 %1").arg(barcolors::rgb(96, 138, 204))},
         {"a stored context stays untrimmed and changes no style",
          {{"ContextUserName", "  beto "}},
          [](Bar& b) { return QString("[%1] %2").arg(b.ContextUserName()).arg(b.Estilo()); },

@@ -10,7 +10,7 @@
 #include <optional>
 
 using namespace ModUtilNetBar;
-using barcolor::rgb;
+using barcolors::rgb;
 
 namespace {
 
@@ -37,10 +37,10 @@ protected:
 };
 
 TEST(BarColorsTest, ChannelArithmeticAndLightness) {
-    EXPECT_FALSE(barcolor::IsLightColor(rgb(204, 204, 204)));
-    EXPECT_TRUE(barcolor::IsLightColor(rgb(205, 205, 205)));
-    EXPECT_EQ(barcolor::AdjustColor(rgb(250, 10, 128), 16), rgb(255, 26, 144));
-    EXPECT_EQ(barcolor::AdjustColor(rgb(5, 20, 255), -16), rgb(0, 4, 239));
+    EXPECT_FALSE(barcolors::IsLightColor(rgb(204, 204, 204)));
+    EXPECT_TRUE(barcolors::IsLightColor(rgb(205, 205, 205)));
+    EXPECT_EQ(barcolors::AdjustColor(rgb(250, 10, 128), 16), rgb(255, 26, 144));
+    EXPECT_EQ(barcolors::AdjustColor(rgb(5, 20, 255), -16), rgb(0, 4, 239));
     EXPECT_EQ(rgb(255, 0, 0), 255);
     EXPECT_EQ(rgb(0, 0, 255), 16711680);
     const struct {
@@ -48,7 +48,7 @@ TEST(BarColorsTest, ChannelArithmeticAndLightness) {
     } cases[] = {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {3, 4, 3}, {4, 5, 4}, {5, 2, 5}, {6, 2, 2}, {-1, 2, 2}};
     for (const auto& c : cases) {
         EXPECT_EQ(MapearEstilo(c.code), c.mapped) << c.code;
-        EXPECT_EQ(barcolor::NormalizarEstilo(c.code), c.normalised) << c.code;
+        EXPECT_EQ(barcolors::NormalizarEstilo(c.code), c.normalised) << c.code;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "RecordingBar.h"
 
 #include "activitybar/ui/BarLabel.h"
-#include "activitybar/ui/PictureBox.h"
+#include "activitybar/ui/BarPicture.h"
 #include "activitybar/ui/UtilNet.h"
 
 #include <QApplication>
@@ -11,12 +11,12 @@
 #include <QTest>
 #include <memory>
 
-using barcolor::rgb;
+using barcolors::rgb;
 
 namespace {
 
-QColor qc(OleColor c) {
-    return QColor(barcolor::red(c), barcolor::green(c), barcolor::blue(c));
+QColor qc(BarColor c) {
+    return QColor(barcolors::red(c), barcolors::green(c), barcolors::blue(c));
 }
 
 // Pictures of the bar go beside the test binary, in the build folder, for a person to look at.
@@ -52,7 +52,7 @@ public:
         EXPECT_NE(w, nullptr) << name.toStdString();
         return w;
     }
-    PictureBox* tile(int i) const { return child<PictureBox>(QStringLiteral("PicItem_%1").arg(i)); }
+    BarPicture* tile(int i) const { return child<BarPicture>(QStringLiteral("PicItem_%1").arg(i)); }
     /// The colour of a pixel of the whole bar as it shows.
     QColor pixel(const QWidget* w, QPoint p) const {
         const QImage shot = bar->grab().toImage();
@@ -129,10 +129,10 @@ TEST_F(UtilNetTest, TilesTakeTheColourOfTheirState) {
             bar->show();
             bar->ApplyColorStyle(style);
             c.apply(*this);
-            const OleColor normal = barcolor::styleColors(style).normalBack;
-            EXPECT_EQ(pixel(tile(0), QPoint(2, 2)), qc(barcolor::AdjustColor(normal, c.delta[style])));
+            const BarColor normal = barcolors::styleColors(style).normalBack;
+            EXPECT_EQ(pixel(tile(0), QPoint(2, 2)), qc(barcolors::AdjustColor(normal, c.delta[style])));
             EXPECT_EQ(pixel(tile(1), QPoint(2, 2)),
-                      qc(c.disabled && bar->Enabled() == Variant(false) ? barcolor::AdjustColor(normal, -6) : normal))
+                      qc(c.disabled && bar->Enabled() == Variant(false) ? barcolors::AdjustColor(normal, -6) : normal))
                 << "the neighbour keeps its own state";
             const QColor caption = child<BarLabel>(QStringLiteral("LblText_0"))->foreColor();
             const bool active = bar->activeIndex() == 0;
@@ -145,8 +145,8 @@ TEST_F(UtilNetTest, ChecksMarksAndBadges) {
     bar->LoadDefaultItemsReportes();
     bar->SetItemAttention(QStringLiteral("PANTALLA"), true, rgb(220, 0, 0));
     const QColor bg = qc(bar->NormalBackColor());
-    const QColor faint = qc(barcolor::AdjustColor(bar->NormalBackColor(), 34));
-    const QColor shadow = qc(barcolor::AdjustColor(bar->NormalBackColor(), -45));
+    const QColor faint = qc(barcolors::AdjustColor(bar->NormalBackColor(), 34));
+    const QColor shadow = qc(barcolors::AdjustColor(bar->NormalBackColor(), -45));
     QStringList order;
     QObject::connect(bar.get(), &UtilNet::CheckClick, [&](const QString& caption, bool checked) {
         order << QStringLiteral("CheckClick %1 %2").arg(caption).arg(checked);
@@ -155,7 +155,7 @@ TEST_F(UtilNetTest, ChecksMarksAndBadges) {
     keepShot(bar->grab().toImage(), QStringLiteral("reports-unchecked"));
 
     // The print item's check box sits in its tile's top-right corner: x0 = 840 - 244 twips.
-    PictureBox* impresora = tile(1);
+    BarPicture* impresora = tile(1);
     const QPoint arm = impresora->mapTo(bar.get(), QPoint(48, 8));
     QImage shot = bar->grab().toImage();
     EXPECT_TRUE(near(shot, arm, faint));
@@ -170,7 +170,7 @@ TEST_F(UtilNetTest, ChecksMarksAndBadges) {
     EXPECT_EQ(shot.pixelColor(impresora->mapTo(bar.get(), QPoint(2, 2))), bg) << "a checkable item never looks active";
 
     // The attention mark: a dot near the top-right corner, with a darker shadow below and right of it.
-    PictureBox* pantalla = tile(0);
+    BarPicture* pantalla = tile(0);
     const QPoint dot = pantalla->mapTo(bar.get(), QPoint(49, 6));
     EXPECT_EQ(shot.pixelColor(dot), QColor(220, 0, 0));
     EXPECT_TRUE(near(shot, dot + QPoint(4, 4), shadow, 2));
@@ -208,7 +208,7 @@ TEST_F(UtilNetTest, PngIconsFollowTheItemsState) {
     writePng(img + QStringLiteral("/BORRAR.png"), QSize(100, 50), Qt::yellow);
     bar->setImageFolder(img);
 
-    PictureBox* icon = child<PictureBox>(QStringLiteral("ImgIcon_0"));
+    BarPicture* icon = child<BarPicture>(QStringLiteral("ImgIcon_0"));
     ASSERT_TRUE(icon->isVisible());
     EXPECT_FALSE(child(QStringLiteral("ImgIcon_2"))->isVisible()) << "REPORTE has no PNG";
     const QPoint centre(28, 17);
@@ -232,7 +232,7 @@ TEST_F(UtilNetTest, PngIconsFollowTheItemsState) {
     bar->setEnabled(true);
 
     // 100x50 in the 42-pixel icon size: 42x21, centred in its tile-sized box.
-    PictureBox* borrar = child<PictureBox>(QStringLiteral("ImgIcon_1"));
+    BarPicture* borrar = child<BarPicture>(QStringLiteral("ImgIcon_1"));
     ASSERT_EQ(borrar->width(), 56);
     const int top = (borrar->height() - 21) / 2;
     const QImage shot = bar->grab().toImage();

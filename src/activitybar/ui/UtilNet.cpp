@@ -1,7 +1,7 @@
 #include "UtilNet.h"
 
 #include "BarLabel.h"
-#include "PictureBox.h"
+#include "BarPicture.h"
 #include "activitybar/BarIcons.h"
 
 #include <QFileInfo>
@@ -16,8 +16,8 @@ constexpr int DesignTiles = 19;
 constexpr float DesignCaptionSize = 8;
 constexpr int16_t DesignCaptionAlignment = 2;
 
-QColor qcolor(OleColor c) {
-    return QColor(barcolor::red(c), barcolor::green(c), barcolor::blue(c));
+QColor qcolor(BarColor c) {
+    return QColor(barcolors::red(c), barcolors::green(c), barcolors::blue(c));
 }
 
 QFont fontOf(const CaptionFont& f) {
@@ -104,7 +104,7 @@ template <typename Control> Control* UtilNet::makeControl(const char* stem, int 
 void UtilNet::createDesignControls() {
     m_controls.resize(DesignTiles);
     for (int i = 0; i < DesignTiles; ++i) {
-        auto* tile = makeControl<PictureBox>("PicItem", i);
+        auto* tile = makeControl<BarPicture>("PicItem", i);
         tile->setGeometry(0, 0, px(TileWidth), px(TileHeight));
         tile->setPicture(builtinIcons()[static_cast<size_t>(i)]);
         tile->hide();
@@ -114,7 +114,7 @@ void UtilNet::createDesignControls() {
     first.LblBar = makeControl<BarLabel>("LblBar", 0);
     first.LblText = makeControl<BarLabel>("LblText", 0);
     first.LblBadge = makeControl<BarLabel>("LblBadge", 0);
-    first.ImgIcon = makeControl<PictureBox>("ImgIcon", 0);
+    first.ImgIcon = makeControl<BarPicture>("ImgIcon", 0);
     QFont caption(captionFontName());
     caption.setPointSizeF(DesignCaptionSize);
     first.LblText->setFont(caption);
@@ -151,7 +151,7 @@ void UtilNet::createItemControls(int upper) {
         ItemControls& c = m_controls[static_cast<size_t>(i)];
         // A new element starts as a copy of element 0's design.
         if (!c.PicItem) {
-            c.PicItem = makeControl<PictureBox>("PicItem", i);
+            c.PicItem = makeControl<BarPicture>("PicItem", i);
             c.PicItem->setGeometry(first.PicItem->geometry());
         }
         if (!c.LblBar)
@@ -166,7 +166,7 @@ void UtilNet::createItemControls(int upper) {
             c.LblBadge->setFont(first.LblBadge->font());
         }
         if (!c.ImgIcon)
-            c.ImgIcon = makeControl<PictureBox>("ImgIcon", i);
+            c.ImgIcon = makeControl<BarPicture>("ImgIcon", i);
     }
     for (int i = 0; i <= upper; ++i) {
         ItemControls& c = m_controls[static_cast<size_t>(i)];
@@ -309,8 +309,8 @@ void UtilNet::placeItem(int index) {
         drawItemIcon(index);
     else
         c.PicItem->surface().clear(); // no mark or check of an earlier state stays drawn
-    const OleColor back =
-        barcolor::rgb(c.PicItem->backColor().red(), c.PicItem->backColor().green(), c.PicItem->backColor().blue());
+    const BarColor back =
+        barcolors::rgb(c.PicItem->backColor().red(), c.PicItem->backColor().green(), c.PicItem->backColor().blue());
     DrawCheckBox(index, back);
     DrawAttentionDot(index, back);
     c.PicItem->update();
@@ -381,11 +381,11 @@ void UtilNet::PaintItem(int index) {
     c.ImgIcon->setToolTip(look.toolTip);
 }
 
-void UtilNet::DrawCheckBox(int index, OleColor back) {
+void UtilNet::DrawCheckBox(int index, BarColor back) {
     if (index < 0 || index >= itemCount() || index > mControlUpper || !ItemCheckablePorIndice(index))
         return;
     ItemControls& c = m_controls[static_cast<size_t>(index)];
-    PictureBox* target = item(index).mHasPng ? c.ImgIcon : c.PicItem;
+    BarPicture* target = item(index).mHasPng ? c.ImgIcon : c.PicItem;
     PersistentSurface& s = target->surface();
     const float x0 = std::max(0.0f, target->innerWidthTwips() - 230 - 14);
     const float y0 = 14;
@@ -396,26 +396,26 @@ void UtilNet::DrawCheckBox(int index, OleColor back) {
         s.drawLine(x0 + 84 + dx, y0 + 166 + dy, x0 + 178 + dx, y0 + 60 + dy, color);
     };
     if (ItemCheckedPorIndice(index)) {
-        tick(1, 1, qcolor(barcolor::AdjustColor(back, -55)));
+        tick(1, 1, qcolor(barcolors::AdjustColor(back, -55)));
         tick(0, 0, Qt::white);
         tick(2, 2, Qt::white);
     } else {
-        tick(0, 0, qcolor(barcolor::AdjustColor(back, 34)));
+        tick(0, 0, qcolor(barcolors::AdjustColor(back, 34)));
     }
     target->update();
 }
 
-void UtilNet::DrawAttentionDot(int index, OleColor back) {
+void UtilNet::DrawAttentionDot(int index, BarColor back) {
     if (index < 0 || index >= itemCount() || index > mControlUpper)
         return;
     const BarItem& it = item(index);
     if (!it.mAttention || it.mBadge >= 1)
         return;
     ItemControls& c = m_controls[static_cast<size_t>(index)];
-    PictureBox* target = it.mHasPng ? c.ImgIcon : c.PicItem;
+    BarPicture* target = it.mHasPng ? c.ImgIcon : c.PicItem;
     const float cx = std::max(target->innerWidthTwips() - 70 - 28, 70.0f);
     const float cy = 98;
-    target->surface().fillCircle(cx + 10, cy + 10, 70, qcolor(barcolor::AdjustColor(back, -45)));
+    target->surface().fillCircle(cx + 10, cy + 10, 70, qcolor(barcolors::AdjustColor(back, -45)));
     target->surface().fillCircle(cx, cy, 70, qcolor(it.mAttentionColor));
     target->update();
 }
@@ -449,7 +449,7 @@ bool UtilNet::DrawPngGdiPlus(int position, const QString& path, float width, flo
     const QImage image(path);
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         return false;
-    PictureBox* box = m_controls[static_cast<size_t>(position)].ImgIcon;
+    BarPicture* box = m_controls[static_cast<size_t>(position)].ImgIcon;
     const int boxW = TwipsAPixeles(box->innerWidthTwips());
     const int boxH = TwipsAPixeles(box->innerHeightTwips());
     const auto r =
@@ -478,7 +478,7 @@ bool UtilNet::drawItemIcon(int position) {
     const QImage picture = CargarImagen(path);
     if (picture.isNull())
         return false;
-    PictureBox* box = m_controls[static_cast<size_t>(position)].ImgIcon;
+    BarPicture* box = m_controls[static_cast<size_t>(position)].ImgIcon;
     const auto fit =
         baricons::fitPicture(picture.width() * TwipsPerPixel, picture.height() * TwipsPerPixel, PixelesATwips(size),
                              PixelesATwips(size), box->innerWidthTwips(), box->innerHeightTwips());

@@ -12,7 +12,7 @@
 
 class BarControl;
 class BarLabel;
-class PictureBox;
+class BarPicture;
 
 /// The activity bar control: a column (or row) of command items that a host form places along
 /// its edge. The host fills it (LoadDefaultItems, AddItem ...), switches items by key or by the
@@ -78,8 +78,8 @@ protected:
 
 private:
     struct ItemControls {
-        PictureBox* PicItem = nullptr;
-        PictureBox* ImgIcon = nullptr;
+        BarPicture* PicItem = nullptr;
+        BarPicture* ImgIcon = nullptr;
         BarLabel* LblText = nullptr;
         BarLabel* LblBadge = nullptr;
         BarLabel* LblBar = nullptr;
@@ -91,8 +91,8 @@ private:
     void createDesignControls();
     void CaptureDefaultIcons();
     void PaintItem(int index);
-    void DrawCheckBox(int index, OleColor back);
-    void DrawAttentionDot(int index, OleColor back);
+    void DrawCheckBox(int index, BarColor back);
+    void DrawAttentionDot(int index, BarColor back);
     bool DrawPngGdiPlus(int position, const QString& path, float width, float height);
     static QImage CargarImagen(const QString& path);
     void layoutCaptionOnly(const LayoutPass& pass);

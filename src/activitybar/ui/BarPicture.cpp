@@ -1,4 +1,4 @@
-#include "PictureBox.h"
+#include "BarPicture.h"
 
 #include <QPainter>
 
@@ -6,45 +6,45 @@ namespace {
 constexpr float TwipsPerPixel = 15;
 }
 
-PictureBox::PictureBox(QWidget* parent) : BarControl(parent) {
+BarPicture::BarPicture(QWidget* parent) : BarControl(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QSize PictureBox::innerSize() const {
+QSize BarPicture::innerSize() const {
     const int b = m_border ? 2 : 0;
     return QSize(std::max(0, width() - b), std::max(0, height() - b));
 }
 
-float PictureBox::innerWidthTwips() const {
+float BarPicture::innerWidthTwips() const {
     return innerSize().width() * TwipsPerPixel;
 }
 
-float PictureBox::innerHeightTwips() const {
+float BarPicture::innerHeightTwips() const {
     return innerSize().height() * TwipsPerPixel;
 }
 
-void PictureBox::syncSize() {
+void BarPicture::syncSize() {
     m_surface.setSize(innerSize());
 }
 
-PersistentSurface& PictureBox::surface() {
+PersistentSurface& BarPicture::surface() {
     syncSize();
     return m_surface;
 }
 
-void PictureBox::setBackColor(const QColor& color) {
+void BarPicture::setBackColor(const QColor& color) {
     syncSize();
     m_surface.setBackColor(color);
     update();
 }
 
-void PictureBox::setPicture(const QImage& picture) {
+void BarPicture::setPicture(const QImage& picture) {
     syncSize();
     m_surface.setPicture(picture);
     update();
 }
 
-void PictureBox::setBorder(bool single) {
+void BarPicture::setBorder(bool single) {
     if (single == m_border)
         return;
     m_border = single;
@@ -52,7 +52,7 @@ void PictureBox::setBorder(bool single) {
     update();
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
+void BarPicture::paintEvent(QPaintEvent*) {
     syncSize();
     QPainter p(this);
     const int b = m_border ? 1 : 0;
@@ -64,6 +64,6 @@ void PictureBox::paintEvent(QPaintEvent*) {
     }
 }
 
-void PictureBox::resizeEvent(QResizeEvent*) {
+void BarPicture::resizeEvent(QResizeEvent*) {
     syncSize();
 }

@@ -7,10 +7,10 @@
 /// A picture box of the activity bar: a back colour, a picture at its top-left corner, an optional
 /// single-line border, and a persistent drawing surface addressed in twips of its inner area.
 ///
-class PictureBox : public BarControl {
+class BarPicture : public BarControl {
     Q_OBJECT
 public:
-    explicit PictureBox(QWidget* parent = nullptr);
+    explicit BarPicture(QWidget* parent = nullptr);
 
     void setBackColor(const QColor& color);
     QColor backColor() const { return m_surface.backColor(); }
