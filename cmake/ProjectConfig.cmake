@@ -5,3 +5,12 @@ target_compile_options(project_options INTERFACE -Wall -Wextra -Wno-unused-param
 target_compile_definitions(project_options INTERFACE QT_DISABLE_DEPRECATED_BEFORE=0x060000)
 target_include_directories(project_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+# The memory check build: AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer, every
+# report fatal. The test command builds it in a folder of its own and runs the whole suite in it.
+option(EM_TAVELIN_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(EM_TAVELIN_SANITIZE)
+    set(_sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
+    target_compile_options(project_options INTERFACE ${_sanitizers} -fno-omit-frame-pointer)
+    target_link_options(project_options INTERFACE ${_sanitizers})
+endif()

@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite against real local servers (a private MariaDB
 # and an FTP server on 127.0.0.1), which it starts first and always stops afterwards.
+#
+# The suite runs twice: in the ordinary build ($BUILD_DIR, default build/) and in the memory check
+# build ($SANITIZE_BUILD_DIR, default the ordinary one's name with "-sanitize"), made with
+# AddressSanitizer and UndefinedBehaviorSanitizer; any report there fails the run. Both runs share
+# the servers started once. Arguments go to both ctest runs (e.g. -R Name).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BUILD_DIR:-$root/build}"
+sanitize_build="${SANITIZE_BUILD_DIR:-$build-sanitize}"
 
 bash "$root/scripts/install.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
+cmake -S "$root" -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEM_TAVELIN_SANITIZE=ON \
+  -DEM_TAVELIN_BUILD_BENCH=OFF >/dev/null
+cmake --build "$sanitize_build" -j "$(nproc)"
 
 # shellcheck source=servers.sh
 source "$root/scripts/servers.sh"
 trap servers_stop EXIT
 servers_start "$build/servers"
 
-cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+echo "test: the suite"
+(cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@")
+echo "test: the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+(cd "$sanitize_build" && ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@")

@@ -4,6 +4,7 @@
 #include "ProgramFolder.h"
 #include "TextRules.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -51,16 +52,38 @@ QString ProgramSettings::path() const {
     return paths::programFile(QString::fromLatin1(FileName));
 }
 
+QString ProgramSettings::defaultsPath() const {
+    if (!m_defaultsPath.isEmpty())
+        return m_defaultsPath;
+    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (folder.isEmpty())
+        return QString(); // no executable to stand beside: no defaults
+    return paths::findCaseBlind(folder, QString::fromLatin1(DefaultsFileName));
+}
+
+void ProgramSettings::setDefaultsPath(const QString& path) {
+    m_defaultsPath = path;
+}
+
 QString ProgramSettings::value(const QString& key, const QString& def) const {
     IniFile ini;
-    if (!ini.load(path()))
-        return def;
-    return ini.value(section(), key).value_or(def);
+    if (ini.load(path())) {
+        if (auto v = ini.value(section(), key))
+            return *v;
+    }
+    IniFile defaults;
+    if (defaults.load(defaultsPath())) {
+        if (auto v = defaults.value(section(), key))
+            return *v;
+    }
+    return def;
 }
 
 bool ProgramSettings::contains(const QString& key) const {
     IniFile ini;
-    return ini.load(path()) && ini.value(section(), key).has_value();
+    IniFile defaults;
+    return (ini.load(path()) && ini.value(section(), key).has_value()) ||
+           (defaults.load(defaultsPath()) && defaults.value(section(), key).has_value());
 }
 
 bool ProgramSettings::setValue(const QString& key, const QString& value) {
