@@ -46,25 +46,15 @@ struct Fault {
     const char* says;
 };
 
-void expectFault(const RuntimeError& raised, const Connection& cn, const Fault& f, const QString& file) {
+void expectFault(const RuntimeError& error, const Connection& cn, const Fault& f, const QString& file) {
     SCOPED_TRACE(f.what);
-    EXPECT_EQ(raised.number(), f.number) << raised.description().toStdString();
+    EXPECT_EQ(error.number(), f.number) << error.description().toStdString();
     ASSERT_EQ(cn.errors().count(), 1);
     const AdoError& e = cn.errors().item(0);
     EXPECT_EQ(e.nativeError, f.native);
     EXPECT_FALSE(readsAsLostLink(e));
     EXPECT_TRUE(e.description.contains(QString::fromUtf8(f.says))) << e.description.toStdString();
     EXPECT_TRUE(e.description.contains(file)) << e.description.toStdString();
-}
-
-template <class F> RuntimeError raisedBy(F&& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error raised";
-    return RuntimeError(0, QString());
 }
 
 TEST(SqliteFileFaults, EachSaysWhatItIsAndNoneIsALostLink) {
@@ -79,7 +69,7 @@ TEST(SqliteFileFaults, EachSaysWhatItIsAndNoneIsALostLink) {
         damage(path);
         Connection cn;
         cn.open(SqliteFixture::connectionText(dir.path(), QStringLiteral("DANADO")));
-        const RuntimeError e = raisedBy([&] { cn.execute(QStringLiteral("SELECT * FROM Filas")); });
+        const RuntimeError e = raised([&] { cn.execute(QStringLiteral("SELECT * FROM Filas")); });
         expectFault(e, cn, damaged, path);
         EXPECT_EQ(cn.state(), ado::StateOpen);
     }
@@ -89,7 +79,7 @@ TEST(SqliteFileFaults, EachSaysWhatItIsAndNoneIsALostLink) {
         writeFile(path, QByteArray(8192, 'x'));
         Connection cn;
         const RuntimeError e =
-            raisedBy([&] { cn.open(SqliteFixture::connectionText(dir.path(), QStringLiteral("BASURA"))); });
+            raised([&] { cn.open(SqliteFixture::connectionText(dir.path(), QStringLiteral("BASURA"))); });
         expectFault(e, cn, damaged, path);
         EXPECT_EQ(cn.state(), ado::StateClosed);
     }
@@ -99,13 +89,13 @@ TEST(SqliteFileFaults, EachSaysWhatItIsAndNoneIsALostLink) {
         Connection cn;
         cn.open(SqliteFixture::connectionText(dir.path(), QStringLiteral("SANO")));
         cn.execute(QStringLiteral("PRAGMA query_only = 1"));
-        RuntimeError e = raisedBy([&] { cn.execute(QStringLiteral("INSERT INTO Filas VALUES (0, 'x')")); });
+        RuntimeError e = raised([&] { cn.execute(QStringLiteral("INSERT INTO Filas VALUES (0, 'x')")); });
         expectFault(e, cn, readOnly, path);
 
         cn.execute(QStringLiteral("PRAGMA query_only = 0"));
         const long long pages = cn.execute(QStringLiteral("PRAGMA page_count")).fields()[0].value().toInt64();
         cn.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
-        e = raisedBy([&] { cn.execute(QStringLiteral("INSERT INTO Filas SELECT id + 5000, texto FROM Filas")); });
+        e = raised([&] { cn.execute(QStringLiteral("INSERT INTO Filas SELECT id + 5000, texto FROM Filas")); });
         expectFault(e, cn, full, path);
     }
 }
