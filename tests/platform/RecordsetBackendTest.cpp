@@ -22,17 +22,6 @@ std::string dbName(const ::testing::TestParamInfo<Db>& info) {
     return info.param == Db::Sqlite ? "Sqlite" : "MariaDb";
 }
 
-/// Runs `f`, expects a RuntimeError, returns it.
-template <class F> RuntimeError raised(F&& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error raised";
-    return RuntimeError(0, QString());
-}
-
 class BackendTest : public ::testing::TestWithParam<Db> {
 protected:
     void SetUp() override {
