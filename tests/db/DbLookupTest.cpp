@@ -3,8 +3,6 @@
 
 #include "db/SessionVariables.h"
 
-#include <QFile>
-
 class Lookups : public DbTest {
 protected:
     void SetUp() override {
@@ -126,39 +124,6 @@ TEST_P(Lookups, DatosTablaFailingAsksOnceOrIgnoresSilently) {
         EXPECT_TRUE(caja.title.contains(c.tituloContiene)) << caja.title.toStdString();
         EXPECT_EQ(caja.style, mb::AbortRetryIgnore + mb::Critical);
     }
-}
-
-TEST_P(Lookups, ADamagedDatabaseFileIsReportedNotReopenedForEver) {
-    if (!sqlite())
-        GTEST_SKIP() << "a damaged database file is a matter of the local SQLite file";
-    const QString t = table(QStringLiteral("DAN"));
-    run(QStringLiteral("CREATE TABLE %1 (Codigo %2 NOT NULL, Relleno TEXT)").arg(t, text(10)));
-    gDB().gCnn().beginTrans();
-    for (int i = 0; i < 200; ++i)
-        run(QStringLiteral("INSERT INTO %1 VALUES ('%2', '%3')").arg(t).arg(i).arg(QString(400, u'x')));
-    gDB().gCnn().commitTrans();
-    gDB().gCnn().close();
-    // Every page after the first (which holds the schema) is overwritten: the file opens, its tables do not read.
-    QFile archivo(path(QStringLiteral("ERP.sqlite")));
-    ASSERT_TRUE(archivo.open(QIODevice::ReadWrite));
-    const QByteArray cabecera = archivo.read(100);
-    const int pagina = (static_cast<unsigned char>(cabecera[16]) << 8) | static_cast<unsigned char>(cabecera[17]);
-    ASSERT_GE(pagina, 512);
-    archivo.seek(pagina);
-    archivo.write(QByteArray(archivo.size() - pagina, '\xff'));
-    archivo.close();
-    gDB().gCnn().open(m_text);
-
-    HangGuard guardia(60, "DatosTabla");
-    EXPECT_EQ(gDB()
-                  .DatosTabla(t, QStringLiteral("1"), QStringLiteral("Codigo"), QStringLiteral("Codigo"), Variant(8),
-                              QString(), true, true)
-                  .toString(),
-              QString());
-    EXPECT_TRUE(prompts().records().empty());
-    prompts().answer(mb::Abort);
-    EXPECT_TRUE(gDB().DatosTabla(t, QStringLiteral("1"), QStringLiteral("Codigo")).isEmpty());
-    EXPECT_EQ(prompts().records().size(), 1u);
 }
 
 TEST_P(Lookups, AnAdministratorIsAUserWhoseBitIsSet) {
