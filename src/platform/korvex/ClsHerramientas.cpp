@@ -16,9 +16,7 @@ ClsHerramientas& ClsHerramientas::instance() {
 }
 
 namespace {
-bool isAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
+using vb::isAsciiDigit;
 
 // The number read from the text as "[-]digits.digits" (exponent applied), or empty when none.
 QString decimalText(const QString& s) {
