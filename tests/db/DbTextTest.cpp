@@ -4,6 +4,7 @@
 #include "MariaDbFixture.h"
 #include "db/DB_Dll.h"
 #include "platform/recordset/Connection.h"
+#include "platform/recordset/ConnectionText.h"
 #include "platform/recordset/Recordset.h"
 
 #include <QLocale>
@@ -55,6 +56,40 @@ TEST(DbConnectionText, BuiltFromTheParameters) {
         db.gUserPassWord = QString::fromUtf8(c.pwd);
         db.gExtended = QString::fromUtf8(c.extended);
         EXPECT_EQ(db.serverConnectionString(), QString::fromUtf8(c.expected)) << c.server << " " << c.pwd;
+    }
+}
+
+TEST(DbConnectionText, EveryValueReadsBackAsGiven) {
+    // Blanks around a value are part of it, and a quote or brace after a blank starts no quoted value
+    // that would swallow the fields after it.
+    const char* values[] = {" secret ", "  ", " 'x", " {x", " \"x", "a'", "}", "x;y", "a=b", "tab\tend", "{x}", ""};
+    for (const char* raw : values) {
+        const QString v = QString::fromUtf8(raw);
+        DB_Dll db;
+        db.gServidor = QStringLiteral("srv");
+        db.gDBName = v;
+        db.gUsuario = v;
+        db.gUserPassWord = QStringLiteral("p") + v;
+        ConnectionTarget t = ConnectionText::translate(db.serverConnectionString());
+        EXPECT_TRUE(t.error.isEmpty()) << raw << ": " << t.error.toStdString();
+        EXPECT_EQ(t.server, QStringLiteral("srv")) << raw;
+        EXPECT_EQ(t.database, v) << raw;
+        EXPECT_EQ(t.user, v) << raw;
+        EXPECT_EQ(t.password, QStringLiteral("p") + v) << raw;
+
+        db.gServidor = QStringLiteral("srv#");
+        t = ConnectionText::translate(db.serverConnectionString());
+        EXPECT_EQ(t.kind, BackendKind::Oracle) << raw;
+        EXPECT_EQ(t.database, v) << raw;
+        EXPECT_EQ(t.user, v) << raw;
+        EXPECT_EQ(t.password, QStringLiteral("p") + v) << raw;
+
+        db.gProveedor = db.pJETOLEDB40();
+        db.gDBName = QStringLiteral("/data/") + v;
+        t = ConnectionText::translate(db.localConnectionString(QStringLiteral("User ID"), QStringLiteral("Password")));
+        EXPECT_EQ(t.sqlitePath, QStringLiteral("/data/") + v) << raw;
+        EXPECT_EQ(t.user, v) << raw;
+        EXPECT_EQ(t.password, QStringLiteral("p") + v) << raw;
     }
 }
 
