@@ -11,5 +11,5 @@
 int TratamientoErrores(const ErrorInfo& error, const Variant& style = Variant(), const Variant& routine = Variant());
 
 /// The folder of the error log, ending in "/": $TMPDIR when set and not blank, else the library's
-/// temporary folder.
+/// temporary folder; empty when there is no safe temporary folder.
 QString carpetaLogErrores();
