@@ -45,3 +45,23 @@ int TratamientoErrores(const ErrorInfo& error, const Variant& style, const Varia
     }
     return answer;
 }
+
+void logSkippedStep(const QString& routine, const QString& subject, const ErrorInfo& error) {
+    try {
+        const QString logPath = carpetaLogErrores() + QString::fromLatin1(errorlog::FileName);
+        const QString message =
+            subject + QStringLiteral(": ") + errorlog::errorMessage(error.number, error.description);
+        errorlog::append(logPath, errorlog::formatLine(Clock::instance().now(), QStringLiteral("- ") + routine, message,
+                                                       QStringLiteral("Paso omitido"), QString()));
+    } catch (...) {
+        // A log that cannot be written loses the line.
+    }
+}
+
+void runSkippingFailure(const QString& routine, const QString& subject, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const RuntimeError& e) {
+        logSkippedStep(routine, subject, e.info());
+    }
+}

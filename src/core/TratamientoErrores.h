@@ -3,6 +3,8 @@
 #include "platform/util/RuntimeError.h"
 #include "platform/util/Variant.h"
 
+#include <functional>
+
 /// The program's error box: shows the failed step's error with the given buttons (Abort, Retry,
 /// Ignore with the critical icon when `style` is not given), appends its line to "KXERR.LOG" in the
 /// temporary folder and returns the answer (4 run the step again, 5 go on with the next, anything
@@ -13,3 +15,12 @@ int TratamientoErrores(const ErrorInfo& error, const Variant& style = Variant(),
 /// The folder of the error log, ending in "/": $TMPDIR when set and not blank, else the library's
 /// temporary folder; empty when there is no safe temporary folder.
 QString carpetaLogErrores();
+
+/// Writes one line to the same log for a step that failed and was skipped without a box: the
+/// routine, what it was working on (a key, a table) and the error. Values are never written, so no
+/// secret reaches the log. Never raises.
+void logSkippedStep(const QString& routine, const QString& subject, const ErrorInfo& error);
+
+/// Runs one step of a writer that skips what fails: a RuntimeError becomes a logSkippedStep line and
+/// the caller goes on with its next step.
+void runSkippingFailure(const QString& routine, const QString& subject, const std::function<void()>& step);

@@ -87,6 +87,11 @@ inline void PrintTo(const Variant& v, std::ostream* os) {
     *os << "Variant(type " << static_cast<int>(v.type()) << ": " << v.toString().toStdString() << ')';
 }
 
+class QWidget;
+/// Renders a widget offscreen to "screenshots/<name>.png" under the test's working folder (the build tree)
+/// so that a person can look at it; returns the file's path.
+QString saveScreenshot(QWidget* widget, const QString& name);
+
 /// Reads a whole file as UTF-8 text (empty when missing).
 QString readAll(const QString& path);
 /// Writes bytes to a file, creating folders on the way.

@@ -4,6 +4,7 @@
 #include "ProgramFolder.h"
 #include "TextRules.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -235,20 +236,44 @@ ProgramSettings::FileState ProgramSettings::state(QString* reason) const {
     return f.state;
 }
 
-QString ProgramSettings::value(const QString& key, const QString& def) const {
+QString ProgramSettings::defaultsPath() const {
+    if (!m_defaultsPath.isEmpty())
+        return m_defaultsPath;
+    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (folder.isEmpty())
+        return QString(); // no executable to stand beside: no defaults
+    return paths::findCaseBlind(folder, QString::fromLatin1(DefaultsFileName));
+}
+
+void ProgramSettings::setDefaultsPath(const QString& path) {
+    m_defaultsPath = path;
+}
+
+std::optional<QString> ProgramSettings::lookUp(const QString& key) const {
     const FileText f = readSettingsFile(path());
     if (f.state == FileState::Unusable)
-        return QString();
+        return std::nullopt;
     IniFile ini;
     ini.parse(f.text);
-    return ini.value(section(), key).value_or(def);
+    if (auto v = ini.value(section(), key))
+        return v;
+    const QString defaultsFile = defaultsPath();
+    if (defaultsFile.isEmpty())
+        return std::nullopt;
+    const FileText d = readSettingsFile(defaultsFile);
+    IniFile defaults;
+    defaults.parse(d.state == FileState::Readable ? d.text : QString());
+    return defaults.value(section(), key);
+}
+
+QString ProgramSettings::value(const QString& key, const QString& def) const {
+    if (state() == FileState::Unusable)
+        return QString();
+    return lookUp(key).value_or(def);
 }
 
 bool ProgramSettings::contains(const QString& key) const {
-    const FileText f = readSettingsFile(path());
-    IniFile ini;
-    ini.parse(f.text);
-    return f.state == FileState::Readable && ini.value(section(), key).has_value();
+    return lookUp(key).has_value();
 }
 
 bool ProgramSettings::setValue(const QString& key, const QString& value) {

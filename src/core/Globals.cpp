@@ -1,0 +1,8 @@
+#include "Globals.h"
+
+QString gParametroAdicional;
+int16_t gTimeOut = 45;
+QString gUNegocio;
+QString gCaja = QStringLiteral("1");
+bool gUtilizarFechaDia = false;
+FrequentSettings gSettings;
