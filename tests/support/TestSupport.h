@@ -2,6 +2,7 @@
 
 #include "platform/prompt/Prompter.h"
 #include "platform/util/Clock.h"
+#include "platform/util/RuntimeError.h"
 #include "platform/util/Variant.h"
 
 #include <QByteArray>
@@ -96,3 +97,14 @@ QString saveScreenshot(QWidget* widget, const QString& name);
 QString readAll(const QString& path);
 /// Writes bytes to a file, creating folders on the way.
 void writeFile(const QString& path, const QByteArray& bytes);
+
+/// Runs `f`, expects it to raise a RuntimeError, and returns that error.
+template <class F> RuntimeError raised(F&& f) {
+    try {
+        f();
+    } catch (const RuntimeError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error raised";
+    return RuntimeError(0, QString());
+}
