@@ -80,8 +80,8 @@ public:
     QString serverConnectionString() const;
     /// The local-file connection text; the user and password go under the given key names.
     QString localConnectionString(const QString& CadenaID, const QString& CadenaPWD) const;
-    /// The dialect of this object's own connection: Oracle or MySQL when gConnString names them,
-    /// SQL Server otherwise.
+    /// The dialect of this object's own connection, asked of the connection (once open, the server it
+    /// reached; before, the provider or driver gConnString names): Oracle, MySQL, else SQL Server.
     SqlDialect connectionDialect() const;
 
     // ---- values into SQL ----------------------------------------------------------------------

@@ -18,9 +18,6 @@ namespace {
 bool esTransaccion(const QString& sentencia) {
     return vb::contains(sentencia, QStringLiteral("TRANS"));
 }
-bool esOracle(const QString& connString) {
-    return vb::contains(connString, QStringLiteral("ORACLE"));
-}
 } // namespace
 
 void DB_Dll::prepararSentencia(QString& SentenciaSQL) const {
@@ -43,7 +40,7 @@ void DB_Dll::limpiarAvisoTruncado(const QString& SentenciaSQL) {
 }
 
 void DB_Dll::ejecutarEnConexion(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS) {
-    if (esOracle(gCnn().connectionString())) {
+    if (connectionDialect() == SqlDialect::Oracle) {
         EjecutaScriptSQL(SentenciaSQL, RecordsAffected);
         return;
     }
@@ -168,7 +165,7 @@ void DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, long& RecordsAffected, Re
 void DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS) {
     prepararSentencia(SentenciaSQL);
     try {
-        if (esOracle(gCnn().connectionString())) {
+        if (connectionDialect() == SqlDialect::Oracle) {
             EjecutaScriptSQL(SentenciaSQL, RecordsAffected);
         } else {
             if (!AsegurarConexion()) {
@@ -224,7 +221,7 @@ bool DB_Dll::abrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* 
                 break;
             case 5:
                 fuente = SentenciaSQL;
-                if (vb::inStr(gCnn().connectionString(), QStringLiteral("ORACLE")) > 1 && ConvOracle)
+                if (connectionDialect() == SqlDialect::Oracle && ConvOracle)
                     fuente = ORACLE_Dicc(SentenciaSQL);
                 break;
             case 6: {
