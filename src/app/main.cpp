@@ -1,4 +1,5 @@
 #include "core/ui/CoreWindows.h"
+#include "core/ui/frmAcceso.h"
 #include "db/ui/frmReconectar.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/prompt_ui/QtPrompter.h"
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
         Prompter::install(std::make_unique<QtPrompter>());
     installReconnectWindow();
     installCoreWindows();
+    // Only a person can answer the connection dialog.
+    if (!unattended)
+        installAccessDialog();
 
     // The publication window is not built yet.
     std::fputs("EM_Tavelin: la ventana de publicacion del catalogo todavia no esta construida; no se publico nada.\n",
