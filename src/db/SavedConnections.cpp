@@ -68,9 +68,15 @@ QString path() {
     return paths::programFile(QString::fromLatin1(FileName));
 }
 
+qsizetype portSeparator(const QString& servidor) {
+    if (vb::trim(servidor).startsWith(QStringLiteral("sqlite:"), Qt::CaseInsensitive))
+        return -1;
+    return servidor.indexOf(u':');
+}
+
 QString serverPart(const QString& servidor) {
-    QString s = vb::trim(vb::upper(servidor));
-    const qsizetype colon = s.indexOf(u':');
+    const QString s = vb::trim(vb::upper(servidor));
+    const qsizetype colon = portSeparator(s);
     return colon < 0 ? s : s.left(colon);
 }
 

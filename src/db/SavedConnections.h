@@ -26,8 +26,11 @@ inline constexpr const char* FileName = "BASES.TXT";
 
 /// The file's path, found in the program folder without regard to letter case.
 QString path();
+/// Where the ":port" of a server text begins: its first ":", or -1. A local database folder
+/// ("sqlite:<folder>") has no port: its own ":" is part of its name.
+qsizetype portSeparator(const QString& servidor);
 /// The key of a connection: the database upper-cased and trimmed, " / ", the server upper-cased and
-/// trimmed, cut before its first ":".
+/// trimmed, cut before its port.
 QString key(const QString& dbName, const QString& servidor);
 /// The server part of a key (what `key` puts after " / ").
 QString serverPart(const QString& servidor);

@@ -300,7 +300,7 @@ void frmAcceso::DatosBase(const QString& Nombre) {
 void frmAcceso::AsignarDatosBase() {
     const QListWidgetItem* item = lstBases->currentItem();
     DatosBase(item ? vb::trim(item->text()) : QString());
-    const qsizetype colon = SelServidor.indexOf(u':');
+    const qsizetype colon = SavedConnections::portSeparator(SelServidor);
     if (colon >= 0) {
         SelPuerto = SelServidor.mid(colon + 1);
         SelServidor = SavedConnections::serverPart(SelServidor);
@@ -324,7 +324,15 @@ void frmAcceso::bcAceptar_Click() {
         SelUsuario = TxtUserId->text();
     }
     Aceptar = true;
+    // Registering refills the list and applies its first entry; the caller still gets the boxes as
+    // the operator left them.
+    QLineEdit* const boxes[] = {TxtServidor, TxtDbName, TxtUserId, TxtUserPassword};
+    QStringList typed;
+    for (QLineEdit* box : boxes)
+        typed << box->text();
     RegistrarBases();
+    for (int i = 0; i < typed.size(); ++i)
+        boxes[i]->setText(typed[i]);
     hide();
 }
 
@@ -426,6 +434,8 @@ bool frmAccesoDialog::showModal(Values& values) {
     f->TxtUserId->setText(values.TxtUserId);
     f->TxtUserPassword->setText(values.TxtUserPassword);
     f->CboPlataformaDB->setCurrentIndex(values.CboPlataformaDB > 0 ? 1 : 0);
+    // Every showing starts on the user box, which then shows its cue text when empty.
+    f->TxtUserId->setFocus();
     f->exec();
     if (f->Aceptar) {
         values.TxtDbName = f->TxtDbName->text();
