@@ -21,6 +21,8 @@ std::unique_ptr<Connection> createDatabase(const QString& folder, const QString&
     f.close();
     auto cn = std::make_unique<Connection>();
     cn->open(QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite:%1;Database=%2;").arg(folder, name));
+    // A file made from scratch needs no protection against a crash half-way: it is made again.
+    cn->execute(QStringLiteral("PRAGMA synchronous = OFF"));
     return cn;
 }
 
