@@ -1,19 +1,27 @@
 #include "BusyBanner.h"
 
+#include "core/Dll_Display.h"
+
 namespace {
 
-class SilentBanner : public BusyBanner {
+/// The program's busy banner.
+class DisplayBanner : public BusyBanner {
 public:
-    void CartelInicio(const QString&, bool) override {}
-    bool CartelMostrar(const std::optional<QString>&, const std::optional<QString>&,
-                       const std::optional<QString>&) override {
-        return false;
+    void CartelInicio(const QString& title, bool cancellable) override { gDisplay().CartelInicio(title, cancellable); }
+    bool CartelMostrar(const std::optional<QString>& line1, const std::optional<QString>& line2,
+                       const std::optional<QString>& line3) override {
+        auto line = [](const std::optional<QString>& l) {
+            return l ? std::optional<Variant>(Variant(*l)) : std::optional<Variant>();
+        };
+        bool cancelled = false;
+        gDisplay().CartelMostrar(cancelled, line(line1), line(line2), line(line3));
+        return cancelled;
     }
-    void CartelCerrar() override {}
+    void CartelCerrar() override { gDisplay().CartelCerrar(); }
 };
 
 std::unique_ptr<BusyBanner>& current() {
-    static std::unique_ptr<BusyBanner> banner = std::make_unique<SilentBanner>();
+    static std::unique_ptr<BusyBanner> banner = std::make_unique<DisplayBanner>();
     return banner;
 }
 
@@ -25,6 +33,6 @@ BusyBanner& uploadBanner() {
 
 std::unique_ptr<BusyBanner> installUploadBanner(std::unique_ptr<BusyBanner> banner) {
     std::unique_ptr<BusyBanner> previous = std::move(current());
-    current() = banner ? std::move(banner) : std::make_unique<SilentBanner>();
+    current() = banner ? std::move(banner) : std::make_unique<DisplayBanner>();
     return previous;
 }

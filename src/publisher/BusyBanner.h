@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-/// The busy banner as the upload run uses it (the application's banner behind a small interface, so
-/// the run can be driven and observed without a screen).
+/// The busy banner as the upload run uses it: the program's banner (gDisplay) behind a small interface,
+/// so that tests can drive and observe a run.
 class BusyBanner {
 public:
     virtual ~BusyBanner() = default;
@@ -20,7 +20,7 @@ public:
     virtual void CartelCerrar() = 0;
 };
 
-/// The banner the upload run shows. Until one is installed it is a silent one that never cancels.
+/// The banner the upload run shows: the program's own (gDisplay) unless another was installed.
 BusyBanner& uploadBanner();
-/// Installs the banner; nullptr restores the silent one. Returns the previous one.
+/// Installs the banner; nullptr restores the program's own. Returns the previous one.
 std::unique_ptr<BusyBanner> installUploadBanner(std::unique_ptr<BusyBanner> banner);

@@ -10,8 +10,7 @@
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/util/RuntimeError.h"
-
-#include <QCoreApplication>
+#include "platform/util/WorkGuard.h"
 
 namespace {
 
@@ -129,8 +128,7 @@ void UploadRun::checkCancel() {
 }
 
 void UploadRun::letEventsRun() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    WorkGuard::processEvents();
 }
 
 QStringList UploadRun::inLists(const QString& column, const QStringList& codes,
