@@ -19,22 +19,14 @@ PhaseEnd ArticulosPhase::run(UploadRun& run) {
     } else if (!run.catalogueArticles.isEmpty()) {
         // The catalogue's articles in bounded statements: one term per article would overflow the
         // expression limits of the database with a large catalogue.
-        for (const QString& in : UploadRun::inLists(QStringLiteral("IDARTICULO"), run.catalogueArticles, erpText))
-            queries << QStringLiteral("SELECT * FROM V_MA_ARTICULOS  WHERE (") + in +
-                           QStringLiteral(") and suspendido=0 and suspendidoV=0");
+        queries = UploadRun::erpStatements(QStringLiteral("SELECT * FROM V_MA_ARTICULOS  WHERE "),
+                                           QStringLiteral("IDARTICULO"), run.catalogueArticles,
+                                           QStringLiteral(" and suspendido=0 and suspendidoV=0"));
     } else {
         queries << QStringLiteral("SELECT * FROM V_MA_ARTICULOS WHERE suspendido=0 and suspendidoV=0");
     }
-    QStringList deletes{QStringLiteral("delete FROM articulos ")};
-    if (!run.catalogueArticles.isEmpty()) {
-        QStringList web;
-        for (const QString& code : run.catalogueArticles)
-            web << vb::trim(code);
-        deletes.clear();
-        for (const QString& in : UploadRun::inLists(QStringLiteral("idarticulo"), web,
-                                                    [](const QString& c) { return webText(Variant(c)); }))
-            deletes << QStringLiteral("delete FROM articulos  WHERE (") + in + u')';
-    }
+    const QStringList deletes =
+        UploadRun::webDeletes(QStringLiteral("articulos"), QStringLiteral("idarticulo"), run.catalogueArticles);
 
     if (run.reportsOnLabel())
         run.info(QStringLiteral("Enviando..."));

@@ -32,16 +32,9 @@ PhaseEnd PreciosPhase::run(UploadRun& run) {
         query = QStringLiteral("SELECT a.*,b.tasaiva FROM V_MA_PRECIOS a LEFT JOIN V_MA_ARTICULOS b ON "
                                "a.idarticulo=b.idarticulo WHERE a.TIPOLISTA='V' AND a.IDLISTA=") +
                 erpText(tools.AjustarAncho(run.priceList(), 4));
-    QStringList deletes{QStringLiteral("delete FROM precios ")};
-    if (!run.catalogueArticles.isEmpty()) {
-        QStringList web;
-        for (const QString& code : run.catalogueArticles)
-            web << vb::trim(code);
-        deletes.clear();
-        for (const QString& in : UploadRun::inLists(QStringLiteral("idarticulo"), web,
-                                                    [](const QString& c) { return webText(Variant(c)); }))
-            deletes << QStringLiteral("delete FROM precios  WHERE (") + in + u')';
-    }
+    // No run that sends prices has a catalogue: every row goes.
+    const QStringList deletes =
+        UploadRun::webDeletes(QStringLiteral("precios"), QStringLiteral("idarticulo"), run.catalogueArticles);
 
     if (run.reportsOnLabel())
         run.info(QStringLiteral("Enviando..."));

@@ -12,20 +12,13 @@ PhaseEnd RubrosPhase::run(UploadRun& run) {
     else
         run.banner(QStringLiteral("enviando Rubros"));
 
-    QStringList deletes{QStringLiteral("delete FROM rubros")};
-    QStringList queries{QStringLiteral("SELECT * FROM V_TA_RUBROS ")};
-    if (!run.categories.isEmpty()) {
-        QStringList web;
-        for (const QString& c : run.categories)
-            web << vb::trim(c);
-        deletes.clear();
-        for (const QString& in :
-             UploadRun::inLists(QStringLiteral("idrubro"), web, [](const QString& c) { return webText(Variant(c)); }))
-            deletes << QStringLiteral("delete FROM rubros WHERE (") + in + u')';
-        queries.clear();
-        for (const QString& in : UploadRun::inLists(QStringLiteral("idrubro"), run.categories, erpText))
-            queries << QStringLiteral("SELECT * FROM V_TA_RUBROS WHERE (") + in + u')';
-    }
+    // In a catalogue run, only the categories of the catalogue's articles.
+    const QStringList deletes =
+        UploadRun::webDeletes(QStringLiteral("rubros"), QStringLiteral("idrubro"), run.categories);
+    const QStringList queries = run.categories.isEmpty()
+                                    ? QStringList{QStringLiteral("SELECT * FROM V_TA_RUBROS ")}
+                                    : UploadRun::erpStatements(QStringLiteral("SELECT * FROM V_TA_RUBROS WHERE "),
+                                                               QStringLiteral("idrubro"), run.categories);
 
     WebTableWriter table(run, QStringLiteral("INSERT INTO rubros (idrubro,descripcion) values"));
     ErpRows rows;

@@ -3,6 +3,7 @@
 #include "BusyBanner.h"
 #include "UploadWindow.h"
 #include "VRLMySQLConexion.h"
+#include "WebLiterals.h"
 #include "core/TratamientoErrores.h"
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsHerramientas.h"
@@ -10,6 +11,7 @@
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/util/RuntimeError.h"
+#include "platform/util/TextRules.h"
 #include "platform/util/WorkGuard.h"
 
 namespace {
@@ -140,5 +142,25 @@ QStringList UploadRun::inLists(const QString& column, const QStringList& codes,
             values << literal(codes[i]);
         out << column + QStringLiteral(" IN (") + values.join(u',') + u')';
     }
+    return out;
+}
+
+QStringList UploadRun::webDeletes(const QString& table, const QString& column, const QStringList& codes) {
+    if (codes.isEmpty())
+        return {QStringLiteral("delete FROM ") + table + u' '};
+    QStringList trimmed;
+    for (const QString& code : codes)
+        trimmed << vb::trim(code);
+    QStringList out;
+    for (const QString& in : inLists(column, trimmed, [](const QString& c) { return webText(Variant(c)); }))
+        out << QStringLiteral("delete FROM ") + table + QStringLiteral(" WHERE (") + in + u')';
+    return out;
+}
+
+QStringList UploadRun::erpStatements(const QString& head, const QString& column, const QStringList& codes,
+                                     const QString& tail) {
+    QStringList out;
+    for (const QString& in : inLists(column, codes, erpText))
+        out << head + u'(' + in + u')' + tail;
     return out;
 }

@@ -81,12 +81,19 @@ public:
     void letEventsRun();
     BusyBanner& busyBanner() { return m_banner; }
 
-    /// Where a statement's chunks of codes are cut: a value list never holds more codes than this.
+    /// Where statements over a list of codes are cut: a value list never holds more codes than this.
     static constexpr int CodesPerStatement = 500;
     /// "<column> IN (...)" conditions for the codes, each holding at most CodesPerStatement of them;
     /// `literal` writes one code as an SQL literal.
     static QStringList inLists(const QString& column, const QStringList& codes,
                                const std::function<QString(const QString&)>& literal);
+    /// The web delete statements for a table: all its rows when `codes` is empty, else the rows whose
+    /// column holds one of the codes (trimmed), in statements of bounded size.
+    static QStringList webDeletes(const QString& table, const QString& column, const QStringList& codes);
+    /// ERP statements `head` & "(" & column IN (codes, as the ERP holds them) & ")" & `tail`, one per
+    /// part of the list.
+    static QStringList erpStatements(const QString& head, const QString& column, const QStringList& codes,
+                                     const QString& tail = QString());
 
 private:
     StepResult runStep(const std::function<void()>& fn, const QString& what, bool web);
