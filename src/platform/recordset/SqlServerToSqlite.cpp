@@ -145,6 +145,13 @@ void rewriteWords(std::vector<Token>& t) {
             }
             continue;
         }
+        if (k.kind == Tok::Ident && k.text.compare(u"\"dbo\"", Qt::CaseInsensitive) == 0 && i + 1 < t.size() &&
+            is(t[i + 1], ".")) {
+            // [dbo].[name] is name too
+            erase(t, i, i + 2);
+            --i;
+            continue;
+        }
         if (k.kind != Tok::Word)
             continue;
         size_t a = next(t, i + 1);

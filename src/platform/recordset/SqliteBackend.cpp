@@ -7,7 +7,9 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace {
@@ -512,6 +514,37 @@ struct Deadline {
 
 void SqliteBackend::Closer::operator()(sqlite3* db) const noexcept {
     sqlite3_close_v2(db);
+}
+
+namespace {
+struct ProcedureStandIns {
+    std::mutex lock;
+    QHash<QString, QString> statements; ///< by upper-case name
+};
+ProcedureStandIns& standIns() {
+    static ProcedureStandIns s;
+    return s;
+}
+} // namespace
+
+void SqliteBackend::registerProcedure(const QString& name, const QString& statement) {
+    ProcedureStandIns& s = standIns();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.statements.insert(name.trimmed().toUpper(), statement);
+}
+
+ExecResult SqliteBackend::callProcedure(const QString& name, const std::vector<Variant>& params) {
+    QString statement;
+    {
+        ProcedureStandIns& s = standIns();
+        std::lock_guard<std::mutex> hold(s.lock);
+        statement = s.statements.value(name.trimmed().toUpper());
+    }
+    if (statement.isEmpty())
+        throw DbFailure(makeError(adoerr::CommandText,
+                                  QStringLiteral("Could not find stored procedure '%1'.").arg(name),
+                                  QStringLiteral("42000"), 2812));
+    return execute(statement, params);
 }
 
 SqliteBackend::SqliteBackend() = default;
