@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (optimised), starts the private servers, runs them and stops the servers again.
+# Builds the benchmarks (optimised) and runs them:
+#   bash scripts/bench.sh [rows]           both benchmarks (rows: of the recordset benchmark)
+#   bash scripts/bench.sh sqltext [budget] how the SQL text work grows with size (no servers needed)
+#   bash scripts/bench.sh recordset [rows] the database layer against the private MariaDB and its client
+# The recordset benchmark starts the private servers and stops them again.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BENCH_BUILD_DIR:-$root/build-bench}"
+which="all"
+if [ $# -gt 0 ] && { [ "$1" = sqltext ] || [ "$1" = recordset ]; }; then
+  which="$1"
+  shift
+fi
 
 bash "$root/scripts/install.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEM_TAVELIN_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_recordset
+cmake --build "$build" -j "$(nproc)" --target bench_recordset bench_sql_text
 
-# shellcheck source=servers.sh
-source "$root/scripts/servers.sh"
-trap servers_stop EXIT
-servers_start "$build/servers"
-
-"$build/bench/bench_recordset" "$@"
+if [ "$which" = sqltext ]; then
+  "$build/bench/bench_sql_text" "$@"
+elif [ "$which" = all ]; then
+  "$build/bench/bench_sql_text"
+fi
+if [ "$which" != sqltext ]; then
+  # shellcheck source=servers.sh
+  source "$root/scripts/servers.sh"
+  trap servers_stop EXIT
+  servers_start "$build/servers"
+  "$build/bench/bench_recordset" "$@"
+fi

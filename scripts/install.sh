@@ -12,6 +12,7 @@ PACKAGES=(
   mariadb-server mariadb-client
   vsftpd xauth xvfb
   xdg-utils
+  python3 openssl  # the tests' HTTP fake and its test CA
 )
 
 SUDO=""

@@ -1,3 +1,4 @@
+#include "core/ui/CoreWindows.h"
 #include "db/ui/frmReconectar.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/prompt_ui/QtPrompter.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     else
         Prompter::install(std::make_unique<QtPrompter>());
     installReconnectWindow();
+    installCoreWindows();
 
     // The publication window is not built yet.
     std::fputs("EM_Tavelin: la ventana de publicacion del catalogo todavia no esta construida; no se publico nada.\n",

@@ -3,5 +3,6 @@
 QString gParametroAdicional;
 int16_t gTimeOut = 45;
 QString gUNegocio;
+QString gCaja = QStringLiteral("1");
 bool gUtilizarFechaDia = false;
 FrequentSettings gSettings;

@@ -15,6 +15,9 @@ extern QString gParametroAdicional;
 /// The command time-out of the ERP connection, in seconds; 45 until the statistics database says
 /// otherwise.
 extern int16_t gTimeOut;
+/// The cash box of this workstation (the value of "@Caja" of the command line); "1" until start-up
+/// fills it.
+extern QString gCaja;
 /// The logged-in user's business unit in the ERP's width-4 form ("   1" when the user has none).
 extern QString gUNegocio;
 /// The operation date of the configuration ("FECHAOPERHASTA") stands for the server's date when the

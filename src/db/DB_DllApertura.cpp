@@ -31,15 +31,12 @@ QString connectionErrorText(const AdoError& e) {
 }
 
 // The local file could not be found or opened: Jet's states, and what the SQLite backend reports
-// for a missing, unreadable or foreign file.
+// for a missing or unreadable file, or one that is no (sound) database.
 bool localFileUnusable(const AdoError& e) {
     static const QStringList jetStates{QStringLiteral("3024"), QStringLiteral("3051"), QStringLiteral("3044")};
-    constexpr int sqliteCantOpen = 14;
-    constexpr int sqliteNotADatabase = 26;
     return jetStates.contains(e.sqlState) ||
            (e.source == QStringLiteral("SQLite") &&
-            (e.nativeError == adoerr::NativeCannotOpenDb || (e.nativeError & 0xff) == sqliteCantOpen ||
-             (e.nativeError & 0xff) == sqliteNotADatabase));
+            (e.nativeError == adoerr::NativeCannotOpenDb || e.number == adoerr::FileDamaged));
 }
 
 } // namespace

@@ -19,36 +19,44 @@ QString DB_Dll::DescartaSentenciaSQL(QString& SentenciaSQL) const {
 }
 
 QString DB_Dll::EjecutaScriptSQL(QString& script, long& RecordsAffected) {
-    script = SqlScript::prepare(script);
-    const std::vector<ScriptStep> steps = SqlScript::cut(script);
+    const QString prepared = SqlScript::prepare(script);
+    const std::vector<ScriptStep> steps = SqlScript::cut(prepared);
     Connection& cnn = gCnn();
-    for (const ScriptStep& step : steps) {
-        switch (step.kind) {
-        case ScriptStep::Kind::BeginTrans:
-            cnn.beginTrans();
-            break;
-        case ScriptStep::Kind::CommitTrans:
-            cnn.commitTrans();
-            break;
-        case ScriptStep::Kind::RollbackTrans:
-            cnn.rollbackTrans();
-            break;
-        case ScriptStep::Kind::Execute: {
-            QString statement = ORACLE_Dicc(step.statement);
-            DescartaSentenciaSQL(statement);
-            if (!vb::trim(statement).isEmpty()) {
-                long affected = -1;
-                cnn.execute(statement, &affected, -1);
-                // -1 means the statement reports no count (DDL): it adds nothing.
-                if (affected > 0)
-                    RecordsAffected += affected;
+    // Only what ran is consumed: after a failure the script starts with the failing statement. The rest
+    // is cut from the prepared text once, when the run ends, not after every step.
+    qsizetype consumed = 0;
+    try {
+        for (const ScriptStep& step : steps) {
+            switch (step.kind) {
+            case ScriptStep::Kind::BeginTrans:
+                cnn.beginTrans();
+                break;
+            case ScriptStep::Kind::CommitTrans:
+                cnn.commitTrans();
+                break;
+            case ScriptStep::Kind::RollbackTrans:
+                cnn.rollbackTrans();
+                break;
+            case ScriptStep::Kind::Execute: {
+                QString statement = ORACLE_Dicc(step.statement);
+                DescartaSentenciaSQL(statement);
+                if (!vb::trim(statement).isEmpty()) {
+                    long affected = -1;
+                    cnn.execute(statement, &affected, -1);
+                    // -1 means the statement reports no count (DDL): it adds nothing.
+                    if (affected > 0)
+                        RecordsAffected += affected;
+                }
+                break;
             }
-            break;
+            }
+            consumed = step.restFrom;
         }
-        }
-        // Only what ran is consumed: after a failure the script starts with the failing statement.
-        script = step.rest;
+    } catch (...) {
+        script = prepared.mid(consumed);
+        throw;
     }
+    script = prepared.mid(consumed);
     if (cnn.errors().count() == 1 && cnn.errors().item(0).number == NoResultStatus)
         cnn.errors().clear();
     return QString();

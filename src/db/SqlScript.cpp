@@ -2,16 +2,20 @@
 
 #include "platform/util/TextRules.h"
 
+#include <algorithm>
+
 namespace {
-// Positions are 1-based like the rest of the text rules; 0 means "not found".
-int firstKeyword(const QString& text, int from) {
-    int best = 0;
-    for (const QString& kw : SqlScript::keywords()) {
-        const int at = vb::inStr(text, kw, from);
-        if (at > 0 && (best == 0 || at < best))
-            best = at;
-    }
-    return best;
+// Where every statement keyword occurs, in order. Cutting the script in front of each one gives the
+// same statements as searching the rest of the script again after every cut, in one pass per keyword.
+std::vector<qsizetype> keywordPositions(const QString& text) {
+    std::vector<qsizetype> at;
+    for (const QString& kw : SqlScript::keywords())
+        for (qsizetype i = text.indexOf(kw, 0, Qt::CaseInsensitive); i >= 0;
+             i = text.indexOf(kw, i + 1, Qt::CaseInsensitive))
+            at.push_back(i);
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    return at;
 }
 } // namespace
 
@@ -45,26 +49,24 @@ QString SqlScript::prepare(const QString& script) {
 }
 
 std::vector<ScriptStep> SqlScript::cut(const QString& prepared) {
+    const std::vector<qsizetype> at = keywordPositions(prepared);
     std::vector<ScriptStep> steps;
-    QString script = prepared;
-    for (;;) {
-        const int start = firstKeyword(script, 1);
-        if (start == 0)
-            break;
+    steps.reserve(at.size());
+    for (size_t i = 0; i < at.size(); ++i) {
         // A keyword inside the statement (ON DELETE CASCADE, a quoted text) ends it there too.
-        const int next = firstKeyword(script, start + 1);
-        const int end = next > start ? next - 1 : static_cast<int>(script.size());
-
+        const qsizetype end = i + 1 < at.size() ? at[i + 1] : prepared.size();
         ScriptStep step;
-        step.statement = vb::trim(vb::mid(script, start, end - start + 1));
+        qsizetype from = at[i], to = end;
+        while (to > from && prepared[to - 1] == u' ')
+            --to; // only blanks are trimmed: a lone line feed stays part of the statement
+        step.statement = prepared.mid(from, to - from);
         if (vb::equals(step.statement, QStringLiteral("SET TRANSACTION")))
             step.kind = ScriptStep::Kind::BeginTrans;
         else if (vb::equals(step.statement, QStringLiteral("COMMIT")))
             step.kind = ScriptStep::Kind::CommitTrans;
         else if (vb::equals(step.statement, QStringLiteral("ROLLBACK")))
             step.kind = ScriptStep::Kind::RollbackTrans;
-        script = vb::mid(script, end + 1);
-        step.rest = script;
+        step.restFrom = end;
         steps.push_back(std::move(step));
     }
     return steps;

@@ -10,8 +10,8 @@ struct ScriptStep {
     Kind kind = Kind::Execute;
     /// The statement, blanks trimmed (for the transaction kinds, the keyword itself).
     QString statement;
-    /// What is left of the script once this step has run.
-    QString rest;
+    /// Where what is left of the script once this step has run starts (0-based, in the prepared text).
+    qsizetype restFrom = 0;
 
     friend bool operator==(const ScriptStep&, const ScriptStep&) = default;
 };

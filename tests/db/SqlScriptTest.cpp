@@ -77,10 +77,11 @@ TEST(SqlScriptCut, EdgeCases) {
 }
 
 TEST(SqlScriptCut, RestIsWhatFollowsEachStep) {
-    const auto steps = SqlScript::cut(QStringLiteral("x DELETE FROM A DROP TABLE B"));
+    const QString script = QStringLiteral("x DELETE FROM A DROP TABLE B");
+    const auto steps = SqlScript::cut(script);
     ASSERT_EQ(steps.size(), 2u);
-    EXPECT_EQ(steps[0].rest, QStringLiteral("DROP TABLE B"));
-    EXPECT_EQ(steps[1].rest, QString());
+    EXPECT_EQ(script.mid(steps[0].restFrom), QStringLiteral("DROP TABLE B"));
+    EXPECT_EQ(script.mid(steps[1].restFrom), QString());
 }
 
 TEST(SqlScriptCut, DiscardedStatements) {

@@ -1,5 +1,6 @@
 // One set of test bodies for the database layer, run against a SQLite file and against the test MariaDB
 // through "MySQL ODBC 3.51 Driver".
+#include "LoopbackPorts.h"
 #include "MariaDbFixture.h"
 #include "SqliteFixture.h"
 #include "TestSupport.h"
@@ -10,10 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -22,17 +20,6 @@ enum class Db { Sqlite, MariaDb };
 
 std::string dbName(const ::testing::TestParamInfo<Db>& info) {
     return info.param == Db::Sqlite ? "Sqlite" : "MariaDb";
-}
-
-/// Runs `f`, expects a RuntimeError, returns it.
-template <class F> RuntimeError raised(F&& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error raised";
-    return RuntimeError(0, QString());
 }
 
 class BackendTest : public ::testing::TestWithParam<Db> {
@@ -377,20 +364,6 @@ INSTANTIATE_TEST_SUITE_P(Backends, BackendTest, ::testing::Values(Db::Sqlite, Db
 
 // ---- MariaDB only: faults of the link ----
 
-/// A port on 127.0.0.1 nobody listens on.
-int closedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t len = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 TEST(MariaDbLink, ServerSideKillMapsToTheDroppedLinkNumber) {
     MariaDbServer server;
     REQUIRE_MARIADB(server);
@@ -439,7 +412,8 @@ TEST(MariaDbLink, WrongPasswordIsALoginFailureWithoutThePassword) {
 }
 
 TEST(OdbcLink, AClosedPortFailsFastWithinTheLoginTimeout) {
-    const int port = closedPort();
+    ClosedPort closed;
+    const int port = closed.port();
     const QString texts[] = {
         QStringLiteral(
             "DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;PORT=%1;DATABASE=x;USER=u;PASSWORD=p;OPTION=3;")

@@ -30,8 +30,9 @@ TEST(SqlServerToSqlite, RewritesTheStatementForms) {
         {"SELECT TOP 1 a FROM t; SELECT TOP 2 b FROM u", "SELECT a FROM t LIMIT 1; SELECT b FROM u LIMIT 2"},
         {"select isnull(a,0), ISNULL (b, ''), datalength(c) from [Mi Tabla]",
          "select IFNULL(a,0), IFNULL (b, ''), LENGTH(c) from \"Mi Tabla\""},
+        // Dates are left for the backend, which knows the columns.
         {"select * from erp.dbo.t where n = N'año' and f >= '20240131 10:00:00'",
-         "select * from t where n = 'año' and f >= '2024-01-31 10:00:00'"},
+         "select * from t where n = 'año' and f >= '20240131 10:00:00'"},
         {"UPDATE dbo.T SET a = 'with(nolock) TOP 1 dbo.x [b] isnull(' -- top 1 dbo.y",
          "UPDATE T SET a = 'with(nolock) TOP 1 dbo.x [b] isnull(' -- top 1 dbo.y"},
         {"BEGIN TRANSACTION\r\nINSERT INTO t VALUES (1)\r\nCOMMIT TRANSACTION",
@@ -53,6 +54,70 @@ TEST(SqlServerToSqlite, RewritesTheStatementForms) {
     for (const Case& c : cases)
         EXPECT_EQ(simplified(SqlServerToSqlite::translate(QString::fromUtf8(c.tsql))), QString::fromUtf8(c.sqlite))
             << c.tsql;
+}
+
+TEST(SqlServerToSqlite, DatesTakeTheStoredFormOnlyWhereADateColumnTakesOrMeetsThem) {
+    // Pedidos (Numero INT, Fecha DATETIME, Nota VARCHAR); Notas (Texto VARCHAR, Alta DATE).
+    const SqliteColumns columnsOf = [](const QString& table) -> std::vector<SqliteColumn> {
+        if (table.compare(u"pedidos", Qt::CaseInsensitive) == 0)
+            return {
+                {QStringLiteral("Numero"), false}, {QStringLiteral("Fecha"), true}, {QStringLiteral("Nota"), false}};
+        if (table.compare(u"Notas", Qt::CaseInsensitive) == 0)
+            return {{QStringLiteral("Texto"), false}, {QStringLiteral("Alta"), true}};
+        return {};
+    };
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"INSERT INTO Pedidos (Numero, Fecha, Nota) VALUES (1, '20240101 10:30', '20240101 10:30'), (2, "
+         "'20240102', 'x')",
+         "INSERT INTO Pedidos (Numero, Fecha, Nota) VALUES (1, '2024-01-01 10:30:00', '20240101 10:30'), (2, "
+         "'2024-01-02 00:00:00', 'x')"},
+        {"INSERT INTO pedidos VALUES (1, '20240101 9:05:07.250', '20240101 10:30')",
+         "INSERT INTO pedidos VALUES (1, '2024-01-01 09:05:07.250', '20240101 10:30')"},
+        {"INSERT INTO Pedidos (Nota, Fecha) SELECT '20240101 10:30', '20240101 10:30' FROM Notas",
+         "INSERT INTO Pedidos (Nota, Fecha) SELECT '20240101 10:30', '2024-01-01 10:30:00' FROM Notas"},
+        {"UPDATE Pedidos SET Nota = '20240101 10:30', Fecha = '20240101 10:30' WHERE Fecha >= '20231231 23:59'",
+         "UPDATE Pedidos SET Nota = '20240101 10:30', Fecha = '2024-01-01 10:30:00' WHERE Fecha >= '2023-12-31 "
+         "23:59:00'"},
+        {"SELECT * FROM Pedidos AS p WHERE p.Fecha NOT BETWEEN '20240101' AND '20240131 23:59:59' AND p.Nota IN "
+         "('20240101 10:30') AND p.\"Fecha\" IN ('20240105', '20240106')",
+         "SELECT * FROM Pedidos AS p WHERE p.Fecha NOT BETWEEN '2024-01-01 00:00:00' AND '2024-01-31 23:59:59' AND "
+         "p.Nota IN ('20240101 10:30') AND p.\"Fecha\" IN ('2024-01-05 00:00:00', '2024-01-06 00:00:00')"},
+        {"SELECT * FROM Pedidos WHERE '20240101 10:30' <= Fecha OR Nota <> '20240101 10:30' OR Fecha != '20240101'",
+         "SELECT * FROM Pedidos WHERE '2024-01-01 10:30:00' <= Fecha OR Nota <> '20240101 10:30' OR Fecha != "
+         "'2024-01-01 00:00:00'"},
+        {"SELECT * FROM Pedidos p JOIN Notas n ON n.Texto = p.Nota WHERE n.Texto = '20240101 10:30' AND n.Alta = "
+         "'20240101'",
+         "SELECT * FROM Pedidos p JOIN Notas n ON n.Texto = p.Nota WHERE n.Texto = '20240101 10:30' AND n.Alta = "
+         "'2024-01-01 00:00:00'"},
+        // Neither an unknown table, a function's argument, nor a date that does not exist changes.
+        {"SELECT * FROM Otra WHERE Fecha = '20240101 10:30'", "SELECT * FROM Otra WHERE Fecha = '20240101 10:30'"},
+        {"SELECT UPPER('20240101 10:30'), Fecha FROM Pedidos", "SELECT UPPER('20240101 10:30'), Fecha FROM Pedidos"},
+        {"UPDATE Pedidos SET Fecha = '20241399 10:30'", "UPDATE Pedidos SET Fecha = '20241399 10:30'"},
+        {"UPDATE Pedidos SET Nota = 'x'; UPDATE Pedidos SET Fecha = '20240101'",
+         "UPDATE Pedidos SET Nota = 'x'; UPDATE Pedidos SET Fecha = '2024-01-01 00:00:00'"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SqlServerToSqlite::datesForDateColumns(QString::fromUtf8(c.in), columnsOf), QString::fromUtf8(c.out))
+            << c.in;
+}
+
+TEST(SqlServerToSqlite, NestedSharesInPercentGrowTheTextByAFixedAmountPerLevel) {
+    auto nested = [](int levels) {
+        QString s;
+        for (int i = 0; i < levels; ++i)
+            s += QStringLiteral("SELECT TOP 50 PERCENT * FROM (");
+        s += QStringLiteral("SELECT a FROM t ORDER BY a");
+        for (int i = 0; i < levels; ++i)
+            s += QStringLiteral(") x%1").arg(i);
+        return s;
+    };
+    const qsizetype one = SqlServerToSqlite::translate(nested(1)).size();
+    const qsizetype two = SqlServerToSqlite::translate(nested(2)).size();
+    const qsizetype sixteen = SqlServerToSqlite::translate(nested(16)).size();
+    EXPECT_LE(sixteen, one + 15 * (two - one) + 64) << "each level copies the levels inside it";
 }
 
 class SqliteDialectTest : public ::testing::Test {
@@ -149,6 +214,44 @@ TEST_F(SqliteDialectTest, SqlServerFunctionsAnswerAsThere) {
               Variant(QDateTime(QDate(2024, 1, 5), QTime(8, 30))));
     // An aggregate has no declared type in SQLite: the money column's maximum comes back as a number.
     EXPECT_EQ(first(QStringLiteral("SELECT MAX(Precio) AS MAYOR FROM Articulos")).toDouble(), 10.25);
+}
+
+TEST_F(SqliteDialectTest, TextShapedLikeADateStaysTextAndDatesMeetTheirColumns) {
+    const QDateTime halfPastTen(QDate(2024, 1, 1), QTime(10, 30));
+    m_cn.execute(QStringLiteral("INSERT INTO Articulos (Codigo, Nombre, Alta) VALUES ('F1', '20240101 10:30', "
+                                "'20240101 10:30')"));
+    EXPECT_EQ(first(QStringLiteral("SELECT Nombre FROM Articulos WHERE Codigo = 'F1'")),
+              Variant(QStringLiteral("20240101 10:30")));
+    EXPECT_EQ(first(QStringLiteral("SELECT Alta FROM Articulos WHERE Codigo = 'F1'")), Variant(halfPastTen));
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Articulos WHERE Nombre = '20240101 10:30'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Articulos a WHERE a.Alta BETWEEN '20240101' AND '20240101 23:59'")),
+              1);
+
+    m_cn.execute(QStringLiteral("UPDATE Articulos SET Nombre = '20231231 23:59:59', Alta = '20231231 23:59:59' "
+                                "WHERE Alta = '20240101 10:30:00'"));
+    EXPECT_EQ(first(QStringLiteral("SELECT Nombre FROM Articulos WHERE Codigo = 'F1'")),
+              Variant(QStringLiteral("20231231 23:59:59")));
+    EXPECT_EQ(first(QStringLiteral("SELECT Alta FROM Articulos WHERE Codigo = 'F1'")),
+              Variant(QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59))));
+
+    // A table made earlier in the same batch is known to the statements after it.
+    m_cn.execute(QStringLiteral("CREATE TABLE Entregas (Nota VARCHAR(20), Dia DATETIME)\r\n"
+                                "INSERT INTO Entregas VALUES ('20240101 10:30', '20240101 10:30')"));
+    EXPECT_EQ(first(QStringLiteral("SELECT Nota FROM Entregas")), Variant(QStringLiteral("20240101 10:30")));
+    EXPECT_EQ(first(QStringLiteral("SELECT Dia FROM Entregas")), Variant(halfPastTen));
+}
+
+TEST_F(SqliteDialectTest, NestedSharesInPercentCountEachLevel) {
+    // 10 rows, half of them, half of those (rounded up): 5, then 3, in the inner order.
+    EXPECT_EQ(count(QStringLiteral("SELECT TOP 50 PERCENT * FROM (SELECT TOP 50 PERCENT Codigo, Precio FROM Articulos "
+                                   "ORDER BY Precio DESC) x")),
+              3);
+    Recordset rs;
+    rs.open(QStringLiteral("SELECT TOP 50 PERCENT * FROM (SELECT TOP 50 PERCENT Codigo, Precio FROM Articulos ORDER "
+                           "BY Precio DESC) x"),
+            m_cn);
+    EXPECT_EQ(rs.fields()[0].value(), Variant(QStringLiteral("  10")));
+    EXPECT_EQ(rs.fields()[1].value().type(), Variant::Type::Currency) << "the column keeps its type";
 }
 
 TEST_F(SqliteDialectTest, TransactionWordsAndLineSeparatedBatchesRun) {

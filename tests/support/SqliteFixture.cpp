@@ -1,6 +1,5 @@
 #include "SqliteFixture.h"
 
-#include "platform/recordset/SqlServerToSqlite.h"
 #include "platform/recordset/SqliteBackend.h"
 
 #include <QFile>
@@ -24,11 +23,10 @@ QString SqliteFixture::create(const QString& folder, const QString& name, const 
     if (rc != SQLITE_OK)
         throw std::runtime_error("cannot create " + path.toStdString());
     SqliteBackend::registerExtensions(db.get());
-    char* error = nullptr;
-    rc = sqlite3_exec(db.get(), SqlServerToSqlite::translate(script).toUtf8().constData(), nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-        std::string message = error ? error : "unknown error";
-        sqlite3_free(error);
+    try {
+        SqliteBackend::executeScript(db.get(), script);
+    } catch (const DbFailure& f) {
+        const std::string message = f.errors.empty() ? "unknown error" : f.errors.front().description.toStdString();
         throw std::runtime_error("fixture script failed: " + message);
     }
     return path;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPixmap>
+#include <QWidget>
 
 EnvGuard::EnvGuard(const char* name, const QByteArray& value) : m_name(name) {
     if (qEnvironmentVariableIsSet(name))
@@ -50,4 +52,12 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(bytes);
+}
+
+QString saveScreenshot(QWidget* widget, const QString& name) {
+    const QString folder = QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    const QString file = folder + u'/' + name + QStringLiteral(".png");
+    widget->grab().save(file);
+    return file;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/prompt/Prompter.h"
 #include "platform/util/Clock.h"
+#include "platform/util/RuntimeError.h"
 #include "platform/util/Variant.h"
 
 #include <QByteArray>
@@ -87,7 +88,23 @@ inline void PrintTo(const Variant& v, std::ostream* os) {
     *os << "Variant(type " << static_cast<int>(v.type()) << ": " << v.toString().toStdString() << ')';
 }
 
+class QWidget;
+/// Renders a widget offscreen to "screenshots/<name>.png" under the test's working folder (the build tree)
+/// so that a person can look at it; returns the file's path.
+QString saveScreenshot(QWidget* widget, const QString& name);
+
 /// Reads a whole file as UTF-8 text (empty when missing).
 QString readAll(const QString& path);
 /// Writes bytes to a file, creating folders on the way.
 void writeFile(const QString& path, const QByteArray& bytes);
+
+/// Runs `f`, expects it to raise a RuntimeError, and returns that error.
+template <class F> RuntimeError raised(F&& f) {
+    try {
+        f();
+    } catch (const RuntimeError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error raised";
+    return RuntimeError(0, QString());
+}

@@ -1,5 +1,7 @@
 #include "frmReconectar.h"
 
+#include "db/WindowStyle.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -51,6 +53,7 @@ void frmReconectar::cargar() {
     }
     Cancelar = false;
     prgIntentos->setValue(0);
+    applyWindowStyle(this);
 }
 
 frmReconectarWindow::frmReconectarWindow() = default;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <map>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -30,60 +31,17 @@ AdoError makeError(int32_t number, const QString& text, const QString& state, in
     return e;
 }
 
-/// Maps SQLite's result code and message onto the ADO number and SQL Server native number.
-AdoError mapError(int code, const QString& message) {
-    const int primary = code & 0xff;
-    switch (code) {
-    case SQLITE_CONSTRAINT_PRIMARYKEY:
-    case SQLITE_CONSTRAINT_UNIQUE:
-        return makeError(adoerr::Integrity, message, QStringLiteral("23000"), adoerr::NativeDuplicateKey);
-    case SQLITE_CONSTRAINT_FOREIGNKEY:
-    case SQLITE_CONSTRAINT_CHECK:
-        return makeError(adoerr::Integrity, message, QStringLiteral("23000"), adoerr::NativeReference);
-    case SQLITE_CONSTRAINT_NOTNULL:
-        return makeError(adoerr::Integrity, message, QStringLiteral("23000"), adoerr::NativeNullNotAllowed);
-    default:
-        break;
-    }
-    switch (primary) {
-    case SQLITE_CONSTRAINT:
-        return makeError(adoerr::Integrity, message, QStringLiteral("23000"), code);
-    case SQLITE_TOOBIG:
-        return makeError(adoerr::DataOverflow, message, QStringLiteral("22001"), adoerr::NativeTruncation);
-    case SQLITE_INTERRUPT:
-        return makeError(adoerr::Timeout, QStringLiteral("Query timeout expired"), QStringLiteral("HYT00"), 0);
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return makeError(adoerr::Timeout, message, QStringLiteral("HYT00"), 1222);
-    case SQLITE_MISMATCH:
-    case SQLITE_RANGE:
-        return makeError(adoerr::CantConvert, message, QStringLiteral("22018"), code);
-    case SQLITE_ERROR:
-        if (message.startsWith(u"no such table") || message.startsWith(u"no such view"))
-            return makeError(adoerr::NoSuchObject, message, QStringLiteral("42S02"), adoerr::NativeNoSuchObject);
-        if (message.startsWith(u"no such column"))
-            return makeError(adoerr::CommandText, message, QStringLiteral("42S22"), adoerr::NativeNoSuchColumn);
-        if (message.contains(u"syntax error") || message.startsWith(u"incomplete input") ||
-            message.startsWith(u"unrecognized token"))
-            return makeError(adoerr::CommandText, message, QStringLiteral("42000"), adoerr::NativeSyntax);
-        return makeError(adoerr::CommandText, message, QStringLiteral("42000"), code);
-    case SQLITE_CANTOPEN:
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_IOERR:
-    case SQLITE_PERM:
-    case SQLITE_READONLY:
-    case SQLITE_FULL:
-        return makeError(adoerr::Unspecified, message, QStringLiteral("HY000"), code);
-    default:
-        return makeError(adoerr::Unspecified, message, QStringLiteral("HY000"), code);
-    }
+/// The faults of the file itself: reopening it mends none of them.
+bool fileFault(int32_t number) {
+    return number == adoerr::FileDamaged || number == adoerr::FileReadOnly || number == adoerr::DiskFull ||
+           number == adoerr::FileReadFault || number == adoerr::FileWriteFault || number == adoerr::PermissionDenied;
 }
 
 [[noreturn]] void fail(sqlite3* db, int rc) {
     QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     int code = db ? sqlite3_extended_errcode(db) : rc;
-    throw DbFailure(mapError(code, text));
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    throw DbFailure(SqliteBackend::mapError(code, text, file ? QString::fromUtf8(file) : QString()));
 }
 
 QString text16(sqlite3_stmt* s, int col) {
@@ -510,7 +468,162 @@ struct Deadline {
     }
 };
 
+/// Reads one integer (a PRAGMA's answer).
+long long scalar(sqlite3* db, const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
+        return -1;
+    Stmt stmt(raw);
+    return sqlite3_step(stmt.get()) == SQLITE_ROW ? sqlite3_column_int64(stmt.get(), 0) : -1;
+}
+
 } // namespace
+
+/// The columns of the file's tables, as the date rewriting asks for them; read again once the schema changes.
+class SqliteBackend::ColumnCache {
+public:
+    SqliteColumns lookup(sqlite3* db) {
+        const long long main = scalar(db, "PRAGMA main.schema_version");
+        const long long temp = scalar(db, "PRAGMA temp.schema_version");
+        if (main != m_main || temp != m_temp) {
+            m_tables.clear();
+            m_main = main;
+            m_temp = temp;
+        }
+        return [this, db](const QString& table) { return columns(db, table); };
+    }
+
+private:
+    std::vector<SqliteColumn> columns(sqlite3* db, const QString& table) {
+        const QString key = table.toLower();
+        auto it = m_tables.find(key);
+        if (it != m_tables.end())
+            return it->second;
+        std::vector<SqliteColumn> out;
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1)", -1, &raw, nullptr) == SQLITE_OK) {
+            Stmt stmt(raw);
+            const QByteArray name = table.toUtf8();
+            sqlite3_bind_text(stmt.get(), 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+                SqliteColumn c;
+                c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+                const int type = declType(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1))).adoType;
+                c.holdsDates = type == ado::adDBDate || type == ado::adDBTimeStamp;
+                out.push_back(std::move(c));
+            }
+        }
+        m_tables.emplace(key, out);
+        return out;
+    }
+
+    long long m_main = -2;
+    long long m_temp = -2;
+    std::map<QString, std::vector<SqliteColumn>> m_tables;
+};
+
+namespace {
+/// Prepares the next statement of SQLite text from `tail` on, skipping blanks and comments, and moves `tail`
+/// past it. A date the program wrote for SQL Server takes the stored form where the statement puts it into
+/// or compares it with a date column: asked of the schema as it is now, after the statements before it ran.
+/// Null at the end of the text; `end` must point at a terminating NUL.
+Stmt prepareNext(sqlite3* db, const char*& tail, const char* end, SqliteBackend::ColumnCache& columns) {
+    while (tail < end) {
+        sqlite3_stmt* raw = nullptr;
+        const char* from = tail;
+        // The length counts the text's terminating NUL: without it SQLite copies the whole rest of the batch
+        // for every statement.
+        int rc = sqlite3_prepare_v2(db, from, static_cast<int>(end - from) + 1, &raw, &tail);
+        Stmt stmt(raw);
+        if (rc != SQLITE_OK)
+            fail(db, rc);
+        if (!stmt)
+            continue; // blanks or a comment
+        const QString text = QString::fromUtf8(from, static_cast<qsizetype>(tail - from));
+        if (!SqlServerToSqlite::mayHoldDates(text))
+            return stmt;
+        const QString dated = SqlServerToSqlite::datesForDateColumns(text, columns.lookup(db));
+        if (dated == text)
+            return stmt;
+        const QByteArray bytes = dated.toUtf8();
+        rc = sqlite3_prepare_v2(db, bytes.constData(), static_cast<int>(bytes.size()) + 1, &raw, nullptr);
+        Stmt redone(raw);
+        if (rc != SQLITE_OK)
+            fail(db, rc);
+        return redone;
+    }
+    return nullptr;
+}
+} // namespace
+
+AdoError SqliteBackend::mapError(int code, const QString& message, const QString& file) {
+    const int primary = code & 0xff;
+    switch (code) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE:
+        return makeError(adoerr::Integrity, message, QStringLiteral("23000"), adoerr::NativeDuplicateKey);
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+    case SQLITE_CONSTRAINT_CHECK:
+        return makeError(adoerr::Integrity, message, QStringLiteral("23000"), adoerr::NativeReference);
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return makeError(adoerr::Integrity, message, QStringLiteral("23000"), adoerr::NativeNullNotAllowed);
+    default:
+        break;
+    }
+    const QString named =
+        file.isEmpty() ? QStringLiteral("The database file") : QStringLiteral("The database file \"%1\"").arg(file);
+    switch (primary) {
+    case SQLITE_CONSTRAINT:
+        return makeError(adoerr::Integrity, message, QStringLiteral("23000"), 0);
+    case SQLITE_TOOBIG:
+        return makeError(adoerr::DataOverflow, message, QStringLiteral("22001"), adoerr::NativeTruncation);
+    case SQLITE_INTERRUPT:
+        return makeError(adoerr::Timeout, QStringLiteral("Query timeout expired"), QStringLiteral("HYT00"), 0);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return makeError(adoerr::Timeout, message, QStringLiteral("HYT00"), adoerr::NativeLockTimeout);
+    case SQLITE_MISMATCH:
+        return makeError(adoerr::CantConvert, message, QStringLiteral("22018"), adoerr::NativeConversion);
+    case SQLITE_RANGE:
+        return makeError(adoerr::CantConvert, message, QStringLiteral("22018"), 0);
+    case SQLITE_ERROR:
+        if (message.startsWith(u"no such table") || message.startsWith(u"no such view"))
+            return makeError(adoerr::NoSuchObject, message, QStringLiteral("42S02"), adoerr::NativeNoSuchObject);
+        if (message.startsWith(u"no such column"))
+            return makeError(adoerr::CommandText, message, QStringLiteral("42S22"), adoerr::NativeNoSuchColumn);
+        if (message.contains(u"syntax error") || message.startsWith(u"incomplete input") ||
+            message.startsWith(u"unrecognized token"))
+            return makeError(adoerr::CommandText, message, QStringLiteral("42000"), adoerr::NativeSyntax);
+        return makeError(adoerr::CommandText, message, QStringLiteral("42000"), 0);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return makeError(adoerr::FileDamaged, QStringLiteral("%1 is damaged: %2").arg(named, message),
+                         QStringLiteral("HY000"), adoerr::NativeDamaged);
+    case SQLITE_READONLY:
+        return makeError(adoerr::FileReadOnly, QStringLiteral("%1 cannot be written: %2").arg(named, message),
+                         QStringLiteral("HY000"), adoerr::NativeReadOnlyDb);
+    case SQLITE_FULL:
+        return makeError(adoerr::DiskFull, QStringLiteral("%1 has no room left: %2").arg(named, message),
+                         QStringLiteral("HY000"), adoerr::NativeNoSpace);
+    case SQLITE_IOERR: {
+        const bool reading = code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ;
+        return makeError(reading ? adoerr::FileReadFault : adoerr::FileWriteFault,
+                         QStringLiteral("%1 could not be %2: %3")
+                             .arg(named, reading ? QStringLiteral("read") : QStringLiteral("written"), message),
+                         QStringLiteral("HY000"), adoerr::NativeIoError);
+    }
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return makeError(adoerr::PermissionDenied, QStringLiteral("%1 may not be used so: %2").arg(named, message),
+                         QStringLiteral("42000"), adoerr::NativePermission);
+    case SQLITE_NOMEM:
+        return makeError(adoerr::Unspecified, message, QStringLiteral("HY001"), adoerr::NativeNoMemory);
+    case SQLITE_CANTOPEN:
+        return makeError(adoerr::Unspecified, message, QStringLiteral("08001"), adoerr::NativeCannotOpenDb);
+    default:
+        return makeError(adoerr::Unspecified, message, QStringLiteral("HY000"), 0);
+    }
+}
 
 void SqliteBackend::Closer::operator()(sqlite3* db) const noexcept {
     sqlite3_close_v2(db);
@@ -547,7 +660,7 @@ ExecResult SqliteBackend::callProcedure(const QString& name, const std::vector<V
     return execute(statement, params);
 }
 
-SqliteBackend::SqliteBackend() = default;
+SqliteBackend::SqliteBackend() : m_columns(std::make_unique<ColumnCache>()) {}
 SqliteBackend::~SqliteBackend() = default;
 
 void SqliteBackend::registerExtensions(sqlite3* db) {
@@ -567,6 +680,19 @@ void SqliteBackend::registerExtensions(sqlite3* db) {
     sqlite3_create_function_v2(db, "day", 1, flags, nullptr, fnDay, nullptr, nullptr, nullptr);
 }
 
+void SqliteBackend::executeScript(sqlite3* db, const QString& tsql) {
+    ColumnCache columns;
+    const QByteArray text = SqlServerToSqlite::translate(tsql).toUtf8();
+    const char* tail = text.constData();
+    while (Stmt stmt = prepareNext(db, tail, text.constData() + text.size(), columns)) {
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            fail(db, rc);
+    }
+}
+
 void SqliteBackend::open(const ConnectionTarget& target, int loginTimeout, int commandTimeout) {
     const QString path = target.sqlitePath;
     QFileInfo info(path);
@@ -580,9 +706,12 @@ void SqliteBackend::open(const ConnectionTarget& target, int loginTimeout, int c
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     m_db.reset(raw);
     if (rc != SQLITE_OK) {
-        AdoError e = mapError(rc, QStringLiteral("Cannot open database file \"%1\": %2")
-                                      .arg(path, QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc))));
-        e.nativeError = adoerr::NativeCannotOpenDb;
+        const QString message = QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+        AdoError e = mapError(rc, message, path);
+        if (!fileFault(e.number)) {
+            e.description = QStringLiteral("Cannot open database file \"%1\": %2").arg(path, message);
+            e.nativeError = adoerr::NativeCannotOpenDb;
+        }
         m_db.reset();
         throw DbFailure(e);
     }
@@ -595,7 +724,10 @@ void SqliteBackend::open(const ConnectionTarget& target, int loginTimeout, int c
         execute(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
         execute(QStringLiteral("PRAGMA foreign_keys = ON"), {});
     } catch (DbFailure& f) {
+        // A damaged or unreadable file says so; anything else is a failure to open, as a server's would be.
         for (AdoError& e : f.errors) {
+            if (fileFault(e.number))
+                continue;
             e.number = adoerr::Unspecified;
             e.description = QStringLiteral("Cannot open database file \"%1\": %2").arg(path, e.description);
         }
@@ -633,16 +765,8 @@ ExecResult SqliteBackend::execute(const QString& sql, const std::vector<Variant>
         ~ProgressOff() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
     } off{db};
     bool bound = false;
-    while (tail < end) {
-        sqlite3_stmt* raw = nullptr;
-        const char* nextTail = nullptr;
-        int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &raw, &nextTail);
-        Stmt stmt(raw);
-        if (rc != SQLITE_OK)
-            fail(db, rc);
-        tail = nextTail;
-        if (!stmt)
-            continue; // blanks or a comment
+    int rc = SQLITE_OK;
+    while (Stmt stmt = prepareNext(db, tail, end, *m_columns)) {
         if (!params.empty() && !bound) {
             if (sqlite3_bind_parameter_count(stmt.get()) != static_cast<int>(params.size()))
                 throw DbFailure(
@@ -765,13 +889,11 @@ ExecResult SqliteBackend::execute(const QString& sql, const std::vector<Variant>
 long SqliteBackend::executeMany(const QString& sql, const std::vector<std::vector<Variant>>& rows) {
     sqlite3* db = m_db.get();
     const QByteArray text = SqlServerToSqlite::translate(sql).toUtf8();
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &raw, nullptr);
-    Stmt stmt(raw);
-    if (rc != SQLITE_OK)
-        fail(db, rc);
+    const char* tail = text.constData();
+    Stmt stmt = prepareNext(db, tail, tail + text.size(), *m_columns);
     if (!stmt)
         return 0;
+    int rc = SQLITE_OK;
     long affected = 0;
     const int count = sqlite3_bind_parameter_count(stmt.get());
     for (const auto& row : rows) {

@@ -46,6 +46,17 @@ public:
 
     /// Registers the collation and functions on a raw handle (also used by test fixtures that build files).
     static void registerExtensions(sqlite3* db);
+    /// Runs a T-SQL script on a raw handle as execute() runs a batch (test fixtures build files with it).
+    /// Throws DbFailure.
+    static void executeScript(sqlite3* db, const QString& tsql);
+
+    /// SQLite's result code and message as the ADO number and the SQL Server native number of the same meaning.
+    /// SQLite's own codes never become native numbers: they would read as the server's (SQLite's 11, a damaged
+    /// file, is the server's dropped link). The faults of the file itself (damaged, read-only, full, a failed
+    /// read or write, access refused) carry numbers of their own that no reconnection handles, and name `file`.
+    static AdoError mapError(int code, const QString& message, const QString& file = QString());
+
+    class ColumnCache;
 
 private:
     struct Closer {
@@ -55,4 +66,5 @@ private:
     QString m_path;
     QString m_name;
     int m_commandTimeout = 30;
+    std::unique_ptr<ColumnCache> m_columns;
 };

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QString;
+
+/// What the busy banner needs of its window (Lbf_CtrlDisplay): three text lines, a caption, a cancel
+/// button whose caption carries the cancel request, an animation and the window's own show, hide and
+/// stacking. Dll_Display drives it; the real window lives in the ui library, and a run without widgets
+/// gets a silent one that never reports a cancel.
+class BusyBannerWindow {
+public:
+    virtual ~BusyBannerWindow() = default;
+    virtual void setTitulo(const QString& titulo) = 0;         ///< the window's caption
+    virtual void setLinea(int index, const QString& text) = 0; ///< LblCtrol(index), 0 to 2
+    virtual void setCancelarVisible(bool visible) = 0;         ///< CmdDisplayCancelar shown or hidden
+    /// The cancel button's caption reads "Abortado": the operator asked to cancel.
+    virtual bool cancelarPedido() const = 0;
+    virtual void iniciarAnimacion() = 0; ///< Timer1 on, every 100 ms
+    virtual void detenerAnimacion() = 0;
+    virtual void mostrar() = 0;                  ///< shown without blocking
+    virtual void refrescar() = 0;                ///< repainted at once
+    virtual void setSiempreVisible(bool on) = 0; ///< among the topmost windows or not
+    /// Hides and unloads the window. Safe under a running loop: the window goes once the events that
+    /// are running have ended.
+    virtual void descargar() = 0;
+
+    /// A new window (loaded: its load step has run) through the installed factory, or a silent one.
+    static std::unique_ptr<BusyBannerWindow> create();
+    /// Installs the factory the real program uses (tests may replace it); empty restores the silent one.
+    static void setFactory(std::function<std::unique_ptr<BusyBannerWindow>()> factory);
+};

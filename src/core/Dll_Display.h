@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/util/Variant.h"
+
+#include <memory>
+#include <optional>
+
+class BusyBannerWindow;
+
+/// The busy banner: a small borderless window in the middle of the screen with a title, up to three
+/// lines of progress text, an animation and an optional cancel button. Long work calls CartelInicio
+/// once, CartelMostrar in every pass of its loop (it lets pending events run, so the banner repaints and
+/// its cancel button can be pressed) and CartelCerrar on every way out.
+class Dll_Display {
+public:
+    Dll_Display();
+    ~Dll_Display();
+    Dll_Display(const Dll_Display&) = delete;
+    Dll_Display& operator=(const Dll_Display&) = delete;
+
+    /// Shows the banner without blocking, with a title and, when PermiteCancelar, the cancel button, and
+    /// starts the animation. A cancel request of a banner that is still open stays pending.
+    void CartelInicio(const QString& Titulo, bool PermiteCancelar);
+    /// Writes each given line into its row (a line not given keeps its text, a Null one shows empty),
+    /// repaints the banner (loading it, not showing it, when there is none), sets Cancelado when the
+    /// operator pressed the cancel button since the banner was opened, and lets pending events run once.
+    void CartelMostrar(bool& Cancelado, const std::optional<Variant>& Linea1 = std::nullopt,
+                       const std::optional<Variant>& Linea2 = std::nullopt,
+                       const std::optional<Variant>& Linea3 = std::nullopt);
+    /// Stops the animation, hides and unloads the banner; the next one starts without a cancel request.
+    /// Harmless when no banner is open.
+    void CartelCerrar();
+    /// Puts the banner among the topmost windows, or takes it out; nothing else changes.
+    void setSiempre_Visible(bool vNewValue);
+
+    /// A line's text: the empty text for Null (and Empty), the value's text otherwise.
+    static QString TextoSinNulo(const Variant& valor);
+
+private:
+    BusyBannerWindow& ventana();
+    std::unique_ptr<BusyBannerWindow> m_ventana;
+};
+
+/// The program's one busy banner, created on first use and kept until the process ends.
+Dll_Display& gDisplay();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QString;
+
+/// The corner notification (FrmNotificacionRecepcioon) as the transfer code uses it: its caption, a
+/// title, an information line, a progress line and a progress bar, placed and shown or closed with
+/// MostrarNotificacion. The real window lives in the ui library; a run without widgets gets a silent one.
+class NotificationWindow {
+public:
+    virtual ~NotificationWindow() = default;
+    virtual void setCaption(const QString& text) = 0;    ///< the window's caption
+    virtual void setTitulo(const QString& text) = 0;     ///< LblTitulo, repainted
+    virtual void setInfo(const QString& text) = 0;       ///< LblInfo, repainted
+    virtual void setProgreso(const QString& text) = 0;   ///< LblProgreso
+    virtual void setRango(int minimum, int maximum) = 0; ///< pb
+    virtual void setValor(int value) = 0;                ///< pb
+    /// MostrarNotificacion on the window (loading it when needed): cerrar 0 shows it, else it shrinks
+    /// away and is unloaded.
+    virtual void mostrarNotificacion(long cerrar, int opacidad, int paso, int ancho, int alto) = 0;
+
+    /// The process-wide notification, created on first use through the installed factory.
+    static NotificationWindow& instance();
+    /// Installs the factory the real program uses (tests may replace it). Drops the current one.
+    static void setFactory(std::function<std::unique_ptr<NotificationWindow>()> factory);
+};

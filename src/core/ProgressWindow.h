@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QString;
+
+/// The progress window (FrmMsg) as the transfer code uses it: two text lines, an overall progress bar
+/// (0 to 100) and the window's show, hide and repaint. The real window lives in the ui library; a run
+/// without widgets gets a silent one.
+class ProgressWindow {
+public:
+    virtual ~ProgressWindow() = default;
+    virtual void setLinea1(const QString& text) = 0;  ///< lbllinea1: the step
+    virtual void setArchivo(const QString& text) = 0; ///< lblArchivo: the current file, or a server's reply
+    virtual void setTotal(int value) = 0;             ///< pbTotal
+    virtual void mostrar() = 0;                       ///< shown without blocking
+    virtual void ocultar() = 0;
+    virtual void refrescar() = 0; ///< repainted at once (loading it, not showing it, when needed)
+
+    /// The process-wide progress window, created on first use through the installed factory.
+    static ProgressWindow& instance();
+    /// Installs the factory the real program uses (tests may replace it). Drops the current one.
+    static void setFactory(std::function<std::unique_ptr<ProgressWindow>()> factory);
+};

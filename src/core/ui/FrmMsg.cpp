@@ -1,0 +1,61 @@
+#include "FrmMsg.h"
+
+#include "AplicarEstilo.h"
+#include "DefaultForm.h"
+#include "platform/util/Twips.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+FrmMsg& form() {
+    return DefaultForm<FrmMsg>::get();
+}
+} // namespace
+
+FrmMsg::FrmMsg(QWidget* parent) : QWidget(parent, Qt::Tool) {
+    setObjectName(QStringLiteral("FrmMsg"));
+    setWindowTitle(QStringLiteral("Progreso"));
+    setFixedSize(twipsToPixels(6585), twipsToPixels(2100));
+    lbllinea1 = new QLabel(QStringLiteral("..."), this);
+    lbllinea1->setObjectName(QStringLiteral("lbllinea1"));
+    lbllinea1->setGeometry(twipsRect(120, 120, 6375, 255));
+    lbllinea1->setAlignment(Qt::AlignCenter);
+    lblArchivo = new QLabel(QStringLiteral("..."), this);
+    lblArchivo->setObjectName(QStringLiteral("lblArchivo"));
+    lblArchivo->setGeometry(twipsRect(120, 480, 6375, 255));
+    lblArchivo->setAlignment(Qt::AlignCenter);
+    pbTotal = new QProgressBar(this);
+    pbTotal->setObjectName(QStringLiteral("pbTotal"));
+    pbTotal->setGeometry(twipsRect(120, 1080, 6375, 735));
+    pbTotal->setRange(0, 100);
+    pbTotal->setValue(0);
+    AplicarEstilo(this, true, -1);
+}
+
+void FrmMsgWindow::setLinea1(const QString& text) {
+    form().lbllinea1->setText(text);
+}
+
+void FrmMsgWindow::setArchivo(const QString& text) {
+    form().lblArchivo->setText(text);
+}
+
+void FrmMsgWindow::setTotal(int value) {
+    form().pbTotal->setValue(value);
+}
+
+void FrmMsgWindow::mostrar() {
+    form().show();
+}
+
+void FrmMsgWindow::ocultar() {
+    if (DefaultForm<FrmMsg>::loaded())
+        form().hide();
+}
+
+void FrmMsgWindow::refrescar() {
+    FrmMsg& f = form();
+    if (f.isVisible())
+        f.repaint();
+}

@@ -1,0 +1,70 @@
+#include "FrmNotificacionRecepcioon.h"
+
+#include "AplicarEstilo.h"
+#include "DefaultForm.h"
+#include "WidgetNotificationTarget.h"
+#include "platform/util/Twips.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+QLabel* centredLabel(QWidget* parent, const char* name, const QString& text, const QRect& at) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setAlignment(Qt::AlignCenter);
+    l->setGeometry(at);
+    return l;
+}
+
+FrmNotificacionRecepcioon& form() {
+    return DefaultForm<FrmNotificacionRecepcioon>::get();
+}
+} // namespace
+
+FrmNotificacionRecepcioon::FrmNotificacionRecepcioon(QWidget* parent) : QWidget(parent, Qt::Tool) {
+    setObjectName(QStringLiteral("FrmNotificacionRecepcioon"));
+    setWindowTitle(QStringLiteral("Recepcionando..."));
+    resize(twipsToPixels(6285), twipsToPixels(1830)); // no fixed size: the notification shrinks when it closes
+    LblTitulo = centredLabel(this, "LblTitulo", QStringLiteral("Recepcionando información de Puntos de Venta"),
+                             twipsRect(0, 0, 6255, 255));
+    LblInfo = centredLabel(this, "LblInfo", QStringLiteral("..."), twipsRect(0, 360, 6255, 495));
+    LblInfo->setWordWrap(true);
+    LblProgreso = centredLabel(this, "LblProgreso", QStringLiteral("."), twipsRect(0, 960, 6255, 255));
+    pb = new QProgressBar(this);
+    pb->setObjectName(QStringLiteral("pb"));
+    pb->setGeometry(twipsRect(0, 1200, 6255, 615));
+    pb->setRange(0, 100);
+    pb->setValue(0);
+    AplicarEstilo(this, true, -1);
+}
+
+void FrmNotificacionRecepcioonWindow::setCaption(const QString& text) {
+    form().setWindowTitle(text);
+}
+
+void FrmNotificacionRecepcioonWindow::setTitulo(const QString& text) {
+    form().LblTitulo->setText(text);
+    form().LblTitulo->repaint();
+}
+
+void FrmNotificacionRecepcioonWindow::setInfo(const QString& text) {
+    form().LblInfo->setText(text);
+    form().LblInfo->repaint();
+}
+
+void FrmNotificacionRecepcioonWindow::setProgreso(const QString& text) {
+    form().LblProgreso->setText(text);
+}
+
+void FrmNotificacionRecepcioonWindow::setRango(int minimum, int maximum) {
+    form().pb->setRange(minimum, maximum);
+}
+
+void FrmNotificacionRecepcioonWindow::setValor(int value) {
+    form().pb->setValue(value);
+}
+
+void FrmNotificacionRecepcioonWindow::mostrarNotificacion(long cerrar, int opacidad, int paso, int ancho, int alto) {
+    MostrarNotificacion(&form(), cerrar, opacidad, paso, ancho, alto);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/BusyBannerWindow.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+/// The busy banner's window: borderless, semi-transparent, centred on the screen, with three text lines
+/// (LblCtrol_0 to LblCtrol_2), an animation (Image1, frames of ImageList1 moved on by Timer1) and the
+/// cancel button CmdDisplayCancelar, whose caption turns into "Abortado" when pressed.
+class Lbf_CtrlDisplay : public QWidget {
+    Q_OBJECT
+public:
+    explicit Lbf_CtrlDisplay(QWidget* parent = nullptr);
+
+    std::array<QLabel*, 3> LblCtrol;
+    QLabel* Image1;
+    QPushButton* CmdDisplayCancelar;
+    QTimer* Timer1;
+    /// The animation frames, images 1 to 12 at indexes 0 to 11.
+    std::array<QPixmap, 12> ImageList1;
+
+private:
+    void cargar();
+    void Timer1_Timer();
+    void CmdDisplayCancelar_Click();
+    int m_frame = 0; ///< the animation frame counter
+};
+
+/// Adapts Lbf_CtrlDisplay to the busy banner.
+class Lbf_CtrlDisplayWindow : public BusyBannerWindow {
+public:
+    Lbf_CtrlDisplayWindow();
+    ~Lbf_CtrlDisplayWindow() override;
+    void setTitulo(const QString& titulo) override;
+    void setLinea(int index, const QString& text) override;
+    void setCancelarVisible(bool visible) override;
+    bool cancelarPedido() const override;
+    void iniciarAnimacion() override;
+    void detenerAnimacion() override;
+    void mostrar() override;
+    void refrescar() override;
+    void setSiempreVisible(bool on) override;
+    void descargar() override;
+
+    Lbf_CtrlDisplay* form() const { return m_form; } ///< null once unloaded
+
+private:
+    QPointer<Lbf_CtrlDisplay> m_form;
+};
+
+/// Makes Lbf_CtrlDisplay the window of the busy banner.
+void installBusyBanner();

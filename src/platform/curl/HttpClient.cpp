@@ -1,0 +1,250 @@
+#include "HttpClient.h"
+
+#include "CurlHandles.h"
+
+#include <QCoreApplication>
+#include <QSaveFile>
+#include <chrono>
+
+namespace {
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How long one wait for socket activity lasts before the limits are checked and, with
+// HttpWait::EventLoop, Qt's events are processed.
+constexpr int PollMs = 20;
+
+CurlError requestError(const QString& description) {
+    CurlError e;
+    e.code = CURLE_BAD_FUNCTION_ARGUMENT;
+    e.description = description;
+    return e;
+}
+
+// What the callbacks fill while the transfer runs.
+struct Transfer {
+    HttpReply reply;
+    QSaveFile* file = nullptr;
+    bool writeFailed = false;
+    bool outOfMemory = false;
+    SteadyClock::time_point lastActivity;
+    curl_off_t uploaded = 0;
+    curl_off_t uploadTotal = 0;
+    bool answered = false; ///< a byte of the answer came: the request is out
+};
+
+// libcurl is C: nothing may be thrown through it, so each callback stops the transfer instead.
+size_t onHeader(char* data, size_t size, size_t count, void* user) noexcept {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    t->lastActivity = SteadyClock::now();
+    t->answered = true;
+    try {
+        QByteArray line(data, static_cast<qsizetype>(n));
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (line.startsWith("HTTP/")) {
+            // Each status line starts an answer: an interim "100 Continue" leaves nothing behind.
+            t->reply.headers.clear();
+            const qsizetype codeStart = line.indexOf(' ');
+            const qsizetype reasonStart = codeStart < 0 ? -1 : line.indexOf(' ', codeStart + 1);
+            t->reply.statusText =
+                reasonStart < 0 ? QString() : QString::fromLatin1(line.mid(reasonStart + 1).trimmed());
+        } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+            t->reply.headers.emplace_back(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+        }
+    } catch (...) {
+        t->outOfMemory = true;
+        return 0;
+    }
+    return n;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) noexcept {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    t->lastActivity = SteadyClock::now();
+    if (t->file) {
+        if (t->file->write(data, static_cast<qint64>(n)) != static_cast<qint64>(n)) {
+            t->writeFailed = true;
+            return 0;
+        }
+        return n;
+    }
+    try {
+        t->reply.body.append(data, static_cast<qsizetype>(n));
+    } catch (...) {
+        t->outOfMemory = true;
+        return 0;
+    }
+    return n;
+}
+
+bool hasLineBreak(const QByteArray& text) {
+    return text.contains('\r') || text.contains('\n');
+}
+
+HttpResult perform(const HttpRequest& request, QSaveFile* file) {
+    for (const HttpHeader& h : request.headers)
+        if (hasLineBreak(h.first) || hasLineBreak(h.second) || h.first.isEmpty())
+            return requestError(QStringLiteral("A request header is not valid"));
+    if (hasLineBreak(request.contentType))
+        return requestError(QStringLiteral("The content type is not valid"));
+
+    // What the handles point at is declared first, so it outlives them.
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    Transfer t;
+    t.file = file;
+    CurlSlist headers;
+    const QByteArray url = request.url.toUtf8();
+    const QByteArray caFile = request.caFile.toLocal8Bit();
+    CurlMulti multi = makeCurlMulti();
+    CurlEasy easy = makeCurlEasy();
+    const bool post = request.method == HttpMethod::Post;
+
+    for (const HttpHeader& h : request.headers) {
+        // "Name;" is libcurl's way of sending a header with an empty value.
+        const QByteArray line = h.second.isEmpty() ? h.first + ';' : h.first + ": " + h.second;
+        appendCurlSlist(headers, line.constData());
+    }
+    if (post) {
+        appendCurlSlist(headers, request.contentType.isEmpty() ? "Content-Type:"
+                                                               : ("Content-Type: " + request.contentType).constData());
+        appendCurlSlist(headers, "Expect:"); // send the body at once, without waiting for "100 Continue"
+        t.uploadTotal = request.body.size();
+    }
+
+    const long connectMs = static_cast<long>((request.timeouts.resolve + request.timeouts.connect).count());
+    CURL* h = easy.get();
+    CURLcode set = CURLE_OK;
+    auto option = [&set](CURLcode code) {
+        if (set == CURLE_OK)
+            set = code;
+    };
+    option(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer));
+    option(curl_easy_setopt(h, CURLOPT_URL, url.constData()));
+    option(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https"));
+    option(curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L));
+    // The request goes only to the host the caller named: no proxy from the environment either.
+    option(curl_easy_setopt(h, CURLOPT_PROXY, ""));
+    option(curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
+    option(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+    option(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
+    option(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
+    if (!caFile.isEmpty())
+        option(curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData()));
+    option(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connectMs));
+    option(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader));
+    option(curl_easy_setopt(h, CURLOPT_HEADERDATA, &t));
+    option(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody));
+    option(curl_easy_setopt(h, CURLOPT_WRITEDATA, &t));
+    option(curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()));
+    if (post) {
+        option(curl_easy_setopt(h, CURLOPT_POST, 1L));
+        option(curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size())));
+        option(curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.constData()));
+    } else {
+        option(curl_easy_setopt(h, CURLOPT_HTTPGET, 1L));
+    }
+    if (set != CURLE_OK)
+        return CurlError::fromCode(set, errorBuffer);
+
+    CurlMultiAttachment attached(multi.get(), h);
+    if (attached.code() != CURLM_OK)
+        return requestError(QString::fromUtf8(curl_multi_strerror(attached.code())));
+
+    const SteadyClock::time_point start = SteadyClock::now();
+    t.lastActivity = start;
+    bool connected = false;
+    for (;;) {
+        int running = 0;
+        const CURLMcode mc = curl_multi_perform(multi.get(), &running);
+        if (mc != CURLM_OK)
+            return requestError(QString::fromUtf8(curl_multi_strerror(mc)));
+        if (running == 0)
+            break;
+        if (!connected) {
+            // Until the request can go out, libcurl's connect limit applies; the pauses count from then.
+            curl_off_t pretransfer = 0;
+            curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+            if (pretransfer > 0) {
+                connected = true;
+                t.lastActivity = std::max(t.lastActivity, start + std::chrono::microseconds(pretransfer));
+            }
+        }
+        if (connected) {
+            curl_off_t uploaded = 0;
+            curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+            if (uploaded != t.uploaded) {
+                t.uploaded = uploaded;
+                t.lastActivity = SteadyClock::now();
+            }
+            const bool sending = t.uploaded < t.uploadTotal && !t.answered;
+            const milliseconds limit = sending ? request.timeouts.send : request.timeouts.receive;
+            if (SteadyClock::now() - t.lastActivity > limit) {
+                CurlError e = CurlError::fromCode(CURLE_OPERATION_TIMEDOUT);
+                e.curlText += (sending ? QStringLiteral(": nothing could be sent for %1 ms")
+                                       : QStringLiteral(": nothing was received for %1 ms"))
+                                  .arg(limit.count());
+                return e;
+            }
+        }
+        curl_multi_poll(multi.get(), nullptr, 0, PollMs, nullptr);
+        if (request.wait == HttpWait::EventLoop && QCoreApplication::instance()) {
+            // Time spent in the caller's events (another request started from a timer, say) is not a
+            // pause of this transfer: its data may be waiting unread.
+            const SteadyClock::time_point before = SteadyClock::now();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            t.lastActivity += SteadyClock::now() - before;
+        }
+    }
+
+    CURLcode code = CURLE_OK;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == h)
+            code = message->data.result;
+    if (t.outOfMemory)
+        throw std::bad_alloc();
+    if (code != CURLE_OK) {
+        CurlError e = CurlError::fromCode(code, errorBuffer);
+        if (t.writeFailed && file)
+            e.description = QStringLiteral("The file could not be written: ") + file->fileName();
+        return e;
+    }
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &t.reply.status);
+    return std::move(t.reply);
+}
+
+} // namespace
+
+HttpResult HttpClient::send(const HttpRequest& request) {
+    return perform(request, nullptr);
+}
+
+HttpResult HttpClient::download(const HttpRequest& request, const QString& localFile) {
+    QSaveFile file(localFile);
+    if (!file.open(QIODevice::WriteOnly)) {
+        CurlError e;
+        e.code = CURLE_WRITE_ERROR;
+        e.curlText = file.errorString();
+        e.description = QStringLiteral("The file could not be written: ") + localFile;
+        return e;
+    }
+    HttpRequest get = request;
+    get.method = HttpMethod::Get;
+    get.body.clear();
+    HttpResult result = perform(get, &file);
+    if (!result.ok() || result.reply().status < 200 || result.reply().status > 299) {
+        file.cancelWriting(); // the unfinished file is removed with the holder
+        return result;
+    }
+    if (!file.commit()) {
+        CurlError e;
+        e.code = CURLE_WRITE_ERROR;
+        e.curlText = file.errorString();
+        e.description = QStringLiteral("The file could not be written: ") + localFile;
+        return e;
+    }
+    return result;
+}
