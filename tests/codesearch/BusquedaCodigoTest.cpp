@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 QString entry(const char* description, const char* code) {
@@ -159,6 +160,32 @@ TEST_F(CodeSearchTest, SettingsProcedureAndTheDisablingSettings) {
     EXPECT_FALSE(control->BusquedaDisponible(QStringLiteral("MA_ARTICULOS")));
     EXPECT_FALSE(control->BusquedaDisponible(QStringLiteral("TA_ESTADOS")));
     EXPECT_TRUE(image("imgMas")->isHidden());
+}
+
+TEST_F(CodeSearchTest, AFailingSettingsProcedureAsksAndRunsAgainOnRetry) {
+    ASSERT_TRUE(control->BusquedaDisponible(QStringLiteral("vt_clientes")));
+    exec(QStringLiteral("DROP TABLE TA_CONFIGURACION"));
+    prompts().answer(mb::Retry).answer(mb::Abort).answer(mb::Ignore);
+    EXPECT_EQ(control->sp_Cfg(QStringLiteral("Mensaje_Bienvenida")), QString());
+    ASSERT_EQ(prompts().records().size(), 2u);
+    EXPECT_TRUE(prompts().records()[0].title.endsWith(QStringLiteral(" - sp_Cfg Aviso al operador!!! ")))
+        << prompts().records()[0].title.toStdString();
+    // Ignore goes on as if the key were unknown.
+    EXPECT_EQ(control->sp_Cfg(QStringLiteral("Mensaje_Bienvenida")), QStringLiteral(" "));
+    EXPECT_EQ(prompts().records().size(), 3u);
+}
+
+TEST_F(CodeSearchTest, NoSearchStartsWhileTheSettingsProcedureWaits) {
+    ASSERT_TRUE(control->BusquedaDisponible(QStringLiteral("vt_clientes")));
+    int listedMeanwhile = -1;
+    QTimer::singleShot(0, control.get(), [&] {
+        box()->setText(QStringLiteral("a"));
+        listedMeanwhile = list()->count();
+    });
+    control->sp_Cfg(QStringLiteral("NoExiste"));
+    EXPECT_EQ(listedMeanwhile, 0);
+    type(QStringLiteral("c"));
+    EXPECT_EQ(entries(), QStringList({entry("ACME", "    12")}));
 }
 
 TEST_F(CodeSearchTest, TablesRewrittenForTheCaller) {
