@@ -424,8 +424,13 @@ bool OdbcBackend::isAlive() {
     if (!m_h->connected)
         return false;
     SQLUINTEGER dead = SQL_CD_FALSE;
-    if (ok(SQLGetConnectAttr(m_h->dbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
+    const bool answered = ok(SQLGetConnectAttr(m_h->dbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr));
+    if (answered && dead == SQL_CD_TRUE)
         return false;
+    // MariaDB's driver answers by asking the server, which costs far less than a query; other drivers
+    // may only report a link already found broken.
+    if (answered && m_kind == BackendKind::MySql)
+        return true;
     try {
         execute(m_kind == BackendKind::Oracle ? QStringLiteral("SELECT 1 FROM DUAL") : QStringLiteral("SELECT 1"), {});
         return true;
