@@ -73,16 +73,16 @@ QString shortcutArguments(const QString& servidor, const QString& dbName, const 
 
 QString scheduledTaskArguments(const QString& servidor, const QString& dbName, const QString& usuario,
                                const QString& password, const QString& catalogo) {
-    return QStringLiteral(" @server=") + servidor + QStringLiteral("; @dbname=") + dbName + QStringLiteral(";@usuario=") +
-           usuario + QStringLiteral("; @Password=") + password + QStringLiteral("; @ParametroAdicional=") + catalogo +
-           QStringLiteral("|AUTOMATICO; orvo@  ");
+    return QStringLiteral(" @server=") + servidor + QStringLiteral("; @dbname=") + dbName +
+           QStringLiteral(";@usuario=") + usuario + QStringLiteral("; @Password=") + password +
+           QStringLiteral("; @ParametroAdicional=") + catalogo + QStringLiteral("|AUTOMATICO; orvo@  ");
 }
 
 QString catalogueEditorArguments(const QString& servidor, const QString& dbName, const QString& usuario,
                                  const QString& password, const QString& catalogo) {
-    return QStringLiteral("@server=") + servidor + QStringLiteral("; @dbname=") + dbName + QStringLiteral(";@usuario=") +
-           usuario + QStringLiteral("; @Password=") + password + QStringLiteral("; @ParametroAdicional=") + catalogo +
-           QStringLiteral("|; orvo@");
+    return QStringLiteral("@server=") + servidor + QStringLiteral("; @dbname=") + dbName +
+           QStringLiteral(";@usuario=") + usuario + QStringLiteral("; @Password=") + password +
+           QStringLiteral("; @ParametroAdicional=") + catalogo + QStringLiteral("|; orvo@");
 }
 
 QString iniFallbackLine(const QString& servidor, const QString& dbName, const QString& usuario,

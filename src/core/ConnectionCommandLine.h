@@ -19,7 +19,7 @@ struct Values {
     QString usuario;            ///< "@Usuario"
     /// The application user: "@UsuarioLogeado" when present and not blank, else the trimmed user.
     QString usuarioSistema;
-    QString password;        ///< "@Password"; empty when missing
+    QString password;         ///< "@Password"; empty when missing
     bool hasPassword = false; ///< the line holds "@Password"
     /// The application password the line gives: the stored-password marker "~ ~" when the password
     /// equals the database (letter case ignored), else the password. Only meaningful with hasPassword.

@@ -88,8 +88,8 @@ void MenuExes(QString& entry, QString& parametro, int32_t& result) {
     if (blank >= 0)
         parametro = parametro.mid(blank + 1);
     DB_Dll& db = gDB();
-    const QString tail = ConnectionCommandLine::launcherTail(db.gServidor, db.gDBName, gUsuarioSistema, gClaveSistema,
-                                                             parametro, gCaja);
+    const QString tail =
+        ConnectionCommandLine::launcherTail(db.gServidor, db.gDBName, gUsuarioSistema, gClaveSistema, parametro, gCaja);
 
     const QString shellPrefix = QStringLiteral("shell:");
     QString target = vb::trim(entry);
@@ -150,8 +150,7 @@ void MenuExes(QString& entry, QString& parametro, int32_t& result) {
 
 bool AbrirEnEdge(const QString& entry) {
     const QString target = vb::trim(entry);
-    const QString parametros =
-        startsWithCi(target, QStringLiteral("msedge ")) ? vb::trim(target.mid(7)) : QString();
+    const QString parametros = startsWithCi(target, QStringLiteral("msedge ")) ? vb::trim(target.mid(7)) : QString();
     bool appMode = false;
     QString address = browserAddress(parametros, &appMode);
     // The address is data from a menu: it goes to the browser as an address, never as an option.

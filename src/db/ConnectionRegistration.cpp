@@ -63,11 +63,10 @@ bool carriesOn(int32_t number) {
 
 bool ExisteBaseDeDatos(const QString& Servidor, const QString& Dbname, const QString& Usuario, const QString& Password,
                        const QString& Proveedor) {
-    const QString text = QStringLiteral("PROVIDER=") + Proveedor + QStringLiteral(";Server=") +
-                         ConnectionText::textValue(Servidor) + QStringLiteral(";Database =") +
-                         ConnectionText::textValue(Dbname) + QStringLiteral(";UId=") +
-                         ConnectionText::textValue(Usuario) + QStringLiteral(";Pwd=") +
-                         ConnectionText::textValue(Password) + u';';
+    const QString text =
+        QStringLiteral("PROVIDER=") + Proveedor + QStringLiteral(";Server=") + ConnectionText::textValue(Servidor) +
+        QStringLiteral(";Database =") + ConnectionText::textValue(Dbname) + QStringLiteral(";UId=") +
+        ConnectionText::textValue(Usuario) + QStringLiteral(";Pwd=") + ConnectionText::textValue(Password) + u';';
     Connection cnn;
     cnn.setConnectionTimeout(gDB().gCnn().connectionTimeout());
     try {
@@ -85,10 +84,9 @@ bool registrarConexion(const QString& clave, const QString& servidor, const QStr
     const std::optional<QString> sqlUser = SqlLogin::user(database);
     const std::optional<QString> sqlPassword = SqlLogin::password(database);
     try {
-        const bool opened =
-            (sqlUser && sqlPassword &&
-             ExisteBaseDeDatos(servidor, database, *sqlUser, *sqlPassword, gDB().pSQLOLEDB())) ||
-            opensWithTypedLogin(servidor, dbName, usuario, password);
+        const bool opened = (sqlUser && sqlPassword &&
+                             ExisteBaseDeDatos(servidor, database, *sqlUser, *sqlPassword, gDB().pSQLOLEDB())) ||
+                            opensWithTypedLogin(servidor, dbName, usuario, password);
         if (!opened) {
             msgBox(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ") + servidor +
                        QStringLiteral(" VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD INGRESADO"),
@@ -99,8 +97,7 @@ bool registrarConexion(const QString& clave, const QString& servidor, const QStr
         GrabarBaseEnArchivo(clave, dbName, dbName, dbName, servidor);
     } catch (const RuntimeError& e) {
         if (!carriesOn(e.number())) {
-            const QString number =
-                e.number() >= 0 ? u' ' + QString::number(e.number()) : QString::number(e.number());
+            const QString number = e.number() >= 0 ? u' ' + QString::number(e.number()) : QString::number(e.number());
             msgBox(QStringLiteral("SQL Server start failed.  \rSQL-DMO error:  ") + number + u' ' + e.description(),
                    mb::OkOnly, defaultPromptTitle());
         }
@@ -115,8 +112,8 @@ void startOdbcTool(const QString& servidor, const QString& dbName) {
         const QFileInfo tool(paths::findCaseBlind(folder, QString::fromLatin1(name)));
         if (tool.isFile()) {
             ProcessLauncher::instance().startDetached(
-                tool.absoluteFilePath(), {QStringLiteral("Server=") + servidor + QStringLiteral(";DB=") + dbName + u';'},
-                folder);
+                tool.absoluteFilePath(),
+                {QStringLiteral("Server=") + servidor + QStringLiteral(";DB=") + dbName + u';'}, folder);
             return;
         }
     }

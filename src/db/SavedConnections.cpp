@@ -137,5 +137,6 @@ void GrabarBaseEnArchivo(const QString& clave, const QString& dbName, const QStr
     QFile out(file);
     const QByteArray bytes = line.toUtf8();
     if (!out.open(QIODevice::WriteOnly | QIODevice::Append) || out.write(bytes) != bytes.size() || !out.flush())
-        throw RuntimeError(FileAccessError, QStringLiteral("Path/File access error: %1 (%2)").arg(file, out.errorString()));
+        throw RuntimeError(FileAccessError,
+                           QStringLiteral("Path/File access error: %1 (%2)").arg(file, out.errorString()));
 }

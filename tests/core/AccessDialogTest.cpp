@@ -98,7 +98,11 @@ QStringList splitExec(const QString& value) {
     for (qsizetype i = 0; i < value.size(); ++i) {
         if (value[i] == u'\\' && i + 1 < value.size()) {
             const QChar c = value[++i];
-            text += c == u's' ? QChar(u' ') : c == u'n' ? QChar(u'\n') : c == u't' ? QChar(u'\t') : c == u'r' ? QChar(u'\r') : c;
+            text += c == u's'   ? QChar(u' ')
+                    : c == u'n' ? QChar(u'\n')
+                    : c == u't' ? QChar(u'\t')
+                    : c == u'r' ? QChar(u'\r')
+                                : c;
         } else {
             text += value[i];
         }
@@ -186,9 +190,9 @@ TEST_F(AccessDialogTest, LoadsWithItsControlsAndCueTexts) {
             order << w->objectName();
         w = w->nextInFocusChain();
     } while (w != f.TxtUserId);
-    EXPECT_EQ(order, (QStringList{"TxtUserId", "TxtUserPassword", "TxtDbName", "TxtServidor", "CboPlataformaDB",
-                                  "bcAceptar", "bcCancelar", "lstBases", "CmdRegistrar", "TxtPuerto",
-                                  "CmdLineaComando"}));
+    EXPECT_EQ(order,
+              (QStringList{"TxtUserId", "TxtUserPassword", "TxtDbName", "TxtServidor", "CboPlataformaDB", "bcAceptar",
+                           "bcCancelar", "lstBases", "CmdRegistrar", "TxtPuerto", "CmdLineaComando"}));
     f.show();
     saveScreenshot(&f, QStringLiteral("frmAcceso"));
 }
@@ -382,7 +386,8 @@ TEST_F(RegistrationTest, AConnectionThatOpensIsSavedAndHandedToTheTool) {
     EXPECT_EQ(saved[0].servidor, QStringLiteral("sqlite:") + folder());
     ASSERT_EQ(starts().size(), 1u);
     EXPECT_EQ(starts()[0].program, path(QStringLiteral("odbc.EXE")));
-    EXPECT_EQ(starts()[0].arguments, QStringList{QStringLiteral("Server=sqlite:") + folder() + QStringLiteral(";DB=erp;")});
+    EXPECT_EQ(starts()[0].arguments,
+              QStringList{QStringLiteral("Server=sqlite:") + folder() + QStringLiteral(";DB=erp;")});
     // The list is read again and its first entry applied.
     ASSERT_EQ(form().lstBases->count(), 1);
     EXPECT_EQ(form().TxtDbName->text(), QStringLiteral("erp"));
@@ -496,7 +501,8 @@ TEST_F(ShortcutTest, TheShortcutStartsTheProgramOnTheTypedConnection) {
                             QStringLiteral("@usuario=Ingrese el usuario; @Password=; @ParametroAdicional=; orvo@ ; ") +
                             QStringLiteral("@UsuarioLogeado = ; @Caja=;\""));
     const QStringList words = splitExec(lines[4].mid(5));
-    EXPECT_EQ(words, (QStringList{QStringLiteral("env"), QStringLiteral("EM_TAVELIN_HOME=") + folder(), exe, arguments}));
+    EXPECT_EQ(words,
+              (QStringList{QStringLiteral("env"), QStringLiteral("EM_TAVELIN_HOME=") + folder(), exe, arguments}));
     const ConnectionCommandLine::Values v = ConnectionCommandLine::read(words.value(3));
     EXPECT_EQ(v.servidor, QStringLiteral("srv01\\sql:1500"));
     EXPECT_EQ(v.dbName, QStringLiteral("Almacén 100%"));

@@ -1,7 +1,7 @@
 // The suite's connection command line: what the reader takes from a line, and the program's own lines
 // read back.
-#include "TestSupport.h"
 #include "core/ConnectionCommandLine.h"
+#include "TestSupport.h"
 #include "core/Globals.h"
 
 namespace ccl = ConnectionCommandLine;
@@ -82,20 +82,23 @@ TEST(ConnectionCommandLine, ApplyFillsTheSessionAndKeepsThePasswordWhenTheLineHa
 }
 
 TEST(ConnectionCommandLine, WritersGiveTheSuitesLinesCharacterForCharacter) {
-    EXPECT_EQ(ccl::launcherTail(QStringLiteral("SRV\\K"), QStringLiteral("DEMO"), QStringLiteral("ana"),
-                                QStringLiteral("pw"), QStringLiteral("dos tres"), QStringLiteral("2")),
-              QStringLiteral(" ; @server=SRV\\K; @dbname=DEMO; @usuario=ana; @Password=pw; @ParametroAdicional=dos tres; "
-                             "orvo@ ; @UsuarioLogeado = ana; @Caja=2;"));
-    EXPECT_EQ(ccl::shortcutArguments(QStringLiteral("srv:1500"), QStringLiteral("Demo"), QStringLiteral("Ingrese el usuario")),
+    EXPECT_EQ(
+        ccl::launcherTail(QStringLiteral("SRV\\K"), QStringLiteral("DEMO"), QStringLiteral("ana"), QStringLiteral("pw"),
+                          QStringLiteral("dos tres"), QStringLiteral("2")),
+        QStringLiteral(" ; @server=SRV\\K; @dbname=DEMO; @usuario=ana; @Password=pw; @ParametroAdicional=dos tres; "
+                       "orvo@ ; @UsuarioLogeado = ana; @Caja=2;"));
+    EXPECT_EQ(ccl::shortcutArguments(QStringLiteral("srv:1500"), QStringLiteral("Demo"),
+                                     QStringLiteral("Ingrese el usuario")),
               QStringLiteral(" ; @server=srv:1500; @dbname=Demo; @usuario=Ingrese el usuario; @Password=; "
                              "@ParametroAdicional=; orvo@ ; @UsuarioLogeado = ; @Caja=;"));
     EXPECT_EQ(ccl::scheduledTaskArguments(QStringLiteral("srv"), QStringLiteral("DEMO"), QStringLiteral("DEMO"),
                                           QStringLiteral("DEMO"), QStringLiteral("12")),
               QStringLiteral(" @server=srv; @dbname=DEMO;@usuario=DEMO; @Password=DEMO; "
                              "@ParametroAdicional=12|AUTOMATICO; orvo@  "));
-    EXPECT_EQ(ccl::catalogueEditorArguments(QStringLiteral("srv"), QStringLiteral("DEMO"), QStringLiteral("DEMO"),
-                                            QStringLiteral("DEMO"), QStringLiteral("12")),
-              QStringLiteral("@server=srv; @dbname=DEMO;@usuario=DEMO; @Password=DEMO; @ParametroAdicional=12|; orvo@"));
+    EXPECT_EQ(
+        ccl::catalogueEditorArguments(QStringLiteral("srv"), QStringLiteral("DEMO"), QStringLiteral("DEMO"),
+                                      QStringLiteral("DEMO"), QStringLiteral("12")),
+        QStringLiteral("@server=srv; @dbname=DEMO;@usuario=DEMO; @Password=DEMO; @ParametroAdicional=12|; orvo@"));
     EXPECT_EQ(ccl::iniFallbackLine(QStringLiteral("s|rv"), QStringLiteral("DE|MO"), QStringLiteral("Kalbrin"),
                                    QStringLiteral("car|pino")),
               QStringLiteral("@server=srv; @dbname= DEMO; @usuario= Kalbrin; @Password= carpino; "

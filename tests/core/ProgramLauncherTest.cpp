@@ -1,8 +1,8 @@
 // Starting menu entries: web modules and the browser, suite programs of the program folder, the local
 // web service, addresses and plain commands.
+#include "core/ProgramLauncher.h"
 #include "TestSupport.h"
 #include "core/Globals.h"
-#include "core/ProgramLauncher.h"
 #include "core/WebModule.h"
 #include "db/DB_Dll.h"
 #include "platform/util/ProgramSettings.h"
@@ -111,7 +111,8 @@ TEST_F(Launcher, WebEntriesGoToTheModuleOpenerThenToTheBrowser) {
 }
 
 TEST_F(Launcher, WithoutABrowserAddressesGoToTheUrlHandlerAndABareEntryFails) {
-    ASSERT_TRUE(ProgramSettings::instance().setValue(QString::fromLatin1(BrowserCommandKey), path(QStringLiteral("falta"))));
+    ASSERT_TRUE(
+        ProgramSettings::instance().setValue(QString::fromLatin1(BrowserCommandKey), path(QStringLiteral("falta"))));
     EXPECT_EQ(RutaEdge(), QString());
     EXPECT_EQ(menu(QStringLiteral("msedge --app=https://web/x")), 1);
     ASSERT_EQ(starts().size(), 1u);
@@ -131,8 +132,8 @@ TEST_F(Launcher, RutaEdgeTakesTheSettingElseTheFirstCandidateOnThePath) {
     const QString chromium = program(QStringLiteral("bin/chromium"));
     EnvGuard pathGuard("PATH", QFile::encodeName(path(QStringLiteral("bin"))));
     EXPECT_EQ(RutaEdge(), chromium);
-    ASSERT_TRUE(ProgramSettings::instance().setValue(QString::fromLatin1(BrowserCommandKey),
-                                                     QStringLiteral("google-chrome")));
+    ASSERT_TRUE(
+        ProgramSettings::instance().setValue(QString::fromLatin1(BrowserCommandKey), QStringLiteral("google-chrome")));
     EXPECT_EQ(RutaEdge(), path(QStringLiteral("bin/google-chrome")));
 }
 

@@ -1,7 +1,7 @@
 // The saved connections file "BASES.TXT": what the writer appends byte for byte, and what the reader
 // takes back.
-#include "TestSupport.h"
 #include "db/SavedConnections.h"
+#include "TestSupport.h"
 #include "platform/korvex/ClsHerramientas.h"
 
 #include <QFile>

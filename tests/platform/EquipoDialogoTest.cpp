@@ -41,7 +41,7 @@ TEST_F(EjecutarProceso, ProgramsGetTheirParametersAsAnArgumentList) {
     ASSERT_EQ(m_launches.size(), 1u);
     EXPECT_EQ(m_launches[0].program, prog);
     EXPECT_EQ(m_launches[0].arguments, (QStringList{QStringLiteral(";"), QStringLiteral("@server=srv;"),
-                                               QStringLiteral("@dbname=DEMO DB;"), QStringLiteral("$(id)")}));
+                                                    QStringLiteral("@dbname=DEMO DB;"), QStringLiteral("$(id)")}));
     EXPECT_EQ(m_launches[0].folder, folder());
     EXPECT_EQ(run(QStringLiteral("sh")), 4242); // found on the PATH
     EXPECT_TRUE(m_launches.back().program.endsWith(QStringLiteral("/sh")));

@@ -102,8 +102,8 @@ void frmAcceso::buildControls() {
     TxtDbName =
         textBox(QStringLiteral("TxtDbName"), QStringLiteral("ingrese el nombre de la base de datos"), framAcceso);
     Label5 = label(QStringLiteral("Label5"), QStringLiteral("Servidor"), framAcceso);
-    TxtServidor =
-        textBox(QStringLiteral("TxtServidor"), QStringLiteral("ingrese el nombre del servidor e instancia"), framAcceso);
+    TxtServidor = textBox(QStringLiteral("TxtServidor"), QStringLiteral("ingrese el nombre del servidor e instancia"),
+                          framAcceso);
     Label6 = label(QStringLiteral("Label6"), QStringLiteral("Plataforma"), framAcceso);
     CboPlataformaDB = new QComboBox(framAcceso);
     CboPlataformaDB->setObjectName(QStringLiteral("CboPlataformaDB"));
@@ -181,9 +181,8 @@ void frmAcceso::buildControls() {
     resize(660, 360);
 
     // Tab order: the login rows, the platform, accept and cancel, then the list and its buttons.
-    QWidget* order[] = {TxtUserId,  TxtUserPassword, TxtDbName,    TxtServidor, CboPlataformaDB,
-                        bcAceptar,  bcCancelar,      lstBases,     CmdRegistrar, TxtPuerto,
-                        CmdLineaComando};
+    QWidget* order[] = {TxtUserId,  TxtUserPassword, TxtDbName,    TxtServidor, CboPlataformaDB, bcAceptar,
+                        bcCancelar, lstBases,        CmdRegistrar, TxtPuerto,   CmdLineaComando};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
