@@ -7,13 +7,12 @@
 
 namespace {
 
-class AccessRecordTest : public StartupTest {
+class AccessRecordTest : public ConnectedStartupTest {
 protected:
     void SetUp() override {
-        StartupTest::SetUp();
+        ConnectedStartupTest::SetUp();
         if (HasFatalFailure())
             return;
-        openErp();
         // The menu task that serves the running program (these tests' executable).
         erp(QStringLiteral("INSERT INTO TA_MENU VALUES ('T01', '%1.exe', 'Tarea de prueba')")
                 .arg(paths::executableName()));
@@ -21,7 +20,7 @@ protected:
     }
     void TearDown() override {
         accessNameRules().clear();
-        StartupTest::TearDown();
+        ConnectedStartupTest::TearDown();
     }
     struct Row {
         QString maquina, usuario, formulario, tarea, ingreso, nombreUsuario;

@@ -5,10 +5,10 @@
 
 namespace {
 
-class GActualizarDatoScriptTest : public StartupTest {
+class GActualizarDatoScriptTest : public ConnectedStartupTest {
 protected:
     void SetUp() override {
-        StartupTest::SetUp();
+        ConnectedStartupTest::SetUp();
         if (HasFatalFailure())
             return;
         erp(QStringLiteral("CREATE TABLE PRUEBA (ID INT PRIMARY KEY, NOMBRE VARCHAR(20))"));
@@ -16,7 +16,6 @@ protected:
         erp(QStringLiteral("CREATE TABLE HIJO (ID INT, PADRE INT REFERENCES PRUEBA(ID) DEFERRABLE INITIALLY "
                            "DEFERRED)"));
         erp(QStringLiteral("INSERT INTO PRUEBA VALUES (1, 'uno')"));
-        openErp();
     }
 
     struct Result {

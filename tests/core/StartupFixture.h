@@ -157,3 +157,13 @@ private:
     std::unique_ptr<AccessDialog> m_previousDialog;
     Connection m_direct;
 };
+
+/// StartupTest with the ERP connection open as start-up opens it.
+class ConnectedStartupTest : public StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        if (!HasFatalFailure())
+            openErp();
+    }
+};

@@ -12,14 +12,8 @@ const QString SupervisorPassword = QString::fromLatin1(SampleAdministrator.passw
 const QString Vendedor = QString::fromLatin1(SamplePlainUser.name);
 const QString VendedorPassword = QString::fromLatin1(SamplePlainUser.password);
 
-class UsuarioValidoTest : public StartupTest {
+class UsuarioValidoTest : public ConnectedStartupTest {
 protected:
-    void SetUp() override {
-        StartupTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        openErp();
-    }
     void addUser(const QString& name, const QString& storedPassword, const QString& family, bool administrator) {
         erp(QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, Password, SISTEMA, Administrador) VALUES ('%1', '%2', "
                            "'%3', %4)")
