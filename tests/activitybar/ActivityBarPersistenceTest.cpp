@@ -219,6 +219,16 @@ TEST_F(BarPersistenceTest, AStoredValueOfTheWrongTypeStopsTheLoadButNeverLocksTh
     EXPECT_FALSE(bar.ShowCaptions()) << "entries before the bad one stay read";
     bar.setItemHeight(600);
     EXPECT_GT(bar.relayouts, 1);
+
+    bag.set(QStringLiteral("ItemHeight"), Variant(1e300));
+    try {
+        bar.UserControl_ReadProperties(bag);
+        FAIL() << "a height no bar can hold was taken";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), errnum::Overflow);
+    }
+    EXPECT_FLOAT_EQ(bar.ItemHeight(), 600);
+    EXPECT_EQ(bar.updateLock(), 0);
 }
 
 } // namespace

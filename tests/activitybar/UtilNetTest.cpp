@@ -247,6 +247,20 @@ TEST_F(UtilNetTest, PngIconsFollowTheItemsState) {
     EXPECT_EQ(at(20, top + 21), bg);
 }
 
+TEST_F(UtilNetTest, HiddenItemsAndCaptionOnlyBarsLeaveTheTilesAsTheyAre) {
+    bar->SetItemBadge(QStringLiteral("PLANILLA"), 5);
+    bar->SetItemAttention(QStringLiteral("PLANILLA"), true);
+    EXPECT_FALSE(child(QStringLiteral("LblBadge_4"))->isVisible()) << "a hidden item shows no badge";
+    EXPECT_FALSE(child(QStringLiteral("LblText_4"))->isVisible()) << "nor its caption";
+
+    bar->setSoloTitulo(true);
+    EXPECT_FALSE(tile(0)->isVisible());
+    EXPECT_TRUE(child(QStringLiteral("LblText_0"))->isVisible());
+    bar->setSoloTitulo(false);
+    for (int i : {0, 1, 6})
+        EXPECT_EQ(tile(i)->width(), 56) << "every tile keeps the bar's tile width, " << i;
+}
+
 TEST_F(UtilNetTest, KeysWithoutAnIconShowTheirPositionsPicture) {
     bar->LoadVSCodeSample();
     EXPECT_EQ(tile(0)->picture(), UtilNet::builtinIcons()[0]) << "FILES at position 0 shows NUEVO's picture";
