@@ -1,6 +1,7 @@
 #include "core/ui/CoreWindows.h"
 #include "core/ui/frmAcceso.h"
 #include "db/ui/frmReconectar.h"
+#include "lookup/Lib_ClsCons3.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/prompt_ui/QtPrompter.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         Prompter::install(std::make_unique<QtPrompter>());
     installReconnectWindow();
     installCoreWindows();
+    installLookupService();
     // Only a person can answer the connection dialog.
     if (!unattended)
         installAccessDialog();
