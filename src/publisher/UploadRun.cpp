@@ -105,6 +105,7 @@ void UploadRun::info(const QString& text) {
 
 void UploadRun::banner(const std::optional<QString>& line1, const std::optional<QString>& line2) {
     m_cancel = m_banner.CartelMostrar(line1, line2);
+    m_bannerLetEventsRun = true;
 }
 
 void UploadRun::rowOnBanner(const QString& prefix, long position, long count) {
@@ -130,6 +131,11 @@ void UploadRun::checkCancel() {
 }
 
 void UploadRun::letEventsRun() {
+    // The banner lets events run each time it shows a line: once per row is enough.
+    if (m_bannerLetEventsRun) {
+        m_bannerLetEventsRun = false;
+        return;
+    }
     WorkGuard::processEvents();
 }
 

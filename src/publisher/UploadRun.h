@@ -77,7 +77,8 @@ public:
     /// When the operator pressed cancel: closes the banner and asks "Seguro de cancelar". Yes ends the run
     /// (outcome Cancelled); No clears the request and the run goes on where it was.
     void checkCancel();
-    /// Lets the window repaint and its buttons work (once per row).
+    /// Lets the window repaint and its buttons work (once per row: not again when the banner has just
+    /// done it).
     void letEventsRun();
     BusyBanner& busyBanner() { return m_banner; }
 
@@ -105,4 +106,5 @@ private:
     QString& m_priceList;
     BusyBanner& m_banner;
     bool m_cancel = false;
+    bool m_bannerLetEventsRun = false;
 };
