@@ -4,6 +4,7 @@
 #include "UploadWindow.h"
 #include "VRLMySQLConexion.h"
 #include "WebLiterals.h"
+#include "WebTableWriter.h"
 #include "core/TratamientoErrores.h"
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsHerramientas.h"
@@ -43,6 +44,8 @@ StepResult UploadRun::webStep(const std::function<void()>& fn, const QString& wh
 }
 
 StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& what, bool web) {
+    if (web && m_writer)
+        m_writer->settle();
     for (;;) {
         try {
             fn();

@@ -11,6 +11,7 @@
 
 class BusyBanner;
 class UploadWindow;
+class WebTableWriter;
 
 /// One call of the catalogue upload: its arguments, the state its phases share, and the services every
 /// phase uses to read the ERP, write the web database, show progress and ask about cancelling.
@@ -81,6 +82,9 @@ public:
     /// done it).
     void letEventsRun();
     BusyBanner& busyBanner() { return m_banner; }
+    /// The table writer whose batch may be in flight: web steps wait for it first (WebTableWriter
+    /// registers itself).
+    void setActiveWriter(WebTableWriter* writer) { m_writer = writer; }
 
     /// Where statements over a list of codes are cut: a value list never holds more codes than this.
     static constexpr int CodesPerStatement = 500;
@@ -107,4 +111,5 @@ private:
     BusyBanner& m_banner;
     bool m_cancel = false;
     bool m_bannerLetEventsRun = false;
+    WebTableWriter* m_writer = nullptr;
 };

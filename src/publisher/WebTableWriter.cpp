@@ -10,10 +10,13 @@
 
 #include <exception>
 
-WebTableWriter::WebTableWriter(UploadRun& run, const QString& insertHead) : m_run(run), m_head(insertHead) {}
+WebTableWriter::WebTableWriter(UploadRun& run, const QString& insertHead) : m_run(run), m_head(insertHead) {
+    m_run.setActiveWriter(this);
+}
 
 WebTableWriter::~WebTableWriter() {
     rollback();
+    m_run.setActiveWriter(nullptr);
 }
 
 StepResult WebTableWriter::begin(const QStringList& deletes) {

@@ -39,6 +39,9 @@ public:
     void commit();
     /// Drops whatever the transaction sent. Never raises.
     void rollback() noexcept;
+    /// Waits for the batch in flight; when the server rejected it, sends its rows one by one. Every
+    /// other statement on the web connection comes after this (the run calls it before each one).
+    void settle();
 
     /// Called for each row the operator chose to leave out.
     std::function<void()> onRowSkipped;
@@ -52,8 +55,6 @@ public:
 
 private:
     void flush();
-    /// Waits for the batch in flight; when the server rejected it, sends its rows one by one.
-    void settle();
     /// Waits for the batch in flight and forgets it (the transaction is being dropped).
     void wait() noexcept;
 
