@@ -2,6 +2,7 @@
 #include "core/ui/frmAcceso.h"
 #include "db/ui/frmReconectar.h"
 #include "lookup/Lib_ClsCons3.h"
+#include "lookup/ui/InstallLookupDialogs.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/prompt_ui/QtPrompter.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     installReconnectWindow();
     installCoreWindows();
     installLookupService();
+    installLookupDialogs();
     // Only a person can answer the connection dialog.
     if (!unattended)
         installAccessDialog();
