@@ -197,21 +197,23 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
     if (leavesFolder(name)) {
         m_result.files.push_back({name, FtpFileStatus::Failed,
                                   QStringLiteral("The name leaves its folder and was not sent: ") + name, false});
-        if (m_link == Link::Ready) {
+        if (m_result.connected) {
             notify(Subiendo, titulo, QStringLiteral("** FALLO  ") + name);
             showNotification();
         }
         return;
     }
-    if (m_link != Link::Ready) {
+    if (!m_result.connected) {
         failUnreached(name);
         return;
     }
-    if (m_client.FTPUploadFile(localPath(name), name)) {
+    // After a lost connection every later file still gets its try and its reconnection: the server may be
+    // back. Without the remote folder nothing is sent, so a file goes straight to the reconnection.
+    if (m_link == Link::Ready && m_client.FTPUploadFile(localPath(name), name)) {
         record(name, true);
         return;
     }
-    const QString firstError = m_client.GetLastErrorMessage();
+    const QString firstError = m_link == Link::Ready ? m_client.GetLastErrorMessage() : m_linkError;
     notify(Subiendo, listTexts ? titulo : QStringLiteral("Subiendo "), QStringLiteral("** FALLO  ") + name);
     m_link = connect();
     bool done = false;
@@ -275,13 +277,13 @@ void JobRun::uploadEveryLocalFile() {
     const QStringList names = QDir(m_dirDestino.isEmpty() ? QStringLiteral(".") : m_dirDestino)
                                   .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names) {
-        if (m_link == Link::Ready) {
+        if (m_result.connected) {
             notify(Subiendo, QStringLiteral("Subiendo Información"), QStringLiteral("Subiendo ") + name);
             showNotification();
             WorkGuard::processEvents();
         }
         uploadWithRetry(name, QStringLiteral("Subiendo Información"), false);
-        if (m_link == Link::Ready)
+        if (m_result.connected)
             WorkGuard::processEvents();
     }
 }

@@ -60,7 +60,7 @@ RecordWindows::~RecordWindows() {
 
 QByteArray patternBytes(int64_t size, int seed) {
     QByteArray b(static_cast<qsizetype>(size), Qt::Uninitialized);
-    uint32_t x = 2463534242u ^ static_cast<uint32_t>(seed * 7919 + 1);
+    uint32_t x = 2463534242u ^ (static_cast<uint32_t>(seed) * 7919u + 1u);
     for (qsizetype i = 0; i < b.size(); ++i) {
         x ^= x << 13;
         x ^= x >> 17;
