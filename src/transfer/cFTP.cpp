@@ -653,28 +653,23 @@ bool cFTP::RenameFTPFile(const QString& sExisting, const QString& sNewName) {
     return command(routine, {"RNFR " + from->toUtf8(), "RNTO " + to->toUtf8()});
 }
 
-bool cFTP::CreateFTPDirectory(const QString& sDirectory) {
-    const QString routine = QStringLiteral("CreateFTPDirectory");
+bool cFTP::pathCommand(const QString& routine, const QByteArray& verb, const QString& name) {
     if (!ready(routine))
         return false;
-    const auto path = absolutePath(sDirectory, routine);
-    return path && command(routine, {"MKD " + path->toUtf8()});
+    const auto path = absolutePath(name, routine);
+    return path && command(routine, {verb + ' ' + path->toUtf8()});
+}
+
+bool cFTP::CreateFTPDirectory(const QString& sDirectory) {
+    return pathCommand(QStringLiteral("CreateFTPDirectory"), "MKD", sDirectory);
 }
 
 bool cFTP::RemoveFTPDirectory(const QString& sDirectory) {
-    const QString routine = QStringLiteral("RemoveFTPDirectory");
-    if (!ready(routine))
-        return false;
-    const auto path = absolutePath(sDirectory, routine);
-    return path && command(routine, {"RMD " + path->toUtf8()});
+    return pathCommand(QStringLiteral("RemoveFTPDirectory"), "RMD", sDirectory);
 }
 
 bool cFTP::DeleteFTPFile(const QString& sRemote) {
-    const QString routine = QStringLiteral("DeleteFTPFile");
-    if (!ready(routine))
-        return false;
-    const auto path = absolutePath(sRemote, routine);
-    return path && command(routine, {"DELE " + path->toUtf8()});
+    return pathCommand(QStringLiteral("DeleteFTPFile"), "DELE", sRemote);
 }
 
 QString cFTP::GetFTPDirectory() {

@@ -119,6 +119,8 @@ private:
     bool ready(const QString& routine);
     std::optional<QString> absolutePath(const QString& name, const QString& routine);
     bool command(const QString& routine, const QList<QByteArray>& commands);
+    /// One command of a verb and an absolute path ("MKD /a/b").
+    bool pathCommand(const QString& routine, const QByteArray& verb, const QString& name);
     bool upload(const QString& sLocal, const QString& sRemote, bool withProgress, const QString& routine);
     bool download(const QString& sLocal, const QString& sRemote, bool withProgress, const QString& routine);
     bool setDirectory(const QString& sDir, bool record);
