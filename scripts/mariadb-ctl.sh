@@ -52,11 +52,14 @@ case "$cmd" in
       }
     fi
     [ -s "$portf" ] || pick_port >"$portf"
+    # A folder of its own for temporary tables: a restart from a test must not inherit the test's TMPDIR,
+    # which is gone once the test ends.
+    mkdir -p "$base/tmp"
     port=$(cat "$portf")
     user_opt=()
     if [ "$(id -u)" -eq 0 ]; then user_opt=(--user=root); fi
     setsid mariadbd --no-defaults --datadir="$data" --socket="$sock" --pid-file="$pidf" --port="$port" \
-      --bind-address=127.0.0.1 --skip-name-resolve --log-error="$log" "${user_opt[@]}" \
+      --bind-address=127.0.0.1 --skip-name-resolve --log-error="$log" --tmpdir="$base/tmp" "${user_opt[@]}" \
       --innodb-buffer-pool-size=128M --innodb-use-native-aio=0 --skip-log-bin \
       --max-connections=300 --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
       </dev/null >/dev/null 2>&1 &

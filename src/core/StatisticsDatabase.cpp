@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/TratamientoErrores.h"
 #include "db/DB_Dll.h"
+#include "platform/korvex/SettingsCheck.h"
 #include "platform/recordset/Connection.h"
 #include "platform/util/ProgramSettings.h"
 #include "platform/util/TextRules.h"
@@ -29,7 +30,8 @@ QString StatisticsLogin::user() {
 bool StatisticsLogin::password(QString& out) {
     const ProgramSettings& settings = ProgramSettings::instance();
     const QString key = QString::fromLatin1(PasswordKey);
-    if (!settings.contains(key))
+    // A damaged settings file is told to the user; its password is then missing, never a default.
+    if (!settingscheck::usable() || !settings.contains(key))
         return false;
     out = settings.value(key);
     return true;

@@ -7,13 +7,13 @@
 #include "platform/util/ErrorLog.h"
 #include "platform/util/TextRules.h"
 
-#include <QFile>
-
 QString carpetaLogErrores() {
     // TMPDIR is this system's name for the user's temporary folder (TEMP/TMP on the original's).
     QString folder = vb::trim(qEnvironmentVariable("TMPDIR"));
     if (folder.isEmpty())
         folder = ClsEquipo::instance().CarpetaTemporal();
+    if (folder.isEmpty())
+        return QString(); // no safe temporary folder (said on standard error): the log is not written
     folder = ClsHerramientas::instance().RutaConBarra(folder);
     if (!folder.endsWith(u'/'))
         folder += u'/';
@@ -23,12 +23,10 @@ QString carpetaLogErrores() {
 int TratamientoErrores(const ErrorInfo& error, const Variant& style, const Variant& routine) {
     int answer = 0;
     try {
-        const QString logPath = carpetaLogErrores() + QString::fromLatin1(errorlog::FileName);
-        {
-            // Created (or kept) before anything is shown, also when there is nothing to show.
-            QFile log(logPath);
-            (void)log.open(QIODevice::WriteOnly | QIODevice::Append);
-        }
+        const QString folder = carpetaLogErrores();
+        const QString logPath = folder.isEmpty() ? QString() : folder + QString::fromLatin1(errorlog::FileName);
+        // Created (or kept) before anything is shown, also when there is nothing to show.
+        errorlog::create(logPath);
         const QString message = errorlog::errorMessage(error.number, error.description);
         const QString routinePart = routine.isMissing() ? QString() : QStringLiteral(" - ") + routine.toString();
         const QString title = error.source + routinePart + QStringLiteral(" Aviso al operador!!! - 2 ");

@@ -13,7 +13,7 @@
 int TratamientoErrores(const ErrorInfo& error, const Variant& style = Variant(), const Variant& routine = Variant());
 
 /// The folder of the error log, ending in "/": $TMPDIR when set and not blank, else the library's
-/// temporary folder.
+/// temporary folder; empty when there is no safe temporary folder.
 QString carpetaLogErrores();
 
 /// Writes one line to the same log for a step that failed and was skipped without a box: the

@@ -2,21 +2,15 @@
 
 #include "platform/korvex/ClsDialogo.h"
 #include "platform/recordset/Connection.h"
+#include "platform/recordset/ConnectionText.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/util/TextRules.h"
 
 namespace {
-
-// A value that holds ";" (or starts with a quote) would end its pair early and let the rest be
-// read as further keys; quoted, it stays one value. Ordinary values are written bare.
+// Values are quoted so that each one reads back as given and ends no field early.
 QString connValue(const QString& v) {
-    if (!v.contains(u';') && !v.startsWith(u'{') && !v.startsWith(u'"') && !v.startsWith(u'\''))
-        return v;
-    QString q = v;
-    q.replace(u'}', QStringLiteral("}}"));
-    return u'{' + q + u'}';
+    return ConnectionText::textValue(v);
 }
-
 } // namespace
 
 DB_Dll::DB_Dll() = default;

@@ -68,7 +68,8 @@ public:
     /// Whether a table or view of that name exists (letter case and surrounding blanks ignored).
     bool ExisteTablaDB(const QString& Tabla);
     /// The text of column CampoDevuelto in the first row whose Campo equals ValorBuscado; the empty
-    /// text when there is none. The value reaches the statement as a quoted literal.
+    /// text when there is none. The value reaches the statement as a quoted literal. IgnoraError: any
+    /// failure gives the empty text, without a box and without a reconnection.
     Variant DatosTabla(const QString& Tabla, const QString& ValorBuscado, const QString& CampoDevuelto,
                        const QString& Campo = QStringLiteral("Codigo"), Variant Tipodato = Variant(8),
                        const QString& Condicion = QString(), bool UsaTrim = true, bool IgnoraError = false);
@@ -79,8 +80,8 @@ public:
     QString serverConnectionString() const;
     /// The local-file connection text; the user and password go under the given key names.
     QString localConnectionString(const QString& CadenaID, const QString& CadenaPWD) const;
-    /// The dialect of this object's own connection: Oracle or MySQL when gConnString names them,
-    /// SQL Server otherwise.
+    /// The dialect of this object's own connection, asked of the connection (once open, the server it
+    /// reached; before, the provider or driver gConnString names): Oracle, MySQL, else SQL Server.
     SqlDialect connectionDialect() const;
 
     // ---- values into SQL ----------------------------------------------------------------------
@@ -149,14 +150,21 @@ public:
 
     // ---- statement execution and recordsets ---------------------------------------------------
     /// Runs a statement or script on gCnn; the statement comes back prepared ("@Admin_" removed or
-    /// the restricted views applied). Never raises: a failure stays in gCnn().errors(). A lost link
-    /// is retried silently, then the operator is asked (No ends the program).
+    /// the restricted views applied). Never raises: a failure stays in gCnn().errors().
+    /// A statement is sent again after a reconnection only when it cannot have reached the server (a
+    /// write goes only over a link checked alive just before; one found dead is reconnected silently,
+    /// then the operator is asked, and No ends the program) or when it writes nothing. A write whose
+    /// link dropped while it ran is not sent again: it fails with SQLSTATE adoerr::StateOutcomeUnknown
+    /// and its caller decides. Inside a transaction (the connection's, or a statement naming TRANS) a
+    /// lost link is never reconnected here: the statement fails and the caller rolls back.
     void EjecutaConsultaSQL(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS = nullptr);
     /// As EjecutaConsultaSQL after making sure the connection is open (a box when it cannot be).
     void EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS = nullptr);
     /// Opens LRCS (client-side, read into memory) on the statement rewritten for the user's views
     /// (written back into SentenciaSQL), on Conexionactiva or gCnn. Errors are handled here: the
-    /// reconnect protocol for a lost link, the error box for the rest (the recordset stays closed).
+    /// reconnect protocol for a lost link (at most two silent reconnections per call, none inside a
+    /// transaction; a statement that writes is sent again only as EjecutaConsultaSQL would), the
+    /// error box for the rest (the recordset stays closed).
     void AbrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* Conexionactiva = nullptr,
                         int CursorType = 0, int LockType = 1, long Options = -1, bool ConvOracle = true);
     /// Closes the recordset when it is open (a pending edit is dropped first).
@@ -202,12 +210,24 @@ public:
 
 private:
     enum class AccionPerdida { Reintentar, OtroError };
+    /// `contador` counts the silent reconnections of the calling routine's current call.
     long AnalizaErrorConexion(int32_t numero, int& contador, const QString& rutina);
     bool ReconectarConAviso(int Intentos, const QString& Mensaje);
     void prepararSentencia(QString& SentenciaSQL) const;
     void limpiarAvisoTruncado(const QString& SentenciaSQL);
     void ejecutarEnConexion(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS);
-    void registrarSentenciaNoEjecutada(const QString& rutina);
+    bool abrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* Conexionactiva, int CursorType,
+                        int LockType, long Options, bool ConvOracle, bool silencioso);
+    /// The statement writes nothing, so sending it again after its link dropped is harmless.
+    static bool repetible(const QString& sentencia, const Connection& cnn);
+    bool admiteReconexion(const QString& sentencia);
+    static bool enlaceCaido(Connection& cnn);
+    static bool enlacePerdido(const Connection& cnn);
+    bool reconectarParaReenviar(int& reconexiones, const QString& rutina);
+    static void marcarFallo(Connection& cnn, const QString& rutina, const QString& descripcion,
+                            const QString& sqlState);
+    void registrarFallo(const QString& rutina, const QString& descripcion, const QString& sqlState);
+    static QString textoResultadoIncierto();
     static QString textoPerdidaConexion();
     static AccionPerdida perdidaEnBusqueda(DB_Dll& duenio, int& contador, bool esDatosTabla);
     static int preguntarOtroError(const RuntimeError& e);
@@ -220,10 +240,8 @@ private:
     bool buscarEnEsquema(int esquema, const std::vector<Variant>& restricciones, const QString& columna,
                          const QString& buscado, const QString& rutina);
 
-    // Silent reconnections made since the last success, per routine, and whether the lost-connection
-    // question is on screen; they live as long as the object.
-    int m_reconexionesAbrirRecordset = 0;
-    int m_reconexionesAsegurarConexion = 0;
+    // Whether the lost-connection question is on screen; it lives as long as the object. (The silent
+    // reconnections are counted per call, so that no call can loop.)
     bool m_preguntaReconexionVisible = false;
     bool accessDialogStep();
     bool localFileStep();

@@ -84,7 +84,9 @@ void DB_Dll::administratorTest(bool MuestraError) {
     const Variant administrador =
         DatosTabla(QStringLiteral("ta_usuarios"), gUsuarioSistema, QStringLiteral("Administrador"),
                    QStringLiteral("nombre"), Variant(8), QString(), true, false);
-    gEsAdmin = vb::val(administrador.toString()) == 1;
+    // The column is a BIT: it reads as a Boolean ("True"), or as 1 where it is stored as a number.
+    gEsAdmin = vb::equals(vb::trim(administrador.toString()), QStringLiteral("True")) ||
+               vb::val(administrador.toString()) == 1;
 }
 
 void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString& ConnString, bool ValidaAdmin,

@@ -82,19 +82,20 @@ QString DB_Dll::sentenciaExiste(bool st, const QString& Tabla, const QString& Va
 }
 
 DB_Dll::AccionPerdida DB_Dll::perdidaEnBusqueda(DB_Dll& duenio, int& contador, bool esDatosTabla) {
-    Errors& errores = duenio.gCnn().errors();
-    if (errores.isEmpty() || errores.item(0).nativeError != adoerr::NativeLinkFailure)
+    // Inside a transaction a reconnection would drop it: the lookup fails and the caller rolls back.
+    if (!enlacePerdido(duenio.gCnn()) || duenio.gCnn().inTransaction())
         return AccionPerdida::OtroError;
+    // Every reconnection of the call counts, so that a lookup failing after each one cannot loop.
     const auto contar = [&contador]() { return ++contador < 3 ? AccionPerdida::Reintentar : AccionPerdida::OtroError; };
     duenio.ReintentaConectar();
     if (duenio.gOpenFlag)
         return contar();
     if (esDatosTabla) {
-        for (;;) {
+        for (int fallos = 0;;) {
             duenio.ReintentaConectar();
             if (duenio.gOpenFlag)
-                return AccionPerdida::Reintentar;
-            if (++contador < 3)
+                return contar();
+            if (++fallos < 3)
                 continue;
             if (msgBox(textoPerdidaConexion(), mb::YesNo + mb::Critical, QStringLiteral("AVISO AL OPERADOR")) !=
                 mb::Yes)
@@ -190,9 +191,14 @@ Variant DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado, co
         Recordset rs;
         try {
             QString abierta = sentencia;
-            AbrirRecordset(abierta, rs, &gCnn(), ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
-            if (!gOpenFlag)
+            // Told to ignore errors, the opening shows nothing either.
+            abrirRecordset(abierta, rs, &gCnn(), ado::OpenForwardOnly, ado::LockReadOnly, -1, true, IgnoraError);
+            if (!gOpenFlag || (IgnoraError && rs.state() != ado::StateOpen))
                 return Variant(QString());
+            // The opening has already told the operator why it failed; reading the closed recordset
+            // would only add a second, misleading box.
+            if (rs.state() != ado::StateOpen)
+                return Variant();
             Variant resultado{QString()};
             if (!rs.bof())
                 resultado = Variant(ClsHerramientas::instance().ValorCampo(rs.value(CampoDevuelto)).toString());

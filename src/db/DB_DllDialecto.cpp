@@ -61,7 +61,7 @@ QString rowLimit(const QString& valor) {
 // A quoted code made of digits only ('20241231') is a code, not a date.
 bool looksLikeDate(const QString& text) {
     for (QChar c : text)
-        if (!c.isDigit() && c != u' ')
+        if (!vb::isAsciiDigit(c) && c != u' ')
             return true;
     return false;
 }
@@ -161,7 +161,7 @@ QString DB_Dll::SS_TSinonimos(const QString& statement) const {
 }
 
 QString DB_Dll::ORACLE_Dicc(const QString& valor) const {
-    if (!vb::contains(gConnString, QStringLiteral("ORACLE")))
+    if (connectionDialect() != SqlDialect::Oracle)
         return valor;
     if (ClsHerramientas::instance().ContarPalabras(valor) < 2)
         return vb::equals(valor, QStringLiteral("LEN")) ? QStringLiteral("LENGTH") : valor;

@@ -1,6 +1,8 @@
 // Statement execution and recordsets of DB_Dll: every statement of the program goes through here.
 #include "db/DB_Dll.h"
 
+#include "db/StatementEffect.h"
+
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
@@ -15,9 +17,6 @@ namespace {
 // A statement that carries its own transaction keeps every error, so its caller can roll back.
 bool esTransaccion(const QString& sentencia) {
     return vb::contains(sentencia, QStringLiteral("TRANS"));
-}
-bool esOracle(const QString& connString) {
-    return vb::contains(connString, QStringLiteral("ORACLE"));
 }
 } // namespace
 
@@ -41,7 +40,7 @@ void DB_Dll::limpiarAvisoTruncado(const QString& SentenciaSQL) {
 }
 
 void DB_Dll::ejecutarEnConexion(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS) {
-    if (esOracle(gCnn().connectionString())) {
+    if (connectionDialect() == SqlDialect::Oracle) {
         EjecutaScriptSQL(SentenciaSQL, RecordsAffected);
         return;
     }
@@ -52,21 +51,73 @@ void DB_Dll::ejecutarEnConexion(QString& SentenciaSQL, long& RecordsAffected, Re
         *LRCS = std::move(filas);
 }
 
-void DB_Dll::registrarSentenciaNoEjecutada(const QString& rutina) {
-    // The connection came back but the statement was never run again: the caller must not read
-    // that as success, so the errors collection says so and the log keeps a line of it.
+void DB_Dll::marcarFallo(Connection& cnn, const QString& rutina, const QString& descripcion, const QString& sqlState) {
+    // The caller must not read what happened as success: the errors collection says so.
     AdoError e;
     e.number = adoerr::Unspecified;
     e.nativeError = adoerr::NativeLinkFailure;
-    e.sqlState = QStringLiteral("08S01");
-    e.description = QStringLiteral("La sentencia no se ejecutó: se perdió la conexión con el servidor.");
+    e.sqlState = sqlState;
+    e.description = descripcion;
     e.source = rutina;
-    gCnn().errors().clear();
-    gCnn().errors().add(e);
+    cnn.errors().clear();
+    cnn.errors().add(e);
+}
+
+void DB_Dll::registrarFallo(const QString& rutina, const QString& descripcion, const QString& sqlState) {
+    // Nobody is shown this failure here, so the log keeps a line of it too.
+    marcarFallo(gCnn(), rutina, descripcion, sqlState);
     const QString linea = errorlog::formatLine(Clock::instance().now(), QStringLiteral("- ") + rutina,
-                                               errorlog::errorMessage(e.number, e.description),
+                                               errorlog::errorMessage(adoerr::Unspecified, descripcion),
                                                QStringLiteral("Respondió : "), QString());
     errorlog::append(errorLogPath(), linea);
+}
+
+QString DB_Dll::textoResultadoIncierto() {
+    return QStringLiteral("Se perdió la conexión con el servidor mientras se ejecutaba la sentencia: no se sabe "
+                          "si llegó a ejecutarse, y no se volvió a enviar.");
+}
+
+bool DB_Dll::repetible(const QString& sentencia, const Connection& cnn) {
+    return StatementEffect::writesNothing(sentencia, cnn.backendKind() == BackendKind::MySql);
+}
+
+bool DB_Dll::admiteReconexion(const QString& sentencia) {
+    // Reconnecting drops the open transaction, and what follows would commit on its own: inside one
+    // the statement fails and the caller rolls back.
+    return !esTransaccion(sentencia) && !gCnn().inTransaction();
+}
+
+bool DB_Dll::enlaceCaido(Connection& cnn) {
+    return cnn.state() == ado::StateOpen && !cnn.isAlive();
+}
+
+bool DB_Dll::enlacePerdido(const Connection& cnn) {
+    const Errors& errores = cnn.errors();
+    return !errores.isEmpty() && errores.item(0).nativeError == adoerr::NativeLinkFailure;
+}
+
+bool DB_Dll::reconectarParaReenviar(int& reconexiones, const QString& rutina) {
+    // True when the link is back and the statement may be sent again. Every successful reconnection of
+    // the call counts: at the third the statement is given up, so that no call loops.
+    const auto contar = [&]() {
+        if (++reconexiones < 3)
+            return true;
+        registrarFallo(rutina, QStringLiteral("La sentencia no se ejecutó: se perdió la conexión con el servidor."),
+                       QStringLiteral("08S01"));
+        return false;
+    };
+    ReintentaConectar();
+    if (gOpenFlag)
+        return contar();
+    for (int fallos = 0;;) {
+        ReintentaConectar();
+        if (gOpenFlag)
+            return contar();
+        if (++fallos < 3)
+            continue;
+        if (msgBox(textoPerdidaConexion(), mb::YesNo + mb::Critical, QStringLiteral("AVISO AL OPERADOR")) != mb::Yes)
+            terminateProcess(1);
+    }
 }
 
 QString DB_Dll::textoPerdidaConexion() {
@@ -78,42 +129,35 @@ QString DB_Dll::textoPerdidaConexion() {
 }
 
 void DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS) {
+    const QString rutina = QStringLiteral("EjecutaConsultaSQL");
     prepararSentencia(SentenciaSQL);
-    int intentos = 0;
+    const bool soloLee = repetible(SentenciaSQL, gCnn());
+    int reconexiones = 0;
     for (;;) {
+        // A write goes only over a link just found alive. A link found dead here never received the
+        // statement, so reconnecting and sending it is safe.
+        if (!soloLee && admiteReconexion(SentenciaSQL) && enlaceCaido(gCnn())) {
+            if (reconectarParaReenviar(reconexiones, rutina))
+                continue;
+            return;
+        }
         try {
             ejecutarEnConexion(SentenciaSQL, RecordsAffected, LRCS);
             limpiarAvisoTruncado(SentenciaSQL);
             return;
         } catch (const RuntimeError&) {
-            Errors& errores = gCnn().errors();
-            if (errores.isEmpty() || esTransaccion(SentenciaSQL))
+            // Any failure but a lost link (a truncation that wrote no row included) stays in the errors
+            // collection, which is how the caller learns that the statement failed.
+            if (!enlacePerdido(gCnn()) || !admiteReconexion(SentenciaSQL))
                 return;
-            if (errores.item(0).nativeError != adoerr::NativeLinkFailure) {
-                // Any other failure (a truncation that wrote no row included) stays in the errors
-                // collection, which is how the caller learns that the statement failed.
-                return;
-            }
-            ReintentaConectar();
-            if (gOpenFlag) {
-                if (++intentos < 3)
-                    continue;
-                registrarSentenciaNoEjecutada(QStringLiteral("EjecutaConsultaSQL"));
+            if (!soloLee) {
+                // The server may have run it, in part or whole: sending it again could write twice.
+                registrarFallo(rutina, textoResultadoIncierto(), QLatin1String(adoerr::StateOutcomeUnknown));
                 return;
             }
-            bool reconectado = false;
-            while (!reconectado) {
-                ReintentaConectar();
-                if (gOpenFlag) {
-                    reconectado = true;
-                    break;
-                }
-                if (++intentos < 3)
-                    continue;
-                if (msgBox(textoPerdidaConexion(), mb::YesNo + mb::Critical, QStringLiteral("AVISO AL OPERADOR")) !=
-                    mb::Yes)
-                    terminateProcess(1);
-            }
+            if (reconectarParaReenviar(reconexiones, rutina))
+                continue;
+            return;
         }
     }
 }
@@ -121,7 +165,7 @@ void DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, long& RecordsAffected, Re
 void DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS) {
     prepararSentencia(SentenciaSQL);
     try {
-        if (esOracle(gCnn().connectionString())) {
+        if (connectionDialect() == SqlDialect::Oracle) {
             EjecutaScriptSQL(SentenciaSQL, RecordsAffected);
         } else {
             if (!AsegurarConexion()) {
@@ -147,9 +191,17 @@ void DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, R
 
 void DB_Dll::AbrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* Conexionactiva, int CursorType,
                             int LockType, long Options, bool ConvOracle) {
+    abrirRecordset(SentenciaSQL, LRCS, Conexionactiva, CursorType, LockType, Options, ConvOracle, false);
+}
+
+bool DB_Dll::abrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* Conexionactiva, int CursorType,
+                            int LockType, long Options, bool ConvOracle, bool silencioso) {
+    const QString rutina = QStringLiteral("AbrirRecordset");
     QString fuente;
+    int reconexiones = 0;
     // Each step can be run again (retry) or skipped (ignore) after an error, as the operator decides.
     for (int paso = 1; paso <= 7; ++paso) {
+        bool incierto = false;
         try {
             switch (paso) {
             case 1:
@@ -162,38 +214,64 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* 
                 SentenciaSQL = SS_TSinonimos(SentenciaSQL);
                 break;
             case 4:
-                if (!AsegurarConexion())
+                // Quietly, a closed connection is not opened: opening it may ask the operator.
+                if (silencioso ? gCnn().state() != ado::StateOpen : !AsegurarConexion())
                     throw RuntimeError(errnum::ObjectDefined1, QStringLiteral("No hay conexión con la base de datos."),
                                        QStringLiteral("DB_Dll"));
                 break;
             case 5:
                 fuente = SentenciaSQL;
-                if (vb::inStr(gCnn().connectionString(), QStringLiteral("ORACLE")) > 1 && ConvOracle)
+                if (connectionDialect() == SqlDialect::Oracle && ConvOracle)
                     fuente = ORACLE_Dicc(SentenciaSQL);
                 break;
-            case 6:
-                LRCS.open(fuente, Conexionactiva ? *Conexionactiva : gCnn(), CursorType, LockType, Options);
+            case 6: {
+                Connection& cnn = Conexionactiva ? *Conexionactiva : gCnn();
+                const bool soloLee = repetible(fuente, cnn);
+                if (!soloLee && enlaceCaido(cnn)) {
+                    // Not sent yet: the reconnection below may send it safely.
+                    throw RuntimeError(adoerr::Unspecified,
+                                       QStringLiteral("Se perdió la conexión con el servidor antes de enviar la "
+                                                      "sentencia."),
+                                       QStringLiteral("DB_Dll"));
+                }
+                try {
+                    LRCS.open(fuente, cnn, CursorType, LockType, Options);
+                } catch (const RuntimeError&) {
+                    incierto = !soloLee && enlacePerdido(cnn);
+                    throw;
+                }
                 break;
+            }
             case 7:
                 QCoreApplication::processEvents();
                 break;
             }
         } catch (const RuntimeError& e) {
-            const long accion =
-                AnalizaErrorConexion(e.number(), m_reconexionesAbrirRecordset, QStringLiteral("AbrirRecordset"));
-            if (accion == 1) {
-                --paso;
-                continue;
+            if (silencioso)
+                return false;
+            ErrorInfo error = e.info();
+            if (incierto) {
+                // The statement writes and may have run: it is not sent again unless the operator says so.
+                marcarFallo(Conexionactiva ? *Conexionactiva : gCnn(), rutina, textoResultadoIncierto(),
+                            QLatin1String(adoerr::StateOutcomeUnknown));
+                error = ErrorInfo{adoerr::Unspecified, textoResultadoIncierto(), QStringLiteral("DB_Dll")};
+            } else {
+                const long accion = AnalizaErrorConexion(e.number(), reconexiones, rutina);
+                if (accion == 1) {
+                    --paso;
+                    continue;
+                }
+                if (accion == 2)
+                    terminateProcess(1);
             }
-            if (accion == 2)
-                terminateProcess(1);
-            const int respuesta = ClsHerramientas::instance().MostrarError(e.info(), QStringLiteral("AbrirRecordset"));
+            const int respuesta = ClsHerramientas::instance().MostrarError(error, rutina);
             if (respuesta == mb::Retry)
                 --paso;
             else if (respuesta != mb::Ignore)
-                return;
+                return false;
         }
     }
+    return LRCS.state() == ado::StateOpen;
 }
 
 void DB_Dll::CierraRecordset(Recordset& LrcsTemp) {

@@ -13,6 +13,7 @@
 #include <cmath>
 
 bool DB_Dll::AsegurarConexion() {
+    int reconexiones = 0;
     for (;;) {
         try {
             Connection& cnn = gCnn();
@@ -21,8 +22,7 @@ bool DB_Dll::AsegurarConexion() {
             gOpenFlag = cnn.state() == ado::StateOpen;
             return gOpenFlag;
         } catch (const RuntimeError& e) {
-            const long accion =
-                AnalizaErrorConexion(e.number(), m_reconexionesAsegurarConexion, QStringLiteral("AsegurarConexion"));
+            const long accion = AnalizaErrorConexion(e.number(), reconexiones, QStringLiteral("AsegurarConexion"));
             if (accion == 1)
                 continue;
             if (accion == 2)
@@ -62,12 +62,19 @@ bool DB_Dll::ReintentaConectar() {
 long DB_Dll::AnalizaErrorConexion(int32_t numero, int& contador, const QString& rutina) {
     if (numero != adoerr::ObjectClosed && numero != adoerr::InvalidConnection && numero != adoerr::Unspecified)
         return 0;
+    // A reconnection would drop the open transaction, and what follows would commit on its own: the
+    // step fails and the caller rolls back.
+    if (gCnn().inTransaction())
+        return 0;
     if (contador < 2) {
+        // The count is not reset by a success: a step that fails again after every reconnection
+        // would otherwise run for ever, with nobody asked.
         ++contador;
-        if (ReintentaConectar()) {
-            contador = 0;
+        if (ReintentaConectar())
             return 1;
-        }
+    } else if (gCnn().isAlive()) {
+        // Two reconnections in this call did not help and the link answers: it is not the link.
+        return 0;
     }
     // A question from an earlier error may still be on screen: this one takes the ordinary path.
     if (m_preguntaReconexionVisible)
@@ -81,11 +88,7 @@ long DB_Dll::AnalizaErrorConexion(int32_t numero, int& contador, const QString& 
     m_preguntaReconexionVisible = false;
     if (respuesta != mb::Yes)
         return 2;
-    if (ReconectarConAviso(10, rutina)) {
-        contador = 0;
-        return 1;
-    }
-    return 2;
+    return ReconectarConAviso(10, rutina) ? 1 : 2;
 }
 
 bool DB_Dll::ReconectarConAviso(int Intentos, const QString& Mensaje) {

@@ -2,6 +2,8 @@
 #include "DB_Dll.h"
 
 #include "platform/korvex/ClsHerramientas.h"
+#include "platform/recordset/Connection.h"
+#include "platform/recordset/ConnectionText.h"
 #include "platform/util/TextRules.h"
 
 #include <algorithm>
@@ -37,11 +39,24 @@ QString escapeText(QString body, SqlDialect dialect) {
 } // namespace
 
 SqlDialect DB_Dll::connectionDialect() const {
-    if (vb::contains(gConnString, QStringLiteral("ORACLE")))
+    // What the connection speaks to, from its provider or driver (or, once open, from the server
+    // itself); never a word found somewhere in the text, where a password or database name could
+    // put it.
+    BackendKind kind = BackendKind::None;
+    if (m_cnn && m_cnn->state() == ado::StateOpen)
+        kind = m_cnn->backendKind();
+    else if (!gConnString.isEmpty())
+        kind = ConnectionText::translate(gConnString).kind;
+    else if (m_cnn)
+        kind = m_cnn->backendKind();
+    switch (kind) {
+    case BackendKind::Oracle:
         return SqlDialect::Oracle;
-    if (vb::contains(gConnString, QStringLiteral("MySQL")))
+    case BackendKind::MySql:
         return SqlDialect::MySql;
-    return SqlDialect::SqlServer;
+    default:
+        return SqlDialect::SqlServer;
+    }
 }
 
 QString DB_Dll::SQLValue(const Variant& valor, const QString& Tipo, SqlDialect dialect) const {

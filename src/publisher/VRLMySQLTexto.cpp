@@ -2,8 +2,8 @@
 
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/WorkGuard.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 void GrabarArchivoTexto(const QString& archivo, const QString& linea, bool nuevo) {
@@ -11,8 +11,7 @@ void GrabarArchivoTexto(const QString& archivo, const QString& linea, bool nuevo
     if (!f.open(QIODevice::WriteOnly | (nuevo ? QIODevice::Truncate : QIODevice::Append)))
         return;
     f.write((linea + QStringLiteral("\r\n")).toUtf8());
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    WorkGuard::processEvents();
 }
 
 QString CopiarTexto(const QString& texto) {

@@ -89,3 +89,12 @@ TEST_F(TratamientoErroresTest, LogFolderIsTmpdirElseTheLibrarysTemporaryFolder) 
     EXPECT_TRUE(carpetaLogErrores().endsWith(u'/'));
     EXPECT_TRUE(carpetaLogErrores().startsWith(QStringLiteral("/tmp/"))) << carpetaLogErrores().toStdString();
 }
+
+TEST_F(TratamientoErroresTest, APlantedLinkIsNeverFollowed) {
+    const QString victim = path(QStringLiteral("someone-elses-file"));
+    ASSERT_TRUE(QFile::link(victim, path(QStringLiteral("KXERR.LOG"))));
+    EXPECT_EQ(TratamientoErrores(ErrorInfo{0, QStringLiteral("nada"), QString()}), 0); // creates the log
+    prompts().answer(mb::Ignore);
+    EXPECT_EQ(TratamientoErrores(kError), mb::Ignore); // the answer stands without the line
+    EXPECT_FALSE(QFile::exists(victim));
+}

@@ -66,3 +66,11 @@ TEST_F(DbErrorRoutineTest, CallerChosenLogFile) {
     db.TratamientoErrores(ErrorInfo{5, QStringLiteral("x"), QString()});
     EXPECT_TRUE(readAll(logBesideProgram()).endsWith(QStringLiteral("Respondió : Abortar\r\n")));
 }
+
+TEST_F(DbErrorRoutineTest, TheLogBesideTheProgramFollowsNoLink) {
+    const QString victim = path(QStringLiteral("someone-elses-file"));
+    ASSERT_TRUE(QFile::link(victim, logBesideProgram()));
+    prompts().answer(mb::Abort);
+    EXPECT_EQ(db.TratamientoErrores(ErrorInfo{5, QStringLiteral("x"), QString()}), mb::Abort);
+    EXPECT_FALSE(QFile::exists(victim));
+}

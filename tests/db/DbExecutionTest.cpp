@@ -108,8 +108,9 @@ TEST_P(Execution, AFailedStatementIsSeenInTheErrorsCollectionNotRaised) {
             const Errors& errores = gDB().gCnn().errors();
             ASSERT_FALSE(errores.isEmpty()) << c.sql.toStdString();
             EXPECT_EQ(errores.item(0).number, c.number) << c.sql.toStdString();
-            if (c.native != 0)
+            if (c.native != 0) {
                 EXPECT_EQ(errores.item(0).nativeError, c.native) << c.sql.toStdString();
+            }
             EXPECT_FALSE(errores.item(0).sqlState.isEmpty());
         }
     }
@@ -178,4 +179,39 @@ TEST_P(Execution, AClosedConnectionIsOpenedAgainBeforeTheQuery) {
     ASSERT_EQ(rs.state(), ado::StateOpen);
     EXPECT_EQ(rs.value(QStringLiteral("uno")).toInt32(), 1);
     EXPECT_TRUE(gDB().gOpenFlag);
+}
+
+TEST_P(Execution, AStepFailingAfterEveryReconnectionEndsWithTheOperatorsAnswer) {
+    // A connection that was never opened fails however often gDB's own link is renewed: the silent
+    // reconnections of one call are bounded, then the operator (or an unattended run's Abort) decides.
+    Connection nunca;
+    for (bool desatendido : {false, true}) {
+        SCOPED_TRACE(desatendido ? "unattended" : "operator");
+        std::unique_ptr<Prompter> guionizado;
+        if (desatendido) {
+            runmode::setUnattended(true);
+            guionizado = Prompter::install(std::make_unique<UnattendedPrompter>());
+        } else {
+            prompts().answer(mb::Abort);
+        }
+        Recordset rs;
+        QString consulta = QStringLiteral("SELECT 1 AS uno");
+        {
+            HangGuard guardia(60, "AbrirRecordset");
+            gDB().AbrirRecordset(consulta, rs, &nunca);
+        }
+        EXPECT_EQ(rs.state(), ado::StateClosed);
+        if (desatendido) {
+            Prompter::install(std::move(guionizado));
+            runmode::setUnattended(false);
+        }
+    }
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_EQ(prompts().records()[0].style, mb::AbortRetryIgnore + mb::Critical);
+    EXPECT_TRUE(readAll(path(QStringLiteral("KXERR.LOG"))).contains(QStringLiteral("Abortar")));
+    // gDB's own connection is unharmed.
+    Recordset rs;
+    QString consulta = QStringLiteral("SELECT 1 AS uno");
+    gDB().AbrirRecordset(consulta, rs);
+    EXPECT_EQ(rs.state(), ado::StateOpen);
 }

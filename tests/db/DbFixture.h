@@ -10,6 +10,12 @@
 #include "platform/util/Clock.h"
 
 #include <QDateTime>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -53,6 +59,95 @@ public:
 
 private:
     State* m_s;
+};
+
+/// Ends the test process when the code it guards has not returned in time, so that a loop that never
+/// ends fails the test instead of stalling the suite.
+class HangGuard {
+public:
+    HangGuard(int seconds, const char* what)
+        : m_thread([this, seconds, what] {
+              std::unique_lock lock(m_mutex);
+              if (!m_cv.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_done; })) {
+                  std::fprintf(stderr, "%s did not return within %d s: it loops\n", what, seconds);
+                  std::_Exit(1);
+              }
+          }) {}
+    ~HangGuard() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    std::thread m_thread; // last: it starts once the members above exist
+};
+
+/// Ends sessions of the test MariaDB from a thread and a connection of its own while the test's
+/// statement runs, as a server-side KILL or a dropped link does.
+class SessionKiller {
+public:
+    /// Kills session `id` once, `delayMs` after construction.
+    SessionKiller(const MariaDbServer& server, const QString& id, int delayMs)
+        : m_thread([this, text = server.connectionText(), id, delayMs] {
+              if (wait(delayMs))
+                  return;
+              Connection cnn;
+              try {
+                  cnn.open(text);
+                  cnn.execute(QStringLiteral("KILL ") + id);
+                  ++m_kills;
+              } catch (const RuntimeError&) {
+              }
+          }) {}
+    /// Kills, whenever it shows, every other session whose running statement holds `marker`.
+    SessionKiller(const MariaDbServer& server, const QString& marker)
+        : m_thread([this, text = server.connectionText(), marker] {
+              Connection cnn;
+              try {
+                  cnn.open(text);
+                  while (!wait(50)) {
+                      Recordset rs = cnn.execute(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST "
+                                                                "WHERE INFO LIKE '%%1%' AND ID <> CONNECTION_ID()")
+                                                     .arg(marker));
+                      for (; rs.state() == ado::StateOpen && !rs.eof(); rs.moveNext()) {
+                          try {
+                              cnn.execute(QStringLiteral("KILL ") + rs.value(QStringLiteral("ID")).toString());
+                              ++m_kills;
+                          } catch (const RuntimeError&) {
+                          }
+                      }
+                  }
+              } catch (const RuntimeError&) {
+              }
+          }) {}
+    ~SessionKiller() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+    int kills() const { return m_kills; }
+
+private:
+    /// Waits, or less when stopped; true once stopped.
+    bool wait(int ms) {
+        std::unique_lock lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop; });
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_stop = false;
+    std::atomic<int> m_kills{0};
+    std::thread m_thread; // last: it starts once the members above exist
 };
 
 /// gDB connected to a fresh SQLite ERP file or to the test MariaDB, with a scripted prompter, a
@@ -123,12 +218,13 @@ protected:
         Recordset rs = gDB().gCnn().execute(sql);
         return rs.state() == ado::StateOpen ? rs.recordCount() : -1;
     }
-    /// Ends gDB's connection from the server side, as a dropped link does.
-    void killConnection() {
+    /// The server's id of gDB's session.
+    QString sessionId() {
         Recordset rs = gDB().gCnn().execute(QStringLiteral("SELECT CONNECTION_ID() AS id"));
-        const QString id = rs.value(QStringLiteral("id")).toString();
-        ASSERT_EQ(m_server.adminSql(QStringLiteral("KILL ") + id), 0);
+        return rs.value(QStringLiteral("id")).toString();
     }
+    /// Ends gDB's connection from the server side, as a dropped link does.
+    void killConnection() { ASSERT_EQ(m_server.adminSql(QStringLiteral("KILL ") + sessionId()), 0); }
     /// A connection text of the same kind that reaches nobody (a closed port on 127.0.0.1).
     QString unreachableText() const {
         MariaDbServer closed = m_server;

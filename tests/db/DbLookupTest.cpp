@@ -1,6 +1,8 @@
 // Table lookups, maximum/minimum lookups and schema inspection through gDB, on both backends.
 #include "DbFixture.h"
 
+#include "db/SessionVariables.h"
+
 class Lookups : public DbTest {
 protected:
     void SetUp() override {
@@ -93,20 +95,80 @@ TEST_P(Lookups, DatosTablaTellsNullEmptyAndMissingApartOnlyAsText) {
     EXPECT_TRUE(prompts().records().empty());
 }
 
-TEST_P(Lookups, DatosTablaOnABadColumnAsksOrIgnores) {
-    EXPECT_EQ(gDB()
-                  .DatosTabla(m_t, QStringLiteral("B2"), QStringLiteral("NoHay"), QStringLiteral("Codigo"), Variant(8),
-                              QString(), true, true)
-                  .toString(),
-              QString());
-    EXPECT_TRUE(prompts().records().empty());
+TEST_P(Lookups, DatosTablaFailingAsksOnceOrIgnoresSilently) {
+    // A bad column fails in the lookup itself, a missing table in the opening of its recordset: either way
+    // one box (none when told to ignore errors), never a second one about a closed recordset.
+    const struct {
+        const char* caso;
+        QString tabla;
+        QString campo;
+        QString tituloContiene;
+    } cases[] = {
+        {"bad column", m_t, QStringLiteral("NoHay"), QStringLiteral("Aviso al Operador")},
+        {"missing table", QStringLiteral("NO_EXISTE_") + m_suffix, QStringLiteral("Codigo"),
+         QStringLiteral("AbrirRecordset")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caso);
+        const size_t antes = prompts().records().size();
+        const Variant ignorado = gDB().DatosTabla(c.tabla, QStringLiteral("B2"), c.campo, QStringLiteral("Codigo"),
+                                                  Variant(8), QString(), true, true);
+        EXPECT_EQ(ignorado.type(), Variant::Type::String);
+        EXPECT_EQ(ignorado.toString(), QString());
+        EXPECT_EQ(prompts().records().size(), antes);
 
-    prompts().answer(mb::Abort);
-    const Variant r = gDB().DatosTabla(m_t, QStringLiteral("B2"), QStringLiteral("NoHay"));
-    EXPECT_TRUE(r.isEmpty());
-    ASSERT_EQ(prompts().records().size(), 1u);
-    EXPECT_EQ(prompts().records()[0].title, QStringLiteral("Aviso al Operador"));
-    EXPECT_EQ(prompts().records()[0].style, mb::AbortRetryIgnore + mb::Critical);
+        prompts().answer(mb::Abort);
+        EXPECT_TRUE(gDB().DatosTabla(c.tabla, QStringLiteral("B2"), c.campo).isEmpty());
+        ASSERT_EQ(prompts().records().size(), antes + 1);
+        const PromptRecord& caja = prompts().records().back();
+        EXPECT_TRUE(caja.title.contains(c.tituloContiene)) << caja.title.toStdString();
+        EXPECT_EQ(caja.style, mb::AbortRetryIgnore + mb::Critical);
+    }
+}
+
+TEST_P(Lookups, AnAdministratorIsAUserWhoseBitIsSet) {
+    // The user table of its own database (a file of its own here, a database of its own on the server).
+    QString texto;
+    QString base;
+    if (sqlite()) {
+        base = QStringLiteral("ADM");
+        SqliteFixture::create(folder(), base, QString());
+        texto = SqliteFixture::connectionText(folder(), base);
+    } else {
+        base = QStringLiteral("em_tavelin_adm_") + m_suffix;
+        run(QStringLiteral("DROP DATABASE IF EXISTS ") + base);
+        run(QStringLiteral("CREATE DATABASE ") + base);
+        MariaDbServer otra = m_server;
+        otra.database = base;
+        texto = otra.connectionText();
+    }
+    DB_Dll& db = gDB();
+    db.OpenServerADODB(false, ado::UseClient, texto, false, false);
+    ASSERT_TRUE(db.gOpenFlag);
+    // Named as the lookup writes it: MariaDB tells table names apart by letter case.
+    run(QStringLiteral("CREATE TABLE ta_usuarios (Nombre %1 NOT NULL, Administrador BIT NOT NULL)").arg(text(20)));
+    run(QStringLiteral("INSERT INTO ta_usuarios (Nombre, Administrador) VALUES ('ana', 1)"));
+    run(QStringLiteral("INSERT INTO ta_usuarios (Nombre, Administrador) VALUES ('pepe', 0)"));
+
+    db.gDBName = base;
+    const struct {
+        const char* usuario;
+        bool admin;
+    } cases[] = {{"ana", true}, {"pepe", false}, {"nadie", false}};
+    for (const auto& c : cases) {
+        gUsuarioSistema = QString::fromUtf8(c.usuario);
+        db.gEsAdmin = !c.admin;
+        db.OpenServerADODB(false, ado::UseClient, texto, true, true);
+        EXPECT_TRUE(db.gOpenFlag) << c.usuario;
+        EXPECT_EQ(db.gEsAdmin, c.admin) << c.usuario;
+    }
+    gUsuarioSistema.clear();
+    EXPECT_TRUE(prompts().records().empty());
+    if (!sqlite())
+        run(QStringLiteral("DROP DATABASE ") + base);
+    // Back on the test database, where the fixture drops its tables.
+    db.gDBName = QStringLiteral("ERP");
+    db.OpenServerADODB(false, ado::UseClient, m_text, false, false);
 }
 
 TEST_P(Lookups, MaximumMinimumAndLastCode) {

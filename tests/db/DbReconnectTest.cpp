@@ -50,21 +50,173 @@ TEST_P(Reconnect, AKilledSessionIsReconnectedSilently) {
     EXPECT_TRUE(prompts().records().empty());
 }
 
-TEST_P(Reconnect, AStatementNeverRunAgainIsReportedAsNotExecuted) {
-    // The statement ends its own session every time it runs: after the third reconnection it is not
-    // run again, and the caller must not take that for success.
-    QString s = QStringLiteral("KILL CONNECTION_ID()");
+TEST_P(Reconnect, AWriteCutOffWhileItRanIsReportedAndNotSentAgain) {
+    // Whether the server ran such a statement, in part or whole, nobody knows: sending it again after a
+    // reconnection could write its rows twice.
+    const QString myisam = table(QStringLiteral("MYI"));
+    run(QStringLiteral("CREATE TABLE %1 (Codigo VARCHAR(10) NOT NULL) ENGINE=MyISAM").arg(myisam));
+    const QString origen = table(QStringLiteral("ORI"));
+    run(QStringLiteral("CREATE TABLE %1 (Codigo VARCHAR(10) NOT NULL)").arg(origen));
+    run(QStringLiteral("INSERT INTO %1 (Codigo) VALUES ('O1'), ('O2'), ('O3'), ('O4')").arg(origen));
+    const struct {
+        const char* caso;
+        QString sql;
+        QString tabla;
+        int matarTrasMs; ///< the session is killed this long after the statement starts; -1: it ends itself
+        long filasMin;
+        long filasMax;
+    } cases[] = {
+        {"a write, then a query killed while it runs",
+         QStringLiteral("INSERT INTO %1 (Codigo) VALUES ('B2'); SELECT SLEEP(3)").arg(m_table), m_table, 1000, 2, 2},
+        {"a write that ends its own session",
+         QStringLiteral("INSERT INTO %1 (Codigo) VALUES ('C3'); KILL CONNECTION_ID()").arg(m_table), m_table, -1, 3, 3},
+        {"four rows copied into a table without transactions, killed half-way",
+         QStringLiteral("INSERT INTO %1 (Codigo) SELECT Codigo FROM %2 WHERE SLEEP(0.5) = 0").arg(myisam, origen),
+         myisam, 1200, 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caso);
+        QString s = c.sql;
+        long afectados = 0;
+        {
+            std::optional<SessionKiller> asesino;
+            if (c.matarTrasMs >= 0)
+                asesino.emplace(m_server, sessionId(), c.matarTrasMs);
+            gDB().EjecutaConsultaSQL(s, afectados);
+        }
+        const Errors& errores = gDB().gCnn().errors();
+        ASSERT_EQ(errores.count(), 1);
+        EXPECT_EQ(errores.item(0).sqlState, QLatin1String(adoerr::StateOutcomeUnknown));
+        EXPECT_EQ(errores.item(0).number, adoerr::Unspecified);
+        EXPECT_TRUE(errores.item(0).description.contains(QStringLiteral("no se sabe si llegó a ejecutarse")));
+        EXPECT_TRUE(prompts().records().empty());
+
+        // The next write finds the link dead before sending it: it is reconnected and sent once.
+        QString siguiente = QStringLiteral("INSERT INTO %1 (Codigo) VALUES ('Z9')").arg(c.tabla);
+        gDB().EjecutaConsultaSQL(siguiente, afectados);
+        EXPECT_TRUE(gDB().gCnn().errors().isEmpty());
+        const long filas = count(QStringLiteral("SELECT * FROM %1 WHERE Codigo <> 'Z9'").arg(c.tabla));
+        EXPECT_GE(filas, c.filasMin);
+        EXPECT_LE(filas, c.filasMax);
+        EXPECT_EQ(count(QStringLiteral("SELECT * FROM %1 WHERE Codigo = 'Z9'").arg(c.tabla)), 1);
+        run(QStringLiteral("DELETE FROM %1 WHERE Codigo = 'Z9'").arg(c.tabla));
+    }
+    const QString log = readAll(path(QStringLiteral("KXERR.LOG")));
+    EXPECT_EQ(log.count(QStringLiteral("Rutina: - EjecutaConsultaSQL")), 3) << log.toStdString();
+}
+
+TEST_P(Reconnect, AbrirRecordsetLeavesAWriteCutOffToTheOperator) {
+    // A recordset opened on a text that writes follows the same rule: not sent again on its own.
+    prompts().answer(mb::Abort);
+    Recordset rs;
+    QString s = QStringLiteral("INSERT INTO %1 (Codigo) VALUES ('B2'); SELECT SLEEP(3) AS dormido").arg(m_table);
+    {
+        SessionKiller asesino(m_server, sessionId(), 1000);
+        gDB().AbrirRecordset(s, rs);
+    }
+    EXPECT_EQ(rs.state(), ado::StateClosed);
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_EQ(prompts().records()[0].style, mb::AbortRetryIgnore + mb::Critical);
+    EXPECT_TRUE(prompts().records()[0].text.contains(QStringLiteral("no se sabe si llegó a ejecutarse")));
+    ASSERT_FALSE(gDB().gCnn().errors().isEmpty());
+    EXPECT_EQ(gDB().gCnn().errors().item(0).sqlState, QLatin1String(adoerr::StateOutcomeUnknown));
+    ASSERT_TRUE(gDB().ReintentaConectar());
+    EXPECT_EQ(rows(), 2);
+}
+
+TEST_P(Reconnect, AQueryCutOffWhileItRanIsRunAgain) {
+    // A query writes nothing: running it again after a reconnection is harmless.
+    Recordset filas;
+    QString s = QStringLiteral("SELECT SLEEP(1) AS dormido, 7 AS siete");
     long afectados = 0;
-    gDB().EjecutaConsultaSQL(s, afectados);
+    {
+        SessionKiller asesino(m_server, sessionId(), 300);
+        gDB().EjecutaConsultaSQL(s, afectados, &filas);
+        EXPECT_EQ(asesino.kills(), 1);
+    }
+    EXPECT_TRUE(gDB().gCnn().errors().isEmpty());
+    ASSERT_EQ(filas.state(), ado::StateOpen);
+    EXPECT_EQ(filas.value(QStringLiteral("siete")).toInt32(), 7);
+    EXPECT_TRUE(prompts().records().empty());
+}
+
+TEST_P(Reconnect, AQueryCutOffAfterEveryReconnectionIsGivenUp) {
+    // After the third reconnection the statement is not run again, and the caller must not take that for
+    // success.
+    const QString marca = QStringLiteral("cortada_") + m_suffix;
+    QString s = QStringLiteral("SELECT SLEEP(5) AS ") + marca;
+    long afectados = 0;
+    int muertes = 0;
+    {
+        SessionKiller asesino(m_server, marca);
+        HangGuard guardia(60, "EjecutaConsultaSQL");
+        gDB().EjecutaConsultaSQL(s, afectados);
+        muertes = asesino.kills();
+    }
+    EXPECT_EQ(muertes, 3);
     const Errors& errores = gDB().gCnn().errors();
     ASSERT_EQ(errores.count(), 1);
     EXPECT_EQ(errores.item(0).number, adoerr::Unspecified);
     EXPECT_EQ(errores.item(0).nativeError, adoerr::NativeLinkFailure);
+    EXPECT_TRUE(errores.item(0).description.startsWith(QStringLiteral("La sentencia no se ejecutó")));
     EXPECT_TRUE(prompts().records().empty());
     const QString log = readAll(path(QStringLiteral("KXERR.LOG")));
     EXPECT_TRUE(log.contains(QStringLiteral("Rutina: - EjecutaConsultaSQL Mensaje Ha ocurrido el Siguiente Error")))
         << log.toStdString();
     EXPECT_TRUE(gDB().gOpenFlag);
+}
+
+TEST_P(Reconnect, ALostLinkInsideATransactionIsNotReconnected) {
+    // Reconnecting would drop the transaction, and what followed would commit on its own: the step
+    // fails, and the caller rolls back.
+    enum class Via { Ejecutar, Recordset, Existe, DatosTabla };
+    for (Via via : {Via::Ejecutar, Via::Recordset, Via::Existe, Via::DatosTabla}) {
+        SCOPED_TRACE(static_cast<int>(via));
+        DB_Dll& db = gDB();
+        db.gCnn().beginTrans();
+        QString primera = QStringLiteral("INSERT INTO %1 (Codigo) VALUES ('T1')").arg(m_table);
+        long afectados = 0;
+        db.EjecutaConsultaSQL(primera, afectados);
+        ASSERT_TRUE(db.gCnn().errors().isEmpty());
+        killConnection();
+
+        const size_t antes = prompts().records().size();
+        switch (via) {
+        case Via::Ejecutar: {
+            QString segunda = QStringLiteral("INSERT INTO %1 (Codigo) VALUES ('T2')").arg(m_table);
+            db.EjecutaConsultaSQL(segunda, afectados);
+            ASSERT_FALSE(db.gCnn().errors().isEmpty());
+            EXPECT_EQ(db.gCnn().errors().item(0).nativeError, adoerr::NativeLinkFailure);
+            break;
+        }
+        case Via::Recordset: {
+            prompts().answer(mb::Abort);
+            Recordset rs;
+            QString consulta = QStringLiteral("SELECT Codigo FROM %1").arg(m_table);
+            db.AbrirRecordset(consulta, rs);
+            EXPECT_EQ(rs.state(), ado::StateClosed);
+            break;
+        }
+        case Via::Existe:
+            prompts().answer(mb::Abort);
+            EXPECT_FALSE(db.ExisteEnTabla(m_table, QStringLiteral("A1")));
+            break;
+        case Via::DatosTabla:
+            prompts().answer(mb::Abort);
+            EXPECT_EQ(db.DatosTabla(m_table, QStringLiteral("A1"), QStringLiteral("Codigo")).toString(), QString());
+            break;
+        }
+        // Nothing replaced the connection behind the caller's back: the transaction is still its own.
+        EXPECT_TRUE(db.gCnn().inTransaction());
+        EXPECT_EQ(prompts().records().size() - antes, via == Via::Ejecutar ? 0u : 1u);
+        try {
+            db.gCnn().rollbackTrans();
+        } catch (const RuntimeError&) {
+            // the link is gone, and the server dropped the transaction with it
+        }
+        ASSERT_TRUE(db.ReintentaConectar());
+        EXPECT_EQ(rows(), 1); // only the row from before the transaction
+    }
 }
 
 TEST_P(Reconnect, TheOperatorRetriesUntilTheServerIsBack) {

@@ -1,13 +1,32 @@
 // Connection texts, value quoting, type codes and name helpers of DB_Dll.
 #include "TestSupport.h"
 
+#include "MariaDbFixture.h"
 #include "db/DB_Dll.h"
+#include "platform/recordset/Connection.h"
+#include "platform/recordset/ConnectionText.h"
+#include "platform/recordset/Recordset.h"
 
 #include <QLocale>
+#include <QProcess>
+
+#include <unistd.h>
 
 namespace {
 const QString Q = QStringLiteral("'");
+
+// The MariaDB driver's library, as odbcinst.ini names it.
+QString mariaDbDriverLibrary() {
+    QProcess p;
+    p.start(QStringLiteral("odbcinst"), {QStringLiteral("-q"), QStringLiteral("-d"), QStringLiteral("-n"),
+                                         QStringLiteral("MySQL ODBC 3.51 Driver")});
+    p.waitForFinished(10000);
+    for (const QString& line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("Driver="), Qt::CaseInsensitive))
+            return line.mid(7).trimmed();
+    return QString();
 }
+} // namespace
 
 TEST(DbConnectionText, BuiltFromTheParameters) {
     struct Case {
@@ -40,6 +59,40 @@ TEST(DbConnectionText, BuiltFromTheParameters) {
     }
 }
 
+TEST(DbConnectionText, EveryValueReadsBackAsGiven) {
+    // Blanks around a value are part of it, and a quote or brace after a blank starts no quoted value
+    // that would swallow the fields after it.
+    const char* values[] = {" secret ", "  ", " 'x", " {x", " \"x", "a'", "}", "x;y", "a=b", "tab\tend", "{x}", ""};
+    for (const char* raw : values) {
+        const QString v = QString::fromUtf8(raw);
+        DB_Dll db;
+        db.gServidor = QStringLiteral("srv");
+        db.gDBName = v;
+        db.gUsuario = v;
+        db.gUserPassWord = QStringLiteral("p") + v;
+        ConnectionTarget t = ConnectionText::translate(db.serverConnectionString());
+        EXPECT_TRUE(t.error.isEmpty()) << raw << ": " << t.error.toStdString();
+        EXPECT_EQ(t.server, QStringLiteral("srv")) << raw;
+        EXPECT_EQ(t.database, v) << raw;
+        EXPECT_EQ(t.user, v) << raw;
+        EXPECT_EQ(t.password, QStringLiteral("p") + v) << raw;
+
+        db.gServidor = QStringLiteral("srv#");
+        t = ConnectionText::translate(db.serverConnectionString());
+        EXPECT_EQ(t.kind, BackendKind::Oracle) << raw;
+        EXPECT_EQ(t.database, v) << raw;
+        EXPECT_EQ(t.user, v) << raw;
+        EXPECT_EQ(t.password, QStringLiteral("p") + v) << raw;
+
+        db.gProveedor = db.pJETOLEDB40();
+        db.gDBName = QStringLiteral("/data/") + v;
+        t = ConnectionText::translate(db.localConnectionString(QStringLiteral("User ID"), QStringLiteral("Password")));
+        EXPECT_EQ(t.sqlitePath, QStringLiteral("/data/") + v) << raw;
+        EXPECT_EQ(t.user, v) << raw;
+        EXPECT_EQ(t.password, QStringLiteral("p") + v) << raw;
+    }
+}
+
 TEST(DbConnectionText, LocalFileAndProviders) {
     DB_Dll db;
     EXPECT_EQ(db.pJETOLEDB40(), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
@@ -55,13 +108,62 @@ TEST(DbConnectionText, LocalFileAndProviders) {
                              "Password=;Mode=Share Deny None;"));
 }
 
-TEST(DbConnectionText, DialectOfTheConnection) {
-    DB_Dll db;
-    EXPECT_EQ(db.connectionDialect(), SqlDialect::SqlServer);
-    db.gConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=X;");
-    EXPECT_EQ(db.connectionDialect(), SqlDialect::Oracle);
-    db.gConnString = QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;");
-    EXPECT_EQ(db.connectionDialect(), SqlDialect::MySql);
+TEST(DbConnectionText, DialectIsTheProvidersOrDriversNeverAWordOfTheText) {
+    // Names of databases, users and passwords are data: "oracle" or "mysql" in them changes nothing.
+    struct Case {
+        const char* text;
+        SqlDialect dialect;
+    } cases[] = {
+        {"", SqlDialect::SqlServer},
+        {"Provider=OraOLEDB.Oracle.1;Data Source=X;", SqlDialect::Oracle},
+        {"Provider=OraOLEDB.Oracle.1;Data Source=mysql;User Id=mysql;Password=mysql;", SqlDialect::Oracle},
+        {"DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;", SqlDialect::MySql},
+        {"DRIVER={MariaDB Unicode};SERVER=127.0.0.1;DATABASE=shop;USER=web;PASSWORD=x;", SqlDialect::MySql},
+        {"DRIVER={MySQL ODBC 3.51 Driver};SERVER=h;DATABASE=oracle_shop;USER=oracle;PASSWORD=Oracle1;",
+         SqlDialect::MySql},
+        {"PROVIDER=SQLOLEDB;Server=srv;Database =ERP;UId=sa;Pwd=mysql;Connect Timeout=5;", SqlDialect::SqlServer},
+        {"PROVIDER=SQLOLEDB;Server=oracle01;Database =ORACLE;UId=MySQL;Pwd=oracle;", SqlDialect::SqlServer},
+        {"PROVIDER=SQLOLEDB;Server=sqlite:/data/mysql;Database =DEMO;UId=DEMO;Pwd=DEMO;", SqlDialect::SqlServer},
+    };
+    const Variant path(QStringLiteral("C:\\img\\a'b"));
+    const QString statement = QStringLiteral("SELECT ISNULL(a, 0) FROM T");
+    for (const Case& c : cases) {
+        DB_Dll db;
+        db.gConnString = QString::fromUtf8(c.text);
+        EXPECT_EQ(db.connectionDialect(), c.dialect) << c.text;
+        EXPECT_EQ(db.SQLValue(path), c.dialect == SqlDialect::MySql ? QStringLiteral("'C:\\\\img\\\\a''b'")
+                                                                    : QStringLiteral("'C:\\img\\a''b'"))
+            << c.text;
+        EXPECT_EQ(db.ORACLE_Dicc(statement) != statement, c.dialect == SqlDialect::Oracle) << c.text;
+    }
+}
+
+TEST(DbSqlValue, HostileTextStaysDataOnMariaDb) {
+    MariaDbServer server;
+    REQUIRE_MARIADB(server);
+    // The same server through the driver's usual names and through a driver the text does not name:
+    // a connection knows what it speaks to whatever the text calls it.
+    const QString byPath = QStringLiteral("DRIVER={") + mariaDbDriverLibrary() + u'}';
+    const QString drivers[] = {QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver}"),
+                               QStringLiteral("DRIVER={MariaDB Unicode}"), byPath};
+    const QString table = QStringLiteral("quoting_") + QString::number(getpid());
+    const QString hostile = QStringLiteral("\\'); DROP TABLE ") + table + QStringLiteral("; -- ");
+    for (const QString& driver : drivers) {
+        QString text = server.connectionText();
+        text.replace(QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver}"), driver);
+        DB_Dll db;
+        db.OpenServerADODB(false, ado::UseClient, text, false, false);
+        ASSERT_TRUE(db.gOpenFlag) << driver.toStdString();
+        db.gCnn().execute(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+        db.gCnn().execute(QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (v VARCHAR(200))"));
+        db.gCnn().execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (v) VALUES (") +
+                          db.SQLValue(Variant(hostile)) + u')');
+        Recordset rs = db.gCnn().execute(QStringLiteral("SELECT v FROM ") + table);
+        ASSERT_EQ(rs.recordCount(), 1) << driver.toStdString();
+        EXPECT_EQ(rs.value(QStringLiteral("v")).toString(), hostile) << driver.toStdString();
+        db.gCnn().execute(QStringLiteral("DROP TABLE ") + table);
+        db.gCnn().close();
+    }
 }
 
 TEST(DbInstances, FourDistinctObjectsKeptForTheProcess) {

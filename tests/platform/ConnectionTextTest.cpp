@@ -95,8 +95,28 @@ TEST(ConnectionText, BadTextsSayWhyWithoutThePassword) {
 }
 
 TEST(ConnectionText, MasksPasswordsForLogs) {
-    EXPECT_EQ(ConnectionText::maskPasswords(QStringLiteral("Server=x;Pwd=abc;UId=u;PASSWORD={a;b}}};x=1")),
-              QStringLiteral("Server=x;Pwd=****;UId=u;PASSWORD=****;x=1"));
+    // Read as the connection reads the text, so no part of a quoted password shows; a text it cannot
+    // read is masked from the field where reading stopped.
+    struct Case {
+        const char* text;
+        const char* masked;
+    } cases[] = {
+        {"Server=x;Pwd=abc;UId=u;PASSWORD={a;b}}};x=1", "Server=x;Pwd=****;UId=u;PASSWORD=****;x=1"},
+        {"Server=x;Pwd=\"se;cret\";x=1", "Server=x;Pwd=****;x=1"},
+        {"Server=x;Pwd='se;cret';x=1", "Server=x;Pwd=****;x=1"},
+        {"Server=x; pwd = {se;cret} ;x=1", "Server=x; pwd = **** ;x=1"},
+        {"PROVIDER=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=secret;", "PROVIDER=Microsoft.Jet.OLEDB.4.0;Jet "
+                                                                                 "OLEDB:Database Password=****;"},
+        {"DRIVER={MySQL ODBC 3.51 Driver};PASSWORD=se;cret;OPTION=3;",
+         "DRIVER={MySQL ODBC 3.51 Driver};PASSWORD=****;****"},
+        {"Server=x;Pwd={se;cret", "Server=x;Pwd=****"},
+        {"Server=x;UId=u;", "Server=x;UId=u;"},
+    };
+    for (const Case& c : cases) {
+        const QString masked = ConnectionText::maskPasswords(QString::fromUtf8(c.text));
+        EXPECT_EQ(masked, QString::fromUtf8(c.masked)) << c.text;
+        EXPECT_FALSE(masked.contains(u"cret")) << c.text;
+    }
 }
 
 } // namespace

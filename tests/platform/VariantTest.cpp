@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(Variant, NullIsDistinctFromEmptyText) {
     EXPECT_TRUE(Variant::null().isNull());
     EXPECT_FALSE(Variant(QString()).isNull());
@@ -41,4 +43,35 @@ TEST(Variant, DatesReadTheProgramsForms) {
     EXPECT_THROW(Variant(QStringLiteral("31/02/2024")).toDate(), RuntimeError);
     EXPECT_EQ(dateToSerial(QDateTime(QDate(1899, 12, 31), QTime(12, 0))), 1.5);
     EXPECT_EQ(serialToDate(45657.0), expected);
+}
+
+TEST(Variant, OnlyAsciiDigitsAreDigits) {
+    // Arabic-Indic, Devanagari and full-width digits are letters here, as they are to the ERP.
+    for (const char16_t* text : {u"\u0663", u"1\u0663", u"\u0967", u"\uFF12", u"12.\u0665"}) {
+        EXPECT_THROW(Variant(text).toCurrency(), RuntimeError) << QString::fromUtf16(text).toStdString();
+        EXPECT_THROW(Variant(text).toDouble(), RuntimeError) << QString::fromUtf16(text).toStdString();
+    }
+    Currency c;
+    EXPECT_FALSE(Currency::parse(QStringLiteral("\u0663"), c));
+}
+
+TEST(Variant, DatesOutsideTheCalendarAreAnOverflow) {
+    // Serial dates run from 1 January 100 to 31 December 9999; anything else is no date.
+    EXPECT_EQ(Variant(-657434.0).toDate(), QDateTime(QDate(100, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(Variant(2958465.5).toDate(), QDateTime(QDate(9999, 12, 31), QTime(12, 0)));
+    const Variant outside[] = {Variant(QStringLiteral("1e308")),
+                               Variant(QStringLiteral("-1e308")),
+                               Variant(2958466.0),
+                               Variant(-657435.0),
+                               Variant(std::nan("")),
+                               Variant(1e300)};
+    for (const Variant& v : outside) {
+        try {
+            v.toDate();
+            ADD_FAILURE() << v.toString().toStdString() << " gave a date";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), errnum::Overflow) << v.toString().toStdString();
+        }
+    }
+    EXPECT_FALSE(serialToDate(1e308).isValid());
 }

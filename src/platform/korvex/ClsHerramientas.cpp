@@ -1,5 +1,6 @@
 #include "ClsHerramientas.h"
 
+#include "platform/korvex/SettingsCheck.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/util/ErrorLog.h"
 #include "platform/util/ProgramFolder.h"
@@ -9,6 +10,7 @@
 #include <sodium.h>
 
 #include <limits>
+#include <optional>
 
 ClsHerramientas& ClsHerramientas::instance() {
     static ClsHerramientas herramientas;
@@ -16,9 +18,7 @@ ClsHerramientas& ClsHerramientas::instance() {
 }
 
 namespace {
-bool isAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
+using vb::isAsciiDigit;
 
 // The number read from the text as "[-]digits.digits" (exponent applied), or empty when none.
 QString decimalText(const QString& s) {
@@ -99,27 +99,54 @@ bool sodiumReady() {
     return ready;
 }
 
-// The key from the settings file; made and stored when `create` and none is there yet.
-bool encryptionKey(unsigned char (&key)[crypto_secretbox_KEYBYTES], bool create) {
+enum class KeyState { Ready, None, Unusable };
+
+// The key from the settings file; when `create` and there is none yet, made and stored under the
+// settings lock, so programs starting together make one key between them. A file or key that cannot
+// be used is reported; a damaged key is never replaced: what it encrypted would be lost.
+KeyState encryptionKey(unsigned char (&key)[crypto_secretbox_KEYBYTES], bool create) {
+    if (!settingscheck::usable())
+        return KeyState::Unusable;
     ProgramSettings& settings = ProgramSettings::instance();
     const QString setting = QString::fromLatin1(ClsHerramientas::ClaveSetting);
-    const QString stored = settings.value(setting).trimmed();
-    if (!stored.isEmpty()) {
-        const auto decoded = QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded || decoded.decoded.size() != crypto_secretbox_KEYBYTES)
-            return false; // a damaged key is never silently replaced: what it encrypted would be lost
-        memcpy(key, decoded.decoded.constData(), crypto_secretbox_KEYBYTES);
-        return true;
+    std::optional<QString> stored;
+    if (create) {
+        stored = settings.valueOrCreate(setting, [] {
+            unsigned char made[crypto_secretbox_KEYBYTES];
+            crypto_secretbox_keygen(made);
+            const QString text = QString::fromLatin1(
+                QByteArray(reinterpret_cast<const char*>(made), crypto_secretbox_KEYBYTES).toBase64());
+            sodium_memzero(made, sizeof made);
+            return text;
+        });
+        if (!stored) {
+            settingscheck::reportOnce(
+                QStringLiteral("No se pudo guardar la clave de cifrado en \"%1\": los usuarios y contraseñas no "
+                               "se pueden guardar cifrados.")
+                    .arg(settings.path()));
+            return KeyState::Unusable;
+        }
+    } else if (settings.contains(setting)) {
+        stored = settings.value(setting);
+    } else {
+        return KeyState::None;
     }
-    if (!create)
-        return false;
-    crypto_secretbox_keygen(key);
-    const QByteArray raw(reinterpret_cast<const char*>(key), crypto_secretbox_KEYBYTES);
-    if (!settings.setValue(setting, QString::fromLatin1(raw.toBase64())))
-        return false;
-    // Read it back: another program instance may have stored its key first.
-    const QString kept = settings.value(setting).trimmed();
-    return kept == QString::fromLatin1(raw.toBase64()) || encryptionKey(key, false);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(stored->trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != crypto_secretbox_KEYBYTES) {
+        settingscheck::reportOnce(
+            QStringLiteral("La clave de cifrado \"%1\" de \"%2\" está dañada: los usuarios y contraseñas guardados "
+                           "no se pueden leer ni guardar. Restaure el archivo de una copia de seguridad.")
+                .arg(QString::fromLatin1(ClsHerramientas::ClaveSetting), settings.path()));
+        return KeyState::Unusable;
+    }
+    memcpy(key, decoded.decoded.constData(), crypto_secretbox_KEYBYTES);
+    return KeyState::Ready;
+}
+
+RuntimeError keyUnusable() {
+    return RuntimeError(errnum::ObjectDefined1, QStringLiteral("La clave de cifrado no se puede usar."),
+                        QStringLiteral("ClsHerramientas"));
 }
 
 constexpr auto Base64Form = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
@@ -228,10 +255,10 @@ void ClsHerramientas::SepararNombreArchivo(const QString& path, QString& drive, 
 
 QString ClsHerramientas::Codificar(const QString& text) const {
     if (!sodiumReady())
-        return QString();
+        throw keyUnusable();
     unsigned char key[crypto_secretbox_KEYBYTES];
-    if (!encryptionKey(key, true))
-        return QString();
+    if (encryptionKey(key, true) != KeyState::Ready)
+        throw keyUnusable();
     const QByteArray plain = text.toUtf8();
     QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), Qt::Uninitialized);
     auto* nonce = reinterpret_cast<unsigned char*>(box.data());
@@ -245,16 +272,27 @@ QString ClsHerramientas::Codificar(const QString& text) const {
 
 QString ClsHerramientas::Decodificar(const QString& text) const {
     const QString t = text.trimmed();
-    if (t.isEmpty() || !sodiumReady())
+    if (t.isEmpty())
         return QString();
+    if (!sodiumReady())
+        throw keyUnusable();
+    // The key first: a damaged one is reported whatever the text is.
+    unsigned char key[crypto_secretbox_KEYBYTES];
+    switch (encryptionKey(key, false)) {
+    case KeyState::Ready:
+        break;
+    case KeyState::None:
+        return QString(); // no key yet: nothing was encrypted here
+    case KeyState::Unusable:
+        throw keyUnusable();
+    }
     const auto decoded =
         QByteArray::fromBase64Encoding(t.toLatin1(), Base64Form | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded ||
-        decoded.decoded.size() < static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
+        decoded.decoded.size() < static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)) {
+        sodium_memzero(key, sizeof key);
         return QString();
-    unsigned char key[crypto_secretbox_KEYBYTES];
-    if (!encryptionKey(key, false))
-        return QString();
+    }
     const QByteArray& box = decoded.decoded;
     const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
     const qsizetype cipherLen = box.size() - crypto_secretbox_NONCEBYTES;

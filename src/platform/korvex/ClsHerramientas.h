@@ -51,11 +51,12 @@ public:
     /// and with the last "/"), name (without extension) and extension (without the point).
     void SepararNombreArchivo(const QString& path, QString& drive, QString& folder, QString& name, QString& ext) const;
     /// Encrypts a stored user name or password (libsodium secretbox with a random nonce; the key is
-    /// made on first use and kept in the program's settings file). The result is URL-safe base64
-    /// text. Empty when no key can be kept.
+    /// made once, on first use, and kept in the program's settings file). The result is URL-safe
+    /// base64 text. When the settings file or the key in it cannot be used, or a new key cannot be
+    /// kept, the user is told once (settingscheck) and RuntimeError is raised.
     QString Codificar(const QString& text) const;
-    /// The inverse of Codificar; text that was changed, or not made with this program's key,
-    /// gives the empty text.
+    /// The inverse of Codificar; text that was changed, or not made with this program's key, gives
+    /// the empty text. Raises as Codificar does when the settings file or the key cannot be used.
     QString Decodificar(const QString& text) const;
     /// Shows the error in an Abort/Retry/Ignore box and returns the answer: 4 retry the failed
     /// step, 5 go on with the next, anything else leave the routine.

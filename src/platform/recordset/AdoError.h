@@ -61,4 +61,7 @@ constexpr int32_t NativePermission = 229;     ///< permission denied
 constexpr int32_t NativeNoMemory = 701;       ///< not enough memory
 constexpr int32_t NativeLockTimeout = 1222;   ///< lock request time-out
 constexpr int32_t NativeConversion = 245;     ///< a value cannot be converted to the column's type
+
+/// SQLSTATE of a statement whose link dropped while it ran: whether the server executed it is unknown.
+constexpr const char* StateOutcomeUnknown = "08007";
 } // namespace adoerr

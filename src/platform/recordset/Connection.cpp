@@ -147,7 +147,7 @@ void Connection::open(const QString& connectionText, const QString& user, const 
         backend->close();
         c.raise(f);
     }
-    c.kind = target.kind;
+    c.kind = backend->kind(); // an ODBC connection may have learnt its engine from the server
     c.inTransaction = false;
     c.backend = std::move(backend);
 }

@@ -77,12 +77,24 @@ void sqliteFromServer(const QString& server, const QString& database, Connection
 }
 } // namespace
 
-bool ConnectionText::parse(const QString& text, std::vector<std::pair<QString, QString>>& pairs) {
-    pairs.clear();
+namespace {
+/// One key=value field of a connection text, with where its value sits in the text.
+struct Field {
+    QString key;
+    QString value;
+    qsizetype valueFrom = 0; ///< the value as written (quotes included), [valueFrom, valueTo)
+    qsizetype valueTo = 0;
+};
+
+/// Reads the fields of a connection text. Returns -1 when the whole text was read, else where reading
+/// stopped: the start of a segment without "=" or with no key, or of a quoted value that is not closed
+/// or is followed by more than blanks.
+qsizetype scanFields(const QString& text, std::vector<Field>& fields) {
+    fields.clear();
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n) {
-        // key up to '='
+        const qsizetype fieldStart = i;
         qsizetype eq = -1, j = i;
         while (j < n && text[j] != u';') {
             if (text[j] == u'=') {
@@ -93,23 +105,24 @@ bool ConnectionText::parse(const QString& text, std::vector<std::pair<QString, Q
         }
         if (eq < 0) {
             if (!vb::trim(text.mid(i, j - i)).isEmpty())
-                return false; // a segment without '='
+                return fieldStart; // a segment without '='
             i = j + 1;
             continue;
         }
-        QString key = vb::trim(text.mid(i, eq - i));
+        Field f;
+        f.key = vb::trim(text.mid(i, eq - i));
         qsizetype k = eq + 1;
         while (k < n && text[k] == u' ')
             ++k;
-        QString value;
+        f.valueFrom = k;
         if (k < n && (text[k] == u'{' || text[k] == u'"' || text[k] == u'\'')) {
-            QChar close = text[k] == u'{' ? u'}' : text[k];
+            const QChar close = text[k] == u'{' ? u'}' : text[k];
             qsizetype p = k + 1;
             bool closed = false;
             while (p < n) {
                 if (text[p] == close) {
                     if (p + 1 < n && text[p + 1] == close) {
-                        value += close;
+                        f.value += close;
                         p += 2;
                         continue;
                     }
@@ -117,13 +130,14 @@ bool ConnectionText::parse(const QString& text, std::vector<std::pair<QString, Q
                     ++p;
                     break;
                 }
-                value += text[p++];
+                f.value += text[p++];
             }
             if (!closed)
-                return false;
+                return k;
+            f.valueTo = p;
             while (p < n && text[p] != u';') {
                 if (text[p] != u' ')
-                    return false;
+                    return k;
                 ++p;
             }
             i = p + 1;
@@ -131,14 +145,32 @@ bool ConnectionText::parse(const QString& text, std::vector<std::pair<QString, Q
             qsizetype p = k;
             while (p < n && text[p] != u';')
                 ++p;
-            value = vb::trim(text.mid(k, p - k));
+            f.value = vb::trim(text.mid(k, p - k));
+            f.valueTo = p;
             i = p + 1;
         }
-        if (key.isEmpty())
-            return false;
-        pairs.emplace_back(key, value);
+        if (f.key.isEmpty())
+            return fieldStart;
+        fields.push_back(std::move(f));
     }
-    return true;
+    return -1;
+}
+
+bool isPasswordKey(const QString& key) {
+    // "Pwd", "Password", "Jet OLEDB:Database Password" and the like.
+    return key.compare(u"pwd", Qt::CaseInsensitive) == 0 || key.endsWith(u"password", Qt::CaseInsensitive);
+}
+} // namespace
+
+bool ConnectionText::parse(const QString& text, std::vector<std::pair<QString, QString>>& pairs) {
+    pairs.clear();
+    std::vector<Field> fields;
+    const bool whole = scanFields(text, fields) < 0;
+    if (whole) {
+        for (Field& f : fields)
+            pairs.emplace_back(std::move(f.key), std::move(f.value));
+    }
+    return whole;
 }
 
 QString ConnectionText::value(const std::vector<std::pair<QString, QString>>& pairs,
@@ -164,12 +196,28 @@ QString ConnectionText::odbcValue(const QString& value) {
     return u'{' + v + u'}';
 }
 
+QString ConnectionText::textValue(const QString& value) {
+    // Bare only when reading it back gives the same text: no ";" to end it early, no blank that
+    // reading would drop, no opening quote or brace that reading would take for a quoted value.
+    const QString stripped = vb::ltrim(value);
+    const bool bare = !value.contains(u';') && vb::trim(value) == value && !stripped.startsWith(u'{') &&
+                      !stripped.startsWith(u'"') && !stripped.startsWith(u'\'');
+    if (bare)
+        return value;
+    QString v = value;
+    v.replace(u'}', QStringLiteral("}}"));
+    return u'{' + v + u'}';
+}
+
 QString ConnectionText::maskPasswords(const QString& text) {
-    static const QRegularExpression re(
-        QStringLiteral(R"(((?:^|;)\s*(?:pwd|password|jet oledb:database password)\s*=\s*)(\{(?:[^}]|\}\})*\}|[^;]*))"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString out = text;
-    out.replace(re, QStringLiteral("\\1****"));
+    std::vector<Field> fields;
+    const qsizetype stoppedAt = scanFields(text, fields);
+    // What cannot be read may hold the rest of a password: none of it is shown.
+    QString out = stoppedAt < 0 ? text : text.left(stoppedAt) + QStringLiteral("****");
+    for (auto f = fields.rbegin(); f != fields.rend(); ++f) {
+        if (isPasswordKey(f->key))
+            out.replace(f->valueFrom, f->valueTo - f->valueFrom, QStringLiteral("****"));
+    }
     return out;
 }
 

@@ -26,7 +26,8 @@ struct ConnectionTarget {
 /// Reads the OLE DB connection texts the program builds ("PROVIDER=SQLOLEDB;Server=...;Database =...",
 /// "Provider=OraOLEDB.Oracle.1;Data Source=...", "PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =<file>",
 /// "DRIVER={MySQL ODBC 3.51 Driver};SERVER=...") and says how each backend opens them. Keys are compared
-/// without regard to letter case and blanks around keys and values are dropped.
+/// without regard to letter case; blanks around keys and around bare values are dropped, so a value
+/// whose blanks count is brace-quoted (textValue).
 class ConnectionText {
 public:
     /// Splits "key=value;key=value" into pairs: keys trimmed, values trimmed, "{...}" and "..." quoted
@@ -43,7 +44,11 @@ public:
 
     /// An ODBC attribute value, brace-quoted when it holds a character ODBC treats specially.
     static QString odbcValue(const QString& value);
-    /// The text with every password value replaced by "****", for logs and messages.
+    /// A value for a connection text the program builds: written bare when parse() reads it back
+    /// unchanged, else brace-quoted (blanks around it, ";", a leading quote or brace).
+    static QString textValue(const QString& value);
+    /// The text with every password value replaced by "****", for logs and messages. The text is read
+    /// as parse() reads it; from where a text cannot be read on, everything is masked.
     static QString maskPasswords(const QString& text);
 
     /// ODBC driver names used for the OLE DB providers (settings; defaults "FreeTDS" and "Oracle").

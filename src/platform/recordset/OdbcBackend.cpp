@@ -333,6 +333,23 @@ OdbcBackend::~OdbcBackend() {
 }
 
 namespace {
+// The engine a connection reached through a DSN or a driver the text does not name, as the server
+// calls itself; Odbc when it is none the program knows.
+BackendKind kindOfServer(SQLHDBC dbc) {
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT bytes = 0;
+    if (!ok(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, sizeof name, &bytes)))
+        return BackendKind::Odbc;
+    const QString dbms = fromW(name, qMin<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 255));
+    if (dbms.contains(u"MariaDB", Qt::CaseInsensitive) || dbms.contains(u"MySQL", Qt::CaseInsensitive))
+        return BackendKind::MySql;
+    if (dbms.contains(u"SQL Server", Qt::CaseInsensitive))
+        return BackendKind::SqlServer;
+    if (dbms.contains(u"Oracle", Qt::CaseInsensitive))
+        return BackendKind::Oracle;
+    return BackendKind::Odbc;
+}
+
 [[noreturn]] void failWith(std::vector<AdoError> errors, const QString& fallback, BackendKind kind) {
     if (errors.empty()) {
         AdoError e;
@@ -387,6 +404,9 @@ void OdbcBackend::open(const ConnectionTarget& target, int loginTimeout, int com
             m_kind);
     }
     m_h->connected = true;
+    // Quoting and error numbers follow the engine, so an unnamed one is asked what it is.
+    if (m_kind == BackendKind::Odbc)
+        m_kind = kindOfServer(dbc);
     setCommandTimeout(commandTimeout);
 }
 
@@ -404,8 +424,13 @@ bool OdbcBackend::isAlive() {
     if (!m_h->connected)
         return false;
     SQLUINTEGER dead = SQL_CD_FALSE;
-    if (ok(SQLGetConnectAttr(m_h->dbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
+    const bool answered = ok(SQLGetConnectAttr(m_h->dbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr));
+    if (answered && dead == SQL_CD_TRUE)
         return false;
+    // MariaDB's driver answers by asking the server, which costs far less than a query; other drivers
+    // may only report a link already found broken.
+    if (answered && m_kind == BackendKind::MySql)
+        return true;
     try {
         execute(m_kind == BackendKind::Oracle ? QStringLiteral("SELECT 1 FROM DUAL") : QStringLiteral("SELECT 1"), {});
         return true;

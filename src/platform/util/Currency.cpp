@@ -1,6 +1,7 @@
 #include "Currency.h"
 
 #include "RuntimeError.h"
+#include "TextRules.h"
 
 #include <cmath>
 #include <limits>
@@ -22,7 +23,7 @@ bool Currency::parse(const QString& text, Currency& out) {
     }
     __int128 whole = 0;
     int digits = 0;
-    for (; i < t.size() && t[i].isDigit(); ++i, ++digits) {
+    for (; i < t.size() && vb::isAsciiDigit(t[i]); ++i, ++digits) {
         whole = whole * 10 + (t[i].unicode() - u'0');
         if (whole > static_cast<__int128>(std::numeric_limits<int64_t>::max()))
             return false;
@@ -33,7 +34,7 @@ bool Currency::parse(const QString& text, Currency& out) {
     bool stickyNonZero = false;
     if (i < t.size() && t[i] == u'.') {
         ++i;
-        for (; i < t.size() && t[i].isDigit(); ++i, ++digits) {
+        for (; i < t.size() && vb::isAsciiDigit(t[i]); ++i, ++digits) {
             const int d = t[i].unicode() - u'0';
             if (fracDigits < 4) {
                 frac = frac * 10 + d;

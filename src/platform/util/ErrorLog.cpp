@@ -4,6 +4,15 @@
 #include "TextRules.h"
 
 #include <QFile>
+#include <QSet>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace errorlog {
 
@@ -21,16 +30,86 @@ QString formatLine(const QDateTime& when, const QString& routinePart, const QStr
            u' ' + answerLabel + answerWord;
 }
 
+namespace {
+// Says once per path that its lines are lost, so a lost log is never silent.
+void tellLost(const QString& path, const QString& why) {
+    static QSet<QString> told;
+    if (told.contains(path))
+        return;
+    told.insert(path);
+    const QByteArray text = (QStringLiteral("EM_Tavelin: el registro de errores \"%1\" no se puede escribir (%2); "
+                                            "sus líneas se pierden.\n")
+                                 .arg(path, why))
+                                .toUtf8();
+    std::fwrite(text.constData(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+// Opens the log for appending. The folder may be one every user can write (TMPDIR=/tmp): the name
+// is never followed, and what is found there must be this user's own ordinary file.
+int openLog(const QString& path) {
+    if (path.isEmpty())
+        return -1; // no safe folder: already said where the folder was looked for
+    if (!path.startsWith(u'/')) {
+        tellLost(path, QStringLiteral("no es una ruta absoluta"));
+        return -1;
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        tellLost(path, errno == ELOOP ? QStringLiteral("es un enlace") : QString::fromLocal8Bit(std::strerror(errno)));
+        return -1;
+    }
+    struct stat st {};
+    QString refused;
+    if (fstat(fd, &st) != 0)
+        refused = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!S_ISREG(st.st_mode))
+        refused = QStringLiteral("no es un archivo común");
+    else if (st.st_uid != geteuid())
+        refused = QStringLiteral("es de otro usuario");
+    else if (st.st_nlink != 1)
+        refused = QStringLiteral("tiene otros nombres (enlaces)");
+    if (!refused.isEmpty()) {
+        ::close(fd);
+        tellLost(path, refused);
+        return -1;
+    }
+    return fd;
+}
+} // namespace
+
 bool append(const QString& path, const QString& line) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    const int fd = openLog(path);
+    if (fd < 0)
         return false;
     const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
-    return f.write(bytes) == bytes.size();
+    qsizetype done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? n : 0;
+    }
+    ::close(fd);
+    if (!ok)
+        tellLost(path, QStringLiteral("falló la escritura"));
+    return ok;
+}
+
+bool create(const QString& path) {
+    const int fd = openLog(path);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 QString tempLogPath() {
-    return paths::tempFolder() + u'/' + QString::fromLatin1(FileName);
+    const QString folder = paths::tempFolder();
+    return folder.isEmpty() ? QString() : folder + u'/' + QString::fromLatin1(FileName);
 }
 
 QString answerWord(int answer, bool accented) {

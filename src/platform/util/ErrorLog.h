@@ -16,10 +16,14 @@ QString errorMessage(int32_t number, const QString& description);
 /// the message become blanks, so each error stays one line.
 QString formatLine(const QDateTime& when, const QString& routinePart, const QString& message,
                    const QString& answerLabel, const QString& answerWord);
-/// Appends one line (UTF-8) to the file, creating it when missing. A file that cannot be written
-/// loses the line; returns false then, and never raises.
+/// Appends one line (UTF-8) to the file, creating it (mode 0600) when missing. Only an ordinary file
+/// of this user with one name is written: a link (symbolic or hard), a folder, a pipe or another
+/// user's file in its place is left alone. A path that cannot be written loses the line and is named
+/// once on standard error; returns false then, and never raises. An empty path writes nothing.
 bool append(const QString& path, const QString& line);
-/// The log in the user's temporary folder.
+/// Creates the file as append() would, writing nothing; false when it cannot.
+bool create(const QString& path);
+/// The log in the user's temporary folder; empty when there is no safe temporary folder.
 QString tempLogPath();
 /// The word for an answer number: 4 "Reintentar", 5 "Ignorar", 3 "Abortar", 2 "Cancelar",
 /// 6 "Si" (or "Sí" with accented), 7 "No", anything else empty.

@@ -4,8 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,16 +47,67 @@ QString tempFolder() {
             f.chop(1);
         return f;
     }
-    const uid_t uid = getuid();
-    const QString folder = QStringLiteral("/tmp/em_tavelin-%1").arg(uid);
-    const QByteArray native = QFile::encodeName(folder);
-    if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return QDir::tempPath();
+    return privateTempFolder(QStringLiteral("/tmp"));
+}
+
+namespace {
+void tellOnce(const QString& text) {
+    static QSet<QString> told;
+    if (told.contains(text))
+        return;
+    told.insert(text);
+    const QByteArray bytes = (QStringLiteral("EM_Tavelin: ") + text + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
+    std::fflush(stderr);
+}
+
+// Whether the folder at `native` is this user's own, not a link, and closed to everyone else; an
+// own folder left open (made by hand) is closed first.
+bool ownPrivateFolder(const QByteArray& native, QString* why) {
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        *why = errno == ELOOP || errno == ENOTDIR ? QStringLiteral("no es una carpeta")
+                                                  : QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
     struct stat st {};
-    // Someone else's folder, or one others can write into, is not ours to use.
-    if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid || (st.st_mode & 0077) != 0)
-        return QDir::tempPath() + QStringLiteral("/em_tavelin-%1-unsafe").arg(uid);
-    return folder;
+    bool ok = fstat(fd, &st) == 0;
+    if (ok && st.st_uid != getuid()) {
+        *why = QStringLiteral("es de otro usuario");
+        ok = false;
+    } else if (ok && (st.st_mode & 0077) != 0 && fchmod(fd, 0700) != 0) {
+        *why = QStringLiteral("otros usuarios pueden entrar");
+        ok = false;
+    }
+    ::close(fd);
+    return ok;
+}
+} // namespace
+
+QString privateTempFolder(const QString& base) {
+    const uid_t uid = getuid();
+    const QString folder = base + QStringLiteral("/em_tavelin-%1").arg(uid);
+    const QByteArray native = QFile::encodeName(folder);
+    QString why;
+    if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    else if (ownPrivateFolder(native, &why))
+        return folder;
+    // The name is held by someone else: a folder of our own with a name nobody can guess, once per run.
+    static QHash<QString, QString> replacements;
+    if (const auto kept = replacements.constFind(base); kept != replacements.cend())
+        return *kept;
+    QByteArray tmpl = native + "-XXXXXX";
+    if (!mkdtemp(tmpl.data())) {
+        tellOnce(QStringLiteral("no hay una carpeta temporal segura: \"%1\" %2 y no se puede crear otra en \"%3\" "
+                                "(%4); el registro de errores no se escribe.")
+                     .arg(folder, why, base, QString::fromLocal8Bit(std::strerror(errno))));
+        return QString();
+    }
+    const QString made = QFile::decodeName(tmpl);
+    tellOnce(QStringLiteral("la carpeta temporal \"%1\" %2; se usa \"%3\".").arg(folder, why, made));
+    replacements.insert(base, made);
+    return made;
 }
 
 QString toUnixPath(const QString& path) {

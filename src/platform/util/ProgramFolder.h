@@ -12,9 +12,14 @@ QString programFolder();
 QString programFolderWithSlash();
 /// The running program's name without folder or extension ("EM_Tavelin").
 QString executableName();
-/// The user's own temporary folder: $TMPDIR when set, else /tmp/em_tavelin-<uid> created with
-/// mode 0700 (refused when it exists and is not the user's own private folder). No trailing "/".
+/// The user's own temporary folder: $TMPDIR when set, else privateTempFolder("/tmp"). No trailing
+/// "/"; empty when there is no safe folder (said once on standard error).
 QString tempFolder();
+/// The user's private folder under `base`: base/em_tavelin-<uid>, created with mode 0700, used only
+/// when it is a folder (not a link) of this user that nobody else can enter. When someone else holds
+/// that name, a fresh private folder base/em_tavelin-<uid>-XXXXXX is made for this run instead (kept
+/// for the process). Either replacement or failure is said once on standard error.
+QString privateTempFolder(const QString& base);
 /// Turns the "\" separators of paths that come from the ERP database or settings into "/".
 QString toUnixPath(const QString& path);
 /// The path of an existing entry named `name` (letter case ignored) in `folder`; when none exists,

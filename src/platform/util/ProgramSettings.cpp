@@ -9,7 +9,14 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +24,119 @@ namespace {
 QString section() {
     return QString::fromLatin1(ProgramSettings::Section);
 }
+
+/// Far larger than any settings file the program writes.
+constexpr qint64 LargestFile = 1 << 20;
+/// How long a writer waits for another program's write to finish.
+constexpr auto LockWait = std::chrono::seconds(10);
+
+struct FileText {
+    ProgramSettings::FileState state = ProgramSettings::FileState::Missing;
+    QString text;
+    QString reason;
+};
+
+QString errnoText(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+bool isControl(QChar c) {
+    return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f;
+}
+
+// A line the program could have written: blank, a comment, a section or a key=value pair.
+bool settingsLine(QStringView raw) {
+    const QString line = raw.trimmed().toString();
+    if (std::any_of(line.begin(), line.end(), isControl))
+        return false;
+    return line.isEmpty() || line.startsWith(u';') || line.startsWith(u'[') || line.indexOf(u'=') > 0;
+}
+
+// Reads the settings file without following anything but an ordinary file: a folder, a device or a
+// pipe in its place is not read (nor waited on), and a file that is not in the settings form is
+// reported, never taken for an empty one.
+FileText readSettingsFile(const QString& path) {
+    FileText out;
+    const auto unusable = [&out](const QString& why) {
+        out.state = ProgramSettings::FileState::Unusable;
+        out.reason = why;
+        return out;
+    };
+    const QString name = QStringLiteral("El archivo de configuración \"%1\" ").arg(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return out;
+        return unusable(name + QStringLiteral("no se puede leer (%1).").arg(errnoText(errno)));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return unusable(name + QStringLiteral("no se puede leer (%1).").arg(errnoText(errno)));
+    if (S_ISDIR(st.st_mode))
+        return unusable(name + QStringLiteral("es una carpeta."));
+    if (!S_ISREG(st.st_mode))
+        return unusable(name + QStringLiteral("no es un archivo común."));
+    if (st.st_size > LargestFile)
+        return unusable(name + QStringLiteral("está dañado: es demasiado grande."));
+    QByteArray bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return unusable(name + QStringLiteral("no se puede leer (%1).").arg(errnoText(errno)));
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+        if (bytes.size() > LargestFile)
+            return unusable(name + QStringLiteral("está dañado: es demasiado grande."));
+    }
+    if (bytes.contains('\0'))
+        return unusable(name + QStringLiteral("está dañado: no es texto."));
+    out.text = paths::decodeText(bytes);
+    const auto lines = QStringView(out.text).split(u'\n');
+    if (!std::all_of(lines.begin(), lines.end(), settingsLine))
+        return unusable(name + QStringLiteral("está dañado: tiene líneas que no son ajustes."));
+    out.state = ProgramSettings::FileState::Readable;
+    return out;
+}
+
+// Holds the lock beside the settings file for as long as it lives. Waits a bounded time for
+// another program's write; held() tells whether the lock was taken.
+class WriteLock {
+public:
+    explicit WriteLock(const QString& settingsPath) {
+        const QString lockPath = QFileInfo(settingsPath).absolutePath() + u'/' +
+                                 QString::fromLatin1(ProgramSettings::FileName) + QStringLiteral(".lock");
+        m_fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + LockWait;
+        while (flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ~WriteLock() {
+        if (m_fd >= 0)
+            ::close(m_fd); // closing releases the lock
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
 
 // Writes the bytes to path through a private temporary file in the same folder, then renames it.
 bool writePrivate(const QString& path, const QByteArray& bytes) {
@@ -41,6 +161,63 @@ bool writePrivate(const QString& path, const QByteArray& bytes) {
         ::unlink(tmpl.constData());
     return ok;
 }
+
+// A key that reads back as written: the reader strips blanks and tabs around keys and takes lines
+// starting with "[" or ";" for sections and comments.
+bool storableKey(const QString& k) {
+    return !k.isEmpty() && k.trimmed() == k && !k.contains(u'=') && !k.startsWith(u'[') && !k.startsWith(u';') &&
+           std::none_of(k.begin(), k.end(), isControl);
+}
+
+bool storableValue(const QString& v) {
+    return std::none_of(v.begin(), v.end(), isControl);
+}
+
+// The file's text with the key set to the value; the rest of the file stays as it is.
+QString withValue(const QString& text, const QString& key, const QString& value) {
+    QStringList lines = text.split(u'\n');
+    for (QString& l : lines) {
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    }
+    while (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    const QString entry = key + QStringLiteral("=\"") + value + u'"';
+    // Find our section and, in it, the key's first line.
+    qsizetype sectionAt = -1;
+    qsizetype sectionEnd = lines.size();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString t = lines[i].trimmed();
+        if (t.startsWith(u'[')) {
+            if (sectionAt >= 0) {
+                sectionEnd = i;
+                break;
+            }
+            const qsizetype close = t.indexOf(u']');
+            if (vb::equals(t.mid(1, close < 0 ? -1 : close - 1).trimmed(), section()))
+                sectionAt = i;
+        }
+    }
+    if (sectionAt >= 0) {
+        for (qsizetype i = sectionAt + 1; i < sectionEnd; ++i) {
+            const QString t = lines[i].trimmed();
+            const qsizetype eq = t.indexOf(u'=');
+            if (!t.startsWith(u';') && eq > 0 && vb::equals(t.left(eq).trimmed(), key)) {
+                lines[i] = entry;
+                return lines.join(u'\n') + u'\n';
+            }
+        }
+        qsizetype at = sectionEnd;
+        while (at > sectionAt + 1 && lines[at - 1].trimmed().isEmpty())
+            --at;
+        lines.insert(at, entry);
+    } else {
+        if (!lines.isEmpty())
+            lines << QString();
+        lines << u'[' + section() + u']' << entry;
+    }
+    return lines.join(u'\n') + u'\n';
+}
 } // namespace
 
 ProgramSettings& ProgramSettings::instance() {
@@ -50,6 +227,13 @@ ProgramSettings& ProgramSettings::instance() {
 
 QString ProgramSettings::path() const {
     return paths::programFile(QString::fromLatin1(FileName));
+}
+
+ProgramSettings::FileState ProgramSettings::state(QString* reason) const {
+    FileText f = readSettingsFile(path());
+    if (reason)
+        *reason = f.reason;
+    return f.state;
 }
 
 QString ProgramSettings::defaultsPath() const {
@@ -65,83 +249,64 @@ void ProgramSettings::setDefaultsPath(const QString& path) {
     m_defaultsPath = path;
 }
 
-QString ProgramSettings::value(const QString& key, const QString& def) const {
+std::optional<QString> ProgramSettings::lookUp(const QString& key) const {
+    const FileText f = readSettingsFile(path());
+    if (f.state == FileState::Unusable)
+        return std::nullopt;
     IniFile ini;
-    if (ini.load(path())) {
-        if (auto v = ini.value(section(), key))
-            return *v;
-    }
+    ini.parse(f.text);
+    if (auto v = ini.value(section(), key))
+        return v;
+    const QString defaultsFile = defaultsPath();
+    if (defaultsFile.isEmpty())
+        return std::nullopt;
+    const FileText d = readSettingsFile(defaultsFile);
     IniFile defaults;
-    if (defaults.load(defaultsPath())) {
-        if (auto v = defaults.value(section(), key))
-            return *v;
-    }
-    return def;
+    defaults.parse(d.state == FileState::Readable ? d.text : QString());
+    return defaults.value(section(), key);
+}
+
+QString ProgramSettings::value(const QString& key, const QString& def) const {
+    if (state() == FileState::Unusable)
+        return QString();
+    return lookUp(key).value_or(def);
 }
 
 bool ProgramSettings::contains(const QString& key) const {
-    IniFile ini;
-    IniFile defaults;
-    return (ini.load(path()) && ini.value(section(), key).has_value()) ||
-           (defaults.load(defaultsPath()) && defaults.value(section(), key).has_value());
+    return lookUp(key).has_value();
 }
 
 bool ProgramSettings::setValue(const QString& key, const QString& value) {
     const QString k = vb::trim(key);
-    if (k.isEmpty() || k.contains(u'=') || k.contains(u'\n') || k.contains(u'\r') || k.startsWith(u'[') ||
-        k.startsWith(u';') || value.contains(u'\n') || value.contains(u'\r'))
+    if (!storableKey(k) || !storableValue(value))
         return false;
     const QString file = path();
-    QString text;
-    QStringList lines;
-    if (paths::readTextFile(file, &text)) {
-        lines = text.split(u'\n');
-        for (QString& l : lines) {
-            if (l.endsWith(u'\r'))
-                l.chop(1);
-        }
-        while (!lines.isEmpty() && lines.back().isEmpty())
-            lines.removeLast();
-    } else if (QFileInfo::exists(file)) {
-        return false; // there but unreadable: never overwrite what we cannot read
-    }
-    const QString entry = k + QStringLiteral("=\"") + value + u'"';
-    // Find our section and, in it, the key's first line; the rest of the file stays as it is.
-    qsizetype sectionAt = -1;
-    qsizetype sectionEnd = lines.size();
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString t = lines[i].trimmed();
-        if (t.startsWith(u'[')) {
-            if (sectionAt >= 0) {
-                sectionEnd = i;
-                break;
-            }
-            const qsizetype close = t.indexOf(u']');
-            if (vb::equals(t.mid(1, close < 0 ? -1 : close - 1).trimmed(), section()))
-                sectionAt = i;
-        }
-    }
-    bool replaced = false;
-    if (sectionAt >= 0) {
-        for (qsizetype i = sectionAt + 1; i < sectionEnd; ++i) {
-            const QString t = lines[i].trimmed();
-            const qsizetype eq = t.indexOf(u'=');
-            if (!t.startsWith(u';') && eq > 0 && vb::equals(t.left(eq).trimmed(), k)) {
-                lines[i] = entry;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced) {
-            qsizetype at = sectionEnd;
-            while (at > sectionAt + 1 && lines[at - 1].trimmed().isEmpty())
-                --at;
-            lines.insert(at, entry);
-        }
-    } else {
-        if (!lines.isEmpty())
-            lines << QString();
-        lines << u'[' + section() + u']' << entry;
-    }
-    return writePrivate(file, (lines.join(u'\n') + u'\n').toUtf8());
+    const WriteLock lock(file);
+    if (!lock.held())
+        return false;
+    const FileText f = readSettingsFile(file);
+    if (f.state == FileState::Unusable)
+        return false; // never overwrite what we cannot read
+    return writePrivate(file, withValue(f.text, k, value).toUtf8());
+}
+
+std::optional<QString> ProgramSettings::valueOrCreate(const QString& key, const std::function<QString()>& make) {
+    const QString k = vb::trim(key);
+    if (!storableKey(k))
+        return std::nullopt;
+    const QString file = path();
+    const WriteLock lock(file);
+    if (!lock.held())
+        return std::nullopt;
+    const FileText f = readSettingsFile(file);
+    if (f.state == FileState::Unusable)
+        return std::nullopt;
+    IniFile ini;
+    ini.parse(f.text);
+    if (auto kept = ini.value(section(), k))
+        return kept;
+    const QString made = make();
+    if (!storableValue(made) || !writePrivate(file, withValue(f.text, k, made).toUtf8()))
+        return std::nullopt;
+    return made;
 }

@@ -104,7 +104,7 @@ QString scanNumber(const QString& s, double* value) {
         for (; i < s.size(); ++i) {
             if (isSkippable(s[i]))
                 continue;
-            const int d = s[i].isDigit() ? s[i].unicode() - u'0'
+            const int d = isAsciiDigit(s[i]) ? s[i].unicode() - u'0'
                           : (base == 16 && s[i].toUpper() >= u'A' && s[i].toUpper() <= u'F')
                               ? s[i].toUpper().unicode() - u'A' + 10
                               : -1;
@@ -129,7 +129,7 @@ QString scanNumber(const QString& s, double* value) {
         const QChar c = s[i];
         if (isSkippable(c))
             continue;
-        if (c.isDigit() && c.unicode() < 128) {
+        if (isAsciiDigit(c)) {
             out += c;
             anyDigit = true;
         } else if (c == u'.' && !seenPoint) {
@@ -145,7 +145,7 @@ QString scanNumber(const QString& s, double* value) {
         if (j < s.size() && (s[j] == u'-' || s[j] == u'+'))
             exp += s[j++];
         bool expDigits = false;
-        while (j < s.size() && s[j].isDigit() && s[j].unicode() < 128) {
+        while (j < s.size() && isAsciiDigit(s[j])) {
             exp += s[j++];
             expDigits = true;
         }

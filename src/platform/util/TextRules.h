@@ -8,6 +8,11 @@
 /// number readers Val and friends. All of them ignore the machine's locale.
 namespace vb {
 
+/// "0" to "9". Digits of other scripts (Arabic-Indic, full-width, ...) are not digits to the program.
+inline bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
 /// Removes leading and trailing blanks (U+0020) only; tabs and line breaks stay.
 QString trim(const QString& s);
 QString ltrim(const QString& s);

@@ -27,6 +27,13 @@ bool parseNumericText(const QString& text, double* out) {
         *out = v;
     return ok;
 }
+
+QDateTime dateFromSerial(double serial) {
+    QDateTime d = serialToDate(serial);
+    if (!d.isValid())
+        throw RuntimeError(errnum::Overflow, QStringLiteral("Overflow"));
+    return d;
+}
 } // namespace
 
 double dateToSerial(const QDateTime& d) {
@@ -37,6 +44,10 @@ double dateToSerial(const QDateTime& d) {
 }
 
 QDateTime serialToDate(double serial) {
+    // 1 January 100 to the last instant of 31 December 9999; checked before any conversion to an
+    // integer, which would be undefined for a value like 1e308.
+    if (!(serial >= MinSerialDate && serial < MaxSerialDate + 1.0))
+        return {};
     const double whole = std::trunc(serial);
     const double frac = std::fabs(serial - whole);
     const QDate date = kSerialEpoch.addDays(static_cast<qint64>(whole));
@@ -194,13 +205,13 @@ QDateTime Variant::toDate() const {
             return d;
         double v = 0;
         if (parseNumericText(stringValue(), &v))
-            return serialToDate(v);
+            return dateFromSerial(v);
         throw typeMismatch();
     }
     case Type::Bytes:
         throw typeMismatch();
     default:
-        return serialToDate(toDouble());
+        return dateFromSerial(toDouble());
     }
 }
 

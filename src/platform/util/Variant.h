@@ -56,7 +56,7 @@ public:
     /// CBool: numbers are true when not 0; "True"/"False" in any case, or numeric text.
     bool toBool() const;
     /// CDate: dates, serial numbers, and text in "dd/MM/yyyy[ hh:mm[:ss]]", "yyyy-MM-dd[ hh:mm:ss]",
-    /// "yyyyMMdd hh:mm:ss" forms. Raises 13 when it is no date.
+    /// "yyyyMMdd hh:mm:ss" forms. Raises 13 when it is no date, 6 when its serial number is out of range.
     QDateTime toDate() const;
     QByteArray toBytes() const;
 
@@ -74,7 +74,11 @@ private:
     std::variant<std::monostate, NullTag, bool, int64_t, double, ::Currency, QDateTime, QString, QByteArray> m_value;
 };
 
-/// Date as serial days since 30/12/1899 (the numeric form of dates) and back.
+/// Date as serial days since 30/12/1899 (the numeric form of dates) and back. Serial dates run from
+/// MinSerialDate (1 January 100) to MaxSerialDate (31 December 9999); serialToDate gives an invalid
+/// QDateTime outside them (and for NaN), and CDate raises 6 (overflow).
+constexpr double MinSerialDate = -657434.0;
+constexpr double MaxSerialDate = 2958465.0;
 double dateToSerial(const QDateTime& d);
 QDateTime serialToDate(double serial);
 /// Parses the date forms listed at Variant::toDate; returns an invalid QDateTime when none fits.
