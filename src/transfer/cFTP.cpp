@@ -584,8 +584,13 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
     url.setScheme(QStringLiteral("ftp"));
     url.setHost(host, QUrl::StrictMode);
     url.setPort(port);
-    if (host.isEmpty() || !url.isValid() || url.host().isEmpty() || hasControlCharacter(sUser)) {
+    if (host.isEmpty() || !url.isValid() || url.host().isEmpty()) {
         SetLastErrorMessage(code::NameNotResolved, routine, host);
+        return false;
+    }
+    if (hasControlCharacter(sUser) || hasControlCharacter(sPassword)) {
+        // A line break would end the login command and start another one on the server.
+        SetLastErrorMessage(code::InvalidName, routine);
         return false;
     }
 

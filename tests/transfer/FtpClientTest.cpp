@@ -25,6 +25,14 @@ class FtpClientTransfer : public FtpClient, public ::testing::WithParamInterface
 
 TEST_P(FtpClientTransfer, SendsAndFetchesByteIdenticalFilesAndEndsProgressWithTheTotal) {
     const TransferCase c = GetParam();
+    // Active mode runs on a server of its own: a data connection the server opens towards this test stays
+    // between the two of them.
+    std::optional<OwnFtpServer> own;
+    if (!c.passive) {
+        own.emplace();
+        m_server = own->server();
+        QDir().mkpath(onServer(remote()));
+    }
     const QByteArray bytes = patternBytes(c.size, static_cast<int>(c.size));
     writeFile(path("up.bin"), bytes);
 
