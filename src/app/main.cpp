@@ -1,4 +1,5 @@
 #include "core/ui/CoreWindows.h"
+#include "core/ui/frmAcceso.h"
 #include "db/ui/frmReconectar.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/ui/InstallLookupDialogs.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
     installCoreWindows();
     installLookupService();
     installLookupDialogs();
+    // Only a person can answer the connection dialog.
+    if (!unattended)
+        installAccessDialog();
 
     // The publication window is not built yet.
     std::fputs("EM_Tavelin: la ventana de publicacion del catalogo todavia no esta construida; no se publico nada.\n",
