@@ -1,0 +1,175 @@
+#include "CatalogueRows.h"
+
+#include "core/ConfigStore.h"
+#include "core/StartupSettings.h"
+#include "db/DB_Dll.h"
+#include "platform/korvex/ClsHerramientas.h"
+#include "platform/recordset/Connection.h"
+#include "platform/recordset/Recordset.h"
+#include "platform/util/RuntimeError.h"
+#include "platform/util/TextRules.h"
+#include "publisher/BusyBanner.h"
+
+namespace {
+
+/// A text between quotes, its quotes doubled.
+QString quoted(const QString& text) {
+    QString out = text;
+    out.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + out + u'\'';
+}
+
+QString fieldText(const Variant& v) {
+    return ClsHerramientas::instance().ValorCampo(v).toString();
+}
+
+/// A money value with "." whatever the locale; Null gives the empty text.
+QString moneyText(const Variant& v) {
+    if (v.isMissing())
+        return QString();
+    return v.toCurrency().toString();
+}
+
+/// Puts the previous batch back unless the build committed.
+class BuildTransaction {
+public:
+    explicit BuildTransaction(Connection& c) : m_connection(c) { m_connection.beginTrans(); }
+    ~BuildTransaction() {
+        if (m_open) {
+            try {
+                m_connection.rollbackTrans();
+            } catch (...) {
+            }
+        }
+    }
+    BuildTransaction(const BuildTransaction&) = delete;
+    BuildTransaction& operator=(const BuildTransaction&) = delete;
+    void commit() {
+        m_open = false;
+        m_connection.commitTrans();
+    }
+
+private:
+    Connection& m_connection;
+    bool m_open = true;
+};
+
+/// Runs one statement through the database class (its boxes and log); a statement the ERP refused
+/// raises, so the build's transaction is put back.
+void execute(QString statement) {
+    long affected = 0;
+    gDB().EjecutaConsultaSQL(statement, affected);
+    const Errors& errors = gDB().gCnn().errors();
+    if (errors.count() > 0)
+        throw RuntimeError(errors.item(0).number, errors.item(0).description, QStringLiteral("CrearCatalogo"));
+}
+
+} // namespace
+
+qlonglong catalogueNumber(const QString& catalogo) {
+    const QString text = vb::trim(catalogo);
+    bool ok = !text.isEmpty();
+    for (const QChar c : text)
+        ok = ok && c.isDigit() && c.unicode() < 128;
+    const qlonglong number = ok ? text.toLongLong(&ok) : 0;
+    if (!ok)
+        throw RuntimeError(errnum::TypeMismatch, QStringLiteral("Type mismatch"), QStringLiteral("CrearCatalogo"));
+    return number;
+}
+
+QString catalogueListCode(const QString& catalogo, const QString& listaPr) {
+    return catalogueNumber(catalogo) != 0 ? vb::trim(catalogo) : listaPr;
+}
+
+QString priceClass(const QString& stored) {
+    return stored.isEmpty() ? QStringLiteral("1") : stored;
+}
+
+QString priceColumn(const QString& priceClass) {
+    static const QStringList classes{"1", "2", "3", "4", "5", "6", "7", "8"};
+    return QStringLiteral("precio") + (classes.contains(priceClass) ? priceClass : QStringLiteral("1"));
+}
+
+QString catalogueSourceQuery(const QString& listCode) {
+    if (!listCode.isEmpty())
+        return QStringLiteral("SELECT * FROM  V_MA_PRECIOS WHERE  IDLISTA = ") +
+               quoted(ClsHerramientas::instance().AjustarAncho(listCode, 4));
+    return QStringLiteral("SELECT *,IDTIPO AS TIPO, DESCRIPCION AS DESCRIPCIONARTICULO FROM  V_MA_ARTICULOS WHERE  "
+                          "SUSPENDIDO = 0 AND SUSPENDIDOV = 0 ORDER BY IDRUBRO, DESCRIPCION");
+}
+
+QString catalogueInsertStatement(const CatalogueRow& row) {
+    const QString fecha = quoted(row.fecha.toString(QStringLiteral("yyyyMMdd HH:mm:ss")));
+    return QStringLiteral(" INSERT INTO V_MV_INSERT (FECHACARGA, VigenciaDesde, VigenciaHasta , IdInsert, "
+                          "FINALIZADO,presentacion,Cantidad1,Cantidad2,Cantidad3,Cantidad4,Cantidad5,Cantidad6,"
+                          "Cantidad7,Cantidad8,Cantidad9,Cantidad10, IdLista,marca, IdArticulo,DescripcionArticulo, "
+                          "COSTO, PRECIO ) VALUES  (") +
+           fecha + QStringLiteral(", ") + fecha + QStringLiteral(", '99991231',") + QString::number(row.idInsert) +
+           QStringLiteral(", 0,'',0,0,0, 0,0,0,0, 0,0, 0,") + quoted(row.idLista) + u',' +
+           quoted(fieldText(row.marca)) + u',' + quoted(fieldText(row.idArticulo)) + u',' +
+           quoted(fieldText(row.descripcion)) + QStringLiteral(" ,") + quoted(moneyText(row.costo)) + u',' +
+           quoted(moneyText(row.precio)) + u')';
+}
+
+CatalogueBuildResult CrearCatalogo(const QString& catalogo) {
+    CatalogueBuildResult result;
+    BusyBanner& banner = uploadBanner();
+    const qlonglong number = catalogueNumber(catalogo);
+    const QString listCode = catalogueListCode(catalogo, Cfg(QStringLiteral("GOUR_LISTAPR")));
+    const QString clase = priceClass(Cfg(QStringLiteral("GOUR_ClasePr")));
+    const QString column = priceColumn(clase);
+
+    banner.CartelInicio(QStringLiteral("Preparando informacion"), true);
+    try {
+        CatalogueRow row;
+        row.fecha = FechaServidor();
+        row.idInsert = number;
+        row.idLista = listCode;
+
+        BuildTransaction transaction(gDB().gCnn());
+        execute(QStringLiteral("delete from V_MV_INSERT where idinsert =") + QString::number(number));
+
+        QString query = catalogueSourceQuery(listCode);
+        Recordset rs;
+        gDB().AbrirRecordset(query, rs);
+        if (rs.state() == 0)
+            throw RuntimeError(3704, QStringLiteral("No se pudieron leer los articulos del catalogo."),
+                               QStringLiteral("CrearCatalogo"));
+        bool any = false;
+        for (; !rs.eof(); rs.moveNext()) {
+            any = true;
+            row.idArticulo = rs.value(QStringLiteral("IdArticulo"));
+            if (banner.CartelMostrar(fieldText(row.idArticulo), QStringLiteral("Espere por favor"))) {
+                result.end = CatalogueBuild::Cancelled;
+                return result;
+            }
+            const Variant price = rs.value(column);
+            if (price.isNull())
+                throw RuntimeError(94, QStringLiteral("Invalid use of Null"), QStringLiteral("CrearCatalogo"));
+            // Only rows priced above 0 are published, whatever "Ignorar precio 0" says.
+            if (!(price.toCurrency() > Currency()))
+                continue;
+            row.marca = rs.value(QStringLiteral("Tipo"));
+            row.descripcion = rs.value(QStringLiteral("DESCRIPCIONARTICULO"));
+            row.costo = rs.value(QStringLiteral("Costo"));
+            row.precio = price;
+            execute(catalogueInsertStatement(row));
+            ++result.rows;
+        }
+        transaction.commit();
+        if (any) {
+            const QString name =
+                gDB()
+                    .DatosTabla(QStringLiteral("V_MA_PRECIOSCAB"), listCode, QStringLiteral("Nombre"),
+                                QStringLiteral("idlista"), Variant(8), QString(), true, false)
+                    .toString();
+            result.title = QStringLiteral("Publicar Catalogo Nro ") + listCode + u' ' + name +
+                           QStringLiteral(" Clase de precio ") + clase;
+        }
+    } catch (...) {
+        banner.CartelCerrar();
+        throw;
+    }
+    banner.CartelCerrar();
+    return result;
+}

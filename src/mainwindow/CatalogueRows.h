@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/util/Variant.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The catalogue's rows in the ERP table V_MV_INSERT: one per active article (or price-list line) priced
+// above 0, with the price of the configured class. The upload engine reads them; the publication marks
+// them finished (FINALIZADO 1) after the upload.
+
+/// The list the rows come from: the catalogue number when it is not 0, else `listaPr` (GOUR_LISTAPR as
+/// stored, a single blank when the key is missing). Raises run-time error 13 when `catalogo` is not a
+/// whole number of 0 or more.
+QString catalogueListCode(const QString& catalogo, const QString& listaPr);
+/// The catalogue number as a whole number; raises run-time error 13 when it is not one (blanks around
+/// it allowed).
+qlonglong catalogueNumber(const QString& catalogo);
+/// GOUR_ClasePr, or "1" when it is empty.
+QString priceClass(const QString& stored);
+/// The price column of a class: "precio1" to "precio8" for "1" to "8"; precio1 for any other class.
+QString priceColumn(const QString& priceClass);
+/// The source of the rows: the price list's lines (the code brought to the ERP's width of 4) when the
+/// list code is not empty, else the active articles by category and description.
+QString catalogueSourceQuery(const QString& listCode);
+
+/// One row of the batch, its values as read.
+struct CatalogueRow {
+    QDateTime fecha; ///< the server's date and time, read once per build
+    qlonglong idInsert = 0;
+    QString idLista;
+    Variant marca;
+    Variant idArticulo;
+    Variant descripcion;
+    Variant costo;
+    Variant precio;
+};
+/// The INSERT of one row: dates as 'yyyymmdd hh:mm:ss' (VigenciaHasta '99991231'), COSTO and PRECIO
+/// with "." whatever the locale (Null COSTO as ''), every text quoted with its quotes doubled.
+QString catalogueInsertStatement(const CatalogueRow& row);
+
+/// How a build ended. Failures (a catalogue number that is not a number, a Null price, a statement the
+/// ERP refused) raise RuntimeError after the previous batch was put back.
+enum class CatalogueBuild {
+    Built,
+    Cancelled, ///< the banner's cancel was pressed: the previous batch stays, and the cancel stays pending
+};
+
+struct CatalogueBuildResult {
+    CatalogueBuild end = CatalogueBuild::Built;
+    long rows = 0;   ///< rows written
+    QString title;   ///< the title label's new text; empty when the source had no rows
+};
+
+/// Replaces the catalogue's batch in V_MV_INSERT in one ERP transaction, under the busy banner
+/// "Preparando informacion" (left open for the caller; closed on a failure).
+CatalogueBuildResult CrearCatalogo(const QString& catalogo);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/curl/HttpRequest.h"
+
+#include <QString>
+#include <cstdint>
+
+// The catalogue's public link: asked of the maker's service (OrvoCore) in web-catalogue mode, composed
+// from the site, the account code and the catalogue number otherwise. The service's key and public host
+// are program settings (EM_Tavelin.conf over EM_Tavelin.defaults), never part of the code.
+
+namespace linkkeys {
+inline const QString ApiKey = QStringLiteral("OrvoCoreApiKey");         ///< key sent as X-Api-Key (secret)
+inline const QString PublicHost = QStringLiteral("OrvoCorePublicHost"); ///< host put into every returned link
+} // namespace linkkeys
+
+/// The key sent to the service: the statistics database's ORVOCORE_BACKUP_APIKEY when that database is
+/// open and holds one, else the setting OrvoCoreApiKey (trimmed; empty when neither has one).
+QString ObtenerApiKey();
+/// The host every returned link is given: the setting OrvoCorePublicHost, else the host of the
+/// service's address (setting OrvoCoreUrl); empty when neither is set.
+QString publicLinkHost();
+
+/// What one request for a public link needs.
+struct PublicLinkRequest {
+    QString base;     ///< scheme, host and port of the service
+    QString apiKey;   ///< never logged or shown
+    QString database; ///< the ERP database's real name
+    QString tipo;     ///< "catalogo" or "carrito"
+    QString IdWeb;
+    int32_t idBase = 0;
+    int32_t IdReferencia = 0;
+    QString publicHost; ///< see ReemplazarHostPublico
+    HttpTimeouts timeouts;
+    QString caFile; ///< CA certificates to trust in place of the system's (tests)
+};
+
+/// Asks the service for the public link. Waits with the event loop running, so windows stay live.
+/// Gives the link, or an empty text with the reason in `mensajeError`.
+QString SolicitarEnlacePublico(const PublicLinkRequest& request, QString& mensajeError);
+/// The address the request goes to; IdWeb is percent-encoded as one path segment.
+QString publicLinkAddress(const PublicLinkRequest& request);
+/// The failure text for a reply whose status is not 200: the status's own line, up to 250 characters of
+/// the body, and the "URL: " line.
+QString MensajeErrorEnlace(long status, const QString& statusText, const QString& url, const QString& body);
+/// Puts `publicHost` in place of the host and port of a returned link (scheme, path, query and fragment
+/// stay). A text without "://", or an empty `publicHost`, comes back trimmed and otherwise unchanged.
+QString ReemplazarHostPublico(const QString& url, const QString& publicHost);
+
+/// The legacy link: "https://" + site + "?catalogo=" + the account code's leading number + the
+/// catalogue number + the "op" part ("&modo=catalogo" added for catalogue 0 or catalogue mode).
+QString legacyCatalogueLink(const QString& site, const QString& accountCode, int32_t idCatalogo, bool modoCatalogo);

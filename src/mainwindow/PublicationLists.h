@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The lists and folders one publication works out: the catalogue's image names and categories, the
+// remote image folders of the publication and the progress text of its loops.
+
+/// The remote image folder of this publication (DIR_WEB_IMG_TMP): DIR_WEB_IMG with a "/" at its end,
+/// the trimmed account code and the catalogue's number (012 gives 12). nullopt when DIR_WEB_IMG is
+/// empty: the stored value then stays.
+std::optional<QString> publicationImageFolder(const QString& dirWebImg, const QString& accountCode,
+                                              const QString& catalogo);
+/// The folder of the category images: the publication's folder and "/rubros", once, however many runs
+/// stored it before.
+QString categoryImageFolder(const QString& stored);
+
+/// Adds a name to a list of names separated by ",".
+void appendName(QString& list, const QString& name);
+/// Adds a category, framed as "|code|", unless the list holds it already ("|1|" is not "|12|").
+void appendCategory(QString& list, const QString& code);
+/// The codes of a category list, in order.
+QStringList categoryCodes(const QString& list);
+
+/// "Leidos: i de u" (the 0-based index and the upper bound).
+QString progressText(int i, int upperBound);
+/// i * 100 / u, or i * 100 / 100 when u is 0 (a single name).
+double progressPercent(int i, int upperBound);

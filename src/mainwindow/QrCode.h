@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/curl/HttpRequest.h"
+
+#include <QString>
+#include <QTime>
+
+// The QR image of the catalogue's address, made by an outside QR-image service whose host is a program
+// setting, and the check that the image can be fetched before the browser is sent to it.
+
+namespace qrkeys {
+inline const QString ServiceHost = QStringLiteral("QrServiceHost"); ///< host of the QR-image service
+} // namespace qrkeys
+
+/// The size used when no size button is selected.
+inline const QString DefaultQrSize = QStringLiteral("300x300");
+
+/// "https://" + host + "/v1/create-qr-code/?size=" + size + "&data=" + the target, percent-encoded as
+/// one query value (so the "&op=..." of a legacy link stays part of the data).
+QString qrImageAddress(const QString& host, const QString& size, const QString& target);
+/// The check file of a click at `time`: the user's temporary folder, the time as "hhmmss", ".png".
+QString qrCheckFile(const QTime& time);
+
+/// Fetches `sSourceUrl` into `sLocalFile`. True only when the whole body arrived with a status below
+/// 400; otherwise no file is left. The event loop runs while it waits.
+bool DownloadFile(const QString& sSourceUrl, const QString& sLocalFile, const HttpTimeouts& timeouts = {},
+                  const QString& caFile = QString());
