@@ -197,7 +197,7 @@ TEST_P(Execution, AStepFailingAfterEveryReconnectionEndsWithTheOperatorsAnswer) 
         Recordset rs;
         QString consulta = QStringLiteral("SELECT 1 AS uno");
         {
-            HangGuard guardia(60, "AbrirRecordset");
+            TestDeadline deadline(std::chrono::seconds(60)); // an endless retry fails instead of stalling
             gDB().AbrirRecordset(consulta, rs, &nunca);
         }
         EXPECT_EQ(rs.state(), ado::StateClosed);

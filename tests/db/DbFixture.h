@@ -1,7 +1,10 @@
 #pragma once
 
+#include "BackendParam.h"
+#include "LoopbackPorts.h"
 #include "MariaDbFixture.h"
 #include "SqliteFixture.h"
+#include "TestDeadline.h"
 #include "TestSupport.h"
 #include "db/DB_Dll.h"
 #include "db/ReconnectWindow.h"
@@ -18,16 +21,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-enum class Db { Sqlite, MariaDb };
-
-inline void PrintTo(Db d, std::ostream* os) {
-    *os << (d == Db::Sqlite ? "Sqlite" : "MariaDb");
-}
-
-inline std::string dbParamName(const ::testing::TestParamInfo<Db>& info) {
-    return info.param == Db::Sqlite ? "Sqlite" : "MariaDb";
-}
 
 /// A reconnect window that records what the loop shows and lets the test press its buttons.
 class RecordingReconnectWindow : public ReconnectWindow {
@@ -59,34 +52,6 @@ public:
 
 private:
     State* m_s;
-};
-
-/// Ends the test process when the code it guards has not returned in time, so that a loop that never
-/// ends fails the test instead of stalling the suite.
-class HangGuard {
-public:
-    HangGuard(int seconds, const char* what)
-        : m_thread([this, seconds, what] {
-              std::unique_lock lock(m_mutex);
-              if (!m_cv.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_done; })) {
-                  std::fprintf(stderr, "%s did not return within %d s: it loops\n", what, seconds);
-                  std::_Exit(1);
-              }
-          }) {}
-    ~HangGuard() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_cv.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_done = false;
-    std::thread m_thread; // last: it starts once the members above exist
 };
 
 /// Ends sessions of the test MariaDB from a thread and a connection of its own while the test's
@@ -225,10 +190,12 @@ protected:
     }
     /// Ends gDB's connection from the server side, as a dropped link does.
     void killConnection() { ASSERT_EQ(m_server.adminSql(QStringLiteral("KILL ") + sessionId()), 0); }
-    /// A connection text of the same kind that reaches nobody (a closed port on 127.0.0.1).
-    QString unreachableText() const {
+    /// A connection text of the same kind that reaches nobody (a closed port on 127.0.0.1, held for the test).
+    QString unreachableText() {
+        if (!m_closedPort)
+            m_closedPort.emplace();
         MariaDbServer closed = m_server;
-        closed.port = 1; // nothing listens there
+        closed.port = m_closedPort->port();
         return closed.connectionText();
     }
 
@@ -241,7 +208,5 @@ protected:
 
 private:
     std::optional<TestClockGuard> m_clockGuard;
+    std::optional<ClosedPort> m_closedPort;
 };
-
-#define INSTANTIATE_DB_BACKENDS(Suite)                                                                                 \
-    INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::Values(Db::Sqlite, Db::MariaDb), dbParamName)

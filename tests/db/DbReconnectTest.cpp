@@ -149,7 +149,7 @@ TEST_P(Reconnect, AQueryCutOffAfterEveryReconnectionIsGivenUp) {
     int muertes = 0;
     {
         SessionKiller asesino(m_server, marca);
-        HangGuard guardia(60, "EjecutaConsultaSQL");
+        TestDeadline deadline(std::chrono::seconds(60)); // an endless retry fails instead of stalling
         gDB().EjecutaConsultaSQL(s, afectados);
         muertes = asesino.kills();
     }

@@ -1,4 +1,5 @@
 // The script runner on a real connection: statements in order, inside the transaction calls.
+#include "BackendParam.h"
 #include "MariaDbFixture.h"
 #include "TestSupport.h"
 
@@ -12,17 +13,11 @@
 
 namespace {
 
-enum class Backend { Sqlite, MariaDb };
-
-std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
-    return info.param == Backend::Sqlite ? "Sqlite" : "MariaDb";
-}
-
-class DbScriptRunnerTest : public PromptTest, public ::testing::WithParamInterface<Backend> {
+class DbScriptRunnerTest : public PromptTest, public ::testing::WithParamInterface<Db> {
 protected:
     void SetUp() override {
         PromptTest::SetUp();
-        if (GetParam() == Backend::Sqlite) {
+        if (GetParam() == Db::Sqlite) {
             sqlite3* raw = nullptr;
             ASSERT_EQ(sqlite3_open(QFile::encodeName(path(QStringLiteral("DEMO.sqlite"))).constData(), &raw),
                       SQLITE_OK);
@@ -37,7 +32,7 @@ protected:
         m_db.OpenServerADODB(false, 3, m_db.gConnString, false, false);
         ASSERT_TRUE(m_db.gOpenFlag);
         ASSERT_EQ(m_db.gCnn().state(), 1);
-        if (GetParam() == Backend::MariaDb) {
+        if (GetParam() == Db::MariaDb) {
             // Tests run in parallel processes against one server: each works in a database of its own.
             m_ownDatabase = QStringLiteral("em_tavelin_script_%1").arg(getpid());
             m_db.gCnn().execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + m_ownDatabase);
@@ -123,5 +118,4 @@ TEST_P(DbScriptRunnerTest, StatementsWithoutKeywordsAreNotRun) {
     EXPECT_EQ(affected, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DbScriptRunnerTest, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
-                         backendName);
+INSTANTIATE_DB_BACKENDS(DbScriptRunnerTest);

@@ -1,4 +1,5 @@
 // The real reconnect window driven by the database class's loop, against a server that never answers.
+#include "LoopbackPorts.h"
 #include "TestSupport.h"
 #include "db/DB_Dll.h"
 #include "db/ui/frmReconectar.h"
@@ -20,10 +21,12 @@ TEST_F(ReconnectWindowTest, ShowsEachAttemptAndCerrarSistemaEndsTheProgram) {
     ASSERT_NE(ventana, nullptr);
 
     DB_Dll& db = gDB();
-    db.gServidor = QStringLiteral("127.0.0.1,1");
-    // Nothing listens on port 1: every opening is refused at once.
-    db.gConnString = QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;PORT=1;DATABASE=x;USER=x;"
-                                    "PASSWORD=x;Connect Timeout=2;");
+    // Nothing listens on the closed port: every opening is refused at once.
+    ClosedPort closed;
+    db.gServidor = QStringLiteral("127.0.0.1,%1").arg(closed.port());
+    db.gConnString = QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;PORT=%1;DATABASE=x;USER=x;"
+                                    "PASSWORD=x;Connect Timeout=2;")
+                         .arg(closed.port());
     if (db.gCnn().state() == ado::StateOpen)
         db.gCnn().close();
 
@@ -59,7 +62,7 @@ TEST_F(ReconnectWindowTest, ShowsEachAttemptAndCerrarSistemaEndsTheProgram) {
     EXPECT_EQ(progreso[10], 10); // a new cycle starts from the beginning
     EXPECT_TRUE(visible);
     ASSERT_EQ(prompts().records().size(), 1u);
-    EXPECT_TRUE(prompts().records()[0].text.contains(QStringLiteral("(127.0.0.1,1)")));
+    EXPECT_TRUE(prompts().records()[0].text.contains(QStringLiteral("(127.0.0.1,%1)").arg(closed.port())));
 
     ReconnectWindow::setFactory(nullptr);
 }

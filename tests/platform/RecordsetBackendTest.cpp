@@ -1,5 +1,6 @@
 // One set of test bodies for the database layer, run against a SQLite file and against the test MariaDB
 // through "MySQL ODBC 3.51 Driver".
+#include "BackendParam.h"
 #include "LoopbackPorts.h"
 #include "MariaDbFixture.h"
 #include "SqliteFixture.h"
@@ -15,12 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-enum class Db { Sqlite, MariaDb };
-
-std::string dbName(const ::testing::TestParamInfo<Db>& info) {
-    return info.param == Db::Sqlite ? "Sqlite" : "MariaDb";
-}
 
 class BackendTest : public ::testing::TestWithParam<Db> {
 protected:
@@ -360,7 +355,7 @@ TEST_P(BackendTest, AStatementPastTheCommandTimeoutIsStopped) {
     EXPECT_EQ(m_cn.execute(QStringLiteral("SELECT 1 AS uno"))["uno"].value(), Variant(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BackendTest, ::testing::Values(Db::Sqlite, Db::MariaDb), dbName);
+INSTANTIATE_DB_BACKENDS(BackendTest);
 
 // ---- MariaDB only: faults of the link ----
 
