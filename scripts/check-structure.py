@@ -83,7 +83,7 @@ def layer_of(path):
     if parts[0] in ("bench", "tools"):
         return "app", True
     if parts[0] == "tests":
-        if len(parts) < 3 or parts[1] == "integration":
+        if len(parts) < 3 or parts[1] in ("integration", "tools"):
             return "app", True  # tests that join libraries of different branches live in tests/integration
         if parts[1] == "support":
             return "platform", True

@@ -33,6 +33,12 @@ TEST(ConnectionText, TranslatesTheProgramsForms) {
          "DRIVER=FreeTDS;SERVER=host;PORT=1500;DATABASE=E;UID=u;PWD=p;TDS_Version=7.4;ClientCharset=UTF-8;", "", -1},
         {"PROVIDER=SQLOLEDB;Server=sqlite:/data/erp;Database =DEMO;UId=DEMO;Pwd=DEMO;Connect Timeout=5;",
          BackendKind::Sqlite, "", "/data/erp/DEMO.sqlite", 5},
+        // ADO's long key names mean the same.
+        {"Provider=SQLOLEDB;Data Source=erp02;Initial Catalog=KORVEX;User ID=ana;Password=x y;", BackendKind::SqlServer,
+         "DRIVER=FreeTDS;SERVER=erp02;PORT=1433;DATABASE=KORVEX;UID=ana;PWD={x y};TDS_Version=7.4;ClientCharset=UTF-8;",
+         "", -1},
+        {"Provider=SQLOLEDB;Data Source=sqlite:/data/erp;Initial Catalog=DEMO;User ID=u;Password=p",
+         BackendKind::Sqlite, "", "/data/erp/DEMO.sqlite", -1},
         {"PROVIDER=SQLOLEDB;Server=sqlite:/data/erp/;Database =KX_ESTADISTICAS;UId=x;Pwd=y;", BackendKind::Sqlite, "",
          "/data/erp/KX_ESTADISTICAS.sqlite", -1},
         {"Provider=OraOLEDB.Oracle.1;Data Source=ORCL;User Id=scott;Password=tiger;", BackendKind::Oracle,

@@ -3,6 +3,7 @@
 #include "SqliteFixture.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/recordset/SqliteBackend.h"
 #include "platform/util/Clock.h"
 #include "platform/util/RuntimeError.h"
 
@@ -41,6 +42,7 @@ TEST(SqlServerToSqlite, RewritesTheStatementForms) {
          "INSERT INTO t (a) SELECT a FROM u ;UPDATE t SET a = 1 ;DELETE FROM v"},
         {"SET NOCOUNT ON; SELECT @@IDENTITY", "SELECT last_insert_rowid()"},
         {"select [a]]b] from t", "select \"a]b\" from t"},
+        {"INSERT INTO [dbo].[T] ( [a] ) Values ( '1')", "INSERT INTO \"T\" ( \"a\" ) Values ( '1')"},
         {"CREATE TABLE T (A VARCHAR(10) NOT NULL, B nvarchar (MAX), C INT, D CHAR(2) COLLATE BINARY, E AS CAST(C AS "
          "VARCHAR(5)))",
          "CREATE TABLE T (A VARCHAR(10) COLLATE SQLSERVER_CI NOT NULL, B nvarchar (MAX) COLLATE SQLSERVER_CI, C INT, D "
@@ -154,6 +156,23 @@ TEST_F(SqliteDialectTest, TopAndPercentLimitTheRows) {
     EXPECT_EQ(count(QStringLiteral("SELECT TOP 100 PERCENT Codigo FROM [Articulos]")), 10);
     EXPECT_EQ(first(QStringLiteral("SELECT TOP 1 Codigo FROM Articulos ORDER BY Precio DESC")),
               Variant(QStringLiteral("  10")));
+}
+
+TEST_F(SqliteDialectTest, RegisteredStatementsStandInForStoredProcedures) {
+    SqliteBackend::registerProcedure(QStringLiteral("sp_test_Precio"),
+                                     QStringLiteral("SELECT Nombre, Precio FROM Articulos WHERE Codigo = ?"));
+    Recordset rs = m_cn.callProcedure(QStringLiteral("SP_TEST_PRECIO"), {Variant(QStringLiteral("   3"))});
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.value(QStringLiteral("Precio")).toDouble(), 3.25);
+    EXPECT_TRUE(m_cn.callProcedure(QStringLiteral("sp_test_precio"), {Variant(QStringLiteral("  99"))}).eof());
+    try {
+        m_cn.callProcedure(QStringLiteral("sp_ninguno"), {});
+        FAIL() << "an unknown procedure ran";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), static_cast<int32_t>(0x80040E14u));
+        ASSERT_EQ(m_cn.errors().count(), 1);
+        EXPECT_EQ(m_cn.errors().item(0).nativeError, 2812);
+    }
 }
 
 TEST_F(SqliteDialectTest, TextComparesLikeSqlServerIgnoringCaseAndTrailingBlanks) {

@@ -2,6 +2,8 @@
 
 #include "platform/recordset/AdoConstants.h"
 
+#include <QRegularExpression>
+
 namespace {
 ColumnInfo named(const char* name, int type) {
     ColumnInfo c;
@@ -39,3 +41,20 @@ DbFailure::DbFailure(std::vector<AdoError> e)
       errors(std::move(e)) {}
 
 DbFailure::DbFailure(AdoError e) : std::runtime_error(e.description.toStdString()), errors{std::move(e)} {}
+
+ExecResult Backend::callProcedure(const QString& name, const std::vector<Variant>& params) {
+    // The name is written into the call: only a plain (optionally schema-qualified) name is taken.
+    static const QRegularExpression plain(
+        QStringLiteral(R"(^[A-Za-z_@#][A-Za-z0-9_@#$]*(\.[A-Za-z_@#][A-Za-z0-9_@#$]*)?$)"));
+    if (!plain.match(name).hasMatch()) {
+        AdoError e;
+        e.number = adoerr::CommandText;
+        e.description = QStringLiteral("\"%1\" is not a procedure name.").arg(name);
+        e.sqlState = QStringLiteral("42000");
+        throw DbFailure(e);
+    }
+    QString marks;
+    for (size_t i = 0; i < params.size(); ++i)
+        marks += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return execute(QStringLiteral("{call ") + name + (params.empty() ? QString() : u'(' + marks + u')') + u'}', params);
+}

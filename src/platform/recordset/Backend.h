@@ -58,6 +58,9 @@ public:
     virtual void setCommandTimeout(int seconds) = 0;
     /// Runs a statement or batch; `params` bind "?" placeholders (one statement only when given).
     virtual ExecResult execute(const QString& sql, const std::vector<Variant>& params) = 0;
+    /// Runs a stored procedure with its parameters bound in order (ODBC's call escape). Its first result
+    /// with rows comes back, as from execute.
+    virtual ExecResult callProcedure(const QString& name, const std::vector<Variant>& params);
     /// Runs one statement once per parameter row; returns the rows affected.
     virtual long executeMany(const QString& sql, const std::vector<std::vector<Variant>>& rows) = 0;
     virtual void beginTrans() = 0;

@@ -272,6 +272,24 @@ Recordset Connection::execute(const QString& text, long* recordsAffected, long o
     return Recordset::fromData(std::move(data));
 }
 
+Recordset Connection::callProcedure(const QString& name, const std::vector<Variant>& parameters) {
+    ConnectionCore& c = *m_core;
+    c.errors.clear();
+    c.requireOpen();
+    ExecResult result;
+    try {
+        result = c.backend->callProcedure(name, parameters);
+    } catch (const DbFailure& f) {
+        c.raise(f);
+    }
+    if (!result.hasRows)
+        return Recordset();
+    auto data = dataFor(std::move(result.table));
+    data->source = name;
+    data->connection = m_core;
+    return Recordset::fromData(std::move(data));
+}
+
 long Connection::executeBound(const QString& text, const std::vector<std::vector<Variant>>& rows) {
     ConnectionCore& c = *m_core;
     c.errors.clear();

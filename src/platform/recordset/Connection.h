@@ -59,6 +59,10 @@ public:
     /// batch is drained, so errors of later statements are collected too. `recordsAffected` receives the
     /// rows changed by the action statements (-1 when none reported).
     Recordset execute(const QString& text, long* recordsAffected = nullptr, long options = -1);
+    /// Runs the stored procedure `name` with `parameters` bound in order (ADO's stored-procedure command)
+    /// and returns its first result with rows, as execute does; closed when it gives none. On a SQLite
+    /// file only the procedures registered with SqliteBackend::registerProcedure exist.
+    Recordset callProcedure(const QString& name, const std::vector<Variant>& parameters);
     /// Runs one statement with "?" placeholders bound to `parameters`, once per element of `rows`.
     /// Returns the rows affected. Used for bulk work (e.g. many inserts inside one transaction).
     long executeBound(const QString& text, const std::vector<std::vector<Variant>>& rows);

@@ -153,6 +153,12 @@ std::vector<Token> rewriteWords(const std::vector<Token>& t) {
     out.reserve(t.size());
     for (size_t i = 0; i < t.size(); ++i) {
         const Token& k = t[i];
+        if (k.kind == Tok::Ident && k.text.compare(u"\"dbo\"", Qt::CaseInsensitive) == 0 && i + 1 < t.size() &&
+            is(t[i + 1], ".")) {
+            // [dbo].[name] is name too
+            ++i;
+            continue;
+        }
         if (k.kind != Tok::Word) {
             out.push_back(k);
             continue;

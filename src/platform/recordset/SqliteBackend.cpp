@@ -7,8 +7,10 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <map>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace {
@@ -625,6 +627,37 @@ AdoError SqliteBackend::mapError(int code, const QString& message, const QString
 
 void SqliteBackend::Closer::operator()(sqlite3* db) const noexcept {
     sqlite3_close_v2(db);
+}
+
+namespace {
+struct ProcedureStandIns {
+    std::mutex lock;
+    QHash<QString, QString> statements; ///< by upper-case name
+};
+ProcedureStandIns& standIns() {
+    static ProcedureStandIns s;
+    return s;
+}
+} // namespace
+
+void SqliteBackend::registerProcedure(const QString& name, const QString& statement) {
+    ProcedureStandIns& s = standIns();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.statements.insert(name.trimmed().toUpper(), statement);
+}
+
+ExecResult SqliteBackend::callProcedure(const QString& name, const std::vector<Variant>& params) {
+    QString statement;
+    {
+        ProcedureStandIns& s = standIns();
+        std::lock_guard<std::mutex> hold(s.lock);
+        statement = s.statements.value(name.trimmed().toUpper());
+    }
+    if (statement.isEmpty())
+        throw DbFailure(makeError(adoerr::CommandText,
+                                  QStringLiteral("Could not find stored procedure '%1'.").arg(name),
+                                  QStringLiteral("42000"), 2812));
+    return execute(statement, params);
 }
 
 SqliteBackend::SqliteBackend() : m_columns(std::make_unique<ColumnCache>()) {}

@@ -22,6 +22,9 @@ public:
     bool isAlive() override;
     void setCommandTimeout(int seconds) override;
     ExecResult execute(const QString& sql, const std::vector<Variant>& params) override;
+    /// A SQLite file has no stored procedures: a procedure registered with registerProcedure runs its
+    /// stand-in statement; any other name fails as an unknown procedure does on SQL Server.
+    ExecResult callProcedure(const QString& name, const std::vector<Variant>& params) override;
     long executeMany(const QString& sql, const std::vector<std::vector<Variant>>& rows) override;
     void beginTrans() override;
     void commitTrans() override;
@@ -35,6 +38,11 @@ public:
     void useDatabase(const QString& name) override;
     void setIsolationLevel(long level) override;
     QString quoteName(const QString& name) const override;
+
+    /// Registers a stand-in for the stored procedure `name` (letter case ignored) for every SQLite
+    /// connection: a T-SQL statement over the file's own tables whose "?" markers take the procedure's
+    /// parameters in order. Registering a name again replaces its statement.
+    static void registerProcedure(const QString& name, const QString& statement);
 
     /// Registers the collation and functions on a raw handle (also used by test fixtures that build files).
     static void registerExtensions(sqlite3* db);

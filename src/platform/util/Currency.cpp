@@ -13,6 +13,18 @@ Currency Currency::fromDouble(double value) {
     return fromScaled(static_cast<int64_t>(scaled));
 }
 
+Currency Currency::product(Currency a, Currency b) {
+    const __int128 raw = static_cast<__int128>(a.m_scaled) * b.m_scaled;
+    __int128 q = raw / Scale;
+    const __int128 r = raw % Scale;
+    const __int128 twice = (r < 0 ? -r : r) * 2;
+    if (twice > Scale || (twice == Scale && (q & 1)))
+        q += raw < 0 ? -1 : 1;
+    if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min())
+        throw RuntimeError(errnum::Overflow, QStringLiteral("Overflow"));
+    return fromScaled(static_cast<int64_t>(q));
+}
+
 bool Currency::parse(const QString& text, Currency& out) {
     const QString t = text.trimmed();
     int i = 0;

@@ -20,6 +20,10 @@ public:
     /// Returns false when the text is not such a number or does not fit.
     static bool parse(const QString& text, Currency& out);
 
+    /// The product of two money values, as the currency type multiplies: rounded half to even to four
+    /// decimals; throws RuntimeError 6 when out of range.
+    static Currency product(Currency a, Currency b);
+
     constexpr int64_t scaled() const { return m_scaled; }
     double toDouble() const { return static_cast<double>(m_scaled) / Scale; }
     /// "1234.5", "-0.25", "3": point as decimal separator, no thousands separator, no trailing zeros.

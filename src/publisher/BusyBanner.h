@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+/// The busy banner as the upload run uses it: the program's banner (gDisplay) behind a small interface,
+/// so that tests can drive and observe a run.
+class BusyBanner {
+public:
+    virtual ~BusyBanner() = default;
+    /// Shows the banner with a title and, when `cancellable`, its cancel button.
+    virtual void CartelInicio(const QString& title, bool cancellable) = 0;
+    /// Writes the given lines (a line not given keeps its text), repaints, lets pending events run once
+    /// and says whether the operator has asked to cancel since the banner was opened.
+    virtual bool CartelMostrar(const std::optional<QString>& line1 = std::nullopt,
+                               const std::optional<QString>& line2 = std::nullopt,
+                               const std::optional<QString>& line3 = std::nullopt) = 0;
+    /// Hides the banner; the next one starts without a cancel request.
+    virtual void CartelCerrar() = 0;
+};
+
+/// The banner the upload run shows: the program's own (gDisplay) unless another was installed.
+BusyBanner& uploadBanner();
+/// Installs the banner; nullptr restores the program's own. Returns the previous one.
+std::unique_ptr<BusyBanner> installUploadBanner(std::unique_ptr<BusyBanner> banner);

@@ -1,0 +1,125 @@
+#include "EnviarCatalogoWeb.h"
+
+#include "BusyBanner.h"
+#include "UploadRun.h"
+#include "UploadWindow.h"
+#include "VRLMySQLConexion.h"
+#include "WebLiterals.h"
+#include "core/ConfigStore.h"
+#include "core/TratamientoErrores.h"
+#include "db/DB_Dll.h"
+#include "platform/korvex/ClsHerramientas.h"
+#include "platform/recordset/Connection.h"
+#include "platform/util/TextRules.h"
+
+#include <QSet>
+
+namespace {
+
+const QString Routine = QStringLiteral("EnviarCatalogoWeb");
+
+bool& running() {
+    static bool flag = false;
+    return flag;
+}
+
+/// Marks the run in progress for its life, so a second start through the event loop is refused.
+class RunningGuard {
+public:
+    RunningGuard() { running() = true; }
+    ~RunningGuard() { running() = false; }
+    RunningGuard(const RunningGuard&) = delete;
+    RunningGuard& operator=(const RunningGuard&) = delete;
+};
+
+bool run(UploadRun& r, UploadPhase& phase) {
+    return phase.run(r) == PhaseEnd::Continue;
+}
+
+/// The catalogue run: returns false when a phase ended it.
+bool catalogueRun(UploadRun& r, const UploadPhases& phases) {
+    const ClsHerramientas& tools = ClsHerramientas::instance();
+    if (r.window())
+        r.window()->setLblGrabado(QStringLiteral("PREPARANDO INFORMACIÓN DE CATÁLOGO N° ") + vb::trim(r.catalogue()));
+
+    ErpRows store;
+    if (r.openErp({QStringLiteral("SELECT TOP 1 * FROM V_TA_TPV WHERE PUERTO='3306'")}, store) == StepResult::Done)
+        r.storeRow = store.count() > 0;
+
+    if (!run(r, *phases.cuentas) || !run(r, *phases.catalogosDelete))
+        return false;
+
+    ErpRows lines;
+    std::vector<int> c;
+    if (r.openErp({QStringLiteral("SELECT IDARTICULO FROM V_MV_INSERT Where idInsert=") +
+                   gDB().SQLValue(Variant(r.catalogue()), QStringLiteral("@"))},
+                  lines) == StepResult::Done &&
+        r.columns(lines, {QStringLiteral("IDARTICULO")}, c) == StepResult::Done) {
+        QSet<QString> seen;
+        for (; !lines.atEnd(); lines.next()) {
+            const QString code = tools.AjustarAncho(valueText(lines.value(c[0])), 25);
+            if (!seen.contains(code)) {
+                seen.insert(code);
+                r.catalogueArticles << code;
+            }
+        }
+    }
+    if (!r.catalogueArticles.isEmpty()) {
+        if (!r.storeRow && !run(r, *phases.articulos))
+            return false;
+        if (!r.categories.isEmpty() && !r.storeRow && !run(r, *phases.rubros))
+            return false;
+    }
+    return run(r, *phases.catalogosLines);
+}
+
+} // namespace
+
+UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
+                                QString& listaPrecios) {
+    return EnviarCatalogoWeb(catalogo, ventana, modo, indiceEtiqueta, listaPrecios, standardUploadPhases());
+}
+
+UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
+                                QString& listaPrecios, const UploadPhases& phases) {
+    if (running()) {
+        logSkippedStep(Routine, QStringLiteral("EnviarCatalogoWeb"),
+                       ErrorInfo{adoerr::IllegalOperation, QStringLiteral("Ya hay un envío en curso."), {}});
+        return UploadOutcome::AlreadyRunning;
+    }
+    if (gCnnMySQL().state() != ado::StateOpen) {
+        logSkippedStep(
+            Routine, QStringLiteral("gCnnMySQL"),
+            ErrorInfo{adoerr::ObjectClosed, QStringLiteral("No hay conexión con la base de datos web."), {}});
+        return UploadOutcome::NotConnected;
+    }
+    RunningGuard guard;
+    BusyBanner& banner = uploadBanner();
+    UploadRun r(catalogo, ventana, modo, indiceEtiqueta, listaPrecios, banner);
+    try {
+        if (modo.isEmpty())
+            banner.CartelInicio(QStringLiteral("Enviando informacion"), true);
+        const std::pair<const char*, const std::shared_ptr<UploadPhase>*> single[] = {
+            {"rubros", &phases.rubros},
+            {"clientes", &phases.clientes},
+            {"articulos", &phases.articulos},
+            {"precios", &phases.precios},
+        };
+        for (const auto& [name, phase] : single)
+            if (modo == QLatin1String(name))
+                return run(r, **phase) ? UploadOutcome::Finished : UploadOutcome::Left;
+
+        if (vb::trim(catalogo).isEmpty()) {
+            if (listaPrecios.isEmpty())
+                listaPrecios = vb::trim(Cfg(QStringLiteral("IDLISTA_ENVIAR_WEB")));
+            for (const auto* phase :
+                 {&phases.rubros, &phases.vendedores, &phases.clientes, &phases.articulos, &phases.precios})
+                if (!run(r, **phase))
+                    return UploadOutcome::Left;
+            return UploadOutcome::Finished;
+        }
+        return catalogueRun(r, phases) ? UploadOutcome::Finished : UploadOutcome::Left;
+    } catch (const UploadRunEnded& ended) {
+        return ended.outcome;
+    }
+}

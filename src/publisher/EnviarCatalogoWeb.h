@@ -1,0 +1,30 @@
+#pragma once
+
+#include "publisher/UploadOutcome.h"
+#include "publisher/UploadPhase.h"
+
+#include <QString>
+
+class UploadWindow;
+
+/// The catalogue upload: clears web shop tables and fills them again from the ERP, each table as one
+/// transaction, through gCnnMySQL (opened by AbrirConexionMySQL).
+///
+/// - `modo` "rubros", "clientes", "articulos" or "precios" (exact case): that phase alone, all rows,
+///   progress on LblInfo(`indiceEtiqueta`).
+/// - any other `modo` and a blank `catalogo`: the full run (rubros, vendedores, clientes, articulos,
+///   precios); an empty `listaPrecios` is first set to the setting IDLISTA_ENVIAR_WEB.
+/// - any other `modo` and a catalogue number: the catalogue run (the shop account, the catalogue's old
+///   lines deleted, its articles and their categories unless the ERP holds the web store's row, its
+///   new lines).
+/// An empty `modo` opens the busy banner ("Enviando informacion", cancellable) and leaves it open for
+/// the caller.
+///
+/// The outcome says whether the rows reached the web: only Finished does. Leaving, cancelling and a lost
+/// link keep the previous rows of the table being written. A second call while a run is in progress
+/// (the first lets events run) is refused with AlreadyRunning.
+UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
+                                QString& listaPrecios);
+/// The same with the phases given (tests, and the phases other parts of the program provide).
+UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
+                                QString& listaPrecios, const UploadPhases& phases);

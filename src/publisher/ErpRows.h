@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/util/Variant.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class Recordset;
+
+/// The rows of one or several ERP queries (a statement split in parts stays one list), read into memory
+/// and walked forward: position and count are those of the whole list.
+class ErpRows {
+public:
+    /// Takes every row of an open recordset, which it leaves at its end. The first one sets the columns.
+    void append(Recordset& rs);
+    void clear();
+
+    /// Index of a column by name (letter case ignored); raises run-time error 3265 when there is none.
+    int column(const QString& name) const;
+    bool hasColumn(const QString& name) const;
+    long count() const { return static_cast<long>(m_rows.size()); }
+    /// 1-based position of the current row.
+    long position() const { return m_current + 1; }
+    bool atEnd() const { return m_current >= count(); }
+    void next() { ++m_current; }
+    /// The current row's value of a column (Null as the database gave it).
+    const Variant& value(int column) const { return m_rows[m_current][column]; }
+
+private:
+    QStringList m_columns;
+    std::vector<std::vector<Variant>> m_rows;
+    long m_current = 0;
+};

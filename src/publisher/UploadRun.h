@@ -1,0 +1,108 @@
+#pragma once
+
+#include "publisher/ErpRows.h"
+#include "publisher/UploadOutcome.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class BusyBanner;
+class UploadWindow;
+
+/// One call of the catalogue upload: its arguments, the state its phases share, and the services every
+/// phase uses to read the ERP, write the web database, show progress and ask about cancelling.
+///
+/// Errors: a failing step shows the utility library's error box; Retry runs the step again, Ignore
+/// skips it (StepResult::Skipped, with a line in the error log), any other answer ends the run
+/// (UploadRunEnded, outcome Left). A lost web link ends the run after the box whatever the answer:
+/// the web database has already dropped the open transaction, so neither Retry nor Ignore could keep
+/// what the table's rows mean.
+class UploadRun {
+public:
+    UploadRun(const QString& catalogue, UploadWindow* window, const QString& mode, int labelIndex, QString& priceList,
+              BusyBanner& banner);
+    UploadRun(const UploadRun&) = delete;
+    UploadRun& operator=(const UploadRun&) = delete;
+
+    // ---- the call's arguments ---------------------------------------------------------------------
+    /// The catalogue number as given (blank: no catalogue).
+    const QString& catalogue() const { return m_catalogue; }
+    /// The calling window, or nullptr.
+    UploadWindow* window() const { return m_window; }
+    const QString& mode() const { return m_mode; }
+    /// The mode text is not empty: the phases report on LblInfo(labelIndex) where they would otherwise
+    /// use the banner.
+    bool reportsOnLabel() const { return !m_mode.isEmpty(); }
+    int labelIndex() const { return m_labelIndex; }
+    /// The price list to publish (may be blank); a full run fills it and the caller sees the value.
+    QString& priceList() { return m_priceList; }
+
+    // ---- state the phases share -------------------------------------------------------------------
+    /// The catalogue's articles (codes as V_MV_INSERT holds them, each once); empty unless a
+    /// catalogue run found some. The articulos phase then sends only these.
+    QStringList catalogueArticles;
+    /// Categories of the articles the articulos phase read (codes as the ERP holds them, each once).
+    /// In a catalogue run the rubros phase then sends only these.
+    QStringList categories;
+    /// The ERP holds the web store's row (V_TA_TPV with PUERTO '3306').
+    bool storeRow = false;
+
+    // ---- steps ------------------------------------------------------------------------------------
+    /// Runs one step with the run's error handling (see the class comment). `what` names the step in
+    /// the error box (a table and row) and in the log.
+    StepResult step(const std::function<void()>& fn, const QString& what = QString());
+    /// As step, for work on the web connection: a lost link ends the run.
+    StepResult webStep(const std::function<void()>& fn, const QString& what = QString());
+    /// Runs one statement on the web connection as a web step.
+    StepResult execute(const QString& statement, const QString& what = QString());
+    /// Opens the ERP queries (the parts of one statement) through the database class and reads their
+    /// rows. Skipped when one could not be opened and the operator went on: `rows` is then incomplete.
+    StepResult openErp(const QStringList& queries, ErpRows& rows);
+    /// The indexes of the named columns of `rows`, in order. Skipped when one is missing and the
+    /// operator went on.
+    StepResult columns(const ErpRows& rows, const QStringList& names, std::vector<int>& indexes);
+
+    // ---- progress and cancelling ------------------------------------------------------------------
+    /// LblInfo(labelIndex) := text, when the mode text is set and there is a window.
+    void info(const QString& text);
+    /// One or more banner lines; keeps the cancel flag the banner gives.
+    void banner(const std::optional<QString>& line1, const std::optional<QString>& line2 = std::nullopt);
+    /// The row's progress on the banner: prefix & position & " de " & count.
+    void rowOnBanner(const QString& prefix, long position, long count);
+    /// The row's progress: "Procesando p de n" on the label when the mode text is set, else on the banner.
+    void row(const QString& bannerPrefix, long position, long count);
+    /// When the operator pressed cancel: closes the banner and asks "Seguro de cancelar". Yes ends the run
+    /// (outcome Cancelled); No clears the request and the run goes on where it was.
+    void checkCancel();
+    /// Lets the window repaint and its buttons work (once per row).
+    void letEventsRun();
+    BusyBanner& busyBanner() { return m_banner; }
+
+    /// Where statements over a list of codes are cut: a value list never holds more codes than this.
+    static constexpr int CodesPerStatement = 500;
+    /// "<column> IN (...)" conditions for the codes, each holding at most CodesPerStatement of them;
+    /// `literal` writes one code as an SQL literal.
+    static QStringList inLists(const QString& column, const QStringList& codes,
+                               const std::function<QString(const QString&)>& literal);
+    /// The web delete statements for a table: all its rows when `codes` is empty, else the rows whose
+    /// column holds one of the codes (trimmed), in statements of bounded size.
+    static QStringList webDeletes(const QString& table, const QString& column, const QStringList& codes);
+    /// ERP statements `head` & "(" & column IN (codes, as the ERP holds them) & ")" & `tail`, one per
+    /// part of the list.
+    static QStringList erpStatements(const QString& head, const QString& column, const QStringList& codes,
+                                     const QString& tail = QString());
+
+private:
+    StepResult runStep(const std::function<void()>& fn, const QString& what, bool web);
+
+    QString m_catalogue;
+    UploadWindow* m_window;
+    QString m_mode;
+    int m_labelIndex;
+    QString& m_priceList;
+    BusyBanner& m_banner;
+    bool m_cancel = false;
+};

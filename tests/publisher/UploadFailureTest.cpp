@@ -1,0 +1,164 @@
+// A run that cannot finish a table leaves it as it was: failures at one row answered each way, a link
+// lost half-way, a delete that fails, and cancelling.
+#include "UploadFixture.h"
+
+#include "platform/util/ErrorLog.h"
+#include "publisher/EnviarCatalogoWeb.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const std::vector<QString> OldRubros{u"viejo1|antes"_s, u"viejo2|antes"_s};
+const std::vector<QString> NewRubros{u"1|uno"_s, u"2|dos 'b'"_s, u"3|tres\\"_s, u"4|cuatro"_s, u"5|cinco"_s};
+
+class UploadFailure : public UploadTest {
+protected:
+    void SetUp() override {
+        UploadTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        makeErp(1);
+        erp(u"DELETE FROM V_TA_RUBROS"_s);
+        erp(u"INSERT INTO V_TA_RUBROS (idRubro, Descripcion) VALUES ('   1', 'uno'), ('   2', 'dos ''b'''), "
+            "('   3', 'tres\\'), ('   4', 'cuatro'), ('   5', 'cinco')"_s);
+        web(u"INSERT INTO rubros VALUES ('viejo1', 'antes'), ('viejo2', 'antes')"_s);
+        web(u"INSERT INTO clientes (codigo) VALUES ('viejo')"_s);
+    }
+    std::vector<QString> rubros() { return webRows(u"SELECT idrubro, descripcion FROM rubros"_s); }
+    std::vector<QString> without(const QString& code) {
+        std::vector<QString> rows;
+        for (const QString& r : NewRubros)
+            if (!r.startsWith(code + u'|'))
+                rows.push_back(r);
+        return rows;
+    }
+    QString errorLog() const { return readAll(path(QString::fromLatin1(errorlog::FileName))); }
+};
+
+TEST_F(UploadFailure, ARowTheServerRejectsIsAnsweredPerRow) {
+    web(u"ALTER TABLE rubros ADD CONSTRAINT sin_tres CHECK (idrubro <> '3')"_s);
+    struct Case {
+        const char* name;
+        std::optional<int> answer; ///< nullopt: the unattended face answers
+        std::vector<QString> rows;
+        UploadOutcome outcome;
+    };
+    const Case cases[] = {
+        {"leave", mb::Abort, OldRubros, UploadOutcome::Left},
+        {"unattended", std::nullopt, OldRubros, UploadOutcome::Left},
+        {"go on without the row", mb::Ignore, without(u"3"_s), UploadOutcome::Finished},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        web(u"DELETE FROM rubros"_s);
+        web(u"INSERT INTO rubros VALUES ('viejo1', 'antes'), ('viejo2', 'antes')"_s);
+        const size_t before = prompts().records().size();
+        std::unique_ptr<Prompter> scripted;
+        if (c.answer)
+            prompts().answer(*c.answer);
+        else
+            scripted = Prompter::install(std::make_unique<UnattendedPrompter>());
+        QString list;
+        EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, QString(), 0, list), c.outcome);
+        if (scripted)
+            Prompter::install(std::move(scripted));
+        EXPECT_EQ(rubros(), c.rows);
+        if (c.answer) {
+            ASSERT_EQ(prompts().records().size(), before + 1) << "one box, for the rejected row";
+            EXPECT_TRUE(prompts().records().back().text.contains(u"sin_tres"_s));
+            EXPECT_TRUE(prompts().records().back().title.contains(u"rubros 3"_s)) << "the box names the row";
+        }
+        EXPECT_EQ(webRows(u"SELECT codigo FROM clientes"_s) == std::vector<QString>{u"viejo"_s},
+                  c.outcome != UploadOutcome::Finished)
+            << "leaving ends the run: later tables are not touched";
+    }
+}
+
+TEST_F(UploadFailure, RetryAfterTheCauseIsRemovedSendsEveryRow) {
+    // The server refuses row 3 while a flag is set; the flag lives in a table outside the transaction, so
+    // clearing it while the box is up lets the retry through.
+    web(u"CREATE TABLE bloqueo (codigo VARCHAR(20)) ENGINE=MEMORY"_s);
+    web(u"INSERT INTO bloqueo VALUES ('3')"_s);
+    web(u"CREATE TRIGGER rubros_bloqueo BEFORE INSERT ON rubros FOR EACH ROW BEGIN IF (SELECT COUNT(*) FROM bloqueo "
+        "WHERE codigo = NEW.idrubro) > 0 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'rubro bloqueado'; END IF; "
+        "END"_s);
+    prompts().answer(mb::Retry);
+    prompts().onPrompt = [this](const PromptRecord& r) {
+        if (r.text.contains(u"rubro bloqueado"_s))
+            web(u"DELETE FROM bloqueo"_s);
+    };
+    QString list;
+    EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, u"rubros"_s, 0, list), UploadOutcome::Finished);
+    EXPECT_EQ(rubros(), NewRubros);
+    EXPECT_EQ(prompts().records().size(), 1u);
+}
+
+TEST_F(UploadFailure, ALostLinkKeepsThePreviousRowsWhateverTheAnswer) {
+    Recordset id = gCnnMySQL().execute(u"SELECT CONNECTION_ID() AS id"_s);
+    const QString connection = id.value(u"id"_s).toString();
+    m_banner.onLine = [&](const QString& line) {
+        if (line == u"Enviando Rubros, Procesando 3 de 5") {
+            ASSERT_EQ(m_server.adminSql(u"KILL "_s + connection), 0);
+        }
+    };
+    prompts().answer(mb::Retry);
+    QString list;
+    EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, QString(), 0, list), UploadOutcome::Left);
+    EXPECT_EQ(rubros(), OldRubros);
+    ASSERT_EQ(prompts().records().size(), 1u) << "one box: the link is not asked for again";
+    EXPECT_FALSE(errorLog().isEmpty());
+}
+
+TEST_F(UploadFailure, AFailedDeleteSendsNothingMore) {
+    web(u"CREATE TRIGGER clientes_fijos BEFORE DELETE ON clientes FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
+        "MESSAGE_TEXT = 'no se borra'"_s);
+    prompts().answer(mb::Ignore);
+    RecordingWindow window;
+    QString list;
+    EXPECT_EQ(EnviarCatalogoWeb(QString(), &window, u"clientes"_s, 1, list), UploadOutcome::Finished);
+    EXPECT_EQ(webRows(u"SELECT codigo FROM clientes"_s), std::vector<QString>{u"viejo"_s});
+    EXPECT_EQ(window.info, (std::vector<QString>{u"1 Enviando..."_s, u"1 Error al borrar"_s, u"1 Listo."_s}));
+    EXPECT_EQ(prompts().records().size(), 1u) << "no row was tried";
+    EXPECT_TRUE(errorLog().contains(u"no se borra"_s)) << "the skipped step is in the log";
+}
+
+TEST_F(UploadFailure, CancellingAsksAndYesKeepsThePreviousRows) {
+    for (const int answer : {mb::No, mb::Yes}) {
+        SCOPED_TRACE(answer == mb::Yes ? "yes" : "no");
+        web(u"DELETE FROM rubros"_s);
+        web(u"INSERT INTO rubros VALUES ('viejo1', 'antes'), ('viejo2', 'antes')"_s);
+        web(u"DELETE FROM clientes"_s);
+        web(u"INSERT INTO clientes (codigo) VALUES ('viejo')"_s);
+        m_banner.events.clear();
+        m_banner.cancelAt = u"Enviando Rubros, Procesando 2 de"_s;
+        const size_t before = prompts().records().size();
+        prompts().answer(answer);
+        QString list;
+        const UploadOutcome outcome = EnviarCatalogoWeb(QString(), nullptr, QString(), 0, list);
+        ASSERT_EQ(prompts().records().size(), before + 1);
+        const PromptRecord& asked = prompts().records().back();
+        EXPECT_EQ(asked.text, u"Seguro de cancelar"_s);
+        EXPECT_EQ(asked.title, u"Atencion"_s);
+        EXPECT_EQ(asked.style, mb::YesNo | mb::Question);
+        const auto at =
+            std::find(m_banner.events.begin(), m_banner.events.end(), u"mostrar Enviando Rubros, Procesando 2 de 5"_s);
+        ASSERT_NE(at, m_banner.events.end());
+        ASSERT_GE(m_banner.events.end() - at, 2);
+        EXPECT_EQ(*(at + 1), u"cerrar"_s) << "the banner closes before the question";
+        if (answer == mb::No) {
+            EXPECT_EQ(outcome, UploadOutcome::Finished);
+            EXPECT_EQ(*(at + 2), u"mostrar "_s) << "an empty line clears the request";
+            EXPECT_EQ(rubros(), NewRubros) << "the row being sent is sent";
+            EXPECT_EQ(webCount(u"clientes"_s),
+                      erpCount(u"SELECT COUNT(*) AS n FROM Vt_Clientes WHERE dada_de_baja = 0 AND BLOQUEO = 0"_s))
+                << "the run went on";
+        } else {
+            EXPECT_EQ(outcome, UploadOutcome::Cancelled);
+            EXPECT_EQ(rubros(), OldRubros);
+            EXPECT_EQ(webRows(u"SELECT codigo FROM clientes"_s), std::vector<QString>{u"viejo"_s});
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// The values the upload computes: prices with VAT, and an article's sale price by the configured class.
+#include "UploadFixture.h"
+
+#include "platform/util/ErrorLog.h"
+#include "publisher/ObtenerPrecioVenta.h"
+#include "publisher/PreciosPhase.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Currency money(const char* text) {
+    Currency c;
+    EXPECT_TRUE(Currency::parse(QString::fromLatin1(text), c)) << text;
+    return c;
+}
+
+TEST(VatStep, ListsWithoutVatGetTheArticleRate) {
+    struct Case {
+        const char* price;
+        const char* rate;
+        QString conIva;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // The yes words leave the price as listed.
+        {"100", "21", u"S"_s, "100"},
+        {"100", "21", u"si"_s, "100"},
+        {"100", "21", u"1"_s, "100"},
+        {"100", "21", u"-1"_s, "100"},
+        {"100", "21", u"TRUE"_s, "100"},
+        {"100", "21", u"Verdadero"_s, "100"},
+        // Anything else adds the rate.
+        {"100", "21", u"N"_s, "121"},
+        {"100", "21", QString(), "121"},
+        {"100", "21", u"0"_s, "121"},
+        {"100", "21", u"x"_s, "121"},
+        {"100", "10.5", u"N"_s, "110.5"},
+        // No rate is 21; nothing is added to 0 or below.
+        {"100", "0", u"N"_s, "121"},
+        {"0", "21", u"N"_s, "0"},
+        {"-5", "21", u"N"_s, "-5"},
+        // The product in four decimals, the share rounded to four: 0.3333 * 21 = 6.9993, / 100 = 0.069993.
+        {"0.3333", "21", u"N"_s, "0.4033"},
+        {"12.5", "21", u"N"_s, "15.125"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PreciosPhase::withVat(money(c.price), money(c.rate), c.conIva).toString(),
+                  QString::fromLatin1(c.expected))
+            << c.price << " at " << c.rate << " with ConIva '" << c.conIva.toStdString() << "'";
+}
+
+TEST(CurrencyProduct, RoundsHalfToEvenAtFourDecimals) {
+    EXPECT_EQ(Currency::product(money("0.3333"), money("21")).toString(), u"6.9993"_s);
+    EXPECT_EQ(Currency::product(money("0.0001"), money("0.5")).toString(), u"0"_s);
+    EXPECT_EQ(Currency::product(money("0.0003"), money("0.5")).toString(), u"0.0002"_s);
+    EXPECT_EQ(Currency::product(money("-0.0003"), money("0.5")).toString(), u"-0.0002"_s);
+    EXPECT_EQ(Currency::product(money("1234567.89"), money("100")).toString(), u"123456789"_s);
+    EXPECT_THROW(Currency::product(money("900000000000000"), money("100")), RuntimeError);
+}
+
+class SalePrice : public ErpTest {
+protected:
+    void SetUp() override {
+        ErpTest::SetUp();
+        makeErp(1);
+        erp(u"DELETE FROM VT_MA_PRECIOS_ARTICULOS"_s);
+        // The ERP keeps article codes padded on the left to 25; this one holds a quote.
+        const QString code = QString(22, u' ') + u"7''B"_s;
+        erp(u"INSERT INTO VT_MA_PRECIOS_ARTICULOS (IDARTICULO, IDLISTA, TIPOLISTA, PRECIO1, PRECIO2, PRECIO3, PRECIO4, "
+            "PRECIO5, PRECIO6, PRECIO7, PRECIO8) VALUES ('%1', '   3', 'V', 1, 2, 3, 4.5, 5, 6, 7, 8), "
+            "('%1', '   3', 'C', 9, 9, 9, 9, 9, 9, 9, 9)"_s.arg(code));
+    }
+    void setClass(const QString& value) {
+        erp(u"DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'CLASEPRECIOVENTA'"_s);
+        if (!value.isNull())
+            erp(u"INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'CLASEPRECIOVENTA', '%1')"_s.arg(
+                value));
+    }
+};
+
+TEST_F(SalePrice, TheClassChoosesTheColumn) {
+    struct Case {
+        QString clase; ///< null: no row
+        QString article, list;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {QString(), u"7'B"_s, u"3"_s, "4.5"}, // no setting: class 4
+        {u" "_s, u"7'B"_s, u" 3 "_s, "4.5"},  // blank: class 4; codes are brought to the ERP's width
+        {u"2"_s, u"7'B"_s, u"3"_s, "2"},
+        {u"7 mayorista"_s, u"7'B"_s, u"3"_s, "7"}, // the number the text starts with
+        {u"2"_s, u"8"_s, u"3"_s, "0"},             // no such article in the list
+        {u"2"_s, u"7'B"_s, u"4"_s, "0"},
+    };
+    for (const Case& c : cases) {
+        setClass(c.clase);
+        EXPECT_EQ(ObtenerPrecioVenta(c.article, c.list).toString(), QString::fromLatin1(c.expected))
+            << "class '" << c.clase.toStdString() << "' " << c.article.toStdString() << " in " << c.list.toStdString();
+    }
+    EXPECT_TRUE(prompts().records().empty());
+}
+
+TEST_F(SalePrice, NoQueryForTheEmptyListMarkOrAClassThatNamesNoColumn) {
+    erp(u"DROP TABLE VT_MA_PRECIOS_ARTICULOS"_s); // a query would fail with a box
+    setClass(u"2"_s);
+    EXPECT_EQ(ObtenerPrecioVenta(u"7'B"_s, u" |||| "_s), Currency());
+    for (const QString& clase : {u"-1"_s, u"1.5"_s, u"abc"_s}) {
+        setClass(clase);
+        EXPECT_EQ(ObtenerPrecioVenta(u"7'B"_s, u"3"_s), Currency()) << clase.toStdString();
+    }
+    EXPECT_TRUE(prompts().records().empty());
+    EXPECT_EQ(readAll(path(QString::fromLatin1(errorlog::FileName))).count(u"ClasePrecioVenta"_s), 3);
+}
+
+} // namespace
