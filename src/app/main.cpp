@@ -1,7 +1,9 @@
+#include "core/StartupMode.h"
 #include "core/ui/CoreWindows.h"
-#include "db/ui/frmReconectar.h"
-#include "platform/prompt/Prompter.h"
+#include "db/ui/DbWindows.h"
 #include "platform/prompt_ui/QtPrompter.h"
+#include "platform/util/ErrorLog.h"
+#include "platform/util/RunMode.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -13,20 +15,19 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    const QString commandLine = args.join(u' ');
-    const bool unattended = commandLine.contains(QStringLiteral("|AUTOMATICO"), Qt::CaseInsensitive);
-    // A scheduled run has no screen: it never waits for one.
-    if (unattended && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const StartupMode mode = chooseStartupMode(args.join(u' '), DisplayEnvironment::current());
+    if (!mode.refusal.isEmpty()) {
+        errorlog::append(errorlog::tempLogPath(), mode.refusal);
+        std::fputs(("EM_Tavelin: " + mode.refusal + u'\n').toUtf8().constData(), stderr);
+        return 2;
+    }
+    if (!mode.qtPlatform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", mode.qtPlatform);
 
     QApplication app(argc, argv);
-    runmode::setUnattended(unattended);
-    if (unattended)
-        Prompter::install(std::make_unique<UnattendedPrompter>());
-    else
-        Prompter::install(std::make_unique<QtPrompter>());
-    installReconnectWindow();
+    runmode::set(mode.runMode);
+    installPromptFace(mode.runMode);
+    installDbWindows();
     installCoreWindows();
 
     // The publication window is not built yet.

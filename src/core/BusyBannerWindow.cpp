@@ -16,20 +16,9 @@ public:
     void setSiempreVisible(bool) override {}
     void descargar() override {}
 };
-
-std::function<std::unique_ptr<BusyBannerWindow>()>& factory() {
-    static std::function<std::unique_ptr<BusyBannerWindow>()> f;
-    return f;
-}
 } // namespace
 
-std::unique_ptr<BusyBannerWindow> BusyBannerWindow::create() {
-    if (factory())
-        if (auto w = factory()())
-            return w;
-    return std::make_unique<SilentBusyBannerWindow>();
-}
-
-void BusyBannerWindow::setFactory(std::function<std::unique_ptr<BusyBannerWindow>()> f) {
-    factory() = std::move(f);
+Seam<BusyBannerWindow>& BusyBannerWindow::seam() {
+    static Seam<BusyBannerWindow> seam([] { return std::make_unique<SilentBusyBannerWindow>(); });
+    return seam;
 }

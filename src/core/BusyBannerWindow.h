@@ -1,7 +1,6 @@
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "platform/util/Seam.h"
 
 class QString;
 
@@ -26,8 +25,8 @@ public:
     /// are running have ended.
     virtual void descargar() = 0;
 
-    /// A new window (loaded: its load step has run) through the installed factory, or a silent one.
-    static std::unique_ptr<BusyBannerWindow> create();
-    /// Installs the factory the real program uses (tests may replace it); empty restores the silent one.
-    static void setFactory(std::function<std::unique_ptr<BusyBannerWindow>()> factory);
+    /// A new window (loaded: its load step has run) through the factory the ui library installs, or a silent
+    /// one.
+    static std::unique_ptr<BusyBannerWindow> create() { return seam().make(); }
+    static Seam<BusyBannerWindow>& seam();
 };

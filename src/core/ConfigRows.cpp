@@ -6,6 +6,7 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/RunMode.h"
 #include "platform/util/TextRules.h"
 
 #include <functional>

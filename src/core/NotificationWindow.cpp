@@ -1,7 +1,5 @@
 #include "NotificationWindow.h"
 
-#include "SharedInstance.h"
-
 #include <QString>
 
 namespace {
@@ -15,13 +13,9 @@ public:
     void setValor(int) override {}
     void mostrarNotificacion(long, int, int, int, int) override {}
 };
-using Shared = SharedInstance<NotificationWindow, SilentNotificationWindow>;
 } // namespace
 
-NotificationWindow& NotificationWindow::instance() {
-    return Shared::instance();
-}
-
-void NotificationWindow::setFactory(std::function<std::unique_ptr<NotificationWindow>()> f) {
-    Shared::setFactory(std::move(f));
+Seam<NotificationWindow>& NotificationWindow::seam() {
+    static Seam<NotificationWindow> seam([] { return std::make_unique<SilentNotificationWindow>(); });
+    return seam;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "platform/util/Seam.h"
 
 class QString;
 
@@ -21,8 +20,8 @@ public:
     /// away and is unloaded.
     virtual void mostrarNotificacion(long cerrar, int opacidad, int paso, int ancho, int alto) = 0;
 
-    /// The process-wide notification, created on first use through the installed factory.
-    static NotificationWindow& instance();
-    /// Installs the factory the real program uses (tests may replace it). Drops the current one.
-    static void setFactory(std::function<std::unique_ptr<NotificationWindow>()> factory);
+    /// The process-wide window, made on first use by the factory the ui library installs; without one, a
+    /// silent window.
+    static NotificationWindow& instance() { return seam().get(); }
+    static Seam<NotificationWindow>& seam();
 };

@@ -1,7 +1,5 @@
 #include "ProgressWindow.h"
 
-#include "SharedInstance.h"
-
 #include <QString>
 
 namespace {
@@ -14,13 +12,9 @@ public:
     void ocultar() override {}
     void refrescar() override {}
 };
-using Shared = SharedInstance<ProgressWindow, SilentProgressWindow>;
 } // namespace
 
-ProgressWindow& ProgressWindow::instance() {
-    return Shared::instance();
-}
-
-void ProgressWindow::setFactory(std::function<std::unique_ptr<ProgressWindow>()> f) {
-    Shared::setFactory(std::move(f));
+Seam<ProgressWindow>& ProgressWindow::seam() {
+    static Seam<ProgressWindow> seam([] { return std::make_unique<SilentProgressWindow>(); });
+    return seam;
 }

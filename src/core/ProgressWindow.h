@@ -1,7 +1,6 @@
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "platform/util/Seam.h"
 
 class QString;
 
@@ -18,8 +17,8 @@ public:
     virtual void ocultar() = 0;
     virtual void refrescar() = 0; ///< repainted at once (loading it, not showing it, when needed)
 
-    /// The process-wide progress window, created on first use through the installed factory.
-    static ProgressWindow& instance();
-    /// Installs the factory the real program uses (tests may replace it). Drops the current one.
-    static void setFactory(std::function<std::unique_ptr<ProgressWindow>()> factory);
+    /// The process-wide window, made on first use by the factory the ui library installs; without one, a
+    /// silent window.
+    static ProgressWindow& instance() { return seam().get(); }
+    static Seam<ProgressWindow>& seam();
 };

@@ -240,6 +240,10 @@ private:
     bool buscarEnEsquema(int esquema, const std::vector<Variant>& restricciones, const QString& columna,
                          const QString& buscado, const QString& rutina);
 
+    /// The main object (gDB): as in the original, the routines of every object read its parameters (server,
+    /// user, provider) and use its table test and error routine.
+    static DB_Dll& mainObject();
+
     // Whether the lost-connection question is on screen; it lives as long as the object. (The silent
     // reconnections are counted per call, so that no call can loop.)
     bool m_preguntaReconexionVisible = false;

@@ -17,7 +17,7 @@ namespace {
 const QString CR = QStringLiteral("\r");
 const QString CRLF = QStringLiteral("\r\n");
 
-QString connectionErrorText(const AdoError& e) {
+QString connectionErrorText(const AdoError& e, const DB_Dll& main) {
     return QStringLiteral(" Estado de Sql: ") + e.sqlState + CR + QStringLiteral("Numero de Error: ") +
            QString::number(e.number) + CR + QStringLiteral("Descripcion: ") + e.description + CR +
            QStringLiteral("Codigo Nativo: ") + QString::number(e.nativeError) + CR + CRLF +
@@ -25,8 +25,8 @@ QString connectionErrorText(const AdoError& e) {
            QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + CRLF +
            QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el nombre de la instancia, "
                           "por ejemplo : ") +
-           gDB().gServidor + QStringLiteral("\\KORVEX") + CRLF +
-           QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") + gDB().gUsuario +
+           main.gServidor + QStringLiteral("\\KORVEX") + CRLF +
+           QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") + main.gUsuario +
            QStringLiteral(" existe") + CRLF + CRLF + CRLF + QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
 }
 
@@ -48,9 +48,9 @@ Connection& DB_Dll::gCnn() {
 }
 
 bool DB_Dll::accessDialogStep() {
-    AccessDialog* dialog = AccessDialog::current();
+    AccessDialog& dialog = AccessDialog::instance();
     AccessDialog::Values values{gDBName, gServidor, gUsuarioSistema, gClaveSistema, 0};
-    if (dialog && dialog->showModal(values)) {
+    if (dialog.showModal(values)) {
         gOpenFlag = true;
         gDBName = values.TxtDbName;
         gServidor = values.TxtServidor;
@@ -61,13 +61,12 @@ bool DB_Dll::accessDialogStep() {
             if (!gServidor.contains(u'#'))
                 gServidor += u'#';
         } else {
-            gProveedor = gDB().pSQLOLEDB();
+            gProveedor = mainObject().pSQLOLEDB();
         }
     } else {
         gOpenFlag = false;
     }
-    if (dialog)
-        dialog->unload();
+    dialog.unload();
     return gOpenFlag;
 }
 
@@ -75,7 +74,7 @@ void DB_Dll::administratorTest(bool MuestraError) {
     if (vb::trim(gDBName).isEmpty())
         return;
     gCnn().setDefaultDatabase(gDBName);
-    if (!gDB().ExisteTablaDB(QStringLiteral("TA_USUARIOS")))
+    if (!mainObject().ExisteTablaDB(QStringLiteral("TA_USUARIOS")))
         return;
     if (!MuestraError) {
         gEsAdmin = true;
@@ -134,15 +133,14 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
             }
             if (!gCnn().errors().isEmpty()) {
                 const AdoError first = gCnn().errors().item(0);
-                const int answer = msgBox(connectionErrorText(first), mb::YesNo + mb::Critical,
+                const int answer = msgBox(connectionErrorText(first, mainObject()), mb::YesNo + mb::Critical,
                                           QStringLiteral(" Error de Conexion a Base de Datos"));
                 if (answer != mb::Yes) {
                     gOpenFlag = false;
                     return;
                 }
                 gCnn().errors().clear();
-                if (AccessDialog* dialog = AccessDialog::current())
-                    dialog->hide();
+                AccessDialog::instance().hide();
                 if (!accessDialogStep())
                     return;
                 gConnString = serverConnectionString();

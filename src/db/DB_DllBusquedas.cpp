@@ -6,6 +6,7 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/Terminate.h"
 #include "platform/util/TextRules.h"
 
 namespace {
@@ -121,7 +122,7 @@ int DB_Dll::preguntarOtroError(const RuntimeError& e) {
 bool DB_Dll::existe(bool st, const QString& Tabla, const QString& ValorBuscado, const QString& Campo, Recordset* LRCS,
                     const Variant& Tipodato, const QString& Condicion, bool SoloLectura) {
     // The plain test reads through the shared object's connection whichever object is asked.
-    DB_Dll& duenio = st ? gDB() : *this;
+    DB_Dll& duenio = st ? mainObject() : *this;
     const int tipo = codigoTipo(Tipodato);
     QString sentencia = sentenciaExiste(st, Tabla, ValorBuscado, Campo, tipo, Condicion);
     if (!st)

@@ -9,6 +9,7 @@
 #include "platform/recordset/Recordset.h"
 #include "platform/util/Clock.h"
 #include "platform/util/ErrorLog.h"
+#include "platform/util/Terminate.h"
 #include "platform/util/TextRules.h"
 
 #include <QCoreApplication>
@@ -122,8 +123,8 @@ bool DB_Dll::reconectarParaReenviar(int& reconexiones, const QString& rutina) {
 
 QString DB_Dll::textoPerdidaConexion() {
     const QString nl = QStringLiteral("\r\n");
-    return nl + nl + nl + QStringLiteral("Se perdio la conexion con la base de datos ") + gDB().gDBName + nl +
-           QStringLiteral(" Servidor ") + gDB().gServidor + nl + nl +
+    return nl + nl + nl + QStringLiteral("Se perdio la conexion con la base de datos ") + mainObject().gDBName + nl +
+           QStringLiteral(" Servidor ") + mainObject().gServidor + nl + nl +
            QStringLiteral("Elija SI para reintentar conectarse") + nl +
            QStringLiteral("Elija NO para cerrar la aplicacion") + nl + nl + nl;
 }

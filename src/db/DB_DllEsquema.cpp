@@ -23,7 +23,7 @@ bool DB_Dll::buscarEnEsquema(int esquema, const std::vector<Variant>& restriccio
             filas.close();
             return encontrado;
         } catch (const RuntimeError& e) {
-            const int respuesta = gDB().TratamientoErrores(e.info(), Variant(), rutina);
+            const int respuesta = mainObject().TratamientoErrores(e.info(), Variant(), rutina);
             if (respuesta == mb::Retry)
                 continue;
             return encontrado;
@@ -37,7 +37,7 @@ bool DB_Dll::ExisteTablaDB(const QString& Tabla) {
 }
 
 bool DB_Dll::ExisteCampoDB(const QString& Tabla, const QString& Campo) {
-    if (vb::contains(gDB().gProveedor, QStringLiteral("ORACLE")))
+    if (vb::contains(mainObject().gProveedor, QStringLiteral("ORACLE")))
         return true;
     return buscarEnEsquema(ado::SchemaColumns, {Variant(gDBName), Variant(), Variant(Tabla), Variant()},
                            QStringLiteral("COLUMN_NAME"), Campo, QStringLiteral("VerificaCampos"));
@@ -58,7 +58,7 @@ void DB_Dll::AddField(const QString& Tabla, const QString& Campo, const QString&
             EjecutaConsultaSQL(sentencia, afectados, nullptr);
             return;
         } catch (const RuntimeError& e) {
-            if (gDB().TratamientoErrores(e.info(), Variant(), QStringLiteral("errAddField")) == mb::Retry)
+            if (mainObject().TratamientoErrores(e.info(), Variant(), QStringLiteral("errAddField")) == mb::Retry)
                 continue;
             return;
         }

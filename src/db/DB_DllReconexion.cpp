@@ -7,6 +7,8 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/util/Clock.h"
+#include "platform/util/RunMode.h"
+#include "platform/util/Terminate.h"
 #include "platform/util/TextRules.h"
 
 #include <QCoreApplication>
@@ -81,7 +83,7 @@ long DB_Dll::AnalizaErrorConexion(int32_t numero, int& contador, const QString& 
         return 0;
     m_preguntaReconexionVisible = true;
     const QString nl = QStringLiteral("\r\n");
-    const QString texto = QStringLiteral("SE PERDIÓ LA CONEXION CON EL SERVIDOR. (") + gDB().gServidor +
+    const QString texto = QStringLiteral("SE PERDIÓ LA CONEXION CON EL SERVIDOR. (") + mainObject().gServidor +
                           QStringLiteral(") ") + nl + nl + QStringLiteral("¿Querés que intentemos reconectar (Sí) ") +
                           nl + QStringLiteral("o cerrar la aplicación (No)?");
     const int respuesta = msgBox(texto, mb::YesNo + mb::Critical, QStringLiteral("Conexión a la base de datos"));

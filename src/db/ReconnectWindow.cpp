@@ -19,25 +19,9 @@ private:
     bool m_cancelar = false;
     bool m_reintentar = false;
 };
-
-std::function<std::unique_ptr<ReconnectWindow>()>& factory() {
-    static std::function<std::unique_ptr<ReconnectWindow>()> f;
-    return f;
-}
-std::unique_ptr<ReconnectWindow>& current() {
-    static std::unique_ptr<ReconnectWindow> w;
-    return w;
-}
 } // namespace
 
-ReconnectWindow& ReconnectWindow::instance() {
-    auto& w = current();
-    if (!w)
-        w = factory() ? factory()() : std::make_unique<SilentReconnectWindow>();
-    return *w;
-}
-
-void ReconnectWindow::setFactory(std::function<std::unique_ptr<ReconnectWindow>()> f) {
-    factory() = std::move(f);
-    current().reset();
+Seam<ReconnectWindow>& ReconnectWindow::seam() {
+    static Seam<ReconnectWindow> seam([] { return std::make_unique<SilentReconnectWindow>(); });
+    return seam;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "platform/util/Seam.h"
 
 class QString;
 
@@ -23,9 +22,8 @@ public:
     /// Hide and release the window.
     virtual void descargar() = 0;
 
-    /// The process-wide window, created on first use through the installed factory; without one,
-    /// a window that shows nothing and never asks anything.
-    static ReconnectWindow& instance();
-    /// Installs the factory the real program uses (and tests may replace). Drops the current window.
-    static void setFactory(std::function<std::unique_ptr<ReconnectWindow>()> factory);
+    /// The process-wide window, made on first use by the factory the ui library installs; without one, a
+    /// window that shows nothing and never asks anything.
+    static ReconnectWindow& instance() { return seam().get(); }
+    static Seam<ReconnectWindow>& seam();
 };

@@ -14,7 +14,7 @@ class BusyBannerTest : public PromptTest {
 protected:
     void SetUp() override {
         PromptTest::SetUp();
-        BusyBannerWindow::setFactory([this] {
+        BusyBannerWindow::seam().setFactory([this] {
             auto w = std::make_unique<Lbf_CtrlDisplayWindow>();
             m_window = w.get();
             ++m_loads;
@@ -23,7 +23,6 @@ protected:
     }
     void TearDown() override {
         gDisplay().CartelCerrar();
-        BusyBannerWindow::setFactory(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         PromptTest::TearDown();
     }
@@ -46,7 +45,7 @@ protected:
 TEST_F(BusyBannerTest, ShowsWithoutBlockingAndAnimates) {
     for (bool unattended : {false, true}) {
         SCOPED_TRACE(unattended ? "unattended" : "interactive");
-        runmode::setUnattended(unattended);
+        runmode::set(unattended ? RunMode::Unattended : RunMode::Interactive);
         gDisplay().CartelInicio(QStringLiteral("Conectando Base de Datos"), true);
         ASSERT_NE(banner(), nullptr);
         EXPECT_TRUE(banner()->isVisible());

@@ -340,7 +340,6 @@ TEST_F(FormStylingTest, SampleFormAndReconnectWindowStyledEndToEnd) {
     // The reconnect window of the database layer takes the look when the core's routine is installed.
     installFormStyling();
     frmReconectar reconectar;
-    setWindowStyler(nullptr);
     saveScreenshot(&reconectar, QStringLiteral("frmReconectar-styled"));
     EXPECT_EQ(colorOf(&reconectar, QPalette::Window), pal.FondoForm);
     EXPECT_EQ(colorOf(reconectar.cmdCancelar, QPalette::Button),

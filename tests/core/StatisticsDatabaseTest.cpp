@@ -45,7 +45,7 @@ TEST_P(StatisticsConfig, RetryRunsTheFailedStepAgainButNeverWithoutAPerson) {
     EXPECT_EQ(CfgKX(QStringLiteral("TimeOut")), QString());
     EXPECT_EQ(kxBoxes(), 3);
 
-    runmode::setUnattended(true);
+    runmode::set(RunMode::Unattended);
     prompts().answer(mb::Abort).answer(mb::Retry);
     EXPECT_EQ(CfgKX(QStringLiteral("TimeOut")), QString());
     EXPECT_EQ(kxBoxes(), 4);

@@ -187,10 +187,11 @@ TEST_P(Execution, AStepFailingAfterEveryReconnectionEndsWithTheOperatorsAnswer) 
     Connection nunca;
     for (bool desatendido : {false, true}) {
         SCOPED_TRACE(desatendido ? "unattended" : "operator");
-        std::unique_ptr<Prompter> guionizado;
+        std::optional<SeamOverride<Prompter>> unattendedFace;
+        std::optional<SeamOverride<RunMode>> unattendedRun;
         if (desatendido) {
-            runmode::setUnattended(true);
-            guionizado = Prompter::install(std::make_unique<UnattendedPrompter>());
+            unattendedRun.emplace(runmode::seam(), RunMode::Unattended);
+            unattendedFace.emplace(Prompter::seam(), std::make_unique<UnattendedPrompter>());
         } else {
             prompts().answer(mb::Abort);
         }
@@ -201,10 +202,6 @@ TEST_P(Execution, AStepFailingAfterEveryReconnectionEndsWithTheOperatorsAnswer) 
             gDB().AbrirRecordset(consulta, rs, &nunca);
         }
         EXPECT_EQ(rs.state(), ado::StateClosed);
-        if (desatendido) {
-            Prompter::install(std::move(guionizado));
-            runmode::setUnattended(false);
-        }
     }
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_EQ(prompts().records()[0].style, mb::AbortRetryIgnore + mb::Critical);

@@ -124,7 +124,7 @@ protected:
         PromptTest::SetUp();
         m_clockGuard.emplace();
         m_clock = &m_clockGuard->clock();
-        ReconnectWindow::setFactory([this] { return std::make_unique<RecordingReconnectWindow>(&m_window); });
+        ReconnectWindow::seam().setFactory([this] { return std::make_unique<RecordingReconnectWindow>(&m_window); });
         if (GetParam() == Db::Sqlite) {
             SqliteFixture::create(folder(), QStringLiteral("ERP"), QString());
             m_text = SqliteFixture::connectionText(folder(), QStringLiteral("ERP"));
@@ -159,7 +159,6 @@ protected:
         } catch (...) {
         }
         db.gEsAdmin = true;
-        ReconnectWindow::setFactory(nullptr);
         m_clockGuard.reset();
         PromptTest::TearDown();
     }

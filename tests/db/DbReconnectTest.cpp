@@ -324,18 +324,19 @@ TEST_P(Reconnect, AStatementWithItsOwnTransactionIsNotRetried) {
 }
 
 TEST_P(Reconnect, AnUnattendedRunEndsInsteadOfWaiting) {
-    runmode::setUnattended(true);
-    auto scripted = Prompter::install(std::make_unique<UnattendedPrompter>());
+    runmode::set(RunMode::Unattended);
     loseLinkAndServer();
     Recordset rs;
     QString consulta = QStringLiteral("SELECT Codigo FROM %1").arg(m_table);
     int codigo = 0;
-    try {
-        gDB().AbrirRecordset(consulta, rs);
-    } catch (const TerminateCalled& t) {
-        codigo = t.exitCode;
+    {
+        SeamOverride unattended(Prompter::seam(), std::make_unique<UnattendedPrompter>());
+        try {
+            gDB().AbrirRecordset(consulta, rs);
+        } catch (const TerminateCalled& t) {
+            codigo = t.exitCode;
+        }
     }
-    Prompter::install(std::move(scripted));
     EXPECT_NE(codigo, 0);
     EXPECT_TRUE(m_window.progress.empty()); // no window waited for anybody
     const QString log = readAll(path(QStringLiteral("KXERR.LOG")));

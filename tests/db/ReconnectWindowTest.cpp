@@ -2,6 +2,7 @@
 #include "LoopbackPorts.h"
 #include "TestSupport.h"
 #include "db/DB_Dll.h"
+#include "db/ui/DbWindows.h"
 #include "db/ui/frmReconectar.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
@@ -16,7 +17,7 @@ class ReconnectWindowTest : public PromptTest {};
 TEST_F(ReconnectWindowTest, ShowsEachAttemptAndCerrarSistemaEndsTheProgram) {
     TestClockGuard guard;
     TestClock* clock = &guard.clock();
-    installReconnectWindow();
+    installDbWindows();
     auto* ventana = dynamic_cast<frmReconectarWindow*>(&ReconnectWindow::instance());
     ASSERT_NE(ventana, nullptr);
 
@@ -63,6 +64,4 @@ TEST_F(ReconnectWindowTest, ShowsEachAttemptAndCerrarSistemaEndsTheProgram) {
     EXPECT_TRUE(visible);
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_TRUE(prompts().records()[0].text.contains(QStringLiteral("(127.0.0.1,%1)").arg(closed.port())));
-
-    ReconnectWindow::setFactory(nullptr);
 }

@@ -179,5 +179,5 @@ void Lbf_CtrlDisplayWindow::descargar() {
 }
 
 void installBusyBanner() {
-    BusyBannerWindow::setFactory([] { return std::make_unique<Lbf_CtrlDisplayWindow>(); });
+    BusyBannerWindow::seam().setFactory([] { return std::make_unique<Lbf_CtrlDisplayWindow>(); });
 }

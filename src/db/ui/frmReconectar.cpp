@@ -104,7 +104,3 @@ void frmReconectarWindow::descargar() {
         m_form = nullptr;
     }
 }
-
-void installReconnectWindow() {
-    ReconnectWindow::setFactory([] { return std::make_unique<frmReconectarWindow>(); });
-}

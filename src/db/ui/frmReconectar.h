@@ -46,6 +46,3 @@ public:
 private:
     frmReconectar* m_form = nullptr;
 };
-
-/// Makes frmReconectar the program's reconnect window.
-void installReconnectWindow();

@@ -51,12 +51,11 @@ public:
     /// as parse() reads it; from where a text cannot be read on, everything is masked.
     static QString maskPasswords(const QString& text);
 
-    /// ODBC driver names used for the OLE DB providers (settings; defaults "FreeTDS" and "Oracle").
+    /// The ODBC driver that stands for SQL Server's OLE DB providers: setting "SqlServerOdbcDriver" (default
+    /// "FreeTDS"). The settings are read once, at the first connection text.
     static QString sqlServerDriver();
-    static void setSqlServerDriver(const QString& name);
+    /// The ODBC driver that stands for Oracle's: setting "OracleOdbcDriver" (default "Oracle").
     static QString oracleDriver();
-    static void setOracleDriver(const QString& name);
-    /// FreeTDS protocol version sent with SQL Server connections (default "7.4").
+    /// The FreeTDS protocol version sent with SQL Server connections: setting "FreeTdsVersion" (default "7.4").
     static QString tdsVersion();
-    static void setTdsVersion(const QString& version);
 };
