@@ -11,8 +11,7 @@
 #include "platform/util/ErrorLog.h"
 #include "platform/util/Terminate.h"
 #include "platform/util/TextRules.h"
-
-#include <QCoreApplication>
+#include "platform/util/WorkGuard.h"
 
 namespace {
 // A statement that carries its own transaction keeps every error, so its caller can roll back.
@@ -244,7 +243,7 @@ bool DB_Dll::abrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* 
                 break;
             }
             case 7:
-                QCoreApplication::processEvents();
+                WorkGuard::processEvents();
                 break;
             }
         } catch (const RuntimeError& e) {
