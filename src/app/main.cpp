@@ -1,6 +1,7 @@
 #include "core/StartupMode.h"
 #include "core/ui/CoreWindows.h"
 #include "db/ui/DbWindows.h"
+#include "lookup/Lib_ClsCons3.h"
 #include "platform/prompt_ui/QtPrompter.h"
 #include "platform/util/ErrorLog.h"
 #include "platform/util/RunMode.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     installPromptFace(mode.runMode);
     installDbWindows();
     installCoreWindows();
+    installLookupService();
 
     // The publication window is not built yet.
     std::fputs("EM_Tavelin: la ventana de publicacion del catalogo todavia no esta construida; no se publico nada.\n",
