@@ -8,8 +8,14 @@ QString gUNegocio;
 QString gCaja = QStringLiteral("1");
 bool gUtilizarFechaDia = false;
 FrequentSettings gSettings;
+QString gProcessCommandLine;
+QString gSeccionIni;
+double gFlatToolbars = 0;
+QString gHelpFilePath;
+bool gUserIsAdministrator = false;
 
 namespace {
 [[maybe_unused]] const bool entered =
-    processstate::addVariables(gParametroAdicional, gTimeOut, gUNegocio, gCaja, gUtilizarFechaDia, gSettings);
+    processstate::addVariables(gParametroAdicional, gTimeOut, gUNegocio, gCaja, gUtilizarFechaDia, gSettings,
+                               gProcessCommandLine, gSeccionIni, gFlatToolbars, gHelpFilePath, gUserIsAdministrator);
 } // namespace
