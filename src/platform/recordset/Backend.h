@@ -2,7 +2,7 @@
 
 #include "platform/recordset/AdoError.h"
 #include "platform/recordset/BackendKind.h"
-#include "platform/recordset/ConnectionText.h"
+#include "platform/recordset/ConnectionTarget.h"
 #include "platform/util/Variant.h"
 
 #include <QString>

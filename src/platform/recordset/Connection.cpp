@@ -2,10 +2,10 @@
 
 #include "platform/recordset/ConnectionCore.h"
 #include "platform/recordset/ConnectionText.h"
-#include "platform/recordset/OdbcBackend.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/recordset/RecordsetData.h"
-#include "platform/recordset/SqliteBackend.h"
+#include "platform/recordset/odbc/OdbcBackend.h"
+#include "platform/recordset/sqlite/SqliteBackend.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
 
