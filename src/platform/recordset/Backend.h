@@ -47,6 +47,11 @@ public:
     std::vector<AdoError> errors;
 };
 
+/// The error for a statement whose "?" markers and given values differ in number.
+AdoError markerCountError(int markers, size_t values, const QString& source);
+/// The error for a text parameter (1-based `index`) that holds what unsafeCharacter() names.
+AdoError unsafeParameterError(size_t index, const QString& what, const QString& source);
+
 /// One database engine behind Connection. Methods throw DbFailure.
 class Backend {
 public:

@@ -16,32 +16,37 @@ const QString Source = QStringLiteral("ADODB.Recordset");
 [[noreturn]] void fail(int32_t number, const QString& text) {
     throw RuntimeError(number, text, Source);
 }
+[[noreturn]] void fail(int32_t number) {
+    fail(number, adoerr::message(number));
+}
 
 [[noreturn]] void closedError() {
-    fail(adoerr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+    fail(adoerr::ObjectClosed);
 }
 
 [[noreturn]] void noCurrentRecord() {
-    fail(adoerr::NoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
-                                                 "Requested operation requires a current record."));
+    fail(adoerr::NoCurrentRecord);
 }
 
 [[noreturn]] void notUpdatable() {
-    fail(adoerr::NotUpdatable, QStringLiteral("Current Recordset does not support updating. This may be a limitation "
-                                              "of the provider, or of the selected locktype."));
+    fail(adoerr::NotUpdatable);
 }
 
 } // namespace
 
 int RecordsetData::indexOf(const QString& name) const {
-    for (size_t i = 0; i < columns.size(); ++i)
+    if (const auto known = indexByName.constFind(name); known != indexByName.cend())
+        return *known;
+    int found = -1;
+    for (size_t i = 0; i < columns.size() && found < 0; ++i)
         if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
-    QString wanted = vb::trim(name);
-    for (size_t i = 0; i < columns.size(); ++i)
+            found = static_cast<int>(i);
+    const QString wanted = vb::trim(name);
+    for (size_t i = 0; i < columns.size() && found < 0; ++i)
         if (vb::equals(columns[i].name, wanted))
-            return static_cast<int>(i);
-    return -1;
+            found = static_cast<int>(i);
+    indexByName.insert(name, found);
+    return found;
 }
 
 RowState& RecordsetData::current() {
@@ -77,11 +82,10 @@ void Recordset::requireOpen() const {
 
 void Recordset::open(const QString& source, Connection& connection, int cursorType, int lockType, long options) {
     if (m_data->open)
-        fail(adoerr::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."));
+        fail(adoerr::ObjectOpen);
     std::shared_ptr<ConnectionCore> core = connection.core();
     if (!core->isOpen())
-        fail(adoerr::InvalidConnection, QStringLiteral("The connection cannot be used to perform this operation. It is "
-                                                       "either closed or invalid in this context."));
+        fail(adoerr::InvalidConnection);
     bool isTable = (options & ado::CmdTable) == ado::CmdTable && options != -1;
     if (options == -1 || options == ado::CmdUnknown)
         isTable = sqlnames::isBareName(source);
@@ -118,7 +122,7 @@ void Recordset::open(const QString& source, Connection& connection, int cursorTy
 void Recordset::close() {
     requireOpen();
     if (m_data->editMode != ado::EditNone)
-        fail(adoerr::IllegalOperation, QStringLiteral("Operation is not allowed in this context."));
+        fail(adoerr::IllegalOperation);
     // Handles taken from this recordset keep the old data; the recordset itself starts afresh.
     int location = m_data->cursorLocation;
     m_data->open = false;
@@ -245,8 +249,7 @@ long Recordset::absolutePosition() const {
 void Recordset::setAbsolutePosition(long position) {
     requireOpen();
     if (position < 1 || position > liveCount(*m_data))
-        fail(adoerr::InvalidArgument, QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or "
-                                                     "are in conflict with one another."));
+        fail(adoerr::InvalidArgument);
     if (m_data->editMode != ado::EditNone)
         update();
     auto& d = *m_data;

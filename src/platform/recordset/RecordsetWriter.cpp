@@ -81,11 +81,7 @@ void writePendingRows(RecordsetData& d, bool all) {
         where = terms.join(QStringLiteral(" AND "));
     };
 
-    auto rowNotFound = [&]() {
-        core->raise(static_cast<int32_t>(0x80040E38u),
-                    QStringLiteral("Row cannot be located for updating. Some values may have been changed since it "
-                                   "was last read."));
-    };
+    auto rowNotFound = [&]() { core->raise(adoerr::RowNotLocated, adoerr::message(adoerr::RowNotLocated)); };
 
     size_t i = 0;
     const size_t n = d.rows.size();

@@ -1,25 +1,13 @@
 #include "OdbcParameters.h"
 
 #include "platform/recordset/Backend.h"
+#include "platform/recordset/TextChecks.h"
 #include "platform/recordset/odbc/OdbcDiagnostics.h"
 
 #include <QDateTime>
 #include <cstring>
 
 namespace odbc {
-namespace {
-QString badText(const QString& t) {
-    for (qsizetype k = 0; k < t.size(); ++k) {
-        QChar c = t[k];
-        if (c.isNull())
-            return QStringLiteral("a NUL character at position %1").arg(k + 1);
-        if ((c.isHighSurrogate() && (k + 1 >= t.size() || !t[k + 1].isLowSurrogate())) ||
-            (c.isLowSurrogate() && (k == 0 || !t[k - 1].isHighSurrogate())))
-            return QStringLiteral("an invalid character at position %1").arg(k + 1);
-    }
-    return QString();
-}
-} // namespace
 
 void bindChunk(OdbcHandles& h, BackendKind kind, SQLHSTMT s, const std::vector<std::vector<Variant>>& rows,
                size_t start, size_t count, std::vector<ParamColumn>& cols) {
@@ -184,16 +172,8 @@ void checkRows(OdbcHandles& h, BackendKind kind, SQLHSTMT s, const std::vector<s
     SQLSMALLINT markers = 0;
     SQLNumParams(s, &markers);
     const size_t nparams = rows.front().size();
-    if (markers != static_cast<SQLSMALLINT>(nparams)) {
-        AdoError e;
-        e.number = adoerr::InvalidArgument;
-        e.sqlState = QStringLiteral("07002");
-        e.description = QStringLiteral("The statement has %1 parameter markers and %2 values were given.")
-                            .arg(markers)
-                            .arg(nparams);
-        e.source = sourceFor(kind);
-        throw DbFailure(e);
-    }
+    if (markers != static_cast<SQLSMALLINT>(nparams))
+        throw DbFailure(markerCountError(markers, nparams, sourceFor(kind)));
     for (const auto& r : rows) {
         if (r.size() != nparams) {
             AdoError e;
@@ -204,17 +184,9 @@ void checkRows(OdbcHandles& h, BackendKind kind, SQLHSTMT s, const std::vector<s
             throw DbFailure(e);
         }
         for (size_t p = 0; p < r.size(); ++p)
-            if (r[p].type() == Variant::Type::String) {
-                QString bad = badText(r[p].stringValue());
-                if (!bad.isEmpty()) {
-                    AdoError e;
-                    e.number = adoerr::MultipleStep;
-                    e.sqlState = QStringLiteral("22018");
-                    e.description = QStringLiteral("The text value of parameter %1 holds %2.").arg(p + 1).arg(bad);
-                    e.source = sourceFor(kind);
-                    throw DbFailure(e);
-                }
-            }
+            if (r[p].type() == Variant::Type::String)
+                if (const QString bad = unsafeCharacter(r[p].stringValue()); !bad.isEmpty())
+                    throw DbFailure(unsafeParameterError(p + 1, bad, sourceFor(kind)));
     }
 }
 

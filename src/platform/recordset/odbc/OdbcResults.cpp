@@ -3,18 +3,10 @@
 #include "platform/recordset/AdoConstants.h"
 #include "platform/recordset/odbc/OdbcHandles.h"
 #include "platform/recordset/odbc/OdbcTypes.h"
-#include "platform/util/ProgramFolder.h"
+#include "platform/util/TextDecoding.h"
 
 namespace odbc {
 namespace {
-
-/// Text from the database: UTF-8, or Windows-1252 when the bytes are not valid UTF-8.
-QString decodeValue(const char* p, qsizetype n) {
-    for (qsizetype i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) >= 0x80)
-            return paths::decodeText(QByteArray(p, n));
-    return QString::fromLatin1(p, n);
-}
 
 /// Reads a value that may come in several pieces. `terminator` is the size of the end mark the driver writes
 /// after text (0 for binary). Returns false on a driver error.
@@ -50,7 +42,7 @@ bool readText(SQLHSTMT stmt, SQLUSMALLINT col, Variant& out, bool utf8) {
     if (isNull)
         out = Variant::null();
     else if (utf8)
-        out = Variant(decodeValue(bytes.constData(), bytes.size()));
+        out = Variant(textcodec::decodeStored(bytes.constData(), bytes.size()));
     else
         out = Variant(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2));
     return true;

@@ -351,12 +351,7 @@ ExecResult SqliteBackend::execute(const QString& sql, const std::vector<Variant>
     while (Stmt stmt = prepareNext(db, tail, end, *m_columns)) {
         if (!params.empty() && !bound) {
             if (sqlite3_bind_parameter_count(stmt.get()) != static_cast<int>(params.size()))
-                throw DbFailure(SqliteBackend::error(
-                    adoerr::InvalidArgument,
-                    QStringLiteral("The statement has %1 parameter markers and %2 values were given.")
-                        .arg(sqlite3_bind_parameter_count(stmt.get()))
-                        .arg(params.size()),
-                    QStringLiteral("07002"), 0));
+                throw DbFailure(markerCountError(sqlite3_bind_parameter_count(stmt.get()), params.size(), Source));
             for (size_t i = 0; i < params.size(); ++i)
                 bindValue(db, stmt.get(), static_cast<int>(i + 1), params[i]);
             bound = true;
@@ -480,12 +475,7 @@ long SqliteBackend::executeMany(const QString& sql, const std::vector<std::vecto
     const int count = sqlite3_bind_parameter_count(stmt.get());
     for (const auto& row : rows) {
         if (static_cast<int>(row.size()) != count)
-            throw DbFailure(
-                SqliteBackend::error(adoerr::InvalidArgument,
-                                     QStringLiteral("The statement has %1 parameter markers and %2 values were given.")
-                                         .arg(count)
-                                         .arg(row.size()),
-                                     QStringLiteral("07002"), 0));
+            throw DbFailure(markerCountError(count, row.size(), Source));
         sqlite3_reset(stmt.get());
         for (size_t i = 0; i < row.size(); ++i)
             bindValue(db, stmt.get(), static_cast<int>(i + 1), row[i]);

@@ -1,20 +1,17 @@
 #include "SqliteTypes.h"
 
 #include "platform/recordset/AdoConstants.h"
+#include "platform/recordset/TextChecks.h"
 #include "platform/recordset/sqlite/SqliteBackend.h"
-#include "platform/util/ProgramFolder.h"
+#include "platform/util/TextDecoding.h"
 
 #include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace {
 QString text16(sqlite3_stmt* s, int col) {
-    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-    int n = sqlite3_column_bytes(s, col);
-    for (int i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) >= 0x80)
-            return paths::decodeText(QByteArray(p, n));
-    return QString::fromLatin1(p, n);
+    return textcodec::decodeStored(reinterpret_cast<const char*>(sqlite3_column_text(s, col)),
+                                   sqlite3_column_bytes(s, col));
 }
 } // namespace
 
@@ -224,19 +221,8 @@ void bindValue(sqlite3* db, sqlite3_stmt* s, int i, const Variant& v) {
     }
     case Variant::Type::String: {
         const QString& t = v.stringValue();
-        for (qsizetype k = 0; k < t.size(); ++k) {
-            QChar c = t[k];
-            bool bad = c.isNull() || (c.isHighSurrogate() && (k + 1 >= t.size() || !t[k + 1].isLowSurrogate())) ||
-                       (c.isLowSurrogate() && (k == 0 || !t[k - 1].isHighSurrogate()));
-            if (bad)
-                throw DbFailure(SqliteBackend::error(
-                    adoerr::MultipleStep,
-                    QStringLiteral("The text value of parameter %1 holds %2 at position %3.")
-                        .arg(i)
-                        .arg(c.isNull() ? QStringLiteral("a NUL character") : QStringLiteral("an invalid character"))
-                        .arg(k + 1),
-                    QStringLiteral("22018"), 0));
-        }
+        if (const QString bad = unsafeCharacter(t); !bad.isEmpty())
+            throw DbFailure(unsafeParameterError(static_cast<size_t>(i), bad, QStringLiteral("SQLite")));
         QByteArray b = t.toUtf8();
         rc = sqlite3_bind_text(s, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
         break;
