@@ -16,9 +16,9 @@ bash "$root/scripts/install.sh"
 # Layers, widgets, build files and format: a breach fails the run before anything is built.
 python3 "$root/scripts/check-structure.py"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEM_TAVELIN_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
-cmake -S "$root" -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEM_TAVELIN_SANITIZE=ON \
+cmake -S "$root" -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEM_TAVELIN_SANITIZE=ON -DEM_TAVELIN_WERROR=ON \
   -DEM_TAVELIN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$sanitize_build" -j "$(nproc)"
 

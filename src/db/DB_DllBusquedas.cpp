@@ -2,6 +2,8 @@
 // what does one column of it hold, what is the highest or lowest value of a column.
 #include "db/DB_Dll.h"
 
+#include "db/SqlQuoting.h"
+
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
@@ -47,15 +49,15 @@ QString DB_Dll::literalFecha(const QString& valor) {
     const QDateTime fecha = parseDateText(limpio);
     if (!fecha.isValid())
         return literalTexto(limpio);
+    // SQLite files store dates in MySQL's form; every other server reads its own.
     switch (gCnn().backendKind()) {
     case BackendKind::Oracle:
-        return QStringLiteral("TO_DATE('") + fecha.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
-               QStringLiteral("','DD/MM/YYYY HH24:MI:SS')");
+        return sqlDateLiteral(fecha, SqlDialect::Oracle);
     case BackendKind::MySql:
     case BackendKind::Sqlite:
-        return u'\'' + fecha.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
+        return sqlDateLiteral(fecha, SqlDialect::MySql);
     default:
-        return u'\'' + fecha.toString(QStringLiteral("yyyyMMdd HH:mm:ss")) + u'\'';
+        return sqlDateLiteral(fecha, SqlDialect::SqlServer);
     }
 }
 

@@ -1,6 +1,8 @@
 // Value quoting, ADO type-code tests and object-name helpers of DB_Dll.
 #include "DB_Dll.h"
 
+#include "db/SqlQuoting.h"
+
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/ConnectionText.h"
@@ -20,20 +22,6 @@ bool codeIn(const Variant& Qtype, std::initializer_list<int> codes) {
         return false;
     const double code = Qtype.toDouble();
     return std::any_of(codes.begin(), codes.end(), [code](int c) { return code == c; });
-}
-
-// A date never goes through the machine's regional form: SQL Server reads 'yyyymmdd hh:mm:ss' the
-// same way whatever its language; MySQL wants its own ISO form.
-QString dateText(const QDateTime& d, SqlDialect dialect) {
-    return d.toString(dialect == SqlDialect::MySql ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
-                                                   : QStringLiteral("yyyyMMdd HH:mm:ss"));
-}
-
-QString escapeText(QString body, SqlDialect dialect) {
-    if (dialect == SqlDialect::MySql)
-        body.replace(u'\\', QStringLiteral("\\\\"));
-    body.replace(u'\'', QStringLiteral("''"));
-    return body;
 }
 
 } // namespace
@@ -60,27 +48,7 @@ SqlDialect DB_Dll::connectionDialect() const {
 }
 
 QString DB_Dll::SQLValue(const Variant& valor, const QString& Tipo, SqlDialect dialect) const {
-    if (dialect == SqlDialect::Default)
-        dialect = connectionDialect();
-    Variant value = valor;
-    QString quote;
-    if (Tipo == QStringLiteral("@")) {
-        if (value.isNull())
-            value = Variant(0);
-        const QString text =
-            value.type() == Variant::Type::Date ? dateText(value.dateValue(), dialect) : value.toString();
-        // Currency::toString always writes "." and no grouping, so the locale never reaches SQL.
-        value = Variant(ClsHerramientas::instance().ValorNumerico(text).toString());
-    } else if (Tipo == QStringLiteral("'")) {
-        quote = QStringLiteral("'");
-    }
-    if (value.isNull())
-        return QStringLiteral("NULL");
-
-    QString body = value.type() == Variant::Type::Date ? dateText(value.dateValue(), dialect) : value.toString();
-    if (!quote.isEmpty())
-        body = escapeText(body, dialect);
-    return quote + body + quote;
+    return sqlValue(valor, Tipo, dialect == SqlDialect::Default ? connectionDialect() : dialect);
 }
 
 QString DB_Dll::SQLValue2(const Variant& valor, const QString& Tipo, SqlDialect dialect) const {

@@ -19,21 +19,17 @@ class EjecutarProceso : public PromptTest {
 protected:
     void SetUp() override {
         PromptTest::SetUp();
-        m_old = ClsEquipo::setLauncher([this](const QString& p, const QStringList& a, const QString& f) {
-            m_launches.push_back({p, a, f});
-            return m_pid;
-        });
-    }
-    void TearDown() override {
-        ClsEquipo::setLauncher(m_old);
-        PromptTest::TearDown();
+        ClsEquipo::launcher().install(
+            std::make_unique<ClsEquipo::Launcher>([this](const QString& p, const QStringList& a, const QString& f) {
+                m_launches.push_back({p, a, f});
+                return m_pid;
+            }));
     }
     qint64 run(const QString& file, const QString& params = QString(), const QString& folder = QString()) {
         return ClsEquipo::instance().EjecutarProceso(nullptr, QString(), file, params, folder, 1);
     }
     std::vector<Launch> m_launches;
     qint64 m_pid = 4242;
-    ClsEquipo::Launcher m_old;
 };
 } // namespace
 

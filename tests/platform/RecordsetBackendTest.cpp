@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/recordset/TransactionScope.h"
 #include "platform/util/RuntimeError.h"
 
 #include <QCoreApplication>
@@ -300,6 +301,31 @@ TEST_P(BackendTest, TransactionsCommitAndRollBack) {
     m_cn.commitTrans();
     EXPECT_EQ(open(QStringLiteral("SELECT id FROM %1").arg(m_table)).recordCount(), 3);
     EXPECT_EQ(raised([&] { m_cn.commitTrans(); }).number(), adoerr::Unspecified);
+}
+
+TEST_P(BackendTest, ATransactionScopeRollsBackUnlessCommitted) {
+    const auto rows = [&] { return open(QStringLiteral("SELECT id FROM %1").arg(m_table)).recordCount(); };
+    {
+        TransactionScope scope(m_cn);
+        insertRows(2); // and the scope ends early, as a return would end it
+    }
+    EXPECT_FALSE(m_cn.inTransaction());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(raised([&] {
+                  TransactionScope scope(m_cn);
+                  insertRows(2);
+                  exec(QStringLiteral("INSERT INTO %1 (id) VALUES (1)").arg(m_table)); // a duplicate key
+                  scope.commit();
+              }).number(),
+              adoerr::Integrity);
+    EXPECT_FALSE(m_cn.inTransaction());
+    EXPECT_EQ(rows(), 0);
+    {
+        TransactionScope scope(m_cn);
+        insertRows(3);
+        scope.commit();
+    }
+    EXPECT_EQ(rows(), 3);
 }
 
 TEST_P(BackendTest, SchemaRowsetsUseTheAdoColumnNames) {

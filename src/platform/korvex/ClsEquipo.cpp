@@ -16,11 +16,6 @@ qint64 startDetached(const QString& program, const QStringList& args, const QStr
     return QProcess::startDetached(program, args, folder, &pid) ? pid : 0;
 }
 
-ClsEquipo::Launcher& launcherSlot() {
-    static ClsEquipo::Launcher launcher;
-    return launcher;
-}
-
 bool isAddress(const QString& s) {
     static const QStringList prefixes = {QStringLiteral("http://"), QStringLiteral("https://"),
                                          QStringLiteral("ftp://"),  QStringLiteral("mailto:"),
@@ -55,7 +50,7 @@ QString ClsEquipo::CarpetaTemporal() const {
 qint64 ClsEquipo::EjecutarProceso(QObject*, const QString&, const QString& file, const QString& params,
                                   const QString& folder, int) const {
     constexpr qint64 NotFound = 2; // the shell's "file not found"
-    const Launcher& launcher = launcherSlot() ? launcherSlot() : Launcher(startDetached);
+    const Launcher& launcher = ClsEquipo::launcher().get();
     const QString dir = paths::toUnixPath(folder.trimmed());
     auto launch = [&](const QString& program, const QStringList& args) -> qint64 {
         const qint64 pid = launcher(program, args, dir);
@@ -91,8 +86,7 @@ qint64 ClsEquipo::EjecutarProceso(QObject*, const QString&, const QString& file,
     return NotFound;
 }
 
-ClsEquipo::Launcher ClsEquipo::setLauncher(Launcher launcher) {
-    Launcher previous = std::move(launcherSlot());
-    launcherSlot() = std::move(launcher);
-    return previous;
+Seam<ClsEquipo::Launcher>& ClsEquipo::launcher() {
+    static Seam<Launcher> seam([] { return std::make_unique<Launcher>(startDetached); });
+    return seam;
 }

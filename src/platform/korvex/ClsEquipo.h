@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/util/Seam.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,6 @@ public:
 
     /// How a process is started: (program, arguments, working folder) -> process id, or 0 when it failed.
     using Launcher = std::function<qint64(const QString&, const QStringList&, const QString&)>;
-    /// Installs a launcher (tests); an empty one restores QProcess::startDetached. Returns the previous.
-    static Launcher setLauncher(Launcher launcher);
+    /// The installed launcher: QProcess::startDetached unless a test installs another.
+    static Seam<Launcher>& launcher();
 };

@@ -278,7 +278,8 @@ ConnectionTarget ConnectionText::translate(const QString& text, const QString& u
         splitServer(server, t);
         if (t.server.isEmpty() && t.error.isEmpty())
             t.error = QStringLiteral("No server name given in the connection text.");
-        QString s = pair("DRIVER", sqlServerDriver());
+        t.driver = sqlServerDriver();
+        QString s = pair("DRIVER", t.driver);
         if (!t.instance.isEmpty() && t.port == 0)
             s += pair("SERVER", t.server + u'\\' + t.instance);
         else
@@ -297,8 +298,8 @@ ConnectionTarget ConnectionText::translate(const QString& text, const QString& u
             t.kind = BackendKind::Oracle;
             t.server = server;
             t.database = server; // the Oracle data source
-            t.odbcText =
-                pair("DRIVER", oracleDriver()) + pair("DBQ", server) + pair("UID", t.user) + pair("PWD", t.password);
+            t.driver = oracleDriver();
+            t.odbcText = pair("DRIVER", t.driver) + pair("DBQ", server) + pair("UID", t.user) + pair("PWD", t.password);
         } else if (startsWith(provider, "Microsoft.Jet.OLEDB") || startsWith(provider, "Microsoft.ACE.OLEDB")) {
             t.kind = BackendKind::Sqlite;
             t.sqlitePath = paths::toUnixPath(server);
@@ -345,6 +346,7 @@ ConnectionTarget ConnectionText::translate(const QString& text, const QString& u
     } else {
         t.server = server;
     }
+    t.driver = driver;
     // Everything else goes to the driver as written; user, password and port in the form it reads.
     QString s;
     bool hasOption = false;

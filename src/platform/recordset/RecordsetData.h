@@ -2,6 +2,7 @@
 
 #include "platform/recordset/Backend.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -35,7 +36,10 @@ struct RecordsetData {
     std::vector<Variant> editBackup; ///< values of the current row before the pending edit
 
     bool atRow() const { return position >= 0 && position < static_cast<long>(rows.size()) && !rows[position].deleted; }
+    /// Index of the column of that name (letter case and trailing blanks ignored), -1 when none. Answers
+    /// are kept by name: a reader that asks by name for every row of a large result searches once.
     int indexOf(const QString& name) const;
+    mutable QHash<QString, int> indexByName;
     RowState& current();
     const RowState& current() const;
 };

@@ -6,15 +6,12 @@
 
 struct sqlite3;
 
-/// SQLite file engine. Statements arrive in T-SQL and pass through SqlServerToSqlite first; the
+/// SQLite file engine. Statements arrive in T-SQL and pass through TsqlToSqliteAndMySql first; the
 /// connection registers the SQL Server functions and the text collation the program's data expects.
 class SqliteBackend : public Backend {
 public:
     SqliteBackend();
     ~SqliteBackend() override;
-
-    /// Name of the collation that, like SQL Server's default, ignores letter case and trailing blanks.
-    static constexpr const char* TextCollation = "SQLSERVER_CI";
 
     BackendKind kind() const override { return BackendKind::Sqlite; }
     void open(const ConnectionTarget& target, int loginTimeout, int commandTimeout) override;
@@ -44,7 +41,7 @@ public:
     /// parameters in order. Registering a name again replaces its statement.
     static void registerProcedure(const QString& name, const QString& statement);
 
-    /// Registers the collation and functions on a raw handle (also used by test fixtures that build files).
+    /// Registers the collation and the SQL Server functions on a raw handle (test fixtures that build files do).
     static void registerExtensions(sqlite3* db);
     /// Runs a T-SQL script on a raw handle as execute() runs a batch (test fixtures build files with it).
     /// Throws DbFailure.
@@ -55,6 +52,11 @@ public:
     /// file, is the server's dropped link). The faults of the file itself (damaged, read-only, full, a failed
     /// read or write, access refused) carry numbers of their own that no reconnection handles, and name `file`.
     static AdoError mapError(int code, const QString& message, const QString& file = QString());
+
+    /// An error of this backend, as the layer reports it.
+    static AdoError error(int32_t number, const QString& text, const QString& state, int32_t native);
+    /// Raises DbFailure for SQLite's result code `rc` on `db` (its message and the file it names).
+    [[noreturn]] static void raise(sqlite3* db, int rc);
 
     class ColumnCache;
 

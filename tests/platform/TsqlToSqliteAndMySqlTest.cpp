@@ -1,9 +1,9 @@
 // The T-SQL the program writes, as the SQLite backend rewrites it, and what SQLite makes of it.
-#include "platform/recordset/SqlServerToSqlite.h"
+#include "platform/recordset/TsqlToSqliteAndMySql.h"
 #include "SqliteFixture.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
-#include "platform/recordset/SqliteBackend.h"
+#include "platform/recordset/sqlite/SqliteBackend.h"
 #include "platform/util/Clock.h"
 #include "platform/util/RuntimeError.h"
 
@@ -18,7 +18,7 @@ QString simplified(const QString& s) {
     return s.simplified();
 }
 
-TEST(SqlServerToSqlite, RewritesTheStatementForms) {
+TEST(TsqlToSqliteAndMySql, RewritesTheStatementForms) {
     struct Case {
         const char* tsql;
         const char* sqlite;
@@ -55,11 +55,11 @@ TEST(SqlServerToSqlite, RewritesTheStatementForms) {
          "SELECT RTRIM(a) || ' - ' || b, x + 1, LTRIM(c)||d, e || UPPER(f), (g) + h FROM t"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(simplified(SqlServerToSqlite::translate(QString::fromUtf8(c.tsql))), QString::fromUtf8(c.sqlite))
+        EXPECT_EQ(simplified(TsqlToSqliteAndMySql::toSqlite(QString::fromUtf8(c.tsql))), QString::fromUtf8(c.sqlite))
             << c.tsql;
 }
 
-TEST(SqlServerToSqlite, DatesTakeTheStoredFormOnlyWhereADateColumnTakesOrMeetsThem) {
+TEST(TsqlToSqliteAndMySql, DatesTakeTheStoredFormOnlyWhereADateColumnTakesOrMeetsThem) {
     // Pedidos (Numero INT, Fecha DATETIME, Nota VARCHAR); Notas (Texto VARCHAR, Alta DATE).
     const SqliteColumns columnsOf = [](const QString& table) -> std::vector<SqliteColumn> {
         if (table.compare(u"pedidos", Qt::CaseInsensitive) == 0)
@@ -103,11 +103,12 @@ TEST(SqlServerToSqlite, DatesTakeTheStoredFormOnlyWhereADateColumnTakesOrMeetsTh
          "UPDATE Pedidos SET Nota = 'x'; UPDATE Pedidos SET Fecha = '2024-01-01 00:00:00'"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SqlServerToSqlite::datesForDateColumns(QString::fromUtf8(c.in), columnsOf), QString::fromUtf8(c.out))
+        EXPECT_EQ(TsqlToSqliteAndMySql::datesForDateColumns(QString::fromUtf8(c.in), columnsOf),
+                  QString::fromUtf8(c.out))
             << c.in;
 }
 
-TEST(SqlServerToSqlite, NestedSharesInPercentGrowTheTextByAFixedAmountPerLevel) {
+TEST(TsqlToSqliteAndMySql, NestedSharesInPercentGrowTheTextByAFixedAmountPerLevel) {
     auto nested = [](int levels) {
         QString s;
         for (int i = 0; i < levels; ++i)
@@ -117,9 +118,9 @@ TEST(SqlServerToSqlite, NestedSharesInPercentGrowTheTextByAFixedAmountPerLevel) 
             s += QStringLiteral(") x%1").arg(i);
         return s;
     };
-    const qsizetype one = SqlServerToSqlite::translate(nested(1)).size();
-    const qsizetype two = SqlServerToSqlite::translate(nested(2)).size();
-    const qsizetype sixteen = SqlServerToSqlite::translate(nested(16)).size();
+    const qsizetype one = TsqlToSqliteAndMySql::toSqlite(nested(1)).size();
+    const qsizetype two = TsqlToSqliteAndMySql::toSqlite(nested(2)).size();
+    const qsizetype sixteen = TsqlToSqliteAndMySql::toSqlite(nested(16)).size();
     EXPECT_LE(sixteen, one + 15 * (two - one) + 64) << "each level copies the levels inside it";
 }
 

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+struct OdbcHandles;
+
 /// ODBC (unixODBC) engine: SQL Server through FreeTDS, MariaDB through "MySQL ODBC 3.51 Driver", Oracle
 /// through the driver named by the setting.
 class OdbcBackend : public Backend {
@@ -31,10 +33,8 @@ public:
     void setIsolationLevel(long level) override;
     QString quoteName(const QString& name) const override;
 
-    struct Handles;
-
 private:
     BackendKind m_kind;
-    std::unique_ptr<Handles> m_h;
+    std::unique_ptr<OdbcHandles> m_h;
     int m_commandTimeout = 30;
 };

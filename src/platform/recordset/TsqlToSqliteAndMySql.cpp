@@ -1,4 +1,4 @@
-#include "SqlServerToSqlite.h"
+#include "TsqlToSqliteAndMySql.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -747,7 +747,7 @@ private:
 
 } // namespace
 
-QString SqlServerToSqlite::translate(const QString& tsql) {
+QString TsqlToSqliteAndMySql::toSqlite(const QString& tsql) {
     std::vector<Token> t = separateStatements(rewriteWords(tokenize(tsql)));
     addTextCollation(t);
     joinTexts(t);
@@ -755,7 +755,7 @@ QString SqlServerToSqlite::translate(const QString& tsql) {
     return join(t);
 }
 
-QString SqlServerToSqlite::translateForMySql(const QString& tsql) {
+QString TsqlToSqliteAndMySql::toMySql(const QString& tsql) {
     if (!tsql.contains(QStringLiteral("nolock"), Qt::CaseInsensitive) &&
         !tsql.contains(QStringLiteral("top"), Qt::CaseInsensitive))
         return tsql;
@@ -774,7 +774,7 @@ QString SqlServerToSqlite::translateForMySql(const QString& tsql) {
     return join(t);
 }
 
-bool SqlServerToSqlite::mayHoldDates(QStringView sql) {
+bool TsqlToSqliteAndMySql::mayHoldDates(QStringView sql) {
     // A quote and eight digits: anything else is surely no date literal.
     for (qsizetype i = sql.indexOf(u'\''); i >= 0 && i + 9 < sql.size(); i = sql.indexOf(u'\'', i + 1)) {
         qsizetype d = 1;
@@ -786,7 +786,7 @@ bool SqlServerToSqlite::mayHoldDates(QStringView sql) {
     return false;
 }
 
-QString SqlServerToSqlite::datesForDateColumns(const QString& sqlite, const SqliteColumns& columnsOf) {
+QString TsqlToSqliteAndMySql::datesForDateColumns(const QString& sqlite, const SqliteColumns& columnsOf) {
     if (!mayHoldDates(sqlite))
         return sqlite;
     std::vector<Token> t = tokenize(sqlite);
