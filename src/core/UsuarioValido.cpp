@@ -72,8 +72,7 @@ LoginOutcome checkLogin() {
     DB_Dll& db = gDB();
     for (int attempt = 1; attempt <= Attempts; ++attempt) {
         AccessDialog::Values values{db.gDBName, db.gServidor, gUsuarioSistema, gClaveSistema, 0};
-        AccessDialog* dialog = AccessDialog::current();
-        if (!dialog || !dialog->showModal(values))
+        if (!AccessDialog::instance().showModal(values))
             endLogin(QStringLiteral("Se cancelo el ingreso del usuario %1 a la base de datos %2.")
                          .arg(gUsuarioSistema, db.gDBName));
         // What the operator confirmed is the user and password from here on.
