@@ -5,16 +5,16 @@
 namespace {
 class SilentBusyBannerWindow : public BusyBannerWindow {
 public:
-    void setTitulo(const QString&) override {}
-    void setLinea(int, const QString&) override {}
-    void setCancelarVisible(bool) override {}
-    bool cancelarPedido() const override { return false; }
-    void iniciarAnimacion() override {}
-    void detenerAnimacion() override {}
-    void mostrar() override {}
-    void refrescar() override {}
-    void setSiempreVisible(bool) override {}
-    void descargar() override {}
+    void setTitle(const QString&) override {}
+    void setLine(int, const QString&) override {}
+    void setCancelVisible(bool) override {}
+    bool cancelRequested() const override { return false; }
+    void startAnimation() override {}
+    void stopAnimation() override {}
+    void showWindow() override {}
+    void refreshWindow() override {}
+    void setAlwaysOnTop(bool) override {}
+    void unloadWindow() override {}
 };
 } // namespace
 

@@ -6,12 +6,12 @@ namespace {
 class SilentNotificationWindow : public NotificationWindow {
 public:
     void setCaption(const QString&) override {}
-    void setTitulo(const QString&) override {}
+    void setTitle(const QString&) override {}
     void setInfo(const QString&) override {}
-    void setProgreso(const QString&) override {}
-    void setRango(int, int) override {}
-    void setValor(int) override {}
-    void mostrarNotificacion(long, int, int, int, int) override {}
+    void setProgress(const QString&) override {}
+    void setRange(int, int) override {}
+    void setValue(int) override {}
+    void showNotification(long, int, int, int, int) override {}
 };
 } // namespace
 

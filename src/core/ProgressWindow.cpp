@@ -5,12 +5,12 @@
 namespace {
 class SilentProgressWindow : public ProgressWindow {
 public:
-    void setLinea1(const QString&) override {}
-    void setArchivo(const QString&) override {}
+    void setLine1(const QString&) override {}
+    void setFile(const QString&) override {}
     void setTotal(int) override {}
-    void mostrar() override {}
-    void ocultar() override {}
-    void refrescar() override {}
+    void showWindow() override {}
+    void hideWindow() override {}
+    void refreshWindow() override {}
 };
 } // namespace
 

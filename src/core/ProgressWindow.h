@@ -10,12 +10,12 @@ class QString;
 class ProgressWindow {
 public:
     virtual ~ProgressWindow() = default;
-    virtual void setLinea1(const QString& text) = 0;  ///< lbllinea1: the step
-    virtual void setArchivo(const QString& text) = 0; ///< lblArchivo: the current file, or a server's reply
-    virtual void setTotal(int value) = 0;             ///< pbTotal
-    virtual void mostrar() = 0;                       ///< shown without blocking
-    virtual void ocultar() = 0;
-    virtual void refrescar() = 0; ///< repainted at once (loading it, not showing it, when needed)
+    virtual void setLine1(const QString& text) = 0; ///< lbllinea1: the step
+    virtual void setFile(const QString& text) = 0;  ///< lblArchivo: the current file, or a server's reply
+    virtual void setTotal(int value) = 0;           ///< pbTotal
+    virtual void showWindow() = 0;                  ///< shown without blocking
+    virtual void hideWindow() = 0;
+    virtual void refreshWindow() = 0; ///< repainted at once (loading it, not showing it, when needed)
 
     /// The process-wide window, made on first use by the factory the ui library installs; without one, a
     /// silent window.

@@ -6,7 +6,7 @@
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/TextRules.h"
 
-QString carpetaLogErrores() {
+QString errorLogFolder() {
     // The user's own temporary folder, by the program's path rules ($TMPDIR when set and not blank).
     const QString folder = paths::tempFolder();
     return folder.isEmpty() ? QString() : folder + u'/';

@@ -44,11 +44,11 @@ bool UsuarioValido(const QString& Usuario, const QString& Clave) {
     }
     DB_Dll& db = gDB();
     const ClsHerramientas& h = ClsHerramientas::instance();
-    QString sentencia = QStringLiteral("SELECT * FROM TA_USUARIOS WHERE NOMBRE = ") +
+    QString statement = QStringLiteral("SELECT * FROM TA_USUARIOS WHERE NOMBRE = ") +
                         db.SQLValue(Variant(vb::trim(Usuario))) +
                         QStringLiteral(" AND (SISTEMA = 'rk512tw' OR SISTEMA = 'ORVO')");
     Recordset rs;
-    db.AbrirRecordset(sentencia, rs, &db.gCnn(), ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
+    db.AbrirRecordset(statement, rs, &db.gCnn(), ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
     bool valid = false;
     bool administrator = false;
     if (rs.state() == ado::StateOpen && !rs.eof()) {

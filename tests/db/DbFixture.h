@@ -31,24 +31,24 @@ public:
         QString message;
         int shown = 0;
         int unloaded = 0;
-        bool cancelar = false;
-        bool reintentar = false;
+        bool closeRequested = false;
+        bool retryRequested = false;
         std::function<void(int)> onProgress; ///< called with each progress value
     };
     explicit RecordingReconnectWindow(State* s) : m_s(s) {}
-    bool cancelar() const override { return m_s->cancelar; }
-    void setCancelar(bool on) override { m_s->cancelar = on; }
-    bool reintentar() const override { return m_s->reintentar; }
-    void setReintentar(bool on) override { m_s->reintentar = on; }
-    void setMensaje(const QString& text) override { m_s->message = text; }
-    void setProgreso(int percent) override {
+    bool closeRequested() const override { return m_s->closeRequested; }
+    void setCloseRequested(bool on) override { m_s->closeRequested = on; }
+    bool retryRequested() const override { return m_s->retryRequested; }
+    void setRetryRequested(bool on) override { m_s->retryRequested = on; }
+    void setMessage(const QString& text) override { m_s->message = text; }
+    void setProgress(int percent) override {
         m_s->progress.push_back(percent);
         if (m_s->onProgress)
             m_s->onProgress(percent);
     }
-    void setReintentarHabilitado(bool on) override { m_s->retryEnabled.push_back(on); }
-    void mostrar() override { ++m_s->shown; }
-    void descargar() override { ++m_s->unloaded; }
+    void setRetryEnabled(bool on) override { m_s->retryEnabled.push_back(on); }
+    void showWindow() override { ++m_s->shown; }
+    void unloadWindow() override { ++m_s->unloaded; }
 
 private:
     State* m_s;

@@ -86,9 +86,9 @@ TEST(ClsEquipo, NamesTheMachineUserAndTemporaryFolder) {
     EXPECT_EQ(ClsEquipo::instance().CarpetaTemporal(), QStringLiteral("/tmp/kx-propio"));
 }
 
-using Dialogo = PromptTest;
+using DialogTest = PromptTest;
 
-TEST_F(Dialogo, MostrarAbrirAsksThroughThePromptLayer) {
+TEST_F(DialogTest, MostrarAbrirAsksThroughThePromptLayer) {
     ClsDialogo& d = ClsDialogo::instance();
     d.Titulo = QStringLiteral("Buscar Base de Datos");
     d.Filtro = QStringLiteral("Base de Datos de Microsoft Access |*.MDB");
@@ -104,7 +104,7 @@ TEST_F(Dialogo, MostrarAbrirAsksThroughThePromptLayer) {
     EXPECT_EQ(prompts().records()[0].text, QStringLiteral("Base de Datos de Microsoft Access |*.MDB"));
 }
 
-TEST_F(Dialogo, MostrarErrorAsksAbortRetryIgnore) {
+TEST_F(DialogTest, MostrarErrorAsksAbortRetryIgnore) {
     prompts().answer(mb::Retry).answer(mb::Ignore);
     const ErrorInfo e{3704, QStringLiteral(" La operación no está permitida "), QStringLiteral("ADODB")};
     EXPECT_EQ(ClsHerramientas::instance().MostrarError(e, QStringLiteral("AbrirRecordset")), mb::Retry);

@@ -29,8 +29,8 @@ bool isAddress(const QString& s) {
 } // namespace
 
 ClsEquipo& ClsEquipo::instance() {
-    static ClsEquipo equipo;
-    return equipo;
+    static ClsEquipo machine;
+    return machine;
 }
 
 QString ClsEquipo::NombreEquipo() const {

@@ -91,13 +91,13 @@ void fnSubstring(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void fnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    QString needle = argText(argv[0]), hay = argText(argv[1]);
+    QString needle = argText(argv[0]), any = argText(argv[1]);
     qint64 start = argc > 2 ? sqlite3_value_int64(argv[2]) : 1;
     if (start < 1)
         start = 1;
     if (needle.isEmpty())
         return sqlite3_result_int64(ctx, 0);
-    qsizetype at = hay.indexOf(needle, start - 1, Qt::CaseInsensitive);
+    qsizetype at = any.indexOf(needle, start - 1, Qt::CaseInsensitive);
     sqlite3_result_int64(ctx, at < 0 ? 0 : at + 1);
 }
 

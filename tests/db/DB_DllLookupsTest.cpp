@@ -12,13 +12,13 @@ protected:
         m_t = table(QStringLiteral("CLI"));
         run(QStringLiteral("CREATE TABLE %1 (Codigo %2 NOT NULL, Nombre %3 NULL, Numero INT NULL, Alta DATETIME NULL)")
                 .arg(m_t, text(10), text(40)));
-        const char* filas[] = {
+        const char* rows[] = {
             "('  A1', 'Con blancos', 1, '2024-12-31 00:00:00')",
             "('B2', 'O''Brien', 12, '2025-01-15 08:30:00')",
             "('C3', NULL, 3, NULL)",
             "('D4', '', 4, NULL)",
         };
-        for (const char* f : filas)
+        for (const char* f : rows)
             run(QStringLiteral("INSERT INTO %1 (Codigo, Nombre, Numero, Alta) VALUES ").arg(m_t) + QLatin1String(f));
     }
     QString m_t;
@@ -29,10 +29,10 @@ TEST_P(Lookups, ExistenceTests) {
     const struct {
         bool st;
         const char* valor;
-        const char* campo;
-        Variant tipo;
-        const char* condicion;
-        bool existe;
+        const char* column;
+        Variant typeNumber;
+        const char* condition;
+        bool rowExists;
     } cases[] = {
         {false, "A1", "Codigo", Variant(8), "", true}, // column and value trimmed
         {true, "A1", "Codigo", Variant(8), "", false}, // ST compares as written
@@ -48,11 +48,11 @@ TEST_P(Lookups, ExistenceTests) {
     };
     for (const auto& c : cases) {
         const QString valor = QString::fromUtf8(c.valor);
-        const bool r = c.st ? gDB().ExisteEnTablaST(m_t, valor, QLatin1String(c.campo), nullptr, c.tipo,
-                                                    QString::fromUtf8(c.condicion))
-                            : gDB().ExisteEnTabla(m_t, valor, QLatin1String(c.campo), nullptr, c.tipo,
-                                                  QString::fromUtf8(c.condicion));
-        EXPECT_EQ(r, c.existe) << (c.st ? "ST " : "") << c.valor << " / " << c.condicion;
+        const bool r = c.st ? gDB().ExisteEnTablaST(m_t, valor, QLatin1String(c.column), nullptr, c.typeNumber,
+                                                    QString::fromUtf8(c.condition))
+                            : gDB().ExisteEnTabla(m_t, valor, QLatin1String(c.column), nullptr, c.typeNumber,
+                                                  QString::fromUtf8(c.condition));
+        EXPECT_EQ(r, c.rowExists) << (c.st ? "ST " : "") << c.valor << " / " << c.condition;
     }
     EXPECT_TRUE(prompts().records().empty());
 }
@@ -69,11 +69,11 @@ TEST_P(Lookups, ExistenceTestLeavesTheCallersRecordsetOnTheRow) {
 TEST_P(Lookups, DatosTablaTellsNullEmptyAndMissingApartOnlyAsText) {
     const struct {
         const char* valor;
-        const char* devuelto;
-        const char* campo;
-        Variant tipo;
-        const char* condicion;
-        const char* esperado;
+        const char* returned;
+        const char* column;
+        Variant typeNumber;
+        const char* condition;
+        const char* expected;
     } cases[] = {
         {"B2", "Nombre", "Codigo", Variant(8), "", "O'Brien"},
         {"C3", "Nombre", "Codigo", Variant(8), "", ""}, // Null comes back as the empty text
@@ -87,10 +87,10 @@ TEST_P(Lookups, DatosTablaTellsNullEmptyAndMissingApartOnlyAsText) {
         {"15/01/2025 08:30:00", "Codigo", "Alta", Variant(7), "", "B2"},
     };
     for (const auto& c : cases) {
-        const Variant r = gDB().DatosTabla(m_t, QString::fromUtf8(c.valor), QLatin1String(c.devuelto),
-                                           QLatin1String(c.campo), c.tipo, QString::fromUtf8(c.condicion));
+        const Variant r = gDB().DatosTabla(m_t, QString::fromUtf8(c.valor), QLatin1String(c.returned),
+                                           QLatin1String(c.column), c.typeNumber, QString::fromUtf8(c.condition));
         EXPECT_EQ(r.type(), Variant::Type::String) << c.valor;
-        EXPECT_EQ(r.toString(), QString::fromUtf8(c.esperado)) << c.valor << " " << c.devuelto;
+        EXPECT_EQ(r.toString(), QString::fromUtf8(c.expected)) << c.valor << " " << c.returned;
     }
     EXPECT_TRUE(prompts().records().empty());
 }
@@ -99,51 +99,51 @@ TEST_P(Lookups, DatosTablaFailingAsksOnceOrIgnoresSilently) {
     // A bad column fails in the lookup itself, a missing table in the opening of its recordset: either way
     // one box (none when told to ignore errors), never a second one about a closed recordset.
     const struct {
-        const char* caso;
-        QString tabla;
-        QString campo;
-        QString tituloContiene;
+        const char* scenario;
+        QString table;
+        QString column;
+        QString titleContains;
     } cases[] = {
         {"bad column", m_t, QStringLiteral("NoHay"), QStringLiteral("Aviso al Operador")},
         {"missing table", QStringLiteral("NO_EXISTE_") + m_suffix, QStringLiteral("Codigo"),
          QStringLiteral("AbrirRecordset")},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.caso);
-        const size_t antes = prompts().records().size();
-        const Variant ignorado = gDB().DatosTabla(c.tabla, QStringLiteral("B2"), c.campo, QStringLiteral("Codigo"),
-                                                  Variant(8), QString(), true, true);
-        EXPECT_EQ(ignorado.type(), Variant::Type::String);
-        EXPECT_EQ(ignorado.toString(), QString());
-        EXPECT_EQ(prompts().records().size(), antes);
+        SCOPED_TRACE(c.scenario);
+        const size_t before = prompts().records().size();
+        const Variant ignored = gDB().DatosTabla(c.table, QStringLiteral("B2"), c.column, QStringLiteral("Codigo"),
+                                                 Variant(8), QString(), true, true);
+        EXPECT_EQ(ignored.type(), Variant::Type::String);
+        EXPECT_EQ(ignored.toString(), QString());
+        EXPECT_EQ(prompts().records().size(), before);
 
         prompts().answer(mb::Abort);
-        EXPECT_TRUE(gDB().DatosTabla(c.tabla, QStringLiteral("B2"), c.campo).isEmpty());
-        ASSERT_EQ(prompts().records().size(), antes + 1);
-        const PromptRecord& caja = prompts().records().back();
-        EXPECT_TRUE(caja.title.contains(c.tituloContiene)) << caja.title.toStdString();
-        EXPECT_EQ(caja.style, mb::AbortRetryIgnore + mb::Critical);
+        EXPECT_TRUE(gDB().DatosTabla(c.table, QStringLiteral("B2"), c.column).isEmpty());
+        ASSERT_EQ(prompts().records().size(), before + 1);
+        const PromptRecord& cashBox = prompts().records().back();
+        EXPECT_TRUE(cashBox.title.contains(c.titleContains)) << cashBox.title.toStdString();
+        EXPECT_EQ(cashBox.style, mb::AbortRetryIgnore + mb::Critical);
     }
 }
 
 TEST_P(Lookups, AnAdministratorIsAUserWhoseBitIsSet) {
     // The user table of its own database (a file of its own here, a database of its own on the server).
-    QString texto;
+    QString connText;
     QString base;
     if (sqlite()) {
         base = QStringLiteral("ADM");
         SqliteFixture::create(folder(), base, QString());
-        texto = SqliteFixture::connectionText(folder(), base);
+        connText = SqliteFixture::connectionText(folder(), base);
     } else {
         base = QStringLiteral("em_tavelin_adm_") + m_suffix;
         run(QStringLiteral("DROP DATABASE IF EXISTS ") + base);
         run(QStringLiteral("CREATE DATABASE ") + base);
-        MariaDbServer otra = m_server;
-        otra.database = base;
-        texto = otra.connectionText();
+        MariaDbServer other = m_server;
+        other.database = base;
+        connText = other.connectionText();
     }
     DB_Dll& db = gDB();
-    db.OpenServerADODB(false, ado::UseClient, texto, false, false);
+    db.OpenServerADODB(false, ado::UseClient, connText, false, false);
     ASSERT_TRUE(db.gOpenFlag);
     // Named as the lookup writes it: MariaDB tells table names apart by letter case.
     run(QStringLiteral("CREATE TABLE ta_usuarios (Nombre %1 NOT NULL, Administrador BIT NOT NULL)").arg(text(20)));
@@ -158,7 +158,7 @@ TEST_P(Lookups, AnAdministratorIsAUserWhoseBitIsSet) {
     for (const auto& c : cases) {
         gUsuarioSistema = QString::fromUtf8(c.usuario);
         db.gEsAdmin = !c.admin;
-        db.OpenServerADODB(false, ado::UseClient, texto, true, true);
+        db.OpenServerADODB(false, ado::UseClient, connText, true, true);
         EXPECT_TRUE(db.gOpenFlag) << c.usuario;
         EXPECT_EQ(db.gEsAdmin, c.admin) << c.usuario;
     }
@@ -180,8 +180,8 @@ TEST_P(Lookups, MaximumMinimumAndLastCode) {
         gDB().BuscaUltimoCodigo(m_t, QStringLiteral("Numero"), Variant(8), QStringLiteral("Numero > 100")).toDouble(),
         0.0);
     EXPECT_EQ(gDB().BuscaMinimo(m_t, QStringLiteral("Numero")).toDouble(), 1.0);
-    QString condicion = QStringLiteral("Numero > 100");
-    EXPECT_TRUE(gDB().BuscaMinimo(m_t, QStringLiteral("Numero"), Variant(), &condicion).isEmpty());
+    QString condition = QStringLiteral("Numero > 100");
+    EXPECT_TRUE(gDB().BuscaMinimo(m_t, QStringLiteral("Numero"), Variant(), &condition).isEmpty());
     EXPECT_EQ(gDB().BuscaMaximo(m_t, QStringLiteral("Nombre")).toDouble(), 0.0); // a text column is read as a number
     EXPECT_EQ(gDB().BuscaMaximo(m_t, QStringLiteral("Nombre"), Variant(7)).toString(), QStringLiteral("O'Brien"));
 }
@@ -196,11 +196,11 @@ TEST_P(Lookups, HighestArticleCodeSkipsCodesStartingWithZero) {
     // Codes padded on the left as the ERP keeps them; one typed with a leading zero sorts highest.
     for (const char* c : {"  0999", "   120", "    87", "   555"})
         run(QStringLiteral("INSERT INTO V_MA_ARTICULOS (idarticulo) VALUES ('%1')").arg(QLatin1String(c)));
-    QString condicion = QStringLiteral("idarticulo <> '   555'");
-    const Variant mayor =
-        gDB().BuscaMaximo(QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("idarticulo"), Variant(7), &condicion);
-    EXPECT_EQ(mayor.toString(), QStringLiteral("   120"));
-    EXPECT_EQ(condicion, QStringLiteral("idarticulo <> '   555' and substring(ltrim(idarticulo),1,1)<>'0'"));
+    QString condition = QStringLiteral("idarticulo <> '   555'");
+    const Variant highest =
+        gDB().BuscaMaximo(QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("idarticulo"), Variant(7), &condition);
+    EXPECT_EQ(highest.toString(), QStringLiteral("   120"));
+    EXPECT_EQ(condition, QStringLiteral("idarticulo <> '   555' and substring(ltrim(idarticulo),1,1)<>'0'"));
     EXPECT_EQ(gDB().BuscaMaximo(QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("idarticulo")).toDouble(), 555.0);
     // With no row at all the answer is Empty, not 0.
     run(QStringLiteral("DELETE FROM V_MA_ARTICULOS"));

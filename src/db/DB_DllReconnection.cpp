@@ -15,7 +15,7 @@
 #include <cmath>
 
 bool DB_Dll::AsegurarConexion() {
-    int reconexiones = 0;
+    int reconnections = 0;
     for (;;) {
         try {
             Connection& cnn = gCnn();
@@ -24,10 +24,10 @@ bool DB_Dll::AsegurarConexion() {
             gOpenFlag = cnn.state() == ado::StateOpen;
             return gOpenFlag;
         } catch (const RuntimeError& e) {
-            const long accion = AnalizaErrorConexion(e.number(), reconexiones, QStringLiteral("AsegurarConexion"));
-            if (accion == 1)
+            const LinkLoss action = AnalizaErrorConexion(e.number(), reconnections, QStringLiteral("AsegurarConexion"));
+            if (action == LinkLoss::Reconnected)
                 continue;
-            if (accion == 2)
+            if (action == LinkLoss::EndProgram)
                 terminateProcess(1);
             if (ClsHerramientas::instance().MostrarError(e.info(), QStringLiteral("AsegurarConexion")) == mb::Retry)
                 continue;
@@ -38,22 +38,22 @@ bool DB_Dll::AsegurarConexion() {
 
 bool DB_Dll::ReintentaConectar() {
     gOpenFlag = false;
-    QString copia = gConnString;
+    QString connectionText = gConnString;
     try {
         if (gCnn().state() != ado::StateClosed)
             gCnn().close();
     } catch (const RuntimeError&) {
     }
     try {
-        if (copia.isEmpty())
-            copia = gCnn().connectionString();
-        if (copia.isEmpty())
+        if (connectionText.isEmpty())
+            connectionText = gCnn().connectionString();
+        if (connectionText.isEmpty())
             return false;
-        if (!vb::contains(copia, QStringLiteral("Connect Timeout=")))
-            copia += QStringLiteral(";Connect Timeout=5");
+        if (!vb::contains(connectionText, QStringLiteral("Connect Timeout=")))
+            connectionText += QStringLiteral(";Connect Timeout=5");
         gCnn().setConnectionTimeout(5);
         gCnn().setCommandTimeout(10);
-        gCnn().open(copia, QString(), QString(), -1);
+        gCnn().open(connectionText, QString(), QString(), -1);
         gOpenFlag = gCnn().state() == ado::StateOpen;
     } catch (const RuntimeError&) {
         gOpenFlag = false;
@@ -61,73 +61,73 @@ bool DB_Dll::ReintentaConectar() {
     return gOpenFlag;
 }
 
-long DB_Dll::AnalizaErrorConexion(int32_t numero, int& contador, const QString& rutina) {
-    if (numero != adoerr::ObjectClosed && numero != adoerr::InvalidConnection && numero != adoerr::Unspecified)
-        return 0;
+DB_Dll::LinkLoss DB_Dll::AnalizaErrorConexion(int32_t number, int& silentReconnections, const QString& routine) {
+    if (number != adoerr::ObjectClosed && number != adoerr::InvalidConnection && number != adoerr::Unspecified)
+        return LinkLoss::NotTheLink;
     // A reconnection would drop the open transaction, and what follows would commit on its own: the
     // step fails and the caller rolls back.
     if (gCnn().inTransaction())
-        return 0;
-    if (contador < 2) {
+        return LinkLoss::NotTheLink;
+    if (silentReconnections < 2) {
         // The count is not reset by a success: a step that fails again after every reconnection
         // would otherwise run for ever, with nobody asked.
-        ++contador;
+        ++silentReconnections;
         if (ReintentaConectar())
-            return 1;
+            return LinkLoss::Reconnected;
     } else if (gCnn().isAlive()) {
         // Two reconnections in this call did not help and the link answers: it is not the link.
-        return 0;
+        return LinkLoss::NotTheLink;
     }
     // A question from an earlier error may still be on screen: this one takes the ordinary path.
-    if (m_preguntaReconexionVisible)
-        return 0;
-    m_preguntaReconexionVisible = true;
+    if (m_reconnectQuestionShown)
+        return LinkLoss::NotTheLink;
+    m_reconnectQuestionShown = true;
     const QString nl = QStringLiteral("\r\n");
-    const QString texto = QStringLiteral("SE PERDIÓ LA CONEXION CON EL SERVIDOR. (") + mainObject().gServidor +
-                          QStringLiteral(") ") + nl + nl + QStringLiteral("¿Querés que intentemos reconectar (Sí) ") +
-                          nl + QStringLiteral("o cerrar la aplicación (No)?");
-    const int respuesta = msgBox(texto, mb::YesNo + mb::Critical, QStringLiteral("Conexión a la base de datos"));
-    m_preguntaReconexionVisible = false;
-    if (respuesta != mb::Yes)
-        return 2;
-    return ReconectarConAviso(10, rutina) ? 1 : 2;
+    const QString text = QStringLiteral("SE PERDIÓ LA CONEXION CON EL SERVIDOR. (") + mainObject().gServidor +
+                         QStringLiteral(") ") + nl + nl + QStringLiteral("¿Querés que intentemos reconectar (Sí) ") +
+                         nl + QStringLiteral("o cerrar la aplicación (No)?");
+    const int answer = msgBox(text, mb::YesNo + mb::Critical, QStringLiteral("Conexión a la base de datos"));
+    m_reconnectQuestionShown = false;
+    if (answer != mb::Yes)
+        return LinkLoss::EndProgram;
+    return ReconectarConAviso(10, routine) ? LinkLoss::Reconnected : LinkLoss::EndProgram;
 }
 
 bool DB_Dll::ReconectarConAviso(int Intentos, const QString& Mensaje) {
-    ReconnectWindow& ventana = ReconnectWindow::instance();
-    bool reconectado = false;
+    ReconnectWindow& window = ReconnectWindow::instance();
+    bool reconnected = false;
     // Without a person the cycles do not go on for ever: one cycle, then the run gives up.
-    const int ciclosMaximos = runmode::unattended() ? 1 : -1;
-    for (int ciclo = 1;; ++ciclo) {
-        ventana.setCancelar(false);
-        ventana.setReintentar(false);
-        ventana.setMensaje(QStringLiteral("Intentando reconectar con el servidor...\r\n") + Mensaje);
-        ventana.setProgreso(0);
-        ventana.mostrar();
+    const int maxCycles = runmode::unattended() ? 1 : -1;
+    for (int cycle = 1;; ++cycle) {
+        window.setCloseRequested(false);
+        window.setRetryRequested(false);
+        window.setMessage(QStringLiteral("Intentando reconectar con el servidor...\r\n") + Mensaje);
+        window.setProgress(0);
+        window.showWindow();
         WorkGuard::processEvents();
         for (int i = 1; i <= Intentos; ++i) {
-            if (ventana.cancelar() || ventana.reintentar())
+            if (window.closeRequested() || window.retryRequested())
                 break;
-            ventana.setProgreso(static_cast<int>(std::nearbyint(i * 100.0 / Intentos)));
-            ventana.setReintentarHabilitado(i == Intentos);
+            window.setProgress(static_cast<int>(std::nearbyint(i * 100.0 / Intentos)));
+            window.setRetryEnabled(i == Intentos);
             WorkGuard::processEvents();
             if (ReintentaConectar()) {
-                reconectado = true;
+                reconnected = true;
                 break;
             }
             Clock::instance().sleepMs(500);
             WorkGuard::processEvents();
         }
-        if (ventana.cancelar()) {
-            ventana.descargar();
-            return reconectado;
+        if (window.closeRequested()) {
+            window.unloadWindow();
+            return reconnected;
         }
         if (gOpenFlag) {
-            ventana.descargar();
+            window.unloadWindow();
             return true;
         }
-        if (ciclosMaximos > 0 && ciclo >= ciclosMaximos) {
-            ventana.descargar();
+        if (maxCycles > 0 && cycle >= maxCycles) {
+            window.unloadWindow();
             return false;
         }
         Intentos = 10;

@@ -16,8 +16,8 @@ class ViewsTest : public ::testing::Test {
 protected:
     void TearDown() override {
         gConfidencialidad = false;
-        DB_Dll::programasSinVistaDeposito().clear();
-        DB_Dll::programasSinVistaFamilias().clear();
+        DB_Dll::programsWithoutDepositoView().clear();
+        DB_Dll::programsWithoutFamiliasView().clear();
     }
     DB_Dll db;
 };
@@ -65,8 +65,8 @@ TEST_F(ViewsTest, ConfidentialityAndSiblingPrograms) {
     gConfidencialidad = true;
     EXPECT_EQ(db.SS_TSinonimos(QStringLiteral("SELECT * FROM MV_ASIENTOS a JOIN MA_CUENTAS m")),
               QStringLiteral("SELECT * FROM SS_MV_ASIENTOS a JOIN SS_MA_CUENTAS m"));
-    DB_Dll::programasSinVistaDeposito() << paths::executableName().toUpper();
-    DB_Dll::programasSinVistaFamilias() << QStringLiteral("OtroPrograma");
+    DB_Dll::programsWithoutDepositoView() << paths::executableName().toUpper();
+    DB_Dll::programsWithoutFamiliasView() << QStringLiteral("OtroPrograma");
     EXPECT_EQ(db.SS_TSinonimos(QStringLiteral("SELECT * FROM V_TA_DEPOSITO d, V_TA_FAMILIAS f ")),
               QStringLiteral("SELECT * FROM V_TA_DEPOSITO d, SS_V_TA_FAMILIAS f "));
 }

@@ -1,9 +1,9 @@
 // The real reconnect window driven by the database class's loop, against a server that never answers.
+#include "db/ui/frmReconectar.h"
 #include "LoopbackPorts.h"
 #include "TestSupport.h"
 #include "db/DB_Dll.h"
 #include "db/ui/DbWindows.h"
-#include "db/ui/frmReconectar.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/util/Clock.h"
@@ -18,8 +18,8 @@ TEST_F(ReconnectWindowTest, ShowsEachAttemptAndCerrarSistemaEndsTheProgram) {
     TestClockGuard guard;
     TestClock* clock = &guard.clock();
     installDbWindows();
-    auto* ventana = dynamic_cast<frmReconectarWindow*>(&ReconnectWindow::instance());
-    ASSERT_NE(ventana, nullptr);
+    auto* window = dynamic_cast<frmReconectarWindow*>(&ReconnectWindow::instance());
+    ASSERT_NE(window, nullptr);
 
     DB_Dll& db = gDB();
     // Nothing listens on the closed port: every opening is refused at once.
@@ -31,13 +31,13 @@ TEST_F(ReconnectWindowTest, ShowsEachAttemptAndCerrarSistemaEndsTheProgram) {
     if (db.gCnn().state() == ado::StateOpen)
         db.gCnn().close();
 
-    std::vector<int> progreso;
-    std::vector<bool> reintentarHabilitado;
+    std::vector<int> progress;
+    std::vector<bool> retryEnabled;
     bool visible = true;
     clock->onSleep = [&](int n) {
-        frmReconectar* f = ventana->form();
-        progreso.push_back(f->prgIntentos->value());
-        reintentarHabilitado.push_back(f->CmdReintentar->isEnabled());
+        frmReconectar* f = window->form();
+        progress.push_back(f->prgIntentos->value());
+        retryEnabled.push_back(f->CmdReintentar->isEnabled());
         visible = visible && f->isVisible();
         EXPECT_EQ(f->windowTitle(), QStringLiteral("Intentando reconectar con el servidor\u2026"));
         EXPECT_EQ(f->lblMensaje->text(),
@@ -47,20 +47,20 @@ TEST_F(ReconnectWindowTest, ShowsEachAttemptAndCerrarSistemaEndsTheProgram) {
     };
     prompts().answer(mb::Yes);
     Recordset rs;
-    QString consulta = QStringLiteral("SELECT 1");
+    QString query = QStringLiteral("SELECT 1");
     int codigo = 0;
     try {
-        db.AbrirRecordset(consulta, rs);
+        db.AbrirRecordset(query, rs);
     } catch (const TerminateCalled& t) {
         codigo = t.exitCode;
     }
     EXPECT_NE(codigo, 0);
-    ASSERT_EQ(progreso.size(), 12u);
+    ASSERT_EQ(progress.size(), 12u);
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(progreso[i], (i + 1) * 10) << i;
-        EXPECT_EQ(reintentarHabilitado[i], i == 9) << i;
+        EXPECT_EQ(progress[i], (i + 1) * 10) << i;
+        EXPECT_EQ(retryEnabled[i], i == 9) << i;
     }
-    EXPECT_EQ(progreso[10], 10); // a new cycle starts from the beginning
+    EXPECT_EQ(progress[10], 10); // a new cycle starts from the beginning
     EXPECT_TRUE(visible);
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_TRUE(prompts().records()[0].text.contains(QStringLiteral("(127.0.0.1,%1)").arg(closed.port())));

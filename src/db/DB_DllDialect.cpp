@@ -125,12 +125,12 @@ QString dateStyle103(QString s) {
 
 } // namespace
 
-QStringList& DB_Dll::programasSinVistaDeposito() {
+QStringList& DB_Dll::programsWithoutDepositoView() {
     static QStringList names;
     return names;
 }
 
-QStringList& DB_Dll::programasSinVistaFamilias() {
+QStringList& DB_Dll::programsWithoutFamiliasView() {
     static QStringList names;
     return names;
 }
@@ -148,10 +148,10 @@ QString DB_Dll::SS_TSinonimos(const QString& statement) const {
         s = vb::replace(s, QStringLiteral("SS_MA_CUENTAS"), QStringLiteral("MA_CUENTAS"));
     }
     const QString exe = paths::executableName();
-    if (!listed(programasSinVistaDeposito(), exe))
+    if (!listed(programsWithoutDepositoView(), exe))
         s = substituteView(s, QStringLiteral("V_TA_DEPOSITO"), QStringLiteral("SS_V_TA_DEPOSITO"), false);
     s = substituteView(s, QStringLiteral("MV_ASIENTOS"), QStringLiteral("SS_MV_ASIENTOS"), false);
-    if (!listed(programasSinVistaFamilias(), exe))
+    if (!listed(programsWithoutFamiliasView(), exe))
         s = substituteView(s, QStringLiteral("V_TA_FAMILIAS"), QStringLiteral("SS_V_TA_FAMILIAS"), false);
     s = substituteView(s, QStringLiteral("V_TA_CAJAS"), QStringLiteral("SS_V_TA_CAJAS"), false);
     s = substituteView(s, QStringLiteral("AC_CUENTASDIARIO"), QStringLiteral("SS_AC_CUENTASDIARIO"), false);

@@ -1,5 +1,5 @@
-#include "platform/korvex/ClsCampos.h"
 #include "platform/korvex/ClsHerramientas.h"
+#include "platform/korvex/ClsCampos.h"
 #include "platform/util/RuntimeError.h"
 
 #include <QWidget>

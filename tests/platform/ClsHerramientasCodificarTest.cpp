@@ -62,11 +62,11 @@ TEST_F(Codificar, KeyIsMadeOnceAndKeptInAPrivateSettingsFile) {
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(confPath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    const QString key = ProgramSettings::instance().value(QString::fromLatin1(ClsHerramientas::ClaveSetting));
+    const QString key = ProgramSettings::instance().value(QString::fromLatin1(ClsHerramientas::KeySetting));
     EXPECT_FALSE(key.isEmpty());
     EXPECT_FALSE(readAll(confPath()).contains(QStringLiteral("pw\"")));
     h().Codificar(QStringLiteral("again"));
-    EXPECT_EQ(ProgramSettings::instance().value(QString::fromLatin1(ClsHerramientas::ClaveSetting)), key);
+    EXPECT_EQ(ProgramSettings::instance().value(QString::fromLatin1(ClsHerramientas::KeySetting)), key);
     EXPECT_EQ(h().Decodificar(enc), QStringLiteral("pw"));
 }
 

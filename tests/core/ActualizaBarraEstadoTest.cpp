@@ -44,7 +44,7 @@ protected:
         PromptTest::TearDown();
     }
     QLabel* panel(const char* key) { return m_bar.findChild<QLabel*>(QLatin1String(key)); }
-    QStringList cajas() {
+    QStringList cashBoxes() {
         QStringList out;
         Recordset rs = gDB().gCnn().execute(QStringLiteral("SELECT IdCajas, Descripcion FROM V_TA_Cajas ORDER BY 1"));
         for (; !rs.eof(); rs.moveNext())
@@ -62,7 +62,7 @@ TEST_F(StatusBarTest, FirstCallFillsTheFactsAndGivesTheCashBoxItsRow) {
     ActualizaBarraEstado(&m_bar, QStringLiteral("Publicar catalogo "));
 
     EXPECT_EQ(gCaja, QStringLiteral("1"));
-    EXPECT_EQ(cajas(), QStringList({QStringLiteral("   1|CAJA 1"), QStringLiteral("   2|Caja del salon")}));
+    EXPECT_EQ(cashBoxes(), QStringList({QStringLiteral("   1|CAJA 1"), QStringLiteral("   2|Caja del salon")}));
     EXPECT_EQ(panel("CAJA")->text(), QStringLiteral("1 CAJA 1"));
     EXPECT_EQ(panel("CAJA")->toolTip(), QStringLiteral("1 CAJA 1"));
     EXPECT_EQ(panel("SERVER")->text(), QStringLiteral("Srv: sqlite:") + folder());
@@ -87,12 +87,12 @@ TEST_F(StatusBarTest, FirstCallFillsTheFactsAndGivesTheCashBoxItsRow) {
     EXPECT_EQ(panel("SERVER")->text(), QStringLiteral("Srv: sqlite:") + folder());
     EXPECT_EQ(panel("CAJA")->text(), QStringLiteral("1 CAJA 1"));
     EXPECT_EQ(panels[0]->maximumWidth(), 150);
-    EXPECT_EQ(cajas().size(), 2);
+    EXPECT_EQ(cashBoxes().size(), 2);
 }
 
 TEST_F(StatusBarTest, CashBoxFromTheCommandLine) {
     const struct {
-        const char* caja;
+        const char* cashBox;
         const char* panel;
         int rows;
     } cases[] = {
@@ -101,13 +101,13 @@ TEST_F(StatusBarTest, CashBoxFromTheCommandLine) {
         {"1); DROP TABLE V_TA_Cajas; --", "1); DROP TABLE V_TA_Cajas; -- CAJA 1); DROP TABLE V_TA_Cajas; --", 3},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.caja);
+        SCOPED_TRACE(c.cashBox);
         QStatusBar bar;
         addStatusPanels(&bar);
-        gCaja = QString::fromUtf8(c.caja);
+        gCaja = QString::fromUtf8(c.cashBox);
         ActualizaBarraEstado(&bar, QString());
         EXPECT_EQ(bar.findChild<QLabel*>(QStringLiteral("CAJA"))->text(), QString::fromUtf8(c.panel));
-        EXPECT_EQ(cajas().size(), c.rows);
+        EXPECT_EQ(cashBoxes().size(), c.rows);
         // Without an application user the database login shows.
         EXPECT_EQ(bar.findChild<QLabel*>(QStringLiteral("USUARIO"))->text(), QStringLiteral("Uid: ERP"));
     }

@@ -1,7 +1,7 @@
 // The busy banner as long work drives it, and the one guard that keeps a second start and a close out
 // of work that lets events run.
-#include "TestSupport.h"
 #include "core/Dll_Display.h"
+#include "TestSupport.h"
 #include "core/ui/Lbf_CtrlDisplay.h"
 #include "platform/util/WorkGuard.h"
 
@@ -31,11 +31,11 @@ protected:
     QPushButton* cancelButton() const {
         return banner()->findChild<QPushButton*>(QStringLiteral("CmdDisplayCancelar"));
     }
-    bool mostrar(const std::optional<Variant>& l1 = std::nullopt, const std::optional<Variant>& l2 = std::nullopt,
-                 const std::optional<Variant>& l3 = std::nullopt) {
-        bool cancelado = true;
-        gDisplay().CartelMostrar(cancelado, l1, l2, l3);
-        return cancelado;
+    bool showWindow(const std::optional<Variant>& l1 = std::nullopt, const std::optional<Variant>& l2 = std::nullopt,
+                    const std::optional<Variant>& l3 = std::nullopt) {
+        bool cancelled = true;
+        gDisplay().CartelMostrar(cancelled, l1, l2, l3);
+        return cancelled;
     }
 
     Lbf_CtrlDisplayWindow* m_window = nullptr;
@@ -56,8 +56,8 @@ TEST_F(BusyBannerTest, ShowsWithoutBlockingAndAnimates) {
         EXPECT_NEAR(banner()->windowOpacity(), 200.0 / 255.0, 0.01);
         EXPECT_EQ(cancelButton()->text(), QStringLiteral("&Cancelar"));
         EXPECT_FALSE(cancelButton()->isHidden());
-        EXPECT_FALSE(mostrar(QStringLiteral("Iniciando Aplicacion"), QStringLiteral("EM_Tavelin"),
-                             QStringLiteral("Espere por favor")));
+        EXPECT_FALSE(showWindow(QStringLiteral("Iniciando Aplicacion"), QStringLiteral("EM_Tavelin"),
+                                QStringLiteral("Espere por favor")));
 
         // The animation moves on while events run.
         auto* image = banner()->findChild<QLabel*>(QStringLiteral("Image1"));
@@ -71,11 +71,11 @@ TEST_F(BusyBannerTest, ShowsWithoutBlockingAndAnimates) {
 
 TEST_F(BusyBannerTest, LinesKeepTheirTextUnlessGiven) {
     gDisplay().CartelInicio(QStringLiteral("Preparando informacion"), true);
-    mostrar(QStringLiteral("A-001"), QStringLiteral("Espere por favor"), QStringLiteral("paso 1"));
-    mostrar();
+    showWindow(QStringLiteral("A-001"), QStringLiteral("Espere por favor"), QStringLiteral("paso 1"));
+    showWindow();
     EXPECT_EQ(line(0), QStringLiteral("A-001"));
     EXPECT_EQ(line(2), QStringLiteral("paso 1"));
-    mostrar(Variant::null(), std::nullopt, 7);
+    showWindow(Variant::null(), std::nullopt, 7);
     EXPECT_EQ(line(0), QString());
     EXPECT_EQ(line(1), QStringLiteral("Espere por favor"));
     EXPECT_EQ(line(2), QStringLiteral("7"));
@@ -83,19 +83,19 @@ TEST_F(BusyBannerTest, LinesKeepTheirTextUnlessGiven) {
 
 TEST_F(BusyBannerTest, CancelIsReportedUntilTheBannerCloses) {
     gDisplay().CartelInicio(QStringLiteral("Subiendo"), true);
-    EXPECT_FALSE(mostrar(QStringLiteral("uno")));
+    EXPECT_FALSE(showWindow(QStringLiteral("uno")));
     QTest::mouseClick(cancelButton(), Qt::LeftButton);
-    EXPECT_TRUE(mostrar(QStringLiteral("dos")));
-    EXPECT_TRUE(mostrar());
+    EXPECT_TRUE(showWindow(QStringLiteral("dos")));
+    EXPECT_TRUE(showWindow());
     EXPECT_EQ(cancelButton()->text(), QStringLiteral("Abortado"));
     // Opening the banner again while it is open keeps the request.
     gDisplay().CartelInicio(QStringLiteral("Subiendo"), true);
-    EXPECT_TRUE(mostrar());
+    EXPECT_TRUE(showWindow());
 
     gDisplay().CartelCerrar();
     gDisplay().CartelCerrar(); // twice is harmless
     gDisplay().CartelInicio(QStringLiteral("Otra vez"), true);
-    EXPECT_FALSE(mostrar());
+    EXPECT_FALSE(showWindow());
     EXPECT_EQ(cancelButton()->text(), QStringLiteral("&Cancelar"));
 }
 
@@ -104,13 +104,13 @@ TEST_F(BusyBannerTest, HiddenButtonNeverCancels) {
     EXPECT_TRUE(cancelButton()->isHidden());
     cancelButton()->click();
     QTest::mouseClick(cancelButton(), Qt::LeftButton);
-    EXPECT_FALSE(mostrar());
+    EXPECT_FALSE(showWindow());
 }
 
 TEST_F(BusyBannerTest, CloseAloneLoadsNothingAndShowWithoutStartLoadsHidden) {
     gDisplay().CartelCerrar();
     EXPECT_EQ(m_loads, 0);
-    EXPECT_FALSE(mostrar(QStringLiteral("sin cartel")));
+    EXPECT_FALSE(showWindow(QStringLiteral("sin cartel")));
     ASSERT_EQ(m_loads, 1);
     EXPECT_FALSE(banner()->isVisible());
     EXPECT_EQ(line(0), QStringLiteral("sin cartel"));
@@ -142,8 +142,8 @@ private:
         ++started;
         gDisplay().CartelInicio(QStringLiteral("Procesando"), true);
         for (int i = 0; i < 5; ++i) {
-            bool cancelado = false;
-            gDisplay().CartelMostrar(cancelado, i);
+            bool cancelled = false;
+            gDisplay().CartelMostrar(cancelled, i);
             visibleThroughout = visibleThroughout && isVisible();
         }
         gDisplay().CartelCerrar();

@@ -1,7 +1,7 @@
 // The progress bar drawn on a picture: the bar's colour over white, the percentage text centred, and
 // the text inverted where the bar covers it.
-#include "TestSupport.h"
 #include "core/DibujaProgreso.h"
+#include "TestSupport.h"
 #include "core/ui/PictureBox.h"
 
 namespace {

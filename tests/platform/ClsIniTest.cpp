@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "platform/korvex/ClsIni.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>

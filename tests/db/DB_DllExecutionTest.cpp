@@ -11,19 +11,19 @@ TEST_P(Execution, StatementsRunWithTheMarkerRemovedAndRecordsetsReadThemBack) {
     const QString t = table(QStringLiteral("ART"));
     run(QStringLiteral("CREATE TABLE %1 (Codigo %2 NOT NULL, Precio DECIMAL(19,4) NULL)").arg(t, text(25)));
 
-    long afectados = 0;
-    QString sentencia = QStringLiteral("INSERT INTO @Admin_%1 (Codigo, Precio) VALUES ('A1', 12.5)").arg(t);
-    gDB().EjecutaConsultaSQL(sentencia, afectados);
-    EXPECT_EQ(sentencia, QStringLiteral("INSERT INTO %1 (Codigo, Precio) VALUES ('A1', 12.5)").arg(t));
-    EXPECT_EQ(afectados, 1);
-    sentencia = QStringLiteral("INSERT INTO %1 (Codigo, Precio) VALUES ('B2', NULL)").arg(t);
-    gDB().EjecutaConsultaSQL(sentencia, afectados);
+    long affected = 0;
+    QString statement = QStringLiteral("INSERT INTO @Admin_%1 (Codigo, Precio) VALUES ('A1', 12.5)").arg(t);
+    gDB().EjecutaConsultaSQL(statement, affected);
+    EXPECT_EQ(statement, QStringLiteral("INSERT INTO %1 (Codigo, Precio) VALUES ('A1', 12.5)").arg(t));
+    EXPECT_EQ(affected, 1);
+    statement = QStringLiteral("INSERT INTO %1 (Codigo, Precio) VALUES ('B2', NULL)").arg(t);
+    gDB().EjecutaConsultaSQL(statement, affected);
     EXPECT_TRUE(gDB().gCnn().errors().isEmpty());
 
     Recordset rs;
-    QString consulta = QStringLiteral("SELECT Codigo, Precio FROM @ADMIN_%1 ORDER BY Codigo").arg(t);
-    gDB().AbrirRecordset(consulta, rs);
-    EXPECT_EQ(consulta, QStringLiteral("SELECT Codigo, Precio FROM %1 ORDER BY Codigo").arg(t));
+    QString query = QStringLiteral("SELECT Codigo, Precio FROM @ADMIN_%1 ORDER BY Codigo").arg(t);
+    gDB().AbrirRecordset(query, rs);
+    EXPECT_EQ(query, QStringLiteral("SELECT Codigo, Precio FROM %1 ORDER BY Codigo").arg(t));
     ASSERT_EQ(rs.state(), ado::StateOpen);
     EXPECT_EQ(rs.recordCount(), 2);
     EXPECT_EQ(rs.value(QStringLiteral("codigo")).toString(), QStringLiteral("A1"));
@@ -32,18 +32,18 @@ TEST_P(Execution, StatementsRunWithTheMarkerRemovedAndRecordsetsReadThemBack) {
     EXPECT_TRUE(rs.value(QStringLiteral("Precio")).isNull());
 
     // Opening again closes the open recordset first; closing twice is harmless.
-    gDB().AbrirRecordset(consulta, rs);
+    gDB().AbrirRecordset(query, rs);
     EXPECT_EQ(rs.recordCount(), 2);
     gDB().CierraRecordset(rs);
     gDB().CierraRecordset(rs);
     EXPECT_EQ(rs.state(), ado::StateClosed);
 
     // The rows of an executed statement come back when a recordset is given.
-    Recordset filas;
-    QString seleccion = QStringLiteral("SELECT Codigo FROM %1 WHERE Codigo = 'B2'").arg(t);
-    gDB().EjecutaConsultaSQL(seleccion, afectados, &filas);
-    ASSERT_EQ(filas.state(), ado::StateOpen);
-    EXPECT_EQ(filas.recordCount(), 1);
+    Recordset rows;
+    QString selection = QStringLiteral("SELECT Codigo FROM %1 WHERE Codigo = 'B2'").arg(t);
+    gDB().EjecutaConsultaSQL(selection, affected, &rows);
+    ASSERT_EQ(rows.state(), ado::StateOpen);
+    EXPECT_EQ(rows.recordCount(), 1);
 }
 
 TEST_P(Execution, NonAdministratorsReadTheRestrictedViews) {
@@ -66,18 +66,18 @@ TEST_P(Execution, NonAdministratorsReadTheRestrictedViews) {
 
     gDB().gEsAdmin = false;
     Recordset rs;
-    QString consulta = QStringLiteral("SELECT Cuenta FROM MA_CUENTAS ORDER BY Cuenta");
-    gDB().AbrirRecordset(consulta, rs);
-    EXPECT_EQ(consulta, QStringLiteral("SELECT Cuenta FROM SS_MA_CUENTAS ORDER BY Cuenta"));
+    QString query = QStringLiteral("SELECT Cuenta FROM MA_CUENTAS ORDER BY Cuenta");
+    gDB().AbrirRecordset(query, rs);
+    EXPECT_EQ(query, QStringLiteral("SELECT Cuenta FROM SS_MA_CUENTAS ORDER BY Cuenta"));
     EXPECT_EQ(rs.recordCount(), 1);
 
-    consulta = QStringLiteral("SELECT Cuenta FROM @Admin_MA_CUENTAS ORDER BY Cuenta");
-    gDB().AbrirRecordset(consulta, rs);
+    query = QStringLiteral("SELECT Cuenta FROM @Admin_MA_CUENTAS ORDER BY Cuenta");
+    gDB().AbrirRecordset(query, rs);
     EXPECT_EQ(rs.recordCount(), 2);
 
     gDB().gEsAdmin = true;
-    consulta = QStringLiteral("SELECT Cuenta FROM MA_CUENTAS ORDER BY Cuenta");
-    gDB().AbrirRecordset(consulta, rs);
+    query = QStringLiteral("SELECT Cuenta FROM MA_CUENTAS ORDER BY Cuenta");
+    gDB().AbrirRecordset(query, rs);
     EXPECT_EQ(rs.recordCount(), 2);
     gDB().CierraRecordset(rs);
     run(QStringLiteral("DROP VIEW SS_MA_CUENTAS"));
@@ -100,24 +100,24 @@ TEST_P(Execution, AFailedStatementIsSeenInTheErrorsCollectionNotRaised) {
     for (const auto& c : cases) {
         for (bool conAsegurar : {false, true}) {
             QString s = c.sql;
-            long afectados = 0;
+            long affected = 0;
             if (conAsegurar)
-                gDB().EjecutaConsultaRSQL(s, afectados);
+                gDB().EjecutaConsultaRSQL(s, affected);
             else
-                gDB().EjecutaConsultaSQL(s, afectados);
-            const Errors& errores = gDB().gCnn().errors();
-            ASSERT_FALSE(errores.isEmpty()) << c.sql.toStdString();
-            EXPECT_EQ(errores.item(0).number, c.number) << c.sql.toStdString();
+                gDB().EjecutaConsultaSQL(s, affected);
+            const Errors& errors = gDB().gCnn().errors();
+            ASSERT_FALSE(errors.isEmpty()) << c.sql.toStdString();
+            EXPECT_EQ(errors.item(0).number, c.number) << c.sql.toStdString();
             if (c.native != 0) {
-                EXPECT_EQ(errores.item(0).nativeError, c.native) << c.sql.toStdString();
+                EXPECT_EQ(errors.item(0).nativeError, c.native) << c.sql.toStdString();
             }
-            EXPECT_FALSE(errores.item(0).sqlState.isEmpty());
+            EXPECT_FALSE(errors.item(0).sqlState.isEmpty());
         }
     }
     // The next statement starts with a clean collection.
     QString ok = QStringLiteral("INSERT INTO %1 (Codigo) VALUES (2)").arg(t);
-    long afectados = 0;
-    gDB().EjecutaConsultaSQL(ok, afectados);
+    long affected = 0;
+    gDB().EjecutaConsultaSQL(ok, affected);
     EXPECT_TRUE(gDB().gCnn().errors().isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM %1").arg(t)), 2);
 }
@@ -128,13 +128,13 @@ TEST_P(Execution, TruncationThatWroteNoRowStaysVisible) {
     const QString t = table(QStringLiteral("TRU"));
     run(QStringLiteral("CREATE TABLE %1 (Codigo VARCHAR(5) NOT NULL)").arg(t));
     QString s = QStringLiteral("INSERT INTO %1 (Codigo) VALUES ('DEMASIADO LARGO')").arg(t);
-    long afectados = 0;
-    gDB().EjecutaConsultaSQL(s, afectados);
+    long affected = 0;
+    gDB().EjecutaConsultaSQL(s, affected);
     ASSERT_FALSE(gDB().gCnn().errors().isEmpty());
     EXPECT_EQ(gDB().gCnn().errors().item(0).nativeError, adoerr::NativeTruncation);
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM %1").arg(t)), 0);
 
-    gDB().EjecutaConsultaRSQL(s, afectados);
+    gDB().EjecutaConsultaRSQL(s, affected);
     ASSERT_FALSE(gDB().gCnn().errors().isEmpty());
     EXPECT_EQ(gDB().gCnn().errors().item(0).nativeError, adoerr::NativeTruncation);
 }
@@ -143,8 +143,8 @@ TEST_P(Execution, AbrirRecordsetAsksOnOtherErrorsAndFollowsTheAnswer) {
     // Retry runs the same step again, Abort leaves with the recordset closed.
     prompts().answer(mb::Retry).answer(mb::Abort);
     Recordset rs;
-    QString consulta = QStringLiteral("SELECT * FROM NO_EXISTE_%1").arg(m_suffix);
-    gDB().AbrirRecordset(consulta, rs);
+    QString query = QStringLiteral("SELECT * FROM NO_EXISTE_%1").arg(m_suffix);
+    gDB().AbrirRecordset(query, rs);
     EXPECT_EQ(rs.state(), ado::StateClosed);
     ASSERT_EQ(prompts().records().size(), 2u);
     EXPECT_EQ(prompts().records()[0].style & 7, mb::AbortRetryIgnore);
@@ -156,8 +156,8 @@ TEST_P(Execution, RowsAddedThroughAnUpdatableRecordsetAreWritten) {
     const QString t = table(QStringLiteral("PRE"));
     run(QStringLiteral("CREATE TABLE %1 (Codigo %2 NOT NULL PRIMARY KEY, Precio DECIMAL(19,4) NULL)").arg(t, text(10)));
     Recordset rs;
-    QString consulta = QStringLiteral("SELECT Codigo, Precio FROM %1").arg(t);
-    gDB().AbrirRecordset(consulta, rs, nullptr, ado::OpenDynamic, ado::LockOptimistic);
+    QString query = QStringLiteral("SELECT Codigo, Precio FROM %1").arg(t);
+    gDB().AbrirRecordset(query, rs, nullptr, ado::OpenDynamic, ado::LockOptimistic);
     ASSERT_EQ(rs.state(), ado::StateOpen);
     rs.addNew();
     rs[QStringLiteral("Codigo")] = Variant(QStringLiteral("O'Brien"));
@@ -165,7 +165,7 @@ TEST_P(Execution, RowsAddedThroughAnUpdatableRecordsetAreWritten) {
     rs.updateBatch();
     gDB().CierraRecordset(rs);
 
-    gDB().AbrirRecordset(consulta, rs);
+    gDB().AbrirRecordset(query, rs);
     ASSERT_EQ(rs.recordCount(), 1);
     EXPECT_EQ(rs.value(QStringLiteral("Codigo")).toString(), QStringLiteral("O'Brien"));
     EXPECT_EQ(rs.value(QStringLiteral("Precio")).toCurrency(), Currency::fromScaled(10001));
@@ -174,8 +174,8 @@ TEST_P(Execution, RowsAddedThroughAnUpdatableRecordsetAreWritten) {
 TEST_P(Execution, AClosedConnectionIsOpenedAgainBeforeTheQuery) {
     gDB().gCnn().close();
     Recordset rs;
-    QString consulta = QStringLiteral("SELECT 1 AS uno");
-    gDB().AbrirRecordset(consulta, rs);
+    QString query = QStringLiteral("SELECT 1 AS uno");
+    gDB().AbrirRecordset(query, rs);
     ASSERT_EQ(rs.state(), ado::StateOpen);
     EXPECT_EQ(rs.value(QStringLiteral("uno")).toInt32(), 1);
     EXPECT_TRUE(gDB().gOpenFlag);
@@ -184,22 +184,22 @@ TEST_P(Execution, AClosedConnectionIsOpenedAgainBeforeTheQuery) {
 TEST_P(Execution, AStepFailingAfterEveryReconnectionEndsWithTheOperatorsAnswer) {
     // A connection that was never opened fails however often gDB's own link is renewed: the silent
     // reconnections of one call are bounded, then the operator (or an unattended run's Abort) decides.
-    Connection nunca;
-    for (bool desatendido : {false, true}) {
-        SCOPED_TRACE(desatendido ? "unattended" : "operator");
+    Connection never;
+    for (bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "unattended" : "operator");
         std::optional<SeamOverride<Prompter>> unattendedFace;
         std::optional<SeamOverride<RunMode>> unattendedRun;
-        if (desatendido) {
+        if (unattended) {
             unattendedRun.emplace(runmode::seam(), RunMode::Unattended);
             unattendedFace.emplace(Prompter::seam(), std::make_unique<UnattendedPrompter>());
         } else {
             prompts().answer(mb::Abort);
         }
         Recordset rs;
-        QString consulta = QStringLiteral("SELECT 1 AS uno");
+        QString query = QStringLiteral("SELECT 1 AS uno");
         {
             TestDeadline deadline(std::chrono::seconds(60)); // an endless retry fails instead of stalling
-            gDB().AbrirRecordset(consulta, rs, &nunca);
+            gDB().AbrirRecordset(query, rs, &never);
         }
         EXPECT_EQ(rs.state(), ado::StateClosed);
     }
@@ -208,7 +208,7 @@ TEST_P(Execution, AStepFailingAfterEveryReconnectionEndsWithTheOperatorsAnswer) 
     EXPECT_TRUE(readAll(path(QStringLiteral("KXERR.LOG"))).contains(QStringLiteral("Abortar")));
     // gDB's own connection is unharmed.
     Recordset rs;
-    QString consulta = QStringLiteral("SELECT 1 AS uno");
-    gDB().AbrirRecordset(consulta, rs);
+    QString query = QStringLiteral("SELECT 1 AS uno");
+    gDB().AbrirRecordset(query, rs);
     EXPECT_EQ(rs.state(), ado::StateOpen);
 }

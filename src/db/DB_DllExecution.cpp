@@ -15,112 +15,112 @@
 
 namespace {
 // A statement that carries its own transaction keeps every error, so its caller can roll back.
-bool esTransaccion(const QString& sentencia) {
-    return vb::contains(sentencia, QStringLiteral("TRANS"));
+bool isTransactionStatement(const QString& statement) {
+    return vb::contains(statement, QStringLiteral("TRANS"));
 }
 } // namespace
 
-void DB_Dll::prepararSentencia(QString& SentenciaSQL) const {
-    const bool creaYBorra =
+void DB_Dll::prepareStatement(QString& SentenciaSQL) const {
+    const bool createsAndDrops =
         vb::contains(SentenciaSQL, QStringLiteral("CREATE")) && vb::contains(SentenciaSQL, QStringLiteral("DROP"));
-    const bool excluida =
+    const bool excluded =
         vb::contains(SentenciaSQL, QStringLiteral("DELETE")) || vb::contains(SentenciaSQL, QStringLiteral("@ADMIN_"));
-    if (creaYBorra && !excluida)
+    if (createsAndDrops && !excluded)
         SentenciaSQL = SS_TSinonimos(SentenciaSQL);
     else
         SentenciaSQL = vb::replace(SentenciaSQL, QStringLiteral("@Admin_"), QString());
 }
 
-void DB_Dll::limpiarAvisoTruncado(const QString& SentenciaSQL) {
+void DB_Dll::dropTruncationWarning(const QString& SentenciaSQL) {
     // A truncation warning after a statement that ran is harmless; the statement did its work.
-    Errors& errores = gCnn().errors();
-    if ((errores.count() == 1 || errores.count() == 2) && !esTransaccion(SentenciaSQL) &&
-        errores.item(0).nativeError == adoerr::NativeTruncation)
-        errores.clear();
+    Errors& errors = gCnn().errors();
+    if ((errors.count() == 1 || errors.count() == 2) && !isTransactionStatement(SentenciaSQL) &&
+        errors.item(0).nativeError == adoerr::NativeTruncation)
+        errors.clear();
 }
 
-void DB_Dll::ejecutarEnConexion(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS) {
+void DB_Dll::executeOnConnection(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS) {
     if (connectionDialect() == SqlDialect::Oracle) {
         EjecutaScriptSQL(SentenciaSQL, RecordsAffected);
         return;
     }
-    long afectados = 0;
-    Recordset filas = gCnn().execute(SentenciaSQL, &afectados, -1);
-    RecordsAffected = afectados;
+    long affected = 0;
+    Recordset rows = gCnn().execute(SentenciaSQL, &affected, -1);
+    RecordsAffected = affected;
     if (LRCS)
-        *LRCS = std::move(filas);
+        *LRCS = std::move(rows);
 }
 
-void DB_Dll::marcarFallo(Connection& cnn, const QString& rutina, const QString& descripcion, const QString& sqlState) {
+void DB_Dll::markFailure(Connection& cnn, const QString& routine, const QString& description, const QString& sqlState) {
     // The caller must not read what happened as success: the errors collection says so.
     AdoError e;
     e.number = adoerr::Unspecified;
     e.nativeError = adoerr::NativeLinkFailure;
     e.sqlState = sqlState;
-    e.description = descripcion;
-    e.source = rutina;
+    e.description = description;
+    e.source = routine;
     cnn.errors().clear();
     cnn.errors().add(e);
 }
 
-void DB_Dll::registrarFallo(const QString& rutina, const QString& descripcion, const QString& sqlState) {
+void DB_Dll::recordFailure(const QString& routine, const QString& description, const QString& sqlState) {
     // Nobody is shown this failure here, so the log keeps a line of it too.
-    marcarFallo(gCnn(), rutina, descripcion, sqlState);
-    const QString linea = errorlog::formatLine(Clock::instance().now(), QStringLiteral("- ") + rutina,
-                                               errorlog::errorMessage(adoerr::Unspecified, descripcion),
-                                               QStringLiteral("Respondió : "), QString());
-    errorlog::append(errorLogPath(), linea);
+    markFailure(gCnn(), routine, description, sqlState);
+    const QString line = errorlog::formatLine(Clock::instance().now(), QStringLiteral("- ") + routine,
+                                              errorlog::errorMessage(adoerr::Unspecified, description),
+                                              QStringLiteral("Respondió : "), QString());
+    errorlog::append(errorLogPath(), line);
 }
 
-QString DB_Dll::textoResultadoIncierto() {
+QString DB_Dll::unknownOutcomeText() {
     return QStringLiteral("Se perdió la conexión con el servidor mientras se ejecutaba la sentencia: no se sabe "
                           "si llegó a ejecutarse, y no se volvió a enviar.");
 }
 
-bool DB_Dll::repetible(const QString& sentencia, const Connection& cnn) {
-    return StatementEffect::writesNothing(sentencia, cnn.backendKind() == BackendKind::MySql);
+bool DB_Dll::isRepeatable(const QString& statement, const Connection& cnn) {
+    return StatementEffect::writesNothing(statement, cnn.backendKind() == BackendKind::MySql);
 }
 
-bool DB_Dll::admiteReconexion(const QString& sentencia) {
+bool DB_Dll::mayReconnect(const QString& statement) {
     // Reconnecting drops the open transaction, and what follows would commit on its own: inside one
     // the statement fails and the caller rolls back.
-    return !esTransaccion(sentencia) && !gCnn().inTransaction();
+    return !isTransactionStatement(statement) && !gCnn().inTransaction();
 }
 
-bool DB_Dll::enlaceCaido(Connection& cnn) {
+bool DB_Dll::linkIsDown(Connection& cnn) {
     return cnn.state() == ado::StateOpen && !cnn.isAlive();
 }
 
-bool DB_Dll::enlacePerdido(const Connection& cnn) {
-    const Errors& errores = cnn.errors();
-    return !errores.isEmpty() && errores.item(0).nativeError == adoerr::NativeLinkFailure;
+bool DB_Dll::linkWasLost(const Connection& cnn) {
+    const Errors& errors = cnn.errors();
+    return !errors.isEmpty() && errors.item(0).nativeError == adoerr::NativeLinkFailure;
 }
 
-bool DB_Dll::reconectarParaReenviar(int& reconexiones, const QString& rutina) {
+bool DB_Dll::reconnectToResend(int& reconnections, const QString& routine) {
     // True when the link is back and the statement may be sent again. Every successful reconnection of
     // the call counts: at the third the statement is given up, so that no call loops.
-    const auto contar = [&]() {
-        if (++reconexiones < 3)
+    const auto countReconnection = [&]() {
+        if (++reconnections < 3)
             return true;
-        registrarFallo(rutina, QStringLiteral("La sentencia no se ejecutó: se perdió la conexión con el servidor."),
-                       QStringLiteral("08S01"));
+        recordFailure(routine, QStringLiteral("La sentencia no se ejecutó: se perdió la conexión con el servidor."),
+                      QStringLiteral("08S01"));
         return false;
     };
     ReintentaConectar();
     if (gOpenFlag)
-        return contar();
-    for (int fallos = 0;;) {
+        return countReconnection();
+    for (int failures = 0;;) {
         ReintentaConectar();
         if (gOpenFlag)
-            return contar();
-        if (++fallos < 3)
+            return countReconnection();
+        if (++failures < 3)
             continue;
-        if (msgBox(textoPerdidaConexion(), mb::YesNo + mb::Critical, QStringLiteral("AVISO AL OPERADOR")) != mb::Yes)
+        if (msgBox(linkLostText(), mb::YesNo + mb::Critical, QStringLiteral("AVISO AL OPERADOR")) != mb::Yes)
             terminateProcess(1);
     }
 }
 
-QString DB_Dll::textoPerdidaConexion() {
+QString DB_Dll::linkLostText() {
     const QString nl = QStringLiteral("\r\n");
     return nl + nl + nl + QStringLiteral("Se perdio la conexion con la base de datos ") + mainObject().gDBName + nl +
            QStringLiteral(" Servidor ") + mainObject().gServidor + nl + nl +
@@ -129,33 +129,33 @@ QString DB_Dll::textoPerdidaConexion() {
 }
 
 void DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS) {
-    const QString rutina = QStringLiteral("EjecutaConsultaSQL");
-    prepararSentencia(SentenciaSQL);
-    const bool soloLee = repetible(SentenciaSQL, gCnn());
-    int reconexiones = 0;
+    const QString routine = QStringLiteral("EjecutaConsultaSQL");
+    prepareStatement(SentenciaSQL);
+    const bool readsOnly = isRepeatable(SentenciaSQL, gCnn());
+    int reconnections = 0;
     for (;;) {
         // A write goes only over a link just found alive. A link found dead here never received the
         // statement, so reconnecting and sending it is safe.
-        if (!soloLee && admiteReconexion(SentenciaSQL) && enlaceCaido(gCnn())) {
-            if (reconectarParaReenviar(reconexiones, rutina))
+        if (!readsOnly && mayReconnect(SentenciaSQL) && linkIsDown(gCnn())) {
+            if (reconnectToResend(reconnections, routine))
                 continue;
             return;
         }
         try {
-            ejecutarEnConexion(SentenciaSQL, RecordsAffected, LRCS);
-            limpiarAvisoTruncado(SentenciaSQL);
+            executeOnConnection(SentenciaSQL, RecordsAffected, LRCS);
+            dropTruncationWarning(SentenciaSQL);
             return;
         } catch (const RuntimeError&) {
             // Any failure but a lost link (a truncation that wrote no row included) stays in the errors
             // collection, which is how the caller learns that the statement failed.
-            if (!enlacePerdido(gCnn()) || !admiteReconexion(SentenciaSQL))
+            if (!linkWasLost(gCnn()) || !mayReconnect(SentenciaSQL))
                 return;
-            if (!soloLee) {
+            if (!readsOnly) {
                 // The server may have run it, in part or whole: sending it again could write twice.
-                registrarFallo(rutina, textoResultadoIncierto(), QLatin1String(adoerr::StateOutcomeUnknown));
+                recordFailure(routine, unknownOutcomeText(), QLatin1String(adoerr::StateOutcomeUnknown));
                 return;
             }
-            if (reconectarParaReenviar(reconexiones, rutina))
+            if (reconnectToResend(reconnections, routine))
                 continue;
             return;
         }
@@ -163,7 +163,7 @@ void DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, long& RecordsAffected, Re
 }
 
 void DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS) {
-    prepararSentencia(SentenciaSQL);
+    prepareStatement(SentenciaSQL);
     try {
         if (connectionDialect() == SqlDialect::Oracle) {
             EjecutaScriptSQL(SentenciaSQL, RecordsAffected);
@@ -173,37 +173,37 @@ void DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, long& RecordsAffected, R
                        mb::OkOnly + mb::Exclamation, QString());
                 return;
             }
-            ejecutarEnConexion(SentenciaSQL, RecordsAffected, LRCS);
+            executeOnConnection(SentenciaSQL, RecordsAffected, LRCS);
         }
-        limpiarAvisoTruncado(SentenciaSQL);
+        dropTruncationWarning(SentenciaSQL);
     } catch (const RuntimeError& e) {
-        const Errors& errores = gCnn().errors();
-        if (!errores.isEmpty() && errores.item(0).nativeError == adoerr::NativeTruncation)
+        const Errors& errors = gCnn().errors();
+        if (!errors.isEmpty() && errors.item(0).nativeError == adoerr::NativeTruncation)
             return; // the failure stays in the errors collection: no row was written
-        static const int32_t silenciosos[] = {adoerr::Unspecified, adoerr::CommandText, adoerr::NoSuchObject,
-                                              adoerr::Integrity};
-        const bool silencioso =
-            std::find(std::begin(silenciosos), std::end(silenciosos), e.number()) != std::end(silenciosos);
-        if (!silencioso && !esTransaccion(SentenciaSQL))
+        static const int32_t quietNumbers[] = {adoerr::Unspecified, adoerr::CommandText, adoerr::NoSuchObject,
+                                               adoerr::Integrity};
+        const bool quietly =
+            std::find(std::begin(quietNumbers), std::end(quietNumbers), e.number()) != std::end(quietNumbers);
+        if (!quietly && !isTransactionStatement(SentenciaSQL))
             msgBox(e.description(), mb::OkOnly + mb::Critical, QStringLiteral("Aviso al operador!!!"));
     }
 }
 
 void DB_Dll::AbrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* Conexionactiva, int CursorType,
                             int LockType, long Options, bool ConvOracle) {
-    abrirRecordset(SentenciaSQL, LRCS, Conexionactiva, CursorType, LockType, Options, ConvOracle, false);
+    openRecordset(SentenciaSQL, LRCS, Conexionactiva, CursorType, LockType, Options, ConvOracle, false);
 }
 
-bool DB_Dll::abrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* Conexionactiva, int CursorType,
-                            int LockType, long Options, bool ConvOracle, bool silencioso) {
-    const QString rutina = QStringLiteral("AbrirRecordset");
-    QString fuente;
-    int reconexiones = 0;
+bool DB_Dll::openRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* Conexionactiva, int CursorType,
+                           int LockType, long Options, bool ConvOracle, bool quietly) {
+    const QString routine = QStringLiteral("AbrirRecordset");
+    QString source;
+    int reconnections = 0;
     // Each step can be run again (retry) or skipped (ignore) after an error, as the operator decides.
-    for (int paso = 1; paso <= 7; ++paso) {
-        bool incierto = false;
+    for (int step = 1; step <= 7; ++step) {
+        bool outcomeUnknown = false;
         try {
-            switch (paso) {
+            switch (step) {
             case 1:
                 CierraRecordset(LRCS);
                 break;
@@ -215,19 +215,19 @@ bool DB_Dll::abrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* 
                 break;
             case 4:
                 // Quietly, a closed connection is not opened: opening it may ask the operator.
-                if (silencioso ? gCnn().state() != ado::StateOpen : !AsegurarConexion())
+                if (quietly ? gCnn().state() != ado::StateOpen : !AsegurarConexion())
                     throw RuntimeError(errnum::ObjectDefined1, QStringLiteral("No hay conexión con la base de datos."),
                                        QStringLiteral("DB_Dll"));
                 break;
             case 5:
-                fuente = SentenciaSQL;
+                source = SentenciaSQL;
                 if (connectionDialect() == SqlDialect::Oracle && ConvOracle)
-                    fuente = ORACLE_Dicc(SentenciaSQL);
+                    source = ORACLE_Dicc(SentenciaSQL);
                 break;
             case 6: {
                 Connection& cnn = Conexionactiva ? *Conexionactiva : gCnn();
-                const bool soloLee = repetible(fuente, cnn);
-                if (!soloLee && enlaceCaido(cnn)) {
+                const bool readsOnly = isRepeatable(source, cnn);
+                if (!readsOnly && linkIsDown(cnn)) {
                     // Not sent yet: the reconnection below may send it safely.
                     throw RuntimeError(adoerr::Unspecified,
                                        QStringLiteral("Se perdió la conexión con el servidor antes de enviar la "
@@ -235,9 +235,9 @@ bool DB_Dll::abrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* 
                                        QStringLiteral("DB_Dll"));
                 }
                 try {
-                    LRCS.open(fuente, cnn, CursorType, LockType, Options);
+                    LRCS.open(source, cnn, CursorType, LockType, Options);
                 } catch (const RuntimeError&) {
-                    incierto = !soloLee && enlacePerdido(cnn);
+                    outcomeUnknown = !readsOnly && linkWasLost(cnn);
                     throw;
                 }
                 break;
@@ -247,27 +247,27 @@ bool DB_Dll::abrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* 
                 break;
             }
         } catch (const RuntimeError& e) {
-            if (silencioso)
+            if (quietly)
                 return false;
             ErrorInfo error = e.info();
-            if (incierto) {
+            if (outcomeUnknown) {
                 // The statement writes and may have run: it is not sent again unless the operator says so.
-                marcarFallo(Conexionactiva ? *Conexionactiva : gCnn(), rutina, textoResultadoIncierto(),
+                markFailure(Conexionactiva ? *Conexionactiva : gCnn(), routine, unknownOutcomeText(),
                             QLatin1String(adoerr::StateOutcomeUnknown));
-                error = ErrorInfo{adoerr::Unspecified, textoResultadoIncierto(), QStringLiteral("DB_Dll")};
+                error = ErrorInfo{adoerr::Unspecified, unknownOutcomeText(), QStringLiteral("DB_Dll")};
             } else {
-                const long accion = AnalizaErrorConexion(e.number(), reconexiones, rutina);
-                if (accion == 1) {
-                    --paso;
+                const LinkLoss action = AnalizaErrorConexion(e.number(), reconnections, routine);
+                if (action == LinkLoss::Reconnected) {
+                    --step;
                     continue;
                 }
-                if (accion == 2)
+                if (action == LinkLoss::EndProgram)
                     terminateProcess(1);
             }
-            const int respuesta = ClsHerramientas::instance().MostrarError(error, rutina);
-            if (respuesta == mb::Retry)
-                --paso;
-            else if (respuesta != mb::Ignore)
+            const int answer = ClsHerramientas::instance().MostrarError(error, routine);
+            if (answer == mb::Retry)
+                --step;
+            else if (answer != mb::Ignore)
                 return false;
         }
     }
@@ -275,7 +275,7 @@ bool DB_Dll::abrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* 
 }
 
 void DB_Dll::CierraRecordset(Recordset& LrcsTemp) {
-    for (int paso = 1; paso <= 1; ++paso) {
+    for (int step = 1; step <= 1; ++step) {
         try {
             if (LrcsTemp.state() != ado::StateClosed)
                 LrcsTemp.close();
@@ -293,9 +293,9 @@ void DB_Dll::CierraRecordset(Recordset& LrcsTemp) {
                 }
                 return;
             }
-            const int respuesta = TratamientoErrores(e.info(), Variant(), QStringLiteral("CierraRecordset"));
-            if (respuesta == mb::Retry)
-                --paso;
+            const int answer = TratamientoErrores(e.info(), Variant(), QStringLiteral("CierraRecordset"));
+            if (answer == mb::Retry)
+                --step;
             else
                 return;
         }

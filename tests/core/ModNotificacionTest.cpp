@@ -1,7 +1,7 @@
 // The corner notification's placement beside the task bar, its closing animation, and the two transfer
 // windows it and the progress window show.
-#include "TestSupport.h"
 #include "core/ModNotificacion.h"
+#include "TestSupport.h"
 #include "core/ui/DefaultForm.h"
 #include "core/ui/FrmMsg.h"
 #include "core/ui/FrmNotificacionRecepcioon.h"
@@ -159,11 +159,11 @@ protected:
 TEST_F(NotificationWindows, NotificationShowsInTheCornerAndClosesOnce) {
     FrmNotificacionRecepcioonWindow notification;
     notification.setCaption(QStringLiteral("Subiendo imagenes"));
-    notification.setTitulo(QStringLiteral("Enviando imagenes al servidor"));
+    notification.setTitle(QStringLiteral("Enviando imagenes al servidor"));
     notification.setInfo(QStringLiteral("articulo 12 de 40"));
-    notification.setProgreso(QStringLiteral("A-001.jpg 45%"));
-    notification.setValor(45);
-    notification.mostrarNotificacion(0, 220, 5, 6375, 2190);
+    notification.setProgress(QStringLiteral("A-001.jpg 45%"));
+    notification.setValue(45);
+    notification.showNotification(0, 220, 5, 6375, 2190);
 
     FrmNotificacionRecepcioon& form = DefaultForm<FrmNotificacionRecepcioon>::get();
     ASSERT_TRUE(form.isVisible());
@@ -180,30 +180,30 @@ TEST_F(NotificationWindows, NotificationShowsInTheCornerAndClosesOnce) {
     saveScreenshot(&form, QStringLiteral("FrmNotificacionRecepcioon"));
 
     // A second close that runs inside the first one's animation: one of them unloads, the other stops.
-    QTimer::singleShot(0, &form, [&] { notification.mostrarNotificacion(1, 220, 5, 6375, 2190); });
-    notification.mostrarNotificacion(1, 220, 5, 6375, 2190);
+    QTimer::singleShot(0, &form, [&] { notification.showNotification(1, 220, 5, 6375, 2190); });
+    notification.showNotification(1, 220, 5, 6375, 2190);
     EXPECT_FALSE(DefaultForm<FrmNotificacionRecepcioon>::loaded());
     // The next use loads a fresh window.
-    notification.setTitulo(QStringLiteral("otra"));
+    notification.setTitle(QStringLiteral("otra"));
     EXPECT_TRUE(DefaultForm<FrmNotificacionRecepcioon>::loaded());
     EXPECT_EQ(DefaultForm<FrmNotificacionRecepcioon>::get().LblInfo->text(), QStringLiteral("..."));
 }
 
 TEST_F(NotificationWindows, ProgressWindowLoadsWithoutShowingUntilAsked) {
     FrmMsgWindow progress;
-    progress.setArchivo(QStringLiteral("550 No such file"));
-    progress.refrescar();
+    progress.setFile(QStringLiteral("550 No such file"));
+    progress.refreshWindow();
     FrmMsg& form = DefaultForm<FrmMsg>::get();
     EXPECT_FALSE(form.isVisible());
-    progress.setLinea1(QStringLiteral("Subiendo 3 de 10"));
-    progress.setArchivo(QStringLiteral("A-003.jpg"));
+    progress.setLine1(QStringLiteral("Subiendo 3 de 10"));
+    progress.setFile(QStringLiteral("A-003.jpg"));
     progress.setTotal(30);
-    progress.mostrar();
+    progress.showWindow();
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.isModal());
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("lbllinea1"))->text(), QStringLiteral("Subiendo 3 de 10"));
     EXPECT_EQ(form.findChild<QProgressBar*>(QStringLiteral("pbTotal"))->value(), 30);
     saveScreenshot(&form, QStringLiteral("FrmMsg"));
-    progress.ocultar();
+    progress.hideWindow();
     EXPECT_FALSE(form.isVisible());
 }
