@@ -2,6 +2,7 @@
 #include "core/ui/CoreWindows.h"
 #include "db/ui/DbWindows.h"
 #include "lookup/Lib_ClsCons3.h"
+#include "lookup/ui/InstallLookupDialogs.h"
 #include "platform/prompt_ui/QtPrompter.h"
 #include "platform/util/ErrorLog.h"
 #include "platform/util/RunMode.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     installDbWindows();
     installCoreWindows();
     installLookupService();
+    installLookupDialogs();
 
     // The publication window is not built yet.
     std::fputs("EM_Tavelin: la ventana de publicacion del catalogo todavia no esta construida; no se publico nada.\n",
