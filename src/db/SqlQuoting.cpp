@@ -23,20 +23,38 @@ QString sqlEscapedText(const QString& text, SqlDialect dialect) {
 }
 
 QString sqlTextLiteral(const QString& text, SqlDialect dialect) {
-    return u'\'' + sqlEscapedText(text, dialect) + u'\'';
+    // Built in one piece: it runs for every text value of every row the web upload sends.
+    const bool mysql = dialect == SqlDialect::MySql;
+    qsizetype extra = 0;
+    for (const QChar c : text)
+        extra += c == u'\'' || (mysql && c == u'\\');
+    QString out;
+    out.reserve(text.size() + extra + 2);
+    out += u'\'';
+    if (extra == 0) {
+        out += text;
+    } else {
+        for (const QChar c : text) {
+            if (c == u'\'' || (mysql && c == u'\\'))
+                out += c;
+            out += c;
+        }
+    }
+    out += u'\'';
+    return out;
 }
 
 QString sqlValue(const Variant& value, const QString& kind, SqlDialect dialect) {
-    Variant v = value;
-    if (kind == QStringLiteral("@")) {
-        if (v.isNull())
-            v = Variant(0);
-        const QString text = v.type() == Variant::Type::Date ? sqlDateText(v.dateValue(), dialect) : v.toString();
+    if (kind == QLatin1String("@")) {
+        const Variant number = value.isNull() ? Variant(0) : value;
+        const QString text =
+            number.type() == Variant::Type::Date ? sqlDateText(number.dateValue(), dialect) : number.toString();
         // Currency::toString always writes "." and no grouping, so the locale never reaches SQL.
         return ClsHerramientas::instance().ValorNumerico(text).toString();
     }
-    if (v.isNull())
+    if (value.isNull())
         return QStringLiteral("NULL");
-    const QString body = v.type() == Variant::Type::Date ? sqlDateText(v.dateValue(), dialect) : v.toString();
-    return kind == QStringLiteral("'") ? sqlTextLiteral(body, dialect) : body;
+    const QString body =
+        value.type() == Variant::Type::Date ? sqlDateText(value.dateValue(), dialect) : value.toString();
+    return kind == QLatin1String("'") ? sqlTextLiteral(body, dialect) : body;
 }
