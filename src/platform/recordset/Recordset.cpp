@@ -35,6 +35,10 @@ const QString Source = QStringLiteral("ADODB.Recordset");
 } // namespace
 
 int RecordsetData::indexOf(const QString& name) const {
+    // The name as the column is spelt is the common case, and comparing it costs less than any lookup.
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.size() == name.size() && columns[i].name == name)
+            return static_cast<int>(i);
     if (const auto known = indexByName.constFind(name); known != indexByName.cend())
         return *known;
     int found = -1;

@@ -36,8 +36,9 @@ struct RecordsetData {
     std::vector<Variant> editBackup; ///< values of the current row before the pending edit
 
     bool atRow() const { return position >= 0 && position < static_cast<long>(rows.size()) && !rows[position].deleted; }
-    /// Index of the column of that name (letter case and trailing blanks ignored), -1 when none. Answers
-    /// are kept by name: a reader that asks by name for every row of a large result searches once.
+    /// Index of the column of that name (letter case and trailing blanks ignored), -1 when none. A name spelt
+    /// otherwise than its column is searched once and its answer kept: a reader that asks so for every row of a
+    /// large result does not search again.
     int indexOf(const QString& name) const;
     mutable QHash<QString, int> indexByName;
     RowState& current();
