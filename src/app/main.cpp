@@ -1,5 +1,6 @@
 #include "core/StartupMode.h"
 #include "core/ui/CoreWindows.h"
+#include "core/ui/frmAcceso.h"
 #include "db/ui/DbWindows.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/ui/InstallLookupDialogs.h"
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
     installCoreWindows();
     installLookupService();
     installLookupDialogs();
+    // Only a person can answer the connection dialog.
+    if (mode.runMode == RunMode::Interactive)
+        installAccessDialog();
 
     // The publication window is not built yet.
     std::fputs("EM_Tavelin: la ventana de publicacion del catalogo todavia no esta construida; no se publico nada.\n",

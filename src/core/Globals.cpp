@@ -3,6 +3,7 @@
 #include "platform/util/Seam.h"
 
 QString gParametroAdicional;
+QString gMenu;
 int16_t gTimeOut = 45;
 QString gUNegocio;
 QString gCaja = QStringLiteral("1");

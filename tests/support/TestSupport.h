@@ -3,6 +3,7 @@
 #include "ScriptedPrompter.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/util/Clock.h"
+#include "platform/util/ProcessLauncher.h"
 #include "platform/util/RunMode.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/Seam.h"
@@ -62,6 +63,35 @@ public:
 
 private:
     processstate::Restore m_restore;
+};
+
+/// A process launcher that starts nothing: it records each start and answers with `pid`.
+class RecordingLauncher : public ProcessLauncher {
+public:
+    struct Start {
+        QString program;
+        QStringList arguments;
+        QString folder;
+    };
+    qint64 startDetached(const QString& program, const QStringList& arguments, const QString& folder) override {
+        starts.push_back({program, arguments, folder});
+        return pid;
+    }
+    std::vector<Start> starts;
+    qint64 pid = 4242;
+};
+
+/// Installs a RecordingLauncher for its life and puts the previous launcher back after.
+class RecordingLauncherGuard {
+public:
+    RecordingLauncherGuard()
+        : m_launcher(new RecordingLauncher),
+          m_override(ProcessLauncher::seam(), std::unique_ptr<ProcessLauncher>(m_launcher)) {}
+    RecordingLauncher& launcher() { return *m_launcher; }
+
+private:
+    RecordingLauncher* m_launcher;
+    SeamOverride<ProcessLauncher> m_override;
 };
 
 /// Sets an environment variable for the life of the object and restores it after.
