@@ -22,6 +22,8 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 option(EM_TAVELIN_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(EM_TAVELIN_SANITIZE)
     set(_sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
-    target_compile_options(project_options INTERFACE ${_sanitizers} -fno-omit-frame-pointer)
+    # GCC 12 reports uninitialised reads inside std::variant and Qt's containers that exist only in the code
+    # the sanitizers add; the ordinary build keeps the warning.
+    target_compile_options(project_options INTERFACE ${_sanitizers} -fno-omit-frame-pointer -Wno-maybe-uninitialized)
     target_link_options(project_options INTERFACE ${_sanitizers})
 endif()
