@@ -3,6 +3,7 @@
 #include "core/ConfigStore.h"
 #include "core/StartupSettings.h"
 #include "db/DB_Dll.h"
+#include "db/SqlQuoting.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
@@ -14,9 +15,7 @@ namespace {
 
 /// A text between quotes, its quotes doubled.
 QString quoted(const QString& text) {
-    QString out = text;
-    out.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + out + u'\'';
+    return sqlTextLiteral(text, SqlDialect::Default);
 }
 
 QString fieldText(const Variant& v) {
@@ -99,7 +98,7 @@ QString catalogueSourceQuery(const QString& listCode) {
 }
 
 QString catalogueInsertStatement(const CatalogueRow& row) {
-    const QString fecha = quoted(row.fecha.toString(QStringLiteral("yyyyMMdd HH:mm:ss")));
+    const QString fecha = quoted(sqlDateText(row.fecha, SqlDialect::Default));
     return QStringLiteral(" INSERT INTO V_MV_INSERT (FECHACARGA, VigenciaDesde, VigenciaHasta , IdInsert, "
                           "FINALIZADO,presentacion,Cantidad1,Cantidad2,Cantidad3,Cantidad4,Cantidad5,Cantidad6,"
                           "Cantidad7,Cantidad8,Cantidad9,Cantidad10, IdLista,marca, IdArticulo,DescripcionArticulo, "
@@ -158,11 +157,10 @@ CatalogueBuildResult CrearCatalogo(const QString& catalogo) {
         }
         transaction.commit();
         if (any) {
-            const QString name =
-                gDB()
-                    .DatosTabla(QStringLiteral("V_MA_PRECIOSCAB"), listCode, QStringLiteral("Nombre"),
-                                QStringLiteral("idlista"), Variant(8), QString(), true, false)
-                    .toString();
+            const QString name = gDB()
+                                     .DatosTabla(QStringLiteral("V_MA_PRECIOSCAB"), listCode, QStringLiteral("Nombre"),
+                                                 QStringLiteral("idlista"), Variant(8), QString(), true, false)
+                                     .toString();
             result.title = QStringLiteral("Publicar Catalogo Nro ") + listCode + u' ' + name +
                            QStringLiteral(" Clase de precio ") + clase;
         }

@@ -48,8 +48,8 @@ enum class CatalogueBuild {
 
 struct CatalogueBuildResult {
     CatalogueBuild end = CatalogueBuild::Built;
-    long rows = 0;   ///< rows written
-    QString title;   ///< the title label's new text; empty when the source had no rows
+    long rows = 0; ///< rows written
+    QString title; ///< the title label's new text; empty when the source had no rows
 };
 
 /// Replaces the catalogue's batch in V_MV_INSERT in one ERP transaction, under the busy banner

@@ -2,6 +2,7 @@
 
 #include "core/ConfigStore.h"
 #include "core/StatisticsDatabase.h"
+#include "db/DB_Dll.h"
 #include "platform/curl/HttpClient.h"
 #include "platform/util/ProgramSettings.h"
 #include "platform/util/RuntimeError.h"
@@ -103,12 +104,13 @@ QString ReemplazarHostPublico(const QString& url, const QString& publicHost) {
 QString SolicitarEnlacePublico(const PublicLinkRequest& r, QString& mensajeError) {
     mensajeError.clear();
     if (r.base.isEmpty()) {
-        mensajeError = QStringLiteral("No esta configurada la URL base de OrvoCore (ORVOCORE_API_BASE / ORVOCORE_URL).");
+        mensajeError =
+            QStringLiteral("No esta configurada la URL base de OrvoCore (ORVOCORE_API_BASE / ORVOCORE_URL).");
         return QString();
     }
     if (r.apiKey.isEmpty()) {
-        mensajeError =
-            QStringLiteral("No esta configurada la credencial de OrvoCore (ORVOCORE_BACKUP_APIKEY / ORVOCORE_API_KEY).");
+        mensajeError = QStringLiteral(
+            "No esta configurada la credencial de OrvoCore (ORVOCORE_BACKUP_APIKEY / ORVOCORE_API_KEY).");
         return QString();
     }
     if (vb::trim(r.database).isEmpty()) {

@@ -40,7 +40,7 @@ QStringList categoryCodes(const QString& list) {
     return plain.split(u',');
 }
 
-QString progressText(int i, int upperBound) {
+QString loopProgressText(int i, int upperBound) {
     return QStringLiteral("Leidos: %1 de %2").arg(i).arg(upperBound);
 }
 

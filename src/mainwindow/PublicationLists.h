@@ -24,6 +24,6 @@ void appendCategory(QString& list, const QString& code);
 QStringList categoryCodes(const QString& list);
 
 /// "Leidos: i de u" (the 0-based index and the upper bound).
-QString progressText(int i, int upperBound);
+QString loopProgressText(int i, int upperBound);
 /// i * 100 / u, or i * 100 / 100 when u is 0 (a single name).
 double progressPercent(int i, int upperBound);

@@ -85,10 +85,9 @@ QString fieldText(const Variant& v) {
 /// Whether the ERP says the article's image changed: "1" (or a true bit), or no article of that name
 /// (a related image's name).
 bool imageChanged(const QString& name) {
-    const Variant mark =
-        gDB().DatosTabla(QStringLiteral("V_MA_ARTICULOS"), ClsHerramientas::instance().AjustarAncho(name, 25),
-                         QStringLiteral("ModificoImagen"), QStringLiteral("idarticulo"), Variant(8), QString(), true,
-                         false);
+    const Variant mark = gDB().DatosTabla(
+        QStringLiteral("V_MA_ARTICULOS"), ClsHerramientas::instance().AjustarAncho(name, 25),
+        QStringLiteral("ModificoImagen"), QStringLiteral("idarticulo"), Variant(8), QString(), true, false);
     if (mark.isNull())
         return true;
     if (mark.type() == Variant::Type::Boolean)
@@ -167,7 +166,8 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
     }
 
     if (const auto folder = publicationImageFolder(Cfg(QStringLiteral("DIR_WEB_IMG")), accountCode, catalogo))
-        GrabaCfg(QStringLiteral("DIR_WEB_IMG_TMP"), Variant(*folder), QString(), false, DefaultConfigGroup, true, false);
+        GrabaCfg(QStringLiteral("DIR_WEB_IMG_TMP"), Variant(*folder), QString(), false, DefaultConfigGroup, true,
+                 false);
 
     // paso 3: the catalogue's article images, main and related.
     if (cancelledAt(banner, QStringLiteral("paso 3")))
@@ -221,7 +221,7 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
                 queued << name + QStringLiteral(".bmp");
             }
             w.setLblGrabado(QStringLiteral("CREANDO ARCHIVO ") + name);
-            w.drawPicMsg(progressPercent(i, u), 255, progressText(i, u));
+            w.drawPicMsg(progressPercent(i, u), 255, loopProgressText(i, u));
         }
         if (!queued.isEmpty()) {
             w.setLblGrabado(QStringLiteral("Subiendo Imagenes... "));
@@ -237,8 +237,9 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
     // The category images, into the publication's "rubros" folder.
     if (!vb::trim(categories).isEmpty()) {
         const QStringList codes = categoryCodes(categories);
-        GrabaCfg(QStringLiteral("DIR_WEB_IMG_TMP"), Variant(categoryImageFolder(Cfg(QStringLiteral("DIR_WEB_IMG_TMP")))),
-                 QString(), false, DefaultConfigGroup, true, false);
+        GrabaCfg(QStringLiteral("DIR_WEB_IMG_TMP"),
+                 Variant(categoryImageFolder(Cfg(QStringLiteral("DIR_WEB_IMG_TMP")))), QString(), false,
+                 DefaultConfigGroup, true, false);
         const int u = int(codes.size()) - 1;
         for (int i = 0; i <= u; ++i) {
             const ImageUploadResult sent = ProcesarImagenesRubros(codes[i]);
@@ -246,7 +247,7 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
                 unsent << sent.failure();
             w.connectWeb();
             w.setLblGrabado(QStringLiteral("SUBIENDO RUBROS ") + vb::trim(codes[i]));
-            w.drawPicMsg(progressPercent(i, u), 255, progressText(i, u));
+            w.drawPicMsg(progressPercent(i, u), 255, loopProgressText(i, u));
         }
         banner.CartelCerrar();
     }

@@ -9,21 +9,24 @@
 // catalogue's lines sent to the web shop, the changed thumbnails and the category images sent by FTP,
 // then the public link.
 
+/// The setting naming the suite's catalogue editor (a program of the program folder, or a full path).
+inline const QString CatalogueEditorKey = QStringLiteral("CatalogueEditorProgram");
+
 /// What the run needs of the publication window beyond its progress controls.
 class PublicationWindow : public UploadWindow {
 public:
     virtual QString catalogue() const = 0;
-    virtual bool unattended() const = 0;      ///< Automatico
+    virtual bool unattended() const = 0;          ///< Automatico
     virtual bool fromCatalogueEditor() const = 0; ///< EsDesdeCatalogo
-    virtual bool publishAll() const = 0;      ///< PublicarTodo
+    virtual bool publishAll() const = 0;          ///< PublicarTodo
     virtual void setPublishAll(bool on) = 0;
     /// The web shop's server, database, user and password (Server, Dbname, User, Pass).
     virtual void setWebLogin(const QString& server, const QString& database, const QString& user,
                              const QString& password) = 0;
     virtual QString webServer() const = 0;
-    virtual void connectWeb() = 0; ///< ConectarMySQL with the window's login
+    virtual void connectWeb() = 0;                           ///< ConectarMySQL with the window's login
     virtual void setCatalogueTitle(const QString& text) = 0; ///< lblTitulo
-    virtual QString linkText() const = 0;     ///< txtLink
+    virtual QString linkText() const = 0;                    ///< txtLink
     virtual void clearLink() = 0;
     virtual void GeneraLink(bool Ejecuta) = 0;
     /// Opens the link in the browser and applies the window's style again (interactive end).

@@ -8,18 +8,17 @@ namespace {
 TEST(CatalogueRowRules, ListCodeAndPriceClass) {
     struct ListCase {
         QString catalogo, listaPr, expected;
-    } lists[] = {{"15", "0002", "15"}, {" 15 ", "0002", "15"}, {"0", "0002", "0002"},
-                 {"000", "", ""},      {"0", " ", " "}};
+    } lists[] = {{"15", "0002", "15"}, {" 15 ", "0002", "15"}, {"0", "0002", "0002"}, {"000", "", ""}, {"0", " ", " "}};
     for (const ListCase& c : lists)
         EXPECT_EQ(catalogueListCode(c.catalogo, c.listaPr), c.expected) << c.catalogo.toStdString();
-    for (const QString bad : {"", "abc", "1.5", "-3", "7;drop", "1e3", "\u0661"})
+    for (const QString& bad : QStringList{"", "abc", "1.5", "-3", "7;drop", "1e3", "\u0661"})
         EXPECT_EQ(raised([&] { catalogueListCode(bad, "1"); }).info().number, errnum::TypeMismatch)
             << bad.toStdString();
 
     struct ClassCase {
         QString stored, column;
-    } classes[] = {{"", "precio1"}, {"3", "precio3"}, {"8", "precio8"}, {"01", "precio1"},
-                   {"9", "precio1"}, {" ", "precio1"}};
+    } classes[] = {{"", "precio1"},   {"3", "precio3"}, {"8", "precio8"},
+                   {"01", "precio1"}, {"9", "precio1"}, {" ", "precio1"}};
     for (const ClassCase& c : classes)
         EXPECT_EQ(priceColumn(priceClass(c.stored)), c.column) << c.stored.toStdString();
 
@@ -35,7 +34,7 @@ TEST(CatalogueRowRules, OneRowsInsertText) {
     row.fecha = QDateTime(QDate(2026, 12, 13), QTime(1, 2, 3));
     row.idInsert = 12;
     row.idLista = QStringLiteral("12");
-    row.marca = Null;
+    row.marca = Variant::null();
     row.idArticulo = Variant(QStringLiteral("A-1 "));
     row.descripcion = Variant(QStringLiteral("Llave 1/2' O'Brien"));
     row.costo = Variant(Currency::fromDouble(1234.5));
@@ -46,16 +45,15 @@ TEST(CatalogueRowRules, OneRowsInsertText) {
               "IdLista,marca, IdArticulo,DescripcionArticulo, COSTO, PRECIO ) VALUES  ('20261213 01:02:03', "
               "'20261213 01:02:03', '99991231',12, 0,'',0,0,0, 0,0,0,0, 0,0, 0,'12','','A-1 ','Llave 1/2'' "
               "O''Brien' ,'1234.5','99.99')");
-    row.costo = Null;
+    row.costo = Variant::null();
     EXPECT_TRUE(catalogueInsertStatement(row).endsWith(" ,'','99.99')"));
 }
 
 class CatalogueBuildTest : public ErpTest {
 protected:
     long batch(int catalogue, const QString& where = QString()) {
-        return erpCount(QStringLiteral("SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE IdInsert = %1 %2")
-                            .arg(catalogue)
-                            .arg(where));
+        return erpCount(
+            QStringLiteral("SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE IdInsert = %1 %2").arg(catalogue).arg(where));
     }
 };
 
@@ -77,8 +75,7 @@ TEST_F(CatalogueBuildTest, TheBatchIsReplacedWithTheListsPricedLines) {
     }
     EXPECT_EQ(batch(1), priced);
     EXPECT_EQ(batch(1, "AND FINALIZADO = 0 AND IdLista = '1' AND VigenciaHasta >= '9999-12-31'"), priced);
-    EXPECT_EQ(erpCount("SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE DescripcionArticulo = 'Tuerca ''3/8\"'' \\n'"),
-              1);
+    EXPECT_EQ(erpCount("SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE DescripcionArticulo = 'Tuerca ''3/8\"'' \\n'"), 1);
     EXPECT_EQ(m_banner.events.front(), "inicio Preparando informacion");
     EXPECT_EQ(m_banner.events.back(), "cerrar");
 }
@@ -112,8 +109,8 @@ TEST_F(CatalogueBuildTest, CatalogueZeroWithoutAListTakesTheActiveArticles) {
     makeErp(40);
     erp("UPDATE TA_CONFIGURACION SET VALOR = '' WHERE CLAVE = 'GOUR_LISTAPR'");
     erp("UPDATE TA_CONFIGURACION SET VALOR = '3' WHERE CLAVE = 'GOUR_ClasePr'");
-    const long expected = erpCount(
-        "SELECT COUNT(*) AS n FROM V_MA_ARTICULOS WHERE suspendido = 0 AND suspendidoV = 0 AND precio3 > 0");
+    const long expected =
+        erpCount("SELECT COUNT(*) AS n FROM V_MA_ARTICULOS WHERE suspendido = 0 AND suspendidoV = 0 AND precio3 > 0");
     const CatalogueBuildResult r = CrearCatalogo(QStringLiteral("0"));
     EXPECT_EQ(r.rows, expected);
     EXPECT_EQ(batch(0, "AND IdLista = ''"), expected);

@@ -82,8 +82,7 @@ TEST_F(PublicLinkService, EachReplyGivesItsLinkOrItsText) {
         QByteArray body;
         QString link, message;
     } cases[] = {
-        {"ok", 200, R"({"ok":true,"url":"http://10.1.1.1:9000/c/abc?x=1"})", "http://catalogos.example/c/abc?x=1",
-         ""},
+        {"ok", 200, R"({"ok":true,"url":"http://10.1.1.1:9000/c/abc?x=1"})", "http://catalogos.example/c/abc?x=1", ""},
         {"ok as text", 200, R"({"ok":"true","url":" https://h/c/1 "})", "https://catalogos.example/c/1", ""},
         {"no url", 200, R"({"ok":true})", "", "OrvoCore no devolvio una URL publica valida."},
         {"not ok", 200, R"({"ok":false})", "", "OrvoCore no indico exito al obtener el enlace publico."},
@@ -155,10 +154,9 @@ TEST_F(PublicLinkService, MissingPartsAskNothingAndOddNamesStayOneSegment) {
 }
 
 TEST_F(PublicLinkService, ARedirectIsNotFollowedAndASilentServiceTimesOut) {
-    m_fake.setAnswers({FakeAnswer("/api/public-links/catalogo/miweb/45/7", 302, "")
-                           .withHeader("Location", "/elsewhere")
-                           .withTimes(1),
-                       FakeAnswer("/api/public-links/catalogo/miweb/45/7", 200, "{}").withDelay(3)});
+    m_fake.setAnswers(
+        {FakeAnswer("/api/public-links/catalogo/miweb/45/7", 302, "").withHeader("Location", "/elsewhere").withTimes(1),
+         FakeAnswer("/api/public-links/catalogo/miweb/45/7", 200, "{}").withDelay(3)});
     QString message;
     EXPECT_TRUE(SolicitarEnlacePublico(request(), message).isEmpty());
     EXPECT_TRUE(message.startsWith("No se pudo obtener el enlace publico del catalogo. HTTP 302 Found" + CrLf))

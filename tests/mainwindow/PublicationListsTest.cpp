@@ -16,19 +16,19 @@ TEST(PublicationLists, FoldersOfThePublication) {
     for (const Case& c : cases)
         EXPECT_EQ(publicationImageFolder(c.dir, c.account, c.catalogo), c.expected) << c.dir.toStdString();
 
-    for (const QString stored : {"img/ABC12", "img/ABC12/rubros", "img/ABC12/rubros/rubros/rubros"})
+    for (const QString& stored : QStringList{"img/ABC12", "img/ABC12/rubros", "img/ABC12/rubros/rubros/rubros"})
         EXPECT_EQ(categoryImageFolder(stored), "img/ABC12/rubros") << stored.toStdString();
     EXPECT_EQ(categoryImageFolder(""), "/rubros");
 }
 
 TEST(PublicationLists, NamesCategoriesAndProgress) {
     QString names;
-    for (const QString n : {"1001", "1001_1", "1001_3", "2002"})
+    for (const QString& n : QStringList{"1001", "1001_1", "1001_3", "2002"})
         appendName(names, n);
     EXPECT_EQ(names, "1001,1001_1,1001_3,2002");
 
     QString categories;
-    for (const QString c : {"12", "1", "12", "1", "3"})
+    for (const QString& c : QStringList{"12", "1", "12", "1", "3"})
         appendCategory(categories, c);
     EXPECT_EQ(categories, "|12|,|1|,|3|");
     EXPECT_EQ(categoryCodes(categories), (QStringList{"12", "1", "3"}));
@@ -39,7 +39,7 @@ TEST(PublicationLists, NamesCategoriesAndProgress) {
         double percent;
     } cases[] = {{0, 0, "Leidos: 0 de 0", 0}, {0, 9, "Leidos: 0 de 9", 0}, {3, 4, "Leidos: 3 de 4", 75}};
     for (const Case& c : cases) {
-        EXPECT_EQ(progressText(c.i, c.u), c.text);
+        EXPECT_EQ(loopProgressText(c.i, c.u), c.text);
         EXPECT_DOUBLE_EQ(progressPercent(c.i, c.u), c.percent);
     }
 }
