@@ -29,16 +29,6 @@ void logFailure(const QString& subject, int32_t number, const QString& descripti
     logSkippedStep(Routine, subject, ErrorInfo{number, description, {}});
 }
 
-/// A folder of the image folder, absolute and ending in "/" (a relative one under the program folder).
-QString absoluteFolder(const QString& folder) {
-    QString full = RutaAbsoluta(folder);
-    if (full.isEmpty() && !folder.isEmpty())
-        full = paths::programFolderWithSlash() + folder; // names of two characters or fewer
-    if (full.isEmpty())
-        full = paths::programFolderWithSlash();
-    return ClsHerramientas::instance().RutaConBarra(full);
-}
-
 /// A file path, absolute (a relative one under the program folder).
 QString absoluteFile(const QString& path) {
     const QString p = paths::toUnixPath(path);
@@ -100,6 +90,18 @@ QImage loadFlat(const QString& path) {
 }
 
 } // namespace
+
+QString absoluteFolder(const QString& folder) {
+    const ClsHerramientas& tools = ClsHerramientas::instance();
+    const QString f = tools.RutaConBarra(vb::trim(folder));
+    if (f.isEmpty())
+        return paths::programFolderWithSlash();
+    // Ending in "/", it is taken as a folder whatever dots its name holds.
+    QString full = RutaAbsoluta(f);
+    if (full.isEmpty()) // names of two characters or fewer
+        full = f.startsWith(u'/') ? f : paths::programFolderWithSlash() + f;
+    return tools.RutaConBarra(full);
+}
 
 void ReducirPorcentaje(float& a, float& b, float d) {
     const float p = a > 0 ? b * 100.0f / a : 0.0f;

@@ -45,6 +45,10 @@ void ReducirPorcentaje(float& a, float& b, float d);
 /// is never less than one pixel.
 int thumbnailSide(float side);
 
+/// A folder as the image code uses it: absolute and ending in "/", a relative folder (or a blank one)
+/// taken under the program folder, never the working folder.
+QString absoluteFolder(const QString& folder);
+
 /// Whether the folder exists.
 bool ExisteDirectorio(const QString& carpeta);
 /// Creates the folder's last level; true when it exists afterwards.
