@@ -20,7 +20,8 @@ std::vector<Variant> setting(const QString& key, const Variant& value) {
 void makeConfigurationTables(SampleErp& sample) {
     const QStringList columns{"GRUPO", "CLAVE", "VALOR", "VALORAUX", "PoliticaNegocio"};
     sample.erp(configurationTable());
-    const QString home = sample.programFolder();
+    // The images lie beside the ERP file (see SampleImages.cpp).
+    const QString images = sample.erpFolder();
     const std::vector<std::pair<QString, Variant>> settings{
         // the upload run and its rows
         {"IDLISTA_ENVIAR_WEB", "1"},
@@ -37,8 +38,8 @@ void makeConfigurationTables(SampleErp& sample) {
         {"CPOSTAL", "1650"},
         // images: the web shop's folder and the local ones
         {"DIR_WEB_IMG", "img/"},
-        {"SHOPCART_CARPETAIMG", home + QStringLiteral("/ImagenesWeb")},
-        {"RutaImagenes", home + QStringLiteral("/ImagenesERP")},
+        {"SHOPCART_CARPETAIMG", images + QStringLiteral("/ImagenesWeb")},
+        {"RutaImagenes", images + QStringLiteral("/ImagenesERP")},
         // the catalogue row builder
         {"GOUR_LISTAPR", "1"},
         {"GOUR_ClasePr", "1"},
