@@ -1,7 +1,10 @@
-// The sample's images, in two folders beside the ERP file so that the ERP and its images travel together:
-// ImagenesERP holds the articles' own pictures (V_MA_ARTICULOS.RutaImagen names them), ImagenesWeb the web
-// shop's thumbnails as a publication finds them: "thumbs3/<code>.bmp" of those articles, the shop's logo
-// "thumbs3/logo.bmp" and the images of some categories ("Rubro_<code>.bmp").
+// The sample's images, in two folders beside the ERP file: ImagenesERP holds the articles' own pictures
+// (V_MA_ARTICULOS.RutaImagen names them), ImagenesWeb the web shop's thumbnails as a publication finds
+// them: "thumbs3/<code>.bmp" of those articles, the shop's logo "thumbs3/logo.bmp" and the images of some
+// categories ("Rubro_<code>.bmp").
+//
+// The settings and RutaImagen name them relative to the program folder, which is the ERP file's folder
+// unless EM_TAVELIN_HOME names another: a copy of that folder finds its own images.
 #include "SampleErp.h"
 
 #include "platform/korvex/ClsHerramientas.h"
@@ -57,8 +60,8 @@ void makeSampleImages(SampleErp& sample) {
         QString code = QString::number(1000 + i);
         if (i % 97 == 13)
             code += u"'B"_s; // as the catalogue tables name it
-        const QString photo = erpImages + u"/fotos/"_s + code + u".jpg"_s;
-        save(picture(i, 320, 240), photo, "JPG");
+        const QString photo = u"ImagenesERP/fotos/"_s + code + u".jpg"_s;
+        save(picture(i, 320, 240), sample.erpFolder() + u'/' + photo, "JPG");
         save(picture(i, 200, 150), webImages + u"/thumbs3/"_s + code + u".bmp"_s, "BMP");
         sample.erp(u"UPDATE V_MA_ARTICULOS SET RutaImagen = "_s + quoted(photo) + u" WHERE IdArticulo = "_s +
                    quoted(ClsHerramientas::instance().AjustarAncho(code, 25)));
