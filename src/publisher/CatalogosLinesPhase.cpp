@@ -46,12 +46,12 @@ Currency CatalogosLinesPhase::salePrice(const QString& article, const QString& l
     const ClsHerramientas& tools = ClsHerramientas::instance();
     Currency price = ObtenerPrecioVenta(article, vb::trim(list));
     if (!vb::trim(list).isEmpty() && finalPrices) {
-        const Variant taxes = gDB().DatosTabla(
-            QStringLiteral("VT_MA_PRECIOS_ARTICULOS"), article, QStringLiteral("Impuestos"),
-            QStringLiteral("IdArticulo"), Variant(8),
-            QStringLiteral(" IDLISTA=") + erpText(tools.AjustarAncho(vb::trim(list), 4)) +
-                QStringLiteral(" and TIPOLISTA='V' "),
-            true, false);
+        const Variant taxes =
+            gDB().DatosTabla(QStringLiteral("VT_MA_PRECIOS_ARTICULOS"), article, QStringLiteral("Impuestos"),
+                             QStringLiteral("IdArticulo"), Variant(8),
+                             QStringLiteral(" IDLISTA=") + erpText(tools.AjustarAncho(vb::trim(list), 4)) +
+                                 QStringLiteral(" and TIPOLISTA='V' "),
+                             true, false);
         const Currency t = tools.ValorNumerico(valueText(tools.ValorCampo(taxes)));
         if (t > Currency())
             price = Currency::fromScaled(price.scaled() + t.scaled());

@@ -46,9 +46,8 @@ void publishLogo(UploadRun& run, const QString& folder, const QString& name) {
                     continue;
                 }
                 if (!sent.ok())
-                    throw RuntimeError(errnum::FileNotFound,
-                                       QStringLiteral("No se pudo subir el logo ") + name + QStringLiteral(". ") +
-                                           sent.failure());
+                    throw RuntimeError(errnum::FileNotFound, QStringLiteral("No se pudo subir el logo ") + name +
+                                                                 QStringLiteral(". ") + sent.failure());
                 return;
             }
         },
@@ -97,7 +96,8 @@ PhaseEnd CuentasPhase::run(UploadRun& run) {
     }
 
     WebTableWriter table(
-        run, QStringLiteral("INSERT INTO cuentas (idcliente,nombre, telefono, email,whatsapp,direccion,logo )  VALUES "));
+        run,
+        QStringLiteral("INSERT INTO cuentas (idcliente,nombre, telefono, email,whatsapp,direccion,logo )  VALUES "));
     if (table.begin({QStringLiteral("delete FROM cuentas where idcliente=") + webText(Variant(run.accountCode))}) ==
         StepResult::Skipped)
         return PhaseEnd::Continue;

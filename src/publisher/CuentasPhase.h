@@ -21,6 +21,5 @@ public:
     /// ("/", "\" or "..").
     static QString logoName(const QString& accountCode, QDate day);
     /// The address column: street, a blank, number and town joined, and " (" postcode ")" when there is one.
-    static QString address(const QString& street, const QString& number, const QString& town,
-                           const QString& postcode);
+    static QString address(const QString& street, const QString& number, const QString& town, const QString& postcode);
 };

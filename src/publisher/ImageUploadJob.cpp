@@ -136,8 +136,8 @@ ImageUploadResult runImageUpload(const QStringList& names, const ImageUploadKind
         result.end = ImageUploadEnd::ListNotWritten;
         return result;
     }
-    banner.CartelMostrar(QStringLiteral("Subiendo imagenes "), QStringLiteral("Total a subir ") +
-                                                                   QString::number(names.size()));
+    banner.CartelMostrar(QStringLiteral("Subiendo imagenes "),
+                         QStringLiteral("Total a subir ") + QString::number(names.size()));
     if (names.isEmpty())
         return result; // nothing to send: no job
     if (names.size() == 1) {

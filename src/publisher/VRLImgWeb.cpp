@@ -26,8 +26,9 @@ QString modificoImagenResetBatch(const QStringList& sent) {
         QString name = vb::trim(file);
         if (name.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive))
             name.chop(4);
-        batch += QStringLiteral("\r\n update V_MA_ARTICULOS set ModificoImagen = 0  WHERE LTRIM(RTRIM(idarticulo)) = ") +
-                 erpText(name);
+        batch +=
+            QStringLiteral("\r\n update V_MA_ARTICULOS set ModificoImagen = 0  WHERE LTRIM(RTRIM(idarticulo)) = ") +
+            erpText(name);
     }
     return batch;
 }

@@ -36,8 +36,8 @@ public:
     /// Queues one row, its values written as "(v1,v2,...)"; a full batch is sent. `rowName` names the
     /// row in an error box and the log.
     void add(const QString& values, const QString& rowName);
-    /// Sends what is queued and commits (inside the run's transaction: leaves it to that one). A failed commit shows its box and ends the run (Left): the
-    /// transaction is over and what it kept cannot be known.
+    /// Sends what is queued and commits (inside the run's transaction: leaves it to that one). A failed commit shows
+    /// its box and ends the run (Left): the transaction is over and what it kept cannot be known.
     void commit();
     /// Drops whatever the transaction sent. Never raises.
     void rollback() noexcept;
