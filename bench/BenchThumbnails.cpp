@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     qputenv("EM_TAVELIN_HOME", QFile::encodeName(dir.path()));
     qputenv("TMPDIR", QFile::encodeName(dir.path()));
-    Prompter::install(std::make_unique<UnattendedPrompter>());
+    Prompter::seam().install(std::make_unique<UnattendedPrompter>());
 
     const QString sources = dir.path() + QStringLiteral("/fotos/");
     QDir().mkpath(sources);
@@ -101,26 +101,26 @@ int main(int argc, char** argv) {
             const QString out = dir.path() + QStringLiteral("/c%1/").arg(round);
             QDir().mkpath(out);
             for (int n = 0; n < photos; ++n) {
-                QStringList a{sources + QString::number(n) + QStringLiteral(".jpg")};
+                QStringList command{sources + QString::number(n) + QStringLiteral(".jpg")};
                 for (const ThumbnailSize& s : ThumbnailSizes)
-                    a << QStringLiteral("(") << QStringLiteral("+clone") << QStringLiteral("-resize")
-                      << QStringLiteral("%1x%2>").arg(s.width).arg(s.height) << QStringLiteral("-type")
-                      << QStringLiteral("TrueColor") << QStringLiteral("-write")
-                      << QStringLiteral("BMP3:%1%2_%3.bmp").arg(out, QLatin1String(s.folder)).arg(n)
-                      << QStringLiteral("+delete") << QStringLiteral(")");
-                a << QStringLiteral("null:");
-                QProcess::execute(convert, a);
+                    command << QStringLiteral("(") << QStringLiteral("+clone") << QStringLiteral("-resize")
+                            << QStringLiteral("%1x%2>").arg(s.width).arg(s.height) << QStringLiteral("-type")
+                            << QStringLiteral("TrueColor") << QStringLiteral("-write")
+                            << QStringLiteral("BMP3:%1%2_%3.bmp").arg(out, QLatin1String(s.folder)).arg(n)
+                            << QStringLiteral("+delete") << QStringLiteral(")");
+                command << QStringLiteral("null:");
+                QProcess::execute(convert, command);
             }
         });
     }
 
-    printf("(a) GenerarMiniaturas      %8.2f s  %7.1f images/s%s\n", a, photos / a,
-           failures ? "  (some failed!)" : "");
+    printf("(a) GenerarMiniaturas      %8.2f s  %7.1f images/s%s\n", a, photos / a, failures ? "  (some failed!)" : "");
     printf("(b) plain QImage loop      %8.2f s  %7.1f images/s\n", b, photos / b);
     if (c > 0)
         printf("(c) ImageMagick convert    %8.2f s  %7.1f images/s\n", c, photos / c);
     else
         printf("(c) ImageMagick convert    not found (scripts/bench.sh installs imagemagick)\n");
-    printf("a/b %.2f (goal: at most 1.5)%s\n", a / b, c > 0 ? qPrintable(QStringLiteral("   c/a %1").arg(c / a, 0, 'f', 2)) : "");
+    printf("a/b %.2f (goal: at most 1.5)%s\n", a / b,
+           c > 0 ? qPrintable(QStringLiteral("   c/a %1").arg(c / a, 0, 'f', 2)) : "");
     return failures ? 1 : 0;
 }

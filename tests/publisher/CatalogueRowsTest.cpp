@@ -6,6 +6,9 @@
 #include "core/ConfigStore.h"
 #include "core/StartupSettings.h"
 #include "platform/korvex/ClsHerramientas.h"
+#include "platform/prompt/Prompter.h"
+#include "platform/util/RunMode.h"
+#include "platform/util/Seam.h"
 #include "platform/util/TextRules.h"
 #include "publisher/EnviarCatalogoWeb.h"
 #include "publisher/VRLMySQL.h"
@@ -232,10 +235,9 @@ TEST_F(CatalogueRows, ALogoThatCannotBeSentReachesTheErrorBox) {
     EXPECT_EQ(webCount(u"catalogos"_s), 0);
 
     // Unattended, the box answers leave by itself: the run fails.
-    runmode::setUnattended(true);
-    std::unique_ptr<Prompter> scripted = Prompter::install(std::make_unique<UnattendedPrompter>());
+    SeamOverride unattended(runmode::seam(), RunMode::Unattended);
+    SeamOverride unattendedBoxes(Prompter::seam(), std::make_unique<UnattendedPrompter>());
     EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Left);
-    Prompter::install(std::move(scripted));
 }
 
 TEST_F(CatalogueRows, AnAccountCodeThatNamesAPathGetsNoLogo) {

@@ -25,15 +25,15 @@ class WatchedNotification : public NotificationWindow {
 public:
     explicit WatchedNotification(std::function<void(const QString&)>* onInfo) : m_onInfo(onInfo) {}
     void setCaption(const QString&) override {}
-    void setTitulo(const QString&) override {}
+    void setTitle(const QString&) override {}
     void setInfo(const QString& text) override {
         if (*m_onInfo)
             (*m_onInfo)(text);
     }
-    void setProgreso(const QString&) override {}
-    void setRango(int, int) override {}
-    void setValor(int) override {}
-    void mostrarNotificacion(long, int, int, int, int) override {}
+    void setProgress(const QString&) override {}
+    void setRange(int, int) override {}
+    void setValue(int) override {}
+    void showNotification(long, int, int, int, int) override {}
 
 private:
     std::function<void(const QString&)>* m_onInfo;
@@ -43,10 +43,9 @@ class ImageUpload : public ErpTest {
 protected:
     void SetUp() override {
         ErpTest::SetUp();
-        NotificationWindow::setFactory([this] { return std::make_unique<WatchedNotification>(&m_onInfo); });
+        NotificationWindow::seam().setFactory([this] { return std::make_unique<WatchedNotification>(&m_onInfo); });
     }
     void TearDown() override {
-        NotificationWindow::setFactory(nullptr);
         gFtpServidor.clear();
         gFtpUsuario.clear();
         gFtpClave.clear();
