@@ -203,6 +203,20 @@ int main(int argc, char** argv) {
             fprintf(stderr, "bench_upload: one by one gave %ld rows, not %ld\n", rows(web), sent);
             return 1;
         }
+        // ---- (d) a catalogue run: the shop account and the catalogue's lines, each line with its sale price
+        // and taxes looked up (the logo is left out: it would need an FTP server) ----
+        QFile::remove(dir.filePath(QStringLiteral("ImagenesWeb/thumbs3/logo.bmp")));
+        std::vector<double> d;
+        long lines = 0;
+        for (int i = 0; i < Repeats; ++i) {
+            QString none;
+            t.restart();
+            if (EnviarCatalogoWeb(QStringLiteral("1"), nullptr, QString(), 0, none) != UploadOutcome::Finished)
+                return 1;
+            d.push_back(seconds(t));
+            Recordset rs = web.execute(QStringLiteral("SELECT COUNT(*) AS n FROM catalogos"));
+            lines = rs.value(QStringLiteral("n")).toInt32();
+        }
         web.execute(QStringLiteral("DROP DATABASE ") + Database);
 
         auto times = [](const std::vector<double>& v) {
@@ -219,6 +233,9 @@ int main(int argc, char** argv) {
         printf("(c)  one autocommit INSERT per row           %8.2f s  %9.0f rows/s\n", c, sent / c);
         printf("a/b = %.2f (goal at most 1.5)   c/a = %.1f (goal at least 20)   (best times)\n", bestA / bestB,
                c / bestA);
+        const double bestD = *std::min_element(d.begin(), d.end());
+        printf("(d)  a catalogue run: %ld lines                %8.2f s  %9.0f lines/s  (runs: %s)\n", lines, bestD,
+               lines / bestD, qPrintable(times(d)));
         return 0;
     } catch (const RuntimeError& e) {
         fprintf(stderr, "bench_upload: (%d) %s\n", e.number(), qPrintable(e.description()));

@@ -7,24 +7,40 @@
 #                                            the mariadb client loading the same rows, and one INSERT per row
 #   bash scripts/bench.sh ftp [files] [rounds]  the FTP job runner's list uploads (1,000 thumbnails) against
 #                                            the curl tool sending the same files over one connection
+#   bash scripts/bench.sh thumbnails [photos] [width] [height]  the thumbnail maker (500 photos of 1024x768)
+#                                            against a plain QImage loop and ImageMagick's convert
 # The benchmarks that need a server start the private servers and stop them again.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BENCH_BUILD_DIR:-$root/build-bench}"
 which="all"
-if [ $# -gt 0 ] && { [ "$1" = sqltext ] || [ "$1" = recordset ] || [ "$1" = upload ] || [ "$1" = ftp ]; }; then
+if [ $# -gt 0 ] && { [ "$1" = sqltext ] || [ "$1" = recordset ] || [ "$1" = upload ] || [ "$1" = ftp ] ||
+  [ "$1" = thumbnails ]; }; then
   which="$1"
   shift
 fi
 
 bash "$root/scripts/install.sh"
+# ImageMagick is the thumbnail benchmark's reference; the program itself does not need it.
+if ! dpkg-query -W -f='${Status}' imagemagick 2>/dev/null | grep -q "install ok installed"; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends imagemagick
+fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEM_TAVELIN_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_recordset bench_sql_text bench_upload bench_ftp
+cmake --build "$build" -j "$(nproc)" --target bench_recordset bench_sql_text bench_upload bench_ftp \
+  bench_thumbnails
 
 if [ "$which" = sqltext ]; then
   "$build/bench/bench_sql_text" "$@"
 elif [ "$which" = all ]; then
   "$build/bench/bench_sql_text"
+fi
+if [ "$which" = thumbnails ]; then
+  "$build/bench/bench_thumbnails" "$@"
+  exit 0
+elif [ "$which" = all ]; then
+  "$build/bench/bench_thumbnails"
 fi
 if [ "$which" != sqltext ]; then
   # shellcheck source=servers.sh

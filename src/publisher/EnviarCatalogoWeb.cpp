@@ -5,6 +5,7 @@
 #include "UploadWindow.h"
 #include "VRLMySQLConexion.h"
 #include "WebLiterals.h"
+#include "WebTransaction.h"
 #include "core/ConfigStore.h"
 #include "core/TratamientoErrores.h"
 #include "db/DB_Dll.h"
@@ -46,7 +47,13 @@ bool catalogueRun(UploadRun& r, const UploadPhases& phases) {
     if (r.openErp({QStringLiteral("SELECT TOP 1 * FROM V_TA_TPV WHERE PUERTO='3306'")}, store) == StepResult::Done)
         r.storeRow = store.count() > 0;
 
-    if (!run(r, *phases.cuentas) || !run(r, *phases.catalogosDelete))
+    if (!run(r, *phases.cuentas))
+        return false;
+    // The old lines go, and the new ones come, in one transaction with the catalogue's articles and
+    // categories sent between them: a run that stops half-way leaves the catalogue as it was.
+    WebTransaction catalogue(r);
+    catalogue.begin();
+    if (!run(r, *phases.catalogosDelete))
         return false;
 
     ErpRows lines;
@@ -70,7 +77,10 @@ bool catalogueRun(UploadRun& r, const UploadPhases& phases) {
         if (!r.categories.isEmpty() && !r.storeRow && !run(r, *phases.rubros))
             return false;
     }
-    return run(r, *phases.catalogosLines);
+    if (!run(r, *phases.catalogosLines))
+        return false;
+    catalogue.commit();
+    return true;
 }
 
 } // namespace

@@ -1,27 +1,19 @@
 #include "ArticulosPhase.h"
+#include "CatalogosDeletePhase.h"
+#include "CatalogosLinesPhase.h"
 #include "ClientesPhase.h"
+#include "CuentasPhase.h"
 #include "PreciosPhase.h"
 #include "RubrosPhase.h"
 #include "UploadPhase.h"
-
-namespace {
-
-/// Stands for a phase this version does not send yet (the shop account, the catalogue's lines, the
-/// salespeople): the run goes on without it.
-class PhaseNotBuilt : public UploadPhase {
-public:
-    PhaseEnd run(UploadRun&) override { return PhaseEnd::Continue; }
-};
-
-} // namespace
+#include "VendedoresPhase.h"
 
 UploadPhases standardUploadPhases() {
     UploadPhases p;
-    auto notBuilt = std::make_shared<PhaseNotBuilt>();
-    p.cuentas = notBuilt;
-    p.catalogosDelete = notBuilt;
-    p.catalogosLines = notBuilt;
-    p.vendedores = notBuilt;
+    p.cuentas = std::make_shared<CuentasPhase>();
+    p.catalogosDelete = std::make_shared<CatalogosDeletePhase>();
+    p.catalogosLines = std::make_shared<CatalogosLinesPhase>();
+    p.vendedores = std::make_shared<VendedoresPhase>();
     p.rubros = std::make_shared<RubrosPhase>();
     p.clientes = std::make_shared<ClientesPhase>();
     p.articulos = std::make_shared<ArticulosPhase>();

@@ -50,6 +50,14 @@ public:
     QStringList categories;
     /// The ERP holds the web store's row (V_TA_TPV with PUERTO '3306').
     bool storeRow = false;
+    /// The shop's account code (FTP_CODIGOCTA, trimmed), read by the shop account's phase of a catalogue
+    /// run for the catalogue's lines.
+    QString accountCode;
+    /// Sale prices are published with their taxes (PreciosFinales "SI"): the catalogue's discounts are
+    /// taken from the price plus taxes.
+    bool finalPrices = false;
+    /// The shop logo's dated file name as the account row names it; empty when there is no logo.
+    QString logoName;
 
     // ---- steps ------------------------------------------------------------------------------------
     /// Runs one step with the run's error handling (see the class comment). `what` names the step in

@@ -6,12 +6,14 @@
 
 #include <QFile>
 
-void GrabarArchivoTexto(const QString& archivo, const QString& linea, bool nuevo) {
+bool GrabarArchivoTexto(const QString& archivo, const QString& linea, bool nuevo) {
     QFile f(archivo);
     if (!f.open(QIODevice::WriteOnly | (nuevo ? QIODevice::Truncate : QIODevice::Append)))
-        return;
-    f.write((linea + QStringLiteral("\r\n")).toUtf8());
+        return false;
+    const QByteArray bytes = (linea + QStringLiteral("\r\n")).toUtf8();
+    const bool written = f.write(bytes) == bytes.size() && f.flush();
     WorkGuard::processEvents();
+    return written;
 }
 
 QString CopiarTexto(const QString& texto) {

@@ -20,7 +20,12 @@ WebTableWriter::~WebTableWriter() {
 }
 
 StepResult WebTableWriter::begin(const QStringList& deletes) {
-    if (m_run.webStep([&] { gCnnMySQL().beginTrans(); }) == StepResult::Skipped)
+    // Inside a transaction of the run (WebTransaction) the table joins it behind a savepoint, so the
+    // table alone can still be undone.
+    m_joined = gCnnMySQL().inTransaction();
+    const StepResult started = m_joined ? m_run.execute(QStringLiteral("SAVEPOINT ") + QLatin1String(Savepoint))
+                                        : m_run.webStep([&] { gCnnMySQL().beginTrans(); });
+    if (started == StepResult::Skipped)
         return StepResult::Skipped;
     m_open = true;
     for (const QString& statement : deletes)
@@ -100,6 +105,8 @@ void WebTableWriter::commit() {
     flush();
     settle();
     m_open = false;
+    if (m_joined)
+        return; // the run's transaction commits it
     try {
         gCnnMySQL().commitTrans();
     } catch (const RuntimeError& e) {
@@ -117,7 +124,9 @@ void WebTableWriter::rollback() noexcept {
     m_open = false;
     m_batch = Batch();
     try {
-        if (gCnnMySQL().inTransaction())
+        if (m_joined)
+            gCnnMySQL().execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + QLatin1String(Savepoint));
+        else if (gCnnMySQL().inTransaction())
             gCnnMySQL().rollbackTrans();
     } catch (...) {
         // A dropped link has ended the transaction on the server already.

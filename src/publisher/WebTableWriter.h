@@ -10,7 +10,9 @@
 class UploadRun;
 
 /// Replaces rows of one web table as one transaction: its delete statements and its inserts either all
-/// reach the web database or none do, so a run that stops half-way leaves the table as it was.
+/// reach the web database or none do, so a run that stops half-way leaves the table as it was. When the
+/// run holds a transaction of its own (WebTransaction), the table joins it: it is undone alone through a
+/// savepoint, and reaches the web when the run's transaction commits.
 ///
 /// Rows are sent in batches (one multi-row INSERT each). A batch the server rejects is sent again row
 /// by row inside the same transaction, so the error box concerns one row and its answers keep their
@@ -34,8 +36,8 @@ public:
     /// Queues one row, its values written as "(v1,v2,...)"; a full batch is sent. `rowName` names the
     /// row in an error box and the log.
     void add(const QString& values, const QString& rowName);
-    /// Sends what is queued and commits. A failed commit shows its box and ends the run (Left): the
-    /// transaction is over and what it kept cannot be known.
+    /// Sends what is queued and commits (inside the run's transaction: leaves it to that one). A failed commit shows
+    /// its box and ends the run (Left): the transaction is over and what it kept cannot be known.
     void commit();
     /// Drops whatever the transaction sent. Never raises.
     void rollback() noexcept;
@@ -73,5 +75,7 @@ private:
     Batch m_sending;
     std::future<void> m_inFlight;
     bool m_open = false;
+    bool m_joined = false; ///< inside the run's transaction, behind the savepoint
     long m_sent = 0;
+    static constexpr const char* Savepoint = "em_tavelin_tabla";
 };

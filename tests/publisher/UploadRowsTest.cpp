@@ -242,6 +242,7 @@ TEST_F(SampleUpload, AFullRunOfTheSampleErpSendsWhatTheErpHolds) {
 TEST_F(SampleUpload, ALargeCatalogueIsSentWhole) {
     // Thousands of articles: one condition term per article would pass the databases' expression limits.
     makeErp(2600, false);
+    QFile::remove(path(u"ImagenesWeb/thumbs3/logo.bmp"_s)); // no logo to upload here
     erp(u"INSERT INTO V_MV_INSERT (IdInsert, FINALIZADO, IdArticulo) SELECT 7, 0, IdArticulo FROM V_MA_ARTICULOS"_s);
     web(u"INSERT INTO articulos (idarticulo, descripcion) VALUES ('ajeno', 'otro catálogo')"_s);
     QString list;

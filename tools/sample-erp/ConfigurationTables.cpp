@@ -20,7 +20,6 @@ std::vector<Variant> setting(const QString& key, const Variant& value) {
 void makeConfigurationTables(SampleErp& sample) {
     const QStringList columns{"GRUPO", "CLAVE", "VALOR", "VALORAUX", "PoliticaNegocio"};
     sample.erp(configurationTable());
-    const QString home = sample.programFolder();
     const std::vector<std::pair<QString, Variant>> settings{
         // the upload run and its rows
         {"IDLISTA_ENVIAR_WEB", "1"},
@@ -37,8 +36,10 @@ void makeConfigurationTables(SampleErp& sample) {
         {"CPOSTAL", "1650"},
         // images: the web shop's folder and the local ones
         {"DIR_WEB_IMG", "img/"},
-        {"SHOPCART_CARPETAIMG", home + QStringLiteral("/ImagenesWeb")},
-        {"RutaImagenes", home + QStringLiteral("/ImagenesERP")},
+        // images: the web shop's folder and the local ones, beside the ERP file and named relative to the
+        // program folder, which is the ERP file's own unless EM_TAVELIN_HOME names another (SampleImages.cpp)
+        {"SHOPCART_CARPETAIMG", "ImagenesWeb"},
+        {"RutaImagenes", "ImagenesERP"},
         // the catalogue row builder
         {"GOUR_LISTAPR", "1"},
         {"GOUR_ClasePr", "1"},

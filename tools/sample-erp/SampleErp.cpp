@@ -35,8 +35,8 @@ uint64_t splitmix(uint64_t x) {
 
 } // namespace
 
-SampleErp::SampleErp(const Options& options, const QString& programFolder)
-    : m_options(options), m_programFolder(programFolder) {}
+SampleErp::SampleErp(const Options& options, const QString& programFolder, const QString& erpFolder)
+    : m_options(options), m_programFolder(programFolder), m_erpFolder(erpFolder) {}
 
 SampleErp::~SampleErp() = default;
 
@@ -55,7 +55,7 @@ void SampleErp::create(const QString& file, const Options& options) {
     if (!QDir().mkpath(programFolder))
         throw std::runtime_error("cannot create the program folder " + programFolder.toStdString());
 
-    SampleErp sample(options, programFolder);
+    SampleErp sample(options, programFolder, folder);
     try {
         sample.m_erp = createDatabase(folder, info.completeBaseName());
         sample.m_statistics = createDatabase(folder, QStringLiteral("KX_ESTADISTICAS"));
@@ -121,6 +121,7 @@ const std::vector<SampleTableGroup>& sampleTableGroups() {
         {"configuration", makeConfigurationTables},
         {"users and access", makeAccessTables},
         {"catalogue", makeCatalogueTables},
+        {"images", makeSampleImages},
     };
     return groups;
 }

@@ -45,17 +45,21 @@ public:
                           const std::vector<std::vector<Variant>>& rows);
     /// The program folder of the sample (ends without "/").
     QString programFolder() const { return m_programFolder; }
+    /// The folder of the ERP file (ends without "/"): the sample's images lie in it, so the ERP and its
+    /// images travel together.
+    QString erpFolder() const { return m_erpFolder; }
     /// A number from 0 to n - 1 that depends only on (salt, i): stable whatever else the sample holds.
     static int pick(uint64_t salt, uint64_t i, int n);
 
     ~SampleErp();
 
 private:
-    SampleErp(const Options& options, const QString& programFolder);
+    SampleErp(const Options& options, const QString& programFolder, const QString& erpFolder);
     void insertInto(Connection& cn, const QString& table, const QStringList& columns,
                     const std::vector<std::vector<Variant>>& rows);
     Options m_options;
     QString m_programFolder;
+    QString m_erpFolder;
     std::unique_ptr<Connection> m_erp;
     std::unique_ptr<Connection> m_statistics;
 };
@@ -83,3 +87,4 @@ const std::vector<SampleTableGroup>& sampleTableGroups();
 void makeConfigurationTables(SampleErp& sample);
 void makeAccessTables(SampleErp& sample);
 void makeCatalogueTables(SampleErp& sample);
+void makeSampleImages(SampleErp& sample);

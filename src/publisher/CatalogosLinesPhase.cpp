@@ -1,0 +1,118 @@
+#include "CatalogosLinesPhase.h"
+
+#include "ObtenerPrecioVenta.h"
+#include "RowValues.h"
+#include "UploadRun.h"
+#include "UploadWindow.h"
+#include "WebLiterals.h"
+#include "WebTableWriter.h"
+#include "db/DB_Dll.h"
+#include "platform/korvex/ClsHerramientas.h"
+#include "platform/util/TextRules.h"
+
+#include <cmath>
+
+namespace {
+
+/// A validity date as the web column takes it ("yyyy-mm-dd"); a missing date gives the empty text.
+QString dayText(const Variant& value) {
+    if (value.type() == Variant::Type::Date)
+        return valueText(Variant(QDateTime(value.dateValue().date(), QTime(0, 0))));
+    return valueText(value).left(10);
+}
+
+} // namespace
+
+QString CatalogosLinesPhase::query(const QString& catalogue) {
+    return QStringLiteral(
+               "SELECT a.IDINSERT,a.Observaciones,a.VigenciaDesde,a.VigenciaHasta,a.IDARTICULO,a.Precio as "
+               "PrecioOriginal, ISNULL(a.PrecioOferta,0) as PrecioOferta, ISNULL(CASE WHEN a.preciooferta = 0 OR "
+               "a.PrecioOferta is null THEN a.Precio ELSE a.PrecioOferta END,a.Precio) as Precio,a.IDLISTA,( CASE WHEN "
+               "A.DescripcionArticulo IS NULL OR A.DescripcionArticulo = ''  THEN b.descripcion ELSE "
+               "A.DescripcionArticulo END) AS descripcion  ,b.idrubro,c.descripcion as rubro FROM V_MV_INSERT a LEFT "
+               "JOIN V_MA_ARTICULOS b ON a.IDARTICULO = b.IDARTICULO LEFT JOIN V_TA_RUBROS c on b.idrubro= c.idrubro "
+               "Where idInsert=") +
+           gDB().SQLValue(Variant(catalogue), QStringLiteral("@"));
+}
+
+Currency CatalogosLinesPhase::discount(Currency price, Currency salePrice) {
+    if (salePrice <= Currency())
+        return Currency();
+    const double hundredths = Currency::product(price, Currency::fromScaled(100 * Currency::Scale)).toDouble();
+    return Currency::fromDouble(100.0 - hundredths / salePrice.toDouble());
+}
+
+Currency CatalogosLinesPhase::salePrice(const QString& article, const QString& list, bool finalPrices) {
+    const ClsHerramientas& tools = ClsHerramientas::instance();
+    Currency price = ObtenerPrecioVenta(article, vb::trim(list));
+    if (!vb::trim(list).isEmpty() && finalPrices) {
+        const Variant taxes =
+            gDB().DatosTabla(QStringLiteral("VT_MA_PRECIOS_ARTICULOS"), article, QStringLiteral("Impuestos"),
+                             QStringLiteral("IdArticulo"), Variant(8),
+                             QStringLiteral(" IDLISTA=") + erpText(tools.AjustarAncho(vb::trim(list), 4)) +
+                                 QStringLiteral(" and TIPOLISTA='V' "),
+                             true, false);
+        const Currency t = tools.ValorNumerico(valueText(tools.ValorCampo(taxes)));
+        if (t > Currency())
+            price = Currency::fromScaled(price.scaled() + t.scaled());
+    }
+    return price;
+}
+
+PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
+    ErpRows rows;
+    std::vector<int> c;
+    enum { Insert, Observaciones, Desde, Hasta, Articulo, Original, Oferta, Precio, Lista, Descripcion, Rubro, Nombre };
+    if (run.openErp({query(run.catalogue())}, rows) != StepResult::Done ||
+        run.columns(rows,
+                    {"IDINSERT", "Observaciones", "VigenciaDesde", "VigenciaHasta", "IDARTICULO", "PrecioOriginal",
+                     "PrecioOferta", "Precio", "IDLISTA", "descripcion", "idrubro", "rubro"},
+                    c) != StepResult::Done ||
+        rows.count() == 0)
+        return PhaseEnd::Continue;
+
+    WebTableWriter table(run, QStringLiteral("INSERT INTO catalogos (idCatalogo,idcliente,descripcion,idrubro,"
+                                             "nombre_rubro,observaciones,vigencia_desde,vigencia_hasta,idArticulo,"
+                                             "precio,preciooferta,precio_original,idlista,porc_descuento) values"));
+    if (table.begin({}) == StepResult::Skipped)
+        return PhaseEnd::Continue;
+    const long count = rows.count();
+    for (; !rows.atEnd(); rows.next()) {
+        const QString article = valueText(rows.value(c[Articulo]));
+        if (UploadWindow* w = run.window()) {
+            w->setLblGrabado(QStringLiteral("INSERTANDO ARTICULO ") + vb::trim(article));
+            const long position = rows.position();
+            w->drawPicMsg(static_cast<double>(position) * 100.0 / static_cast<double>(count), 255,
+                          QStringLiteral("Leidos: ") + QString::number(position) + QStringLiteral(" de ") +
+                              QString::number(count));
+        }
+        // Related articles once gave the same line again, with nothing of theirs in it: each line goes once.
+        const QString what = QStringLiteral("catalogos ") + vb::trim(article);
+        run.step(
+            [&] {
+                const QString list = valueText(rows.value(c[Lista]));
+                const Currency price = valueNumber(rows.value(c[Precio]));
+                const Currency off = discount(price, salePrice(article, list, run.finalPrices));
+                RowValues values;
+                values.literal(webNumber(rows.value(c[Insert])))
+                    .text(run.accountCode)
+                    .text(vb::trim(valueText(rows.value(c[Descripcion]))))
+                    .text(vb::trim(valueText(rows.value(c[Rubro]))))
+                    .text(vb::trim(valueText(rows.value(c[Nombre]))))
+                    .text(valueText(rows.value(c[Observaciones])))
+                    .text(dayText(rows.value(c[Desde])))
+                    .text(dayText(rows.value(c[Hasta])))
+                    .text(vb::trim(article))
+                    .number(price)
+                    .number(valueNumber(rows.value(c[Oferta])))
+                    .number(valueNumber(rows.value(c[Original])))
+                    .text(list)
+                    .text(off.toString());
+                table.add(values.finish(), what);
+            },
+            what);
+        run.letEventsRun();
+    }
+    table.commit();
+    return PhaseEnd::Continue;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/util/Currency.h"
+#include "publisher/UploadPhase.h"
+
+#include <QString>
+
+/// Sends the catalogue's lines (V_MV_INSERT of the catalogue number, with each article's description
+/// and category) to the web table catalogos: validity, prices and the discount of the line's price from
+/// the price list's sale price. Progress on the calling window ("INSERTANDO ARTICULO", "Leidos: p de n").
+class CatalogosLinesPhase : public UploadPhase {
+public:
+    PhaseEnd run(UploadRun& run) override;
+
+    /// The ERP query of the catalogue's lines.
+    static QString query(const QString& catalogue);
+    /// The percentage by which `price` is below `salePrice` (negative when above it), to four decimals;
+    /// 0 when there is no sale price.
+    static Currency discount(Currency price, Currency salePrice);
+    /// The sale price a line's discount is measured against: the list's sale price of the article,
+    /// plus its taxes when prices are published with them and the line names a list.
+    static Currency salePrice(const QString& article, const QString& list, bool finalPrices);
+};

@@ -1,0 +1,122 @@
+#include "CuentasPhase.h"
+
+#include "RowValues.h"
+#include "UploadRun.h"
+#include "VRLImgWeb.h"
+#include "VRLMySQLImagenes.h"
+#include "WebLiterals.h"
+#include "WebTableWriter.h"
+#include "core/ConfigStore.h"
+#include "core/FileUtilities.h"
+#include "core/StartupSettings.h"
+#include "core/TratamientoErrores.h"
+#include "platform/util/RuntimeError.h"
+#include "platform/util/TextRules.h"
+
+#include <QFile>
+
+namespace {
+
+const QString Logo = QStringLiteral("logo");
+
+/// Copies the logo to its dated name and uploads that copy; a failure raises for the run's error box.
+void publishLogo(UploadRun& run, const QString& folder, const QString& name) {
+    const QString source = folder + QStringLiteral("thumbs3/logo.bmp");
+    const QString copy = folder + QStringLiteral("thumbs3/") + name;
+    run.step(
+        [&] {
+            // A copy of the same name among the larger thumbnails would be an old one.
+            const QString old = folder + QStringLiteral("thumbs4/") + name;
+            if (QFile::exists(old) && !QFile::remove(old))
+                throw RuntimeError(errnum::PermissionDenied, QStringLiteral("No se pudo borrar ") + old);
+            if (!CopiaArchivo(source, copy))
+                throw RuntimeError(errnum::PermissionDenied, QStringLiteral("No se pudo copiar el logo en ") + copy);
+        },
+        Logo);
+    if (!ExisteArchivo(copy))
+        return;
+    run.step(
+        [&] {
+            for (;;) {
+                const ImageUploadResult sent = SubirImagenesCatalogo({name});
+                if (sent.end == ImageUploadEnd::Cancelled) {
+                    // The operator pressed cancel on the banner while the upload was prepared.
+                    run.banner(std::nullopt);
+                    run.checkCancel();
+                    continue;
+                }
+                if (!sent.ok())
+                    throw RuntimeError(errnum::FileNotFound, QStringLiteral("No se pudo subir el logo ") + name +
+                                                                 QStringLiteral(". ") + sent.failure());
+                return;
+            }
+        },
+        Logo);
+}
+
+} // namespace
+
+QString CuentasPhase::logoName(const QString& accountCode, QDate day) {
+    if (accountCode.contains(u'/') || accountCode.contains(u'\\') || accountCode.contains(QStringLiteral("..")))
+        return QString();
+    return accountCode + QString::number(day.day()) + QString::number(day.month()) + QString::number(day.year()) +
+           QStringLiteral(".bmp");
+}
+
+QString CuentasPhase::address(const QString& street, const QString& number, const QString& town,
+                              const QString& postcode) {
+    QString text = street + u' ' + number + town;
+    if (!vb::trim(postcode).isEmpty())
+        text += QStringLiteral(" (") + postcode + u')';
+    return text;
+}
+
+PhaseEnd CuentasPhase::run(UploadRun& run) {
+    run.finalPrices = vb::trim(Cfg(QStringLiteral("PreciosFinales"))).compare(u"SI", Qt::CaseInsensitive) == 0;
+    run.accountCode = vb::trim(Cfg(QStringLiteral("FTP_CODIGOCTA")));
+    run.logoName.clear();
+
+    QString dir = Cfg(QStringLiteral("DIR_WEB_IMG"));
+    if (!dir.isEmpty()) {
+        if (!dir.endsWith(u'/'))
+            dir += u'/';
+        GrabaCfg(QStringLiteral("DIR_WEB_IMG_TMP"), Variant(dir + QStringLiteral("logos")));
+    }
+
+    const QString folder = carpetaImagenesWeb();
+    if (ExisteArchivo(folder + QStringLiteral("thumbs3/logo.bmp"))) {
+        run.logoName = logoName(run.accountCode, FechaServidor().date());
+        if (run.logoName.isEmpty())
+            logSkippedStep(QStringLiteral("EnviarCatalogoWeb"), QStringLiteral("FTP_CODIGOCTA"),
+                           ErrorInfo{errnum::InvalidProcedureCall,
+                                     QStringLiteral("El codigo de cuenta no sirve de nombre del logo"),
+                                     {}});
+        else
+            publishLogo(run, folder, run.logoName);
+    }
+
+    WebTableWriter table(
+        run,
+        QStringLiteral("INSERT INTO cuentas (idcliente,nombre, telefono, email,whatsapp,direccion,logo )  VALUES "));
+    if (table.begin({QStringLiteral("delete FROM cuentas where idcliente=") + webText(Variant(run.accountCode))}) ==
+        StepResult::Skipped)
+        return PhaseEnd::Continue;
+    const QString what = QStringLiteral("cuentas ") + run.accountCode;
+    run.step(
+        [&] {
+            const QString phone = Cfg(QStringLiteral("TELEFONO"));
+            RowValues values;
+            values.text(run.accountCode)
+                .text(Cfg(QStringLiteral("NOMBRE")))
+                .text(phone)
+                .text(Cfg(QStringLiteral("EMAIL_DE")))
+                .text(phone)
+                .text(address(Cfg(QStringLiteral("CALLE")), Cfg(QStringLiteral("NUMERO")),
+                              Cfg(QStringLiteral("LOCALIDAD")), Cfg(QStringLiteral("CPOSTAL"))))
+                .text(run.logoName);
+            table.add(values.finish(), what);
+        },
+        what);
+    table.commit();
+    return PhaseEnd::Continue;
+}

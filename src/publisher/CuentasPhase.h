@@ -1,0 +1,25 @@
+#pragma once
+
+#include "publisher/UploadPhase.h"
+
+#include <QDate>
+#include <QString>
+
+/// Sends the shop's account (the web table cuentas: the account code with the company's name, telephone,
+/// e-mail, address and logo) and uploads the shop's logo. Keeps the account code, the final-prices flag
+/// and the logo's name for the rest of the catalogue run, and writes the publication's logo folder
+/// (DIR_WEB_IMG_TMP).
+///
+/// The logo is "thumbs3/logo.bmp" under SHOPCART_CARPETAIMG; it goes up as a dated copy beside it.
+/// A copy or upload that fails goes to the run's error box.
+class CuentasPhase : public UploadPhase {
+public:
+    PhaseEnd run(UploadRun& run) override;
+
+    /// The dated logo name: the account code and the day, month and year without leading zeros
+    /// ("DEMO01" on 8 December 2026 gives "DEMO018122026.bmp"). Empty for a code that could name a path
+    /// ("/", "\" or "..").
+    static QString logoName(const QString& accountCode, QDate day);
+    /// The address column: street, a blank, number and town joined, and " (" postcode ")" when there is one.
+    static QString address(const QString& street, const QString& number, const QString& town, const QString& postcode);
+};

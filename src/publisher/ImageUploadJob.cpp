@@ -1,0 +1,166 @@
+#include "ImageUploadJob.h"
+
+#include "BusyBanner.h"
+#include "Rt_ImgThumbs.h"
+#include "VRLImgWeb.h"
+#include "VRLMySQL.h"
+#include "VRLMySQLTexto.h"
+#include "WebLiterals.h"
+#include "core/ConfigStore.h"
+#include "core/FileUtilities.h"
+#include "core/TratamientoErrores.h"
+#include "db/DB_Dll.h"
+#include "platform/korvex/ClsHerramientas.h"
+#include "platform/recordset/Recordset.h"
+#include "platform/util/ProgramFolder.h"
+#include "platform/util/RuntimeError.h"
+#include "platform/util/TextRules.h"
+#include "platform/util/WorkGuard.h"
+
+#include <QFile>
+#include <QImageReader>
+
+namespace {
+
+const QString Routine = QStringLiteral("SubirImagenes");
+
+/// The remote folder of an upload: the publication's, else the configured one, else the built-in one.
+QString remoteFolder(const char* builtIn) {
+    QString folder = vb::trim(Cfg(QStringLiteral("DIR_WEB_IMG_TMP")));
+    if (folder.isEmpty())
+        folder = vb::trim(Cfg(QStringLiteral("DIR_WEB_IMG")));
+    return folder.isEmpty() ? QString::fromLatin1(builtIn) : folder;
+}
+
+/// Makes the thumbnails of a single article image again from the article's own picture (RutaImagen),
+/// under the ERP's image folder (RutaImagenes). Whatever fails here only skips the refresh.
+void refreshSingle(const QString& localFolder, const QString& name) {
+    const ClsHerramientas& tools = ClsHerramientas::instance();
+    try {
+        QImageReader reader(localFolder + name);
+        reader.setDecideFormatFromContent(true);
+        const QSize size = reader.size();
+        if (!size.isValid() || size.height() <= 10)
+            return;
+        const QString base = vb::trim(tools.Reemplazar(name, QStringLiteral(".bmp")));
+        QString sql = QStringLiteral("SELECT * FROM V_MA_ARTICULOS WHERE IDARTICULO=") +
+                      erpText(tools.AjustarAncho(tools.Reemplazar(name, QStringLiteral(".bmp")), 25));
+        Recordset rs;
+        gDB().AbrirRecordset(sql, rs, nullptr, ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
+        if (rs.state() != ado::StateOpen || rs.eof())
+            return;
+        QString source = vb::trim(valueText(rs.value(QStringLiteral("RutaImagen"))));
+        rs.close();
+        if (source.isEmpty())
+            return;
+        source.remove(u'"');
+        QString folder = vb::trim(Cfg(QStringLiteral("RutaImagenes")));
+        QString copy;
+        GenerarMiniaturas(folder, source, base, copy);
+    } catch (const RuntimeError& e) {
+        logSkippedStep(Routine, name, e.info());
+    }
+}
+
+} // namespace
+
+QString ImageUploadResult::failure() const {
+    switch (end) {
+    case ImageUploadEnd::NoImage:
+        return QStringLiteral("No se encontró la imagen a subir.");
+    case ImageUploadEnd::Cancelled:
+        return QStringLiteral("Subida de imagenes cancelada.");
+    case ImageUploadEnd::ListNotWritten:
+        return QStringLiteral("No se pudo escribir la lista de imagenes ") + archivoListaImagenes();
+    case ImageUploadEnd::Left:
+        return QStringLiteral("Subida de imagenes abandonada.");
+    case ImageUploadEnd::JobRan:
+        break;
+    }
+    if (job.ok())
+        return QString();
+    QString text;
+    if (!job.connected)
+        text = QStringLiteral("No se pudo conectar con el servidor FTP.");
+    else if (job.aborted)
+        text = QStringLiteral("El trabajo FTP se abandonó.");
+    if (!job.failed().isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("No se subieron: ") +
+                job.failed().join(QStringLiteral(", ")) + u'.';
+    if (!job.errors.isEmpty())
+        text += u' ' + job.errors.join(u' ');
+    return text;
+}
+
+QString carpetaImagenesWeb() {
+    return absoluteFolder(Cfg(QStringLiteral("SHOPCART_CARPETAIMG")));
+}
+
+QString archivoListaImagenes() {
+    return paths::programFolderWithSlash() + QString::fromLatin1(FtpListFileName);
+}
+
+ImageUploadResult runImageUpload(const QStringList& names, const ImageUploadKind& kind) {
+    BusyBanner& banner = uploadBanner();
+    ImageUploadResult result;
+    banner.CartelMostrar(QStringLiteral("Subiendo imagenes"));
+    if (kind.fromThumbs3)
+        gRutaImagenes = carpetaImagenesWeb() + QStringLiteral("thumbs3");
+    const QString localFolder = absoluteFolder(CopiarTexto(gRutaImagenes));
+    const QString remote = remoteFolder(kind.builtInFolder);
+    banner.CartelInicio(QStringLiteral("Subiendo imagenes a la web"), true);
+    WorkGuard::processEvents();
+
+    const QString list = archivoListaImagenes();
+    if (kind.writesList) {
+        if (ExisteArchivo(list) && !QFile::remove(list)) {
+            logSkippedStep(Routine, list, ErrorInfo{errnum::PermissionDenied, QStringLiteral("No se pudo borrar"), {}});
+            result.end = ImageUploadEnd::ListNotWritten;
+            return result;
+        }
+        for (const QString& name : names) {
+            if (!GrabarArchivoTexto(list, name, false)) {
+                logSkippedStep(Routine, list,
+                               ErrorInfo{errnum::PermissionDenied, QStringLiteral("No se pudo escribir"), {}});
+                result.end = ImageUploadEnd::ListNotWritten;
+                return result;
+            }
+            WorkGuard::processEvents();
+            if (banner.CartelMostrar(QStringLiteral("Preparando para subir "), vb::trim(name))) {
+                result.end = ImageUploadEnd::Cancelled;
+                return result;
+            }
+        }
+    } else if (!ExisteArchivo(list)) {
+        logSkippedStep(Routine, list, ErrorInfo{errnum::FileNotFound, QStringLiteral("No existe la lista"), {}});
+        result.end = ImageUploadEnd::ListNotWritten;
+        return result;
+    }
+    banner.CartelMostrar(QStringLiteral("Subiendo imagenes "),
+                         QStringLiteral("Total a subir ") + QString::number(names.size()));
+    if (names.isEmpty())
+        return result; // nothing to send: no job
+    if (names.size() == 1) {
+        if (!PuedeAbrirArchivo(localFolder + names.front()))
+            return result;
+        if (kind.refreshesSingle)
+            refreshSingle(localFolder, names.front());
+    }
+
+    // The server field may carry a folder ("ftp.shop.com/www"): the job takes the host alone.
+    const qsizetype slash = gFtpServidor.indexOf(u'/');
+    if (slash >= 0)
+        gFtpServidor = gFtpServidor.left(slash);
+    FtpJob job;
+    job.download = QStringLiteral("NO");
+    job.server = gFtpServidor;
+    job.user = gFtpUsuario;
+    job.password = gFtpClave;
+    job.archivo = QString::fromLatin1(FtpListFileName);
+    job.dirWeb = remote;
+    job.dirDestino = localFolder;
+    result.job = EjecutarTrabajoFTP(job);
+    result.end = ImageUploadEnd::JobRan;
+    WorkGuard::processEvents();
+    return result;
+}

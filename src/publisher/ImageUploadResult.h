@@ -1,0 +1,29 @@
+#pragma once
+
+#include "transfer/SWFTPc.h"
+
+#include <QString>
+#include <QStringList>
+
+/// How an image upload ended before or with its FTP job.
+enum class ImageUploadEnd {
+    JobRan,         ///< the FTP job ran: `job` says which files arrived
+    NoImage,        ///< nothing to send (no names, or the single image is not in its folder): no job
+    Cancelled,      ///< the operator cancelled while the list was written: no job
+    ListNotWritten, ///< the upload list could not be written (or is missing): no job
+    Left,           ///< an error box was answered with leave: no job
+};
+
+/// What an image upload did, file by file.
+struct ImageUploadResult {
+    ImageUploadEnd end = ImageUploadEnd::NoImage;
+    /// The job's outcome, one entry per listed file; empty when no job ran.
+    FtpJobResult job;
+
+    /// The listed files that arrived whole ("1001.bmp"), in list order.
+    QStringList sent() const { return job.done(); }
+    /// Every listed file arrived.
+    bool ok() const { return end == ImageUploadEnd::JobRan && job.ok(); }
+    /// Why it did not succeed, for a message or the log (never a password); empty when it did.
+    QString failure() const;
+};

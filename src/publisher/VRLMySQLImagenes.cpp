@@ -1,0 +1,56 @@
+#include "VRLMySQLImagenes.h"
+
+#include "BusyBanner.h"
+#include "ImageUploadJob.h"
+#include "Rt_ImgThumbs.h"
+#include "VRLImgWeb.h"
+#include "VRLMySQL.h"
+#include "VRLMySQLTexto.h"
+#include "core/FileUtilities.h"
+#include "platform/korvex/ClsHerramientas.h"
+#include "platform/util/ProgramFolder.h"
+#include "platform/util/RuntimeError.h"
+#include "platform/util/TextRules.h"
+
+#include <QFile>
+
+ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres) {
+    ImageUploadKind kind;
+    kind.builtInFolder = "brimond/assets/images/";
+    return runImageUpload(nombres, kind);
+}
+
+ImageUploadResult ProcesarImagenesRubros(const QString& codigo) {
+    BusyBanner& banner = uploadBanner();
+    ImageUploadResult result;
+    banner.CartelMostrar(QStringLiteral("Procesando Imagenes."), QStringLiteral("Este proceso puede demorarse"),
+                         QStringLiteral("según la cantidad de imagenes."));
+    banner.CartelMostrar(QStringLiteral("Subiendo Imagenes"));
+    // Work files of an older upload; nothing writes them any more.
+    for (const char* name : {"TMPCMD.CMD", "tmpcomandos.txt", "imagenesactuales.txt"}) {
+        const QString file = paths::programFile(QString::fromLatin1(name));
+        for (;;) {
+            if (!ExisteArchivo(file) || QFile::remove(file))
+                break;
+            const int answer = ClsHerramientas::instance().MostrarError(
+                ErrorInfo{errnum::PermissionDenied, QStringLiteral("No se pudo borrar ") + file, {}});
+            if (answer == 4)
+                continue;
+            if (answer == 5)
+                break;
+            result.end = ImageUploadEnd::Left;
+            return result;
+        }
+    }
+    banner.CartelMostrar(QStringLiteral("Finalizado."));
+    const QString image = QStringLiteral("Rubro_") + vb::trim(codigo) + QStringLiteral(".bmp");
+    if (!ExisteArchivo(absoluteFolder(gRutaImagenes) + image))
+        return result;
+    result = SubirImagenesCarrito({image});
+    banner.CartelMostrar(QStringLiteral("Finalizado"));
+    return result;
+}
+
+QString NombreArchivoImagen(const QString& codigo) {
+    return NormalizarNombre(codigo);
+}

@@ -1,0 +1,252 @@
+// The shop account with its logo, the catalogue's lines with their discounts, and the salespeople, as
+// the web tables receive them from the sample ERP; the catalogue sent whole or not at all.
+#include "FtpFixture.h"
+#include "UploadFixture.h"
+
+#include "core/ConfigStore.h"
+#include "core/StartupSettings.h"
+#include "platform/korvex/ClsHerramientas.h"
+#include "platform/prompt/Prompter.h"
+#include "platform/util/RunMode.h"
+#include "platform/util/Seam.h"
+#include "platform/util/TextRules.h"
+#include "publisher/EnviarCatalogoWeb.h"
+#include "publisher/VRLMySQL.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class CatalogueRows : public UploadTest {
+protected:
+    void TearDown() override {
+        gFtpServidor.clear();
+        gFtpUsuario.clear();
+        gFtpClave.clear();
+        m_ftpPort.reset();
+        UploadTest::TearDown();
+    }
+    /// The uploads go to the test FTP server, into a remote folder of the test's own.
+    void useFtp(const FtpServer& ftp) {
+        m_ftp = ftp;
+        gFtpServidor = ftp.host;
+        gFtpUsuario = ftp.user;
+        gFtpClave = ftp.password;
+        m_ftpPort.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(ftp.port));
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_remote = QStringLiteral("%1-%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()));
+        setting(u"DIR_WEB_IMG"_s, m_remote + u'/');
+    }
+    void setting(const QString& key, const QString& value) {
+        erp(u"UPDATE TA_CONFIGURACION SET VALOR = '"_s + value + u"' WHERE CLAVE = '"_s + key.toUpper() + u"'"_s);
+    }
+    QString logoName() const {
+        const QDate d = FechaServidor().date();
+        return u"DEMO01%1%2%3.bmp"_s.arg(d.day()).arg(d.month()).arg(d.year());
+    }
+    /// The catalogue's lines as the ERP holds them: code, description, category and its name, trimmed.
+    std::vector<QString> erpLines(int catalogue) {
+        Recordset rs = gDB().gCnn().execute(
+            u"SELECT a.IdArticulo AS id, CASE WHEN a.DescripcionArticulo IS NULL OR a.DescripcionArticulo = '' "
+            "THEN b.Descripcion ELSE a.DescripcionArticulo END AS d, b.idRubro AS r, c.Descripcion AS n FROM "
+            "V_MV_INSERT a LEFT JOIN V_MA_ARTICULOS b ON a.IdArticulo = b.IdArticulo LEFT JOIN V_TA_RUBROS c ON "
+            "b.idRubro = c.idRubro WHERE a.IdInsert = "_s +
+            QString::number(catalogue));
+        std::vector<QString> out;
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList v;
+            for (const char* c : {"id", "d", "r", "n"})
+                v << vb::trim(rs.value(QLatin1String(c)).toString());
+            out.push_back(v.join(u'|'));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    FtpServer m_ftp;
+    QString m_remote;
+    std::optional<EnvGuard> m_ftpPort;
+};
+
+TEST_F(CatalogueRows, ACatalogueRunSendsTheAccountItsLogoAndItsLines) {
+    FtpServer ftp;
+    REQUIRE_FTP(ftp);
+    for (const bool storeRow : {true, false}) {
+        SCOPED_TRACE(storeRow ? "with the web store's row" : "without it");
+        makeErp(60, storeRow);
+        useFtp(ftp);
+        for (const char* t : {"cuentas", "catalogos", "articulos", "rubros"})
+            web(u"DELETE FROM "_s + QLatin1String(t));
+        web(u"INSERT INTO catalogos (idCatalogo, idcliente, idArticulo) VALUES (1, 'DEMO01', 'viejo'), "
+            "(2, 'DEMO01', 'otro catalogo')"_s);
+        RecordingWindow window;
+        QString list;
+        ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, &window, QString(), 0, list), UploadOutcome::Finished);
+
+        const QString logo = logoName();
+        EXPECT_EQ(webRows(u"SELECT * FROM cuentas"_s),
+                  std::vector<QString>{u"DEMO01|Ferretería O'Brien & Cía.|+54 11 4555-0000|ventas@example.com|"
+                                       "+54 11 4555-0000|Av. Siempre Viva 742San Martín (1650)|"_s +
+                                       logo});
+        EXPECT_EQ(bytesOf(m_ftp.local(u'/' + m_remote + u"/logos/"_s + logo)),
+                  bytesOf(path(u"ImagenesWeb/thumbs3/logo.bmp"_s)))
+            << "the dated copy of the logo, byte for byte";
+        EXPECT_TRUE(QFile::exists(path(u"ImagenesWeb/thumbs3/"_s + logo)));
+        EXPECT_EQ(vb::trim(Cfg(u"DIR_WEB_IMG_TMP"_s)), m_remote + u"/logos"_s);
+
+        EXPECT_EQ(
+            webRows(u"SELECT idArticulo, descripcion, idrubro, nombre_rubro FROM catalogos WHERE idCatalogo = 1"_s),
+            erpLines(1));
+        EXPECT_EQ(webRows(u"SELECT DISTINCT idcliente, vigencia_desde, vigencia_hasta FROM catalogos WHERE "
+                          "idCatalogo = 1"_s),
+                  std::vector<QString>{u"DEMO01|2026-03-02|9999-12-31"_s});
+        EXPECT_EQ(webCount(u"catalogos"_s), long(erpLines(1).size()) + 1) << "other catalogues stay";
+        EXPECT_EQ(webCount(u"articulos"_s) > 0, !storeRow) << "the articles go only without the store's row";
+        ASSERT_FALSE(window.picMsg.empty());
+        EXPECT_EQ(window.picMsg.back(), u"Leidos: %1 de %1"_s.arg(erpLines(1).size()));
+        EXPECT_TRUE(window.grabado.back().startsWith(u"INSERTANDO ARTICULO "_s));
+    }
+}
+
+TEST_F(CatalogueRows, TheLineDiscountIsMeasuredFromTheListsSalePrice) {
+    makeErp(20);
+    QFile::remove(path(u"ImagenesWeb/thumbs3/logo.bmp"_s));
+    erp(u"DELETE FROM V_MV_INSERT"_s);
+    erp(u"DELETE FROM VT_MA_PRECIOS_ARTICULOS"_s);
+    const struct Case {
+        const char* what;
+        const char* finals;
+        const char* list;
+        const char* salePrice; ///< PRECIO4, the configured class; NULL: no price row
+        const char* taxes;
+        const char* price;
+        const char* offer;
+        const char* discount;
+    } cases[] = {
+        {"taxes added to final prices", "SI", "   1", "100", "21", "90.75", "NULL", "25"},
+        {"the word in any case", " si ", "   1", "100", "21", "90.75", "NULL", "25"},
+        {"taxes left out of prices without them", "NO", "   1", "100", "21", "90.75", "NULL", "9.25"},
+        {"a line without a list", "SI", "", "100", "21", "50", "NULL", "0"},
+        {"no sale price", "SI", "   1", "0", "0", "50", "NULL", "0"},
+        {"no price row", "SI", "   1", nullptr, nullptr, "50", "NULL", "0"},
+        {"above the sale price", "SI", "   1", "100", "0", "110", "0", "-10"},
+        {"the sale price itself", "NO", "   1", "100", "5", "100", "NULL", "0"},
+        {"an offer is the price", "NO", "   1", "100", "0", "100", "80", "20"},
+        {"four decimals", "NO", "   1", "3", "0", "1", "NULL", "66.6667"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const QString article = u"D%1"_s.arg(n);
+        setting(u"PreciosFinales"_s, QLatin1String(c.finals));
+        if (c.salePrice)
+            erp(u"INSERT INTO VT_MA_PRECIOS_ARTICULOS (IDARTICULO, IDLISTA, TIPOLISTA, PRECIO4, Impuestos) VALUES "
+                "('%1', '   1', 'V', %2, %3)"_s.arg(ClsHerramientas::instance().AjustarAncho(article, 25),
+                                                    QLatin1String(c.salePrice), QLatin1String(c.taxes)));
+        erp(u"INSERT INTO V_MV_INSERT (IdInsert, FINALIZADO, IdArticulo, IdLista, PRECIO, PrecioOferta) VALUES "
+            "(%1, 0, '%2', '%3', %4, %5)"_s.arg(n)
+                .arg(ClsHerramientas::instance().AjustarAncho(article, 25), QLatin1String(c.list),
+                     QLatin1String(c.price), QLatin1String(c.offer)));
+        QString list;
+        ASSERT_EQ(EnviarCatalogoWeb(QString::number(n), nullptr, QString(), 0, list), UploadOutcome::Finished);
+        EXPECT_EQ(webRows(u"SELECT porc_descuento + 0E0 FROM catalogos WHERE idCatalogo = %1"_s.arg(n)),
+                  std::vector<QString>{QLatin1String(c.discount)});
+    }
+}
+
+TEST_F(CatalogueRows, AFullRunSendsTheSalespeopleThatHaveAPassword) {
+    makeErp(600);
+    web(u"INSERT INTO vendedores VALUES ('viejo', 'se va', 'x')"_s);
+    QString list;
+    ASSERT_EQ(EnviarCatalogoWeb(QString(), nullptr, QString(), 0, list), UploadOutcome::Finished);
+    std::vector<QString> expected;
+    Recordset rs = gDB().gCnn().execute(u"SELECT IdVendedor, Nombre, Clave FROM OrvoOnLineVendedores"_s);
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString key = rs.value(u"Clave"_s).toString();
+        if (vb::trim(key).isEmpty())
+            continue;
+        const Variant id = rs.value(u"IdVendedor"_s);
+        expected.push_back((id.isNull() ? u"NULL"_s : vb::ltrim(id.toString())) + u'|' +
+                           rs.value(u"Nombre"_s).toString() + u'|' + vb::ltrim(key));
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(webRows(u"SELECT * FROM vendedores"_s), expected);
+    // The sample's salespeople 4 (no code, a password with blanks around it) and 6 (no name).
+    EXPECT_TRUE(std::find(expected.begin(), expected.end(), u"NULL|Vendedor Émile 🚀 SRL|conBlancos  "_s) !=
+                expected.end());
+    EXPECT_TRUE(std::find(expected.begin(), expected.end(), u"6||vende1"_s) != expected.end());
+    EXPECT_NE(std::find(m_banner.events.begin(), m_banner.events.end(),
+                        u"mostrar Enviando Vendedores, Procesando 1 de %1"_s.arg(expected.size())),
+              m_banner.events.end());
+}
+
+TEST_F(CatalogueRows, ACatalogueIsReplacedWholeOrNotAtAll) {
+    makeErp(60, false);
+    QFile::remove(path(u"ImagenesWeb/thumbs3/logo.bmp"_s));
+    web(u"INSERT INTO catalogos (idCatalogo, idcliente, idArticulo) VALUES (1, 'DEMO01', 'viejo')"_s);
+    web(u"INSERT INTO articulos (idarticulo, descripcion) VALUES ('1004', 'vieja')"_s);
+    const std::vector<QString> before{u"1004|vieja"_s};
+
+    // A line the shop refuses, answered with leave: the old lines and the old articles stay.
+    web(u"ALTER TABLE catalogos ADD CONSTRAINT sin_1007 CHECK (idArticulo <> '1007')"_s);
+    prompts().answer(mb::Abort);
+    QString list;
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Left);
+    EXPECT_EQ(webRows(u"SELECT idArticulo FROM catalogos"_s), std::vector<QString>{u"viejo"_s});
+    EXPECT_EQ(webRows(u"SELECT idarticulo, descripcion FROM articulos"_s), before);
+    EXPECT_EQ(webCount(u"cuentas"_s), 1) << "the account is a step of its own";
+
+    // Old lines that cannot be deleted end the run before anything of the catalogue is sent.
+    web(u"ALTER TABLE catalogos DROP CONSTRAINT sin_1007"_s);
+    web(u"RENAME TABLE catalogos TO catalogos_fuera"_s);
+    prompts().answer(mb::Ignore);
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Left);
+    EXPECT_EQ(webRows(u"SELECT idarticulo, descripcion FROM articulos"_s), before);
+    web(u"RENAME TABLE catalogos_fuera TO catalogos"_s);
+
+    // Sent whole, old lines replaced.
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Finished);
+    EXPECT_EQ(webCount(u"catalogos"_s), long(erpLines(1).size()));
+    EXPECT_EQ(webRows(u"SELECT descripcion FROM articulos WHERE idarticulo = '1004'"_s).size(), 1u);
+    EXPECT_NE(webRows(u"SELECT descripcion FROM articulos WHERE idarticulo = '1004'"_s).front(), u"vieja"_s);
+}
+
+TEST_F(CatalogueRows, ALogoThatCannotBeSentReachesTheErrorBox) {
+    FtpServer ftp;
+    REQUIRE_FTP(ftp);
+    makeErp(20);
+    useFtp(ftp);
+    gFtpClave = u"no-es-la-clave"_s;
+    prompts().answer(mb::Abort);
+    QString list;
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Left);
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_TRUE(prompts().records()[0].text.contains(u"No se pudo subir el logo "_s + logoName()));
+    EXPECT_FALSE(prompts().records()[0].text.contains(u"no-es-la-clave"_s));
+    EXPECT_EQ(webCount(u"catalogos"_s), 0);
+
+    // Unattended, the box answers leave by itself: the run fails.
+    SeamOverride unattended(runmode::seam(), RunMode::Unattended);
+    SeamOverride unattendedBoxes(Prompter::seam(), std::make_unique<UnattendedPrompter>());
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Left);
+}
+
+TEST_F(CatalogueRows, AnAccountCodeThatNamesAPathGetsNoLogo) {
+    makeErp(20);
+    setting(u"FTP_CODIGOCTA"_s, u"../../fuera"_s);
+    QString list;
+    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Finished);
+    EXPECT_EQ(webRows(u"SELECT idcliente, logo FROM cuentas"_s), std::vector<QString>{u"../../fuera|"_s});
+    EXPECT_TRUE(prompts().records().empty());
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+// The web image uploads against the test FTP server: where the files land, which folder and server the
+// job takes, when no job runs, and that only images that arrived lose their "changed" mark.
+#include "FtpFixture.h"
+#include "UploadFixture.h"
+
+#include "core/NotificationWindow.h"
+#include "platform/util/TextRules.h"
+#include "publisher/VRLImgWeb.h"
+#include "publisher/VRLMySQL.h"
+#include "publisher/VRLMySQLImagenes.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+/// A notification that calls back with each information line it is given.
+class WatchedNotification : public NotificationWindow {
+public:
+    explicit WatchedNotification(std::function<void(const QString&)>* onInfo) : m_onInfo(onInfo) {}
+    void setCaption(const QString&) override {}
+    void setTitle(const QString&) override {}
+    void setInfo(const QString& text) override {
+        if (*m_onInfo)
+            (*m_onInfo)(text);
+    }
+    void setProgress(const QString&) override {}
+    void setRange(int, int) override {}
+    void setValue(int) override {}
+    void showNotification(long, int, int, int, int) override {}
+
+private:
+    std::function<void(const QString&)>* m_onInfo;
+};
+
+class ImageUpload : public ErpTest {
+protected:
+    void SetUp() override {
+        ErpTest::SetUp();
+        NotificationWindow::seam().setFactory([this] { return std::make_unique<WatchedNotification>(&m_onInfo); });
+    }
+    void TearDown() override {
+        gFtpServidor.clear();
+        gFtpUsuario.clear();
+        gFtpClave.clear();
+        gRutaImagenes.clear();
+        m_ftpPort.reset();
+        ErpTest::TearDown();
+    }
+    void useFtp(const FtpServer& ftp) {
+        m_ftp = ftp;
+        gFtpServidor = ftp.host;
+        gFtpUsuario = ftp.user;
+        gFtpClave = ftp.password;
+        m_ftpPort.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(ftp.port));
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_remote = QStringLiteral("%1-%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()));
+    }
+    void setting(const QString& key, const QString& value) {
+        erp(u"DELETE FROM TA_CONFIGURACION WHERE CLAVE = '"_s + key.toUpper() + u"'"_s);
+        erp(u"INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', '"_s + key.toUpper() + u"', '"_s +
+            value + u"')"_s);
+    }
+    QString thumbs3(const QString& name = QString()) const { return path(u"ImagenesWeb/thumbs3/"_s) + name; }
+
+    FtpServer m_ftp;
+    QString m_remote;
+    std::optional<EnvGuard> m_ftpPort;
+    std::function<void(const QString&)> m_onInfo;
+};
+
+TEST_F(ImageUpload, FilesLandInTheRemoteFolderByteForByte) {
+    FtpServer ftp;
+    REQUIRE_FTP(ftp);
+    makeErp(20);
+    useFtp(ftp);
+    setting(u"DIR_WEB_IMG_TMP"_s, m_remote + u"/logos"_s);
+    writeFile(thumbs3(u"uno.bmp"_s), "primera imagen");
+    writeFile(thumbs3(u"dos ñ.bmp"_s), QByteArray(70000, 'x'));
+    // The server field may carry a folder: the job takes the host alone, and keeps it so.
+    gFtpServidor = ftp.host + u"/www/tienda"_s;
+
+    const ImageUploadResult r = SubirImagenesCatalogo({u"uno.bmp"_s, u"dos ñ.bmp"_s});
+    ASSERT_TRUE(r.ok()) << r.failure().toStdString();
+    EXPECT_EQ(r.sent(), (QStringList{u"uno.bmp"_s, u"dos ñ.bmp"_s}));
+    EXPECT_EQ(gFtpServidor, ftp.host);
+    EXPECT_EQ(gRutaImagenes, path(u"ImagenesWeb/thumbs3"_s)) << "the relative folder lies under the program folder";
+    for (const QString& name : {u"uno.bmp"_s, u"dos ñ.bmp"_s})
+        EXPECT_EQ(bytesOf(ftp.local(u'/' + m_remote + u"/logos/"_s + name)), bytesOf(thumbs3(name)))
+            << name.toStdString();
+    EXPECT_EQ(readAll(archivoListaImagenes()), u"uno.bmp\r\ndos ñ.bmp\r\n"_s);
+    const std::vector<QString>& e = m_banner.events;
+    EXPECT_NE(std::find(e.begin(), e.end(), u"inicio Subiendo imagenes a la web"_s), e.end());
+    EXPECT_NE(std::find(e.begin(), e.end(), u"mostrar Subiendo imagenes |Total a subir 2"_s), e.end());
+}
+
+TEST_F(ImageUpload, TheRemoteFolderFallsBackToTheConfiguredThenTheBuiltInOne) {
+    FtpServer ftp;
+    REQUIRE_FTP(ftp);
+    makeErp(20);
+    useFtp(ftp);
+    const struct Case {
+        QString temporary, configured;
+        bool cart;
+        QString folder;
+    } cases[] = {
+        {u"  "_s, m_remote + u"-imgs/"_s, false, m_remote + u"-imgs/"_s},
+        {m_remote + u"-tmp"_s, m_remote + u"-imgs/"_s, true, m_remote + u"-tmp/"_s},
+        {u""_s, u" "_s, false, u"brimond/assets/images/"_s},
+        {u""_s, u""_s, true, u"public_html/wp-content/uploads/OrvoShopCart/"_s},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString name = m_remote + u"-%1.bmp"_s.arg(++n);
+        SCOPED_TRACE(name.toStdString());
+        setting(u"DIR_WEB_IMG_TMP"_s, c.temporary);
+        setting(u"DIR_WEB_IMG"_s, c.configured);
+        gRutaImagenes = path(u"carrito"_s);
+        writeFile((c.cart ? path(u"carrito/"_s) : thumbs3()) + name, name.toUtf8());
+        const ImageUploadResult r = c.cart ? SubirImagenesCarrito({name}) : SubirImagenesCatalogo({name});
+        EXPECT_TRUE(r.ok()) << r.failure().toStdString();
+        EXPECT_EQ(bytesOf(ftp.local(u'/' + c.folder + name)), name.toUtf8());
+    }
+}
+
+TEST_F(ImageUpload, AMissingSingleImageOrACancelRunsNoJob) {
+    makeErp(20);
+    gFtpServidor = u"127.0.0.1"_s; // nothing may connect: a job would fail, not pass unseen
+    m_ftpPort.emplace("EM_TAVELIN_FTP_PORT", QByteArray("1"));
+    ImageUploadResult r = SubirImagenesCatalogo({u"falta.bmp"_s});
+    EXPECT_EQ(r.end, ImageUploadEnd::NoImage);
+    EXPECT_TRUE(r.job.files.empty());
+    QFile::remove(archivoListaImagenes());
+    r = SubirImagenesArticulos({u"1001.bmp"_s});
+    EXPECT_EQ(r.end, ImageUploadEnd::ListNotWritten) << "no upload list, no job";
+
+    writeFile(thumbs3(u"a.bmp"_s), "a");
+    writeFile(thumbs3(u"b.bmp"_s), "b");
+    m_banner.cancelAt = u"Preparando para subir "_s;
+    r = SubirImagenesCatalogo({u"a.bmp"_s, u"b.bmp"_s});
+    EXPECT_EQ(r.end, ImageUploadEnd::Cancelled);
+    EXPECT_TRUE(r.job.files.empty());
+    EXPECT_EQ(readAll(archivoListaImagenes()), u"a.bmp\r\n"_s) << "the list keeps what was written";
+}
+
+TEST_F(ImageUpload, ACategorysImageGoesByItsCode) {
+    FtpServer ftp;
+    REQUIRE_FTP(ftp);
+    makeErp(20);
+    useFtp(ftp);
+    setting(u"DIR_WEB_IMG_TMP"_s, m_remote + u"/rubros"_s);
+    gRutaImagenes = path(u"ImagenesWeb"_s);
+    writeFile(path(u"ImagenesWeb/Rubro_12.bmp"_s), "rubro doce");
+    for (const char* work : {"TMPCMD.CMD", "tmpcomandos.txt", "imagenesactuales.txt"})
+        writeFile(path(QLatin1String(work)), "viejo");
+
+    const ImageUploadResult r = ProcesarImagenesRubros(u" 12 "_s);
+    ASSERT_TRUE(r.ok()) << r.failure().toStdString();
+    EXPECT_EQ(bytesOf(ftp.local(u'/' + m_remote + u"/rubros/Rubro_12.bmp"_s)), QByteArray("rubro doce"));
+    EXPECT_EQ(readAll(archivoListaImagenes()), u"Rubro_12.bmp\r\n"_s);
+    for (const char* work : {"TMPCMD.CMD", "tmpcomandos.txt", "imagenesactuales.txt"})
+        EXPECT_FALSE(QFile::exists(path(QLatin1String(work)))) << work;
+
+    EXPECT_EQ(ProcesarImagenesRubros(u"13"_s).end, ImageUploadEnd::NoImage);
+    EXPECT_EQ(m_banner.events.back(), u"mostrar Finalizado."_s);
+}
+
+TEST_F(ImageUpload, OnlyTheImagesThatArrivedLoseTheirMark) {
+    FtpServer ftp;
+    REQUIRE_FTP(ftp);
+    OwnFtpServer own;
+    makeErp(40);
+    useFtp(own.server());
+    setting(u"DIR_WEB_IMG_TMP"_s, u"img"_s);
+    // Thumbnails of the sample's articles, all marked as changed.
+    const QStringList names{u"1001.bmp"_s, u"1004.bmp"_s, u"1007.bmp"_s, u"1010.bmp"_s, u"1016.bmp"_s, u"1019.bmp"_s};
+    erp(u"UPDATE V_MA_ARTICULOS SET ModificoImagen = 1"_s);
+    QFile::remove(archivoListaImagenes());
+    for (const QString& name : names)
+        writeFile(archivoListaImagenes(), readAll(archivoListaImagenes()).toUtf8() + name.toUtf8() + "\r\n");
+
+    // The server goes away while the fourth image is on its way.
+    bool killed = false;
+    m_onInfo = [&](const QString& info) {
+        if (!killed && info == u"Subiendo 1010.bmp"_s) {
+            own.kill();
+            killed = true;
+        }
+    };
+    const ImageUploadResult r = SubirImagenesArticulos(names);
+    m_onInfo = nullptr;
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(r.sent(), (QStringList{u"1001.bmp"_s, u"1004.bmp"_s, u"1007.bmp"_s}));
+    EXPECT_FALSE(r.ok());
+    for (const QString& name : r.sent())
+        EXPECT_EQ(bytesOf(own.server().local(u"/img/"_s + name)), bytesOf(thumbs3(name)));
+
+    ResetModificoImagen(r.sent());
+    std::vector<QString> marks;
+    Recordset rs =
+        gDB().gCnn().execute(u"SELECT LTRIM(IdArticulo) AS id, ModificoImagen AS m FROM V_MA_ARTICULOS "
+                             "WHERE IdArticulo IN ('                     1001', '                     1004', "
+                             "'                     1007', '                     1010', "
+                             "'                     1016', '                     1019')"_s);
+    for (; !rs.eof(); rs.moveNext())
+        marks.push_back(rs.value(u"id"_s).toString() + u'=' + QString::number(rs.value(u"m"_s).toInt32()));
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ(marks,
+              (std::vector<QString>{u"1001=0"_s, u"1004=0"_s, u"1007=0"_s, u"1010=-1"_s, u"1016=-1"_s, u"1019=-1"_s}));
+}
+
+TEST(ModificoImagenReset, OneStatementPerArrivedImageEachQuoted) {
+    EXPECT_EQ(modificoImagenResetBatch({}), QString());
+    EXPECT_EQ(modificoImagenResetBatch({u"1001.bmp"_s, u"10'13.BMP"_s, u"1001_2.bmp"_s}),
+              u"\r\n update V_MA_ARTICULOS set ModificoImagen = 0  WHERE LTRIM(RTRIM(idarticulo)) = '1001'"
+              "\r\n update V_MA_ARTICULOS set ModificoImagen = 0  WHERE LTRIM(RTRIM(idarticulo)) = '10''13'"
+              "\r\n update V_MA_ARTICULOS set ModificoImagen = 0  WHERE LTRIM(RTRIM(idarticulo)) = '1001_2'"_s);
+}
+
+} // namespace
