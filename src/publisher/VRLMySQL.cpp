@@ -1,0 +1,6 @@
+#include "VRLMySQL.h"
+
+QString gRutaImagenes;
+QString gFtpServidor;
+QString gFtpUsuario;
+QString gFtpClave;
