@@ -1,5 +1,6 @@
 #include "core/ui/CoreWindows.h"
 #include "db/ui/frmReconectar.h"
+#include "lookup/Lib_ClsCons3.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/prompt_ui/QtPrompter.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         Prompter::install(std::make_unique<QtPrompter>());
     installReconnectWindow();
     installCoreWindows();
+    installLookupService();
 
     // The publication window is not built yet.
     std::fputs("EM_Tavelin: la ventana de publicacion del catalogo todavia no esta construida; no se publico nada.\n",

@@ -10,8 +10,8 @@
 #include "platform/util/Clock.h"
 #include "platform/util/ErrorLog.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/WorkGuard.h"
 
-#include <QCoreApplication>
 
 namespace {
 // A statement that carries its own transaction keeps every error, so its caller can roll back.
@@ -243,7 +243,7 @@ bool DB_Dll::abrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* 
                 break;
             }
             case 7:
-                QCoreApplication::processEvents();
+                WorkGuard::processEvents();
                 break;
             }
         } catch (const RuntimeError& e) {

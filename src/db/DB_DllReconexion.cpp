@@ -8,8 +8,8 @@
 #include "platform/recordset/Connection.h"
 #include "platform/util/Clock.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/WorkGuard.h"
 
-#include <QCoreApplication>
 #include <cmath>
 
 bool DB_Dll::AsegurarConexion() {
@@ -102,19 +102,19 @@ bool DB_Dll::ReconectarConAviso(int Intentos, const QString& Mensaje) {
         ventana.setMensaje(QStringLiteral("Intentando reconectar con el servidor...\r\n") + Mensaje);
         ventana.setProgreso(0);
         ventana.mostrar();
-        QCoreApplication::processEvents();
+        WorkGuard::processEvents();
         for (int i = 1; i <= Intentos; ++i) {
             if (ventana.cancelar() || ventana.reintentar())
                 break;
             ventana.setProgreso(static_cast<int>(std::nearbyint(i * 100.0 / Intentos)));
             ventana.setReintentarHabilitado(i == Intentos);
-            QCoreApplication::processEvents();
+            WorkGuard::processEvents();
             if (ReintentaConectar()) {
                 reconectado = true;
                 break;
             }
             Clock::instance().sleepMs(500);
-            QCoreApplication::processEvents();
+            WorkGuard::processEvents();
         }
         if (ventana.cancelar()) {
             ventana.descargar();

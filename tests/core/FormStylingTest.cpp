@@ -38,6 +38,17 @@ private:
     int m_theme = 0;
 };
 
+/// The bar's other class, whose ApplyColorStyle takes its number by value.
+class UtilNetBar : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int Theme MEMBER theme)
+public:
+    using QWidget::QWidget;
+    Q_INVOKABLE void ApplyColorStyle(int style) { applied.push_back(style); }
+    int theme = 0;
+    std::vector<int> applied;
+};
+
 namespace {
 
 OleColor colorOf(const QWidget* w, QPalette::ColorRole role) {
@@ -105,6 +116,7 @@ TEST_F(FormStylingTest, StyleNumberChoosesPaletteAndTheme) {
         setColor(label, QPalette::WindowText, rgbColor(10, 20, 30));
         auto* box = add<QGroupBox>(&window, "Frame1");
         auto* bar = add<UtilNet>(box, "UtilNet1");
+        auto* otherBar = add<UtilNetBar>(&window, "UtilNetBar1");
 
         AplicarEstilo(&window, true, c.styleOverride);
 
@@ -114,6 +126,8 @@ TEST_F(FormStylingTest, StyleNumberChoosesPaletteAndTheme) {
         EXPECT_EQ(colorOf(label, QPalette::WindowText), c.mdi ? rgbColor(10, 20, 30) : expected.Texto);
         EXPECT_EQ(bar->theme(), c.theme);
         EXPECT_EQ(bar->applied, std::vector<int>{c.theme});
+        EXPECT_EQ(otherBar->theme, c.theme);
+        EXPECT_EQ(otherBar->applied, std::vector<int>{c.theme});
     }
     // The last row of the palettes serves every number outside 0 to 4; style 1 is dark only on the main window.
     EXPECT_EQ(paletteForStyle(9, false), paletteForStyle(-3, false));

@@ -1,5 +1,7 @@
 #include "ProgramFolder.h"
 
+#include "Windows1252.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -141,18 +143,7 @@ QString decodeText(const QByteArray& bytes) {
     QString text = utf8.decode(b);
     if (!utf8.hasError())
         return text;
-    // Windows-1252: Latin-1 except for the 0x80-0x9F block.
-    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    QString out;
-    out.reserve(b.size());
-    for (char c : b) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        out += (u >= 0x80 && u <= 0x9F) ? QChar(high[u - 0x80]) : QChar(u);
-    }
-    return out;
+    return cp1252::decode(b);
 }
 
 bool readTextFile(const QString& path, QString* text) {

@@ -1,0 +1,53 @@
+#include "ListGeometry.h"
+
+#include <cmath>
+
+ListGeometry::Strip ListGeometry::columns(const std::vector<double>& headerLeft, const std::vector<double>& headerWidth,
+                                          double screenWidth) {
+    Strip s;
+    double total = 0;
+    for (size_t i = 0; i < headerWidth.size(); ++i) {
+        s.boxLeft.push_back(i < headerLeft.size() ? headerLeft[i] : total);
+        s.boxWidth.push_back(headerWidth[i] - 50);
+        total += headerWidth[i];
+    }
+    s.listWidth = total + 360;
+    s.picFieldsWidth = std::nearbyint(total) + 360;
+    s.scrollWidth = total;
+    s.scrollMaximum =
+        s.picFieldsWidth > 32700 ? 32700 : static_cast<int>(std::nearbyint((s.picFieldsWidth + 480) * 0.6));
+    s.windowWidth = s.listWidth + 360 < screenWidth ? s.listWidth + 280 : screenWidth - 480;
+    return s;
+}
+
+ListGeometry::Layout ListGeometry::resize(const Sizes& z) {
+    Layout l;
+    l.picFieldsHeight = z.windowHeight - z.frameHeight - 480;
+    l.listHeight = l.picFieldsHeight - z.frameHeight - 600;
+    l.picFieldsWidth = z.windowWidth - 120;
+    l.listWidth = l.picFieldsWidth - 20;
+    l.frameTop = z.windowHeight - z.frameHeight - 520;
+    l.scrollTop = l.picFieldsHeight - z.scrollHeight - 120;
+    l.scrollWidth = z.windowWidth - 120;
+    l.frameLeft = 0;
+    l.frameWidth = z.windowWidth;
+    l.aceptarWidth = z.aceptarWidth;
+    l.cancelarWidth = z.cancelarWidth;
+    l.aceptarLeft = l.frameLeft + 100;
+    l.cancelarLeft = (l.frameWidth - l.cancelarWidth) / 2;
+    l.nuevaLeft = l.frameWidth - (l.cancelarWidth + 150);
+    if (z.nuevaHidden) {
+        if (l.aceptarWidth + l.cancelarWidth + 400 > l.frameWidth) {
+            l.aceptarWidth /= 2;
+            l.cancelarWidth = l.aceptarWidth;
+            l.aceptarLeft = l.frameLeft + 100;
+            l.cancelarLeft = l.frameWidth - (l.cancelarWidth + 150);
+            l.nuevaLeft = l.cancelarLeft;
+        } else {
+            // The cancel button takes the hidden button's place on the right.
+            l.cancelarLeft = l.nuevaLeft;
+        }
+    }
+    l.label1Width = l.listWidth - z.nuevoWidth;
+    return l;
+}
