@@ -1,6 +1,7 @@
 #include "core/ui/CoreWindows.h"
 #include "db/ui/frmReconectar.h"
 #include "lookup/Lib_ClsCons3.h"
+#include "lookup/ui/InstallLookupDialogs.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/prompt_ui/QtPrompter.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     installReconnectWindow();
     installCoreWindows();
     installLookupService();
+    installLookupDialogs();
 
     // The start-up (connection and login) is not built yet, so the publication window cannot open.
     std::fputs("EM_Tavelin: el arranque (conexion y acceso) todavia no esta construido; no se publico nada.\n", stderr);

@@ -6,3 +6,8 @@ QString gUNegocio;
 QString gCaja = QStringLiteral("1");
 bool gUtilizarFechaDia = false;
 FrequentSettings gSettings;
+QString gProcessCommandLine;
+QString gSeccionIni;
+double gFlatToolbars = 0;
+QString gHelpFilePath;
+bool gUserIsAdministrator = false;

@@ -74,5 +74,18 @@ struct FrequentSettings {
     QString defaultTop; ///< default row limit of the lookups, as text ("1000" when not set)
 };
 
+/// The process's own command line as one text: its arguments joined by one blank (set by the executable;
+/// start-up reads it when it is given no line of its own).
+extern QString gProcessCommandLine;
+/// The per-machine, per-user section of "RK512tw.INI": MACHINE|USER upper-cased, at most 50 characters.
+extern QString gSeccionIni;
+/// The INI value "FlatToolbars" of that section; kept for the suite, nothing in this program reads it.
+extern double gFlatToolbars;
+/// The program's help file (kept for the suite; no help viewer exists here).
+extern QString gHelpFilePath;
+/// The logged-in user is an administrator of the suite; copied into gDB().gEsAdmin. Set only by a
+/// successful user check.
+extern bool gUserIsAdministrator;
+
 /// The frequently used settings of this run.
 extern FrequentSettings gSettings;

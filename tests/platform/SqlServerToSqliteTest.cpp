@@ -38,6 +38,9 @@ TEST(SqlServerToSqlite, RewritesTheStatementForms) {
         {"BEGIN TRANSACTION\r\nINSERT INTO t VALUES (1)\r\nCOMMIT TRANSACTION",
          "BEGIN ;INSERT INTO t VALUES (1) ;COMMIT"},
         {"begin trans; rollback transaction", "BEGIN; ROLLBACK"},
+        // The program's own scripts end their lines with a carriage return alone.
+        {"BEGIN TRANSACTION \r\r\rINSERT INTO t VALUES (1)\rUPDATE t SET a = 2\r",
+         "BEGIN ;INSERT INTO t VALUES (1) ;UPDATE t SET a = 2"},
         {"INSERT INTO t (a)\nSELECT a FROM u\nUPDATE t\nSET a = 1\nDELETE FROM v",
          "INSERT INTO t (a) SELECT a FROM u ;UPDATE t SET a = 1 ;DELETE FROM v"},
         {"SET NOCOUNT ON; SELECT @@IDENTITY", "SELECT last_insert_rowid()"},

@@ -3,16 +3,19 @@
 #include "SampleErp.h"
 #include "TestSupport.h"
 
+#include "platform/korvex/ClsHerramientas.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-/// Every row of every table of a SQLite file, as text, in a stable order.
+/// Every row of every table of a SQLite file, as text, in a stable order. Stored passwords are encrypted
+/// with a fresh nonce each time: they are shown decrypted with the key of the program folder in use.
 QStringList dump(const QString& folder, const QString& name) {
     Connection cn;
     cn.open(u"PROVIDER=SQLOLEDB;Server=sqlite:%1;Database=%2;"_s.arg(folder, name));
@@ -25,7 +28,10 @@ QStringList dump(const QString& folder, const QString& name) {
             QStringList values{table};
             for (int i = 0; i < rows.fields().count(); ++i) {
                 const Variant v = rows.field(i).value();
-                values << (v.isNull() ? u"NULL"_s : v.toString());
+                if (table == u"TA_USUARIOS"_s && rows.field(i).name() == u"Password"_s)
+                    values << ClsHerramientas::instance().Decodificar(v.toString());
+                else
+                    values << (v.isNull() ? u"NULL"_s : v.toString());
             }
             out << values.join(u'|');
         }
@@ -48,7 +54,12 @@ TEST_F(SampleErpTest, TheSameArgumentsGiveTheSameDatabases) {
     o.programFolder = path(u"programa"_s);
     SampleErp::create(path(u"a/ERP.sqlite"_s), o);
     SampleErp::create(path(u"b/ERP.sqlite"_s), o);
+    EnvGuard home("EM_TAVELIN_HOME", QFile::encodeName(o.programFolder));
     const QStringList a = dump(path(u"a"_s), u"ERP"_s);
+    // The users' passwords decrypt with the key the sample keeps in its program folder.
+    EXPECT_TRUE(a.contains(u"TA_USUARIOS|%1|%2|rk512tw|True|   1|False|1,2,3"_s.arg(
+        QLatin1String(SampleAdministrator.name), QLatin1String(SampleAdministrator.password))))
+        << a.filter(u"TA_USUARIOS"_s).join(u'\n').toStdString();
     EXPECT_EQ(a, dump(path(u"b"_s), u"ERP"_s));
     EXPECT_EQ(dump(path(u"a"_s), u"KX_ESTADISTICAS"_s), dump(path(u"b"_s), u"KX_ESTADISTICAS"_s));
     EXPECT_TRUE(QFileInfo::exists(path(u"a/KX_ESTADISTICAS.sqlite"_s)));

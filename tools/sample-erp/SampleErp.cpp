@@ -119,6 +119,7 @@ int SampleErp::pick(uint64_t salt, uint64_t i, int n) {
 const std::vector<SampleTableGroup>& sampleTableGroups() {
     static const std::vector<SampleTableGroup> groups{
         {"configuration", makeConfigurationTables},
+        {"users and access", makeAccessTables},
         {"catalogue", makeCatalogueTables},
     };
     return groups;

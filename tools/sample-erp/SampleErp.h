@@ -60,6 +60,16 @@ private:
     std::unique_ptr<Connection> m_statistics;
 };
 
+/// The application users of the sample, with their passwords as typed (the ERP stores them encrypted
+/// with the key of the sample's program folder).
+struct SampleUser {
+    const char* name;
+    const char* password;
+    bool administrator;
+};
+inline constexpr SampleUser SampleAdministrator{"SUPERVISOR", "Llave-Maestra-7", true};
+inline constexpr SampleUser SamplePlainUser{"VENDEDOR", "Mostrador-42", false};
+
 /// One part of the sample: a name (for messages) and the function that makes its tables and files.
 struct SampleTableGroup {
     const char* name;
@@ -71,4 +81,5 @@ const std::vector<SampleTableGroup>& sampleTableGroups();
 
 /// The groups (each in a file of its own).
 void makeConfigurationTables(SampleErp& sample);
+void makeAccessTables(SampleErp& sample);
 void makeCatalogueTables(SampleErp& sample);

@@ -271,6 +271,10 @@ QString ClsHerramientas::Codificar(const QString& text) const {
 }
 
 QString ClsHerramientas::Decodificar(const QString& text) const {
+    return decodeStored(text).value_or(QString());
+}
+
+std::optional<QString> ClsHerramientas::decodeStored(const QString& text) const {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QString();
@@ -282,7 +286,7 @@ QString ClsHerramientas::Decodificar(const QString& text) const {
     case KeyState::Ready:
         break;
     case KeyState::None:
-        return QString(); // no key yet: nothing was encrypted here
+        return std::nullopt; // no key yet: nothing was encrypted here
     case KeyState::Unusable:
         throw keyUnusable();
     }
@@ -291,7 +295,7 @@ QString ClsHerramientas::Decodificar(const QString& text) const {
     if (!decoded ||
         decoded.decoded.size() < static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)) {
         sodium_memzero(key, sizeof key);
-        return QString();
+        return std::nullopt;
     }
     const QByteArray& box = decoded.decoded;
     const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
@@ -302,7 +306,7 @@ QString ClsHerramientas::Decodificar(const QString& text) const {
                                    static_cast<unsigned long long>(cipherLen), nonce, key);
     sodium_memzero(key, sizeof key);
     if (rc != 0)
-        return QString();
+        return std::nullopt;
     return QString::fromUtf8(plain);
 }
 

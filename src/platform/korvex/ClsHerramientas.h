@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 /// The suite's text, number and path helpers, the encoder of stored credentials and the
 /// library's own error box.
@@ -58,6 +59,9 @@ public:
     /// The inverse of Codificar; text that was changed, or not made with this program's key, gives
     /// the empty text. Raises as Codificar does when the settings file or the key cannot be used.
     QString Decodificar(const QString& text) const;
+    /// As Decodificar, telling a failure apart from an empty text: nullopt for text that was changed or
+    /// not made with this program's key. Blank text is the empty text.
+    std::optional<QString> decodeStored(const QString& text) const;
     /// Shows the error in an Abort/Retry/Ignore box and returns the answer: 4 retry the failed
     /// step, 5 go on with the next, anything else leave the routine.
     int MostrarError(const ErrorInfo& error, const QString& routine = QString()) const;

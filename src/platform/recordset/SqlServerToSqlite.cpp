@@ -314,7 +314,9 @@ bool startsLine(const std::vector<Token>& t, size_t i) {
     if (i == 0)
         return false;
     const Token& before = t[i - 1];
-    return (before.kind == Tok::Space && before.text.contains(u'\n')) || before.kind == Tok::Comment;
+    // A carriage return alone ends a line too: the program joins its scripts' statements with one.
+    return (before.kind == Tok::Space && (before.text.contains(u'\n') || before.text.contains(u'\r'))) ||
+           before.kind == Tok::Comment;
 }
 
 /// T-SQL lets a batch put its statements on separate lines without ";"; SQLite needs the ";". A statement
