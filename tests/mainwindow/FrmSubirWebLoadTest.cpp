@@ -448,8 +448,12 @@ TEST_F(MainWindowTest, AnUnattendedRunWithoutThePublicationEndsWithoutPublishing
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsTheProgram) {
     RecordingForm& f = load();
+    f.cmdSalir->click();
+    EXPECT_EQ(f.unloads, 1);
+
+    FrmSubirWeb window;
     try {
-        f.cmdSalir->click();
+        window.Form_Unload();
         ADD_FAILURE() << "the program did not end";
     } catch (const TerminateCalled& end) {
         EXPECT_EQ(end.exitCode, 0);

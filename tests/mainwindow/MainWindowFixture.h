@@ -23,8 +23,10 @@ public:
     using FrmSubirWeb::FrmSubirWeb;
     void GeneraLink(bool Ejecuta) override { links.push_back(Ejecuta); }
     void CmdPublicar_Click() override { ++publications; }
+    void Form_Unload() override { ++unloads; }
     std::vector<bool> links; ///< every link request, with its Ejecuta
     int publications = 0;
+    int unloads = 0;
 };
 
 /// gDB on a small SQLite ERP of the test's own (configuration, points of sale, cash boxes), program

@@ -64,14 +64,15 @@ public:
     // ---- start and end ------------------------------------------------------------------------------
     /// The start-up, in its 23 steps. Called once, before the window is first shown.
     void Form_Load();
-    /// Ends the program at once with the run's status (closing the window does this).
-    [[noreturn]] void Form_Unload();
+    /// Ends the program at once with the run's status (closing the window does this); it does not
+    /// return in the program.
+    virtual void Form_Unload();
     /// How the run ends when the window closes (0, no reason, unless the publication says otherwise).
     void setRunOutcome(int status, const QString& reason);
     int runStatus() const { return m_runStatus; }
     /// Ends an unattended run after its load: with the publication's outcome, or, when none was given,
-    /// as ended without publishing, saying why.
-    [[noreturn]] void endUnattendedRun();
+    /// as ended without publishing, saying why (through Form_Unload).
+    void endUnattendedRun();
 
     // ---- public procedures ----------------------------------------------------------------------------
     /// Shows the publishing controls of the current mode (web catalogue or not).
