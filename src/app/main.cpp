@@ -1,4 +1,5 @@
 #include "core/ui/CoreWindows.h"
+#include "core/ui/frmAcceso.h"
 #include "db/ui/frmReconectar.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/ui/InstallLookupDialogs.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
     installCoreWindows();
     installLookupService();
     installLookupDialogs();
+    // Only a person can answer the connection dialog.
+    if (!unattended)
+        installAccessDialog();
 
     // The start-up (connection and login) is not built yet, so the publication window cannot open.
     std::fputs("EM_Tavelin: el arranque (conexion y acceso) todavia no esta construido; no se publico nada.\n", stderr);
