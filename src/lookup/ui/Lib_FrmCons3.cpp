@@ -2,6 +2,7 @@
 
 #include "LookupModal.h"
 #include "core/ConfigStore.h"
+#include "core/ProgramLauncher.h"
 #include "core/TratamientoErrores.h"
 #include "db/DB_Dll.h"
 #include "db/SessionVariables.h"
@@ -15,6 +16,7 @@
 #include "platform/recordset/Connection.h"
 #include "platform/util/Clock.h"
 #include "platform/util/ProgramFolder.h"
+#include "platform/util/RunMode.h"
 #include "platform/util/TextRules.h"
 #include "platform/util/Twips.h"
 
@@ -142,8 +144,6 @@ QString typedText(const QKeyEvent* e) {
     return t;
 }
 
-void launchMaintenanceProgram(const QString&, const QString&) {}
-
 int px(double twips) {
     return twipsToPixels(static_cast<int>(std::lround(twips)));
 }
@@ -183,8 +183,8 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    const auto button = [](QWidget* parent, const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, parent);
+    const auto button = [](QWidget* owner, const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, owner);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
         return b;
@@ -884,8 +884,10 @@ void Lib_FrmCons3::CmdNueva_Click() {
 }
 
 void Lib_FrmCons3::CmdNuevo_Click() {
-    const LookupStatements::Maintenance m = LookupStatements::maintenanceProgram(TablaConsulta);
-    launchMaintenanceProgram(m.entry, m.parameter);
+    // The table's maintenance program of the suite; the dialog stays open and the list as it is.
+    LookupStatements::Maintenance m = LookupStatements::maintenanceProgram(TablaConsulta);
+    int32_t process = 0;
+    MenuExes(m.entry, m.parameter, process);
 }
 
 void Lib_FrmCons3::CmdTodos_Click() {
@@ -927,5 +929,5 @@ void Lib_FrmCons3::reportShortage() {
 }
 
 void installListLookupDialog() {
-    ListLookupDialog::setFactory([] { return std::make_unique<Lib_FrmCons3>(); });
+    ListLookupDialog::seam().setFactory([] { return std::make_unique<Lib_FrmCons3>(); });
 }
