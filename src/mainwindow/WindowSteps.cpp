@@ -5,32 +5,12 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/util/Clock.h"
 #include "platform/util/ErrorLog.h"
+#include "platform/util/RunMode.h"
 #include "platform/util/RuntimeError.h"
 
-#include <cstdio>
 #include <exception>
 
-namespace {
-
-void logLine(const QString& routine, const QString& text, const QString& end) {
-    const QString folder = carpetaLogErrores();
-    if (!folder.isEmpty())
-        errorlog::append(
-            folder + QString::fromLatin1(errorlog::FileName),
-            errorlog::formatLine(Clock::instance().now(), QStringLiteral("- ") + routine, text, end, QString()));
-}
-
-void report(int status, const QString& routine, const QString& reason) {
-    const QString text = reason + QStringLiteral(" (estado de salida %1)").arg(status);
-    logLine(routine, text, QStringLiteral("Fin del programa"));
-    const QByteArray out = (QStringLiteral("EM_Tavelin: ") + text + u'\n').toUtf8();
-    std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stderr);
-    std::fflush(stderr);
-}
-
-} // namespace
-
-bool runWindowStep(const QString& routine, int unattendedStatus, const std::function<void()>& body) {
+bool runWindowStep(const QString& routine, ExitStatus unattendedStatus, const std::function<void()>& body) {
     ErrorInfo failure;
     try {
         body();
@@ -43,16 +23,14 @@ bool runWindowStep(const QString& routine, int unattendedStatus, const std::func
     gDisplay().CartelCerrar();
     TratamientoErrores(failure, Variant(mb::OkOnly + mb::Critical), Variant(routine));
     if (runmode::unattended())
-        endProgram(unattendedStatus, routine, errorlog::errorMessage(failure.number, failure.description));
+        endProcess(unattendedStatus, routine, errorlog::errorMessage(failure.number, failure.description));
     return false;
 }
 
 void logWindowFailure(const QString& routine, const QString& message) {
-    logLine(routine, message, QString());
-}
-
-void endProgram(int status, const QString& routine, const QString& reason) {
-    if (!reason.isEmpty())
-        report(status, routine, reason);
-    terminateProcess(status);
+    const QString folder = errorLogFolder();
+    if (!folder.isEmpty())
+        errorlog::append(folder + QString::fromLatin1(errorlog::FileName),
+                         errorlog::formatLine(Clock::instance().now(), QStringLiteral("- ") + routine, message,
+                                              QString(), QString()));
 }

@@ -377,16 +377,16 @@ namespace {
 class RecordingBannerWindow : public BusyBannerWindow {
 public:
     explicit RecordingBannerWindow(bool* up) : m_up(up) {}
-    void setTitulo(const QString&) override {}
-    void setLinea(int, const QString&) override {}
-    void setCancelarVisible(bool) override {}
-    bool cancelarPedido() const override { return false; }
-    void iniciarAnimacion() override {}
-    void detenerAnimacion() override {}
-    void mostrar() override { *m_up = true; }
-    void refrescar() override {}
-    void setSiempreVisible(bool) override {}
-    void descargar() override { *m_up = false; }
+    void setTitle(const QString&) override {}
+    void setLine(int, const QString&) override {}
+    void setCancelVisible(bool) override {}
+    bool cancelRequested() const override { return false; }
+    void startAnimation() override {}
+    void stopAnimation() override {}
+    void showWindow() override { *m_up = true; }
+    void refreshWindow() override {}
+    void setAlwaysOnTop(bool) override {}
+    void unloadWindow() override { *m_up = false; }
 
 private:
     bool* m_up;
@@ -397,12 +397,12 @@ TEST_F(MainWindowTest, AFailureInTheLoadLeavesAUsableWindow) {
     erp(QStringLiteral("ALTER TABLE V_TA_TPV DROP COLUMN Server"));
     erp(QStringLiteral("INSERT INTO V_TA_TPV (CODIGO, Puerto) VALUES ('9999', '3306')"));
     bool bannerUp = false;
-    BusyBannerWindow::setFactory([&bannerUp] { return std::make_unique<RecordingBannerWindow>(&bannerUp); });
+    BusyBannerWindow::seam().setFactory([&bannerUp] { return std::make_unique<RecordingBannerWindow>(&bannerUp); });
     gDisplay().CartelInicio(QStringLiteral("Iniciando"), false);
     ASSERT_TRUE(bannerUp);
     prompts().answer(mb::Ok);
     RecordingForm& f = load(QStringLiteral("15"));
-    BusyBannerWindow::setFactory(nullptr);
+    BusyBannerWindow::seam().setFactory(nullptr);
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_TRUE(prompts().records()[0].text.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error (")));
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Form_Load")));
@@ -415,7 +415,7 @@ TEST_F(MainWindowTest, AFailureInTheLoadLeavesAUsableWindow) {
 }
 
 TEST_F(MainWindowTest, AnUnattendedRunEndsWithItsReason) {
-    runmode::setUnattended(true);
+    runmode::set(RunMode::Unattended);
     // A failure in the load: start-up failed.
     erp(QStringLiteral("ALTER TABLE V_TA_TPV DROP COLUMN Server"));
     erp(QStringLiteral("INSERT INTO V_TA_TPV (CODIGO, Puerto) VALUES ('9999', '3306')"));
@@ -427,11 +427,11 @@ TEST_F(MainWindowTest, AnUnattendedRunEndsWithItsReason) {
         EXPECT_EQ(end.exitCode, 2);
     }
     EXPECT_TRUE(errorLog().contains(QStringLiteral("(estado de salida 2)")));
-    runmode::setUnattended(false);
+    runmode::set(RunMode::Interactive);
 }
 
 TEST_F(MainWindowTest, AnUnattendedRunWithoutThePublicationEndsWithoutPublishing) {
-    runmode::setUnattended(true);
+    runmode::set(RunMode::Unattended);
     FrmSubirWeb::Startup startup{QStringLiteral("EM_Tavelin"),
                                  [] { gParametroAdicional = QStringLiteral("15|AUTOMATICO"); }};
     FrmSubirWeb f(startup);
@@ -443,7 +443,7 @@ TEST_F(MainWindowTest, AnUnattendedRunWithoutThePublicationEndsWithoutPublishing
         EXPECT_EQ(end.exitCode, 3);
     }
     EXPECT_TRUE(errorLog().contains(QStringLiteral("no se publico nada. (estado de salida 3)")));
-    runmode::setUnattended(false);
+    runmode::set(RunMode::Interactive);
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsTheProgram) {

@@ -16,6 +16,8 @@
 #include "platform/korvex/ClsCampos.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/util/ProgramFolder.h"
+#include "platform/util/RunMode.h"
+#include "platform/util/Terminate.h"
 #include "platform/util/TextRules.h"
 #include "publisher/WebStoreRow.h"
 
@@ -98,12 +100,12 @@ void FrmSubirWeb::setCampo(const QString& key, const QString& text) {
 // ---- wiring ---------------------------------------------------------------------------------------
 
 void FrmSubirWeb::handler(const char* routine, const std::function<void()>& body) {
-    runWindowStep(QLatin1String(routine), exitstatus::EndedForReason, body);
+    runWindowStep(QLatin1String(routine), ExitStatus::EndedForReason, body);
 }
 
 void FrmSubirWeb::connectHandlers() {
     connect(CmdPublicar, &QPushButton::clicked, this, [this] {
-        runWindowStep(QStringLiteral("CmdPublicar_Click"), exitstatus::NotPublished, [this] { CmdPublicar_Click(); });
+        runWindowStep(QStringLiteral("CmdPublicar_Click"), ExitStatus::NotPublished, [this] { CmdPublicar_Click(); });
     });
     connect(cmdSalir, &QPushButton::clicked, this, [this] { close(); });
     connect(CmdGuardar, &QPushButton::clicked, this,
@@ -180,9 +182,9 @@ bool FrmSubirWeb::eventFilter(QObject* watched, QEvent* event) {
 // ---- start and end --------------------------------------------------------------------------------
 
 void FrmSubirWeb::Form_Load() {
-    const bool loaded = runWindowStep(QStringLiteral("Form_Load"), exitstatus::StartupFailed, [this] { loadSteps(); });
+    const bool loaded = runWindowStep(QStringLiteral("Form_Load"), ExitStatus::StartupFailed, [this] { loadSteps(); });
     if (loaded && Automatico)
-        runWindowStep(QStringLiteral("CmdPublicar_Click"), exitstatus::NotPublished, [this] { CmdPublicar_Click(); });
+        runWindowStep(QStringLiteral("CmdPublicar_Click"), ExitStatus::NotPublished, [this] { CmdPublicar_Click(); });
 }
 
 void FrmSubirWeb::loadSteps() {
@@ -277,10 +279,12 @@ void FrmSubirWeb::resizeEvent(QResizeEvent* event) {
 }
 
 void FrmSubirWeb::Form_Unload() {
-    endProgram(m_runStatus, QStringLiteral("Form_Unload"), m_runReason);
+    if (m_runStatus == ExitStatus::Published && m_runReason.isEmpty())
+        terminateProcess(static_cast<int>(ExitStatus::Published));
+    endProcess(m_runStatus, QStringLiteral("Form_Unload"), m_runReason);
 }
 
-void FrmSubirWeb::setRunOutcome(int status, const QString& reason) {
+void FrmSubirWeb::setRunOutcome(ExitStatus status, const QString& reason) {
     m_runStatus = status;
     m_runReason = reason;
     m_outcomeSet = true;
@@ -288,26 +292,11 @@ void FrmSubirWeb::setRunOutcome(int status, const QString& reason) {
 
 void FrmSubirWeb::endUnattendedRun() {
     if (!m_outcomeSet)
-        setRunOutcome(exitstatus::EndedForReason,
+        setRunOutcome(ExitStatus::EndedForReason,
                       Automatico ? QStringLiteral("La ejecucion desatendida termino sin publicar el catalogo.")
                                  : QStringLiteral("La ejecucion desatendida no indico |AUTOMATICO en "
                                                   "@ParametroAdicional: no se publico nada."));
     Form_Unload();
-}
-
-// ---- entry points of the publication --------------------------------------------------------------
-
-void FrmSubirWeb::GeneraLink(bool) {
-    // The public link is not made in this version: the link box keeps what it holds.
-}
-
-void FrmSubirWeb::CmdPublicar_Click() {
-    const QString reason =
-        QStringLiteral("La publicacion del catalogo todavia no esta disponible en esta version: no se publico nada.");
-    if (runmode::unattended())
-        setRunOutcome(exitstatus::EndedForReason, reason);
-    else
-        msgBox(reason, mb::Exclamation, QStringLiteral("Atencion"));
 }
 
 // ---- settings tab ---------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ProcessEnd.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -67,11 +69,12 @@ public:
     /// Ends the program at once with the run's status (closing the window does this); it does not
     /// return in the program.
     virtual void Form_Unload();
-    /// How the run ends when the window closes (0, no reason, unless the publication says otherwise).
-    void setRunOutcome(int status, const QString& reason);
-    int runStatus() const { return m_runStatus; }
-    /// Ends an unattended run after its load: with the publication's outcome, or, when none was given,
-    /// as ended without publishing, saying why (through Form_Unload).
+    /// How the run ends when the window closes: the publication sets it (Published, no reason, until
+    /// then). A status other than Published goes to the error log and standard error with its reason.
+    void setRunOutcome(ExitStatus status, const QString& reason);
+    ExitStatus runStatus() const { return m_runStatus; }
+    /// Ends an unattended run after its load: with the outcome the publication set, or, when none was
+    /// set, as ended without publishing, saying why (through Form_Unload).
     void endUnattendedRun();
 
     // ---- public procedures ----------------------------------------------------------------------------
@@ -191,7 +194,7 @@ private:
 
     Startup m_startup;
     std::map<int, QLineEdit*> m_txtFields;
-    int m_runStatus = 0;
+    ExitStatus m_runStatus = ExitStatus::Published;
     QString m_runReason;
     bool m_outcomeSet = false;
 };

@@ -244,9 +244,9 @@ void FrmSubirWeb::buildSettingsTab(QWidget* page) {
     chkCfgCatalogoWeb = checkBox(page, QStringLiteral("chkCfgCatalogoWeb"),
                                  QStringLiteral("Configurar catalogo en web"), QRect(310, 148, 300, 20));
     FrmCatalogoWeb = frame(page, QStringLiteral("FrmCatalogoWeb"), QStringLiteral("Configurar Catalogo web"),
-                           QRect(304, 170, 340, 214));
+                           QRect(300, 170, 348, 214));
     FrmCatalogoWeb->hide();
-    Frame2 = frame(FrmCatalogoWeb, QStringLiteral("Frame2"), QStringLiteral("Datos:"), QRect(4, 16, 332, 166));
+    Frame2 = frame(FrmCatalogoWeb, QStringLiteral("Frame2"), QStringLiteral("Datos:"), QRect(4, 16, 340, 166));
     addRows(Frame2, {
                         {"lblLabels_3", "Nombre Visible: ", 15, "CATALOGOS-NOMBRE-PUBLICO", 100, QRect(8, 20, 100, 20),
                          QRect(110, 18, 214, 22)},
@@ -260,13 +260,13 @@ void FrmSubirWeb::buildSettingsTab(QWidget* page) {
         campo(QLatin1String(key))->setEnabled(false);
     chkCfgQrPredeterminado =
         checkBox(Frame2, QStringLiteral("chkCfgQrPredeterminado"),
-                 QStringLiteral("Habilitar uso de Catalogo predeterminado en el QR"), QRect(8, 112, 322, 20));
+                 QStringLiteral("Habilitar uso de Catalogo predeterminado en el QR"), QRect(4, 112, 334, 20));
     cmdEditar =
         button(Frame2, QStringLiteral("cmdEditar"), QStringLiteral("Habilitar edicion"), QRect(8, 136, 140, 24));
     cmdGrabar = button(Frame2, QStringLiteral("cmdGrabar"), QStringLiteral("Grabar"), QRect(224, 136, 100, 24));
     cmdGenerarScriptImagenes =
         button(FrmCatalogoWeb, QStringLiteral("cmdGenerarScriptImagenes"),
-               QStringLiteral("Generar script / bat para subir imagenes"), QRect(4, 184, 332, 26));
+               QStringLiteral("Generar script / bat para subir imagenes"), QRect(4, 184, 340, 26));
 
     label(page, QStringLiteral("Label14"), QStringLiteral("Los pedidos seran enviados al correo "),
           QRect(310, 394, 300, 20), false);
