@@ -38,8 +38,7 @@ int main(int argc, char** argv) {
     if (mode.runMode == RunMode::Interactive)
         installAccessDialog();
 
-    // The publication window is not built yet.
-    std::fputs("EM_Tavelin: la ventana de publicacion del catalogo todavia no esta construida; no se publico nada.\n",
-               stderr);
+    // The start-up (connection and login) is not built yet, so the publication window cannot open.
+    std::fputs("EM_Tavelin: el arranque (conexion y acceso) todavia no esta construido; no se publico nada.\n", stderr);
     return 2;
 }

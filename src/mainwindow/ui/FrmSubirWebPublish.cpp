@@ -131,13 +131,13 @@ void FrmSubirWeb::CmdPublicar_Click() {
     }
     switch (outcome.end) {
     case PublicationEnd::Published:
-        setRunOutcome(exitstatus::Published, QString());
+        setRunOutcome(ExitStatus::Published, QString());
         break;
     case PublicationEnd::NotPublished:
-        setRunOutcome(exitstatus::NotPublished, outcome.reason);
+        setRunOutcome(ExitStatus::NotPublished, outcome.reason);
         break;
     case PublicationEnd::NotStarted:
-        setRunOutcome(exitstatus::EndedForReason, outcome.reason);
+        setRunOutcome(ExitStatus::EndedForReason, outcome.reason);
         break;
     }
     cmdSalir_Click();
