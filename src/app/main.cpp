@@ -1,3 +1,6 @@
+#include "core/Globals.h"
+#include "core/ProcessEnd.h"
+#include "core/VerificaConexion.h"
 #include "core/ui/CoreWindows.h"
 #include "db/ui/frmReconectar.h"
 #include "lookup/Lib_ClsCons3.h"
@@ -5,7 +8,6 @@
 #include "platform/prompt_ui/QtPrompter.h"
 
 #include <QApplication>
-#include <cstdio>
 
 // The executable stays thin: it picks the run mode and the prompt face and hands over to the
 // libraries.
@@ -31,8 +33,13 @@ int main(int argc, char** argv) {
     installCoreWindows();
     installLookupService();
 
+    // What the publication window's load does first; every failure ends the process there.
+    gProcessCommandLine = commandLine;
+    VerificaConexion(false, QString(), QString(), 3);
+
     // The publication window is not built yet.
-    std::fputs("EM_Tavelin: la ventana de publicacion del catalogo todavia no esta construida; no se publico nada.\n",
-               stderr);
-    return 2;
+    reportProcessEnd(ExitStatus::EndedForReason, QStringLiteral("EM_Tavelin"),
+                     QStringLiteral("la ventana de publicacion del catalogo todavia no esta construida; no se publico "
+                                    "nada."));
+    return static_cast<int>(ExitStatus::EndedForReason);
 }

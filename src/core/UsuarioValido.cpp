@@ -73,7 +73,11 @@ LoginOutcome checkLogin() {
     for (int attempt = 1; attempt <= Attempts; ++attempt) {
         AccessDialog::Values values{db.gDBName, db.gServidor, gUsuarioSistema, gClaveSistema, 0};
         AccessDialog* dialog = AccessDialog::current();
-        if (!dialog || !dialog->showModal(values))
+        if (!dialog)
+            endLogin(QStringLiteral("El usuario %1 no pudo ingresar a la base de datos %2, y en una ejecucion "
+                                    "automatica nadie puede escribir otro.")
+                         .arg(gUsuarioSistema, db.gDBName));
+        if (!dialog->showModal(values))
             endLogin(QStringLiteral("Se cancelo el ingreso del usuario %1 a la base de datos %2.")
                          .arg(gUsuarioSistema, db.gDBName));
         // What the operator confirmed is the user and password from here on.

@@ -3,7 +3,9 @@
 #include "SampleErp.h"
 #include "TestSupport.h"
 
+#include "core/Dll_Display.h"
 #include "core/Globals.h"
+#include "core/LookupService.h"
 #include "db/AccessDialog.h"
 #include "db/DB_Dll.h"
 #include "platform/recordset/Connection.h"
@@ -38,6 +40,9 @@ public:
         if (!answer)
             return false;
         values = *answer;
+        // As the real dialog does when the operator confirms.
+        gUsuarioSistema = values.TxtUserId;
+        gClaveSistema = values.TxtUserPassword;
         return true;
     }
     void hide() override {}
@@ -64,12 +69,15 @@ protected:
         ASSERT_TRUE(QFile::copy(sample + QStringLiteral("/home/EM_Tavelin.conf"), path("EM_Tavelin.conf")));
         ProgramSettings::instance().setDefaultsPath(QStringLiteral(EM_TAVELIN_DEFAULTS_FILE));
         resetSession();
+        LookupService::setFactory(nullptr);
         m_previousDialog = AccessDialog::install(std::make_unique<ScriptedAccessDialog>(&m_dialog));
     }
 
     void TearDown() override {
         AccessDialog::install(std::move(m_previousDialog));
         EXPECT_EQ(m_dialog.unscripted, 0) << "the login dialog was shown without a scripted answer";
+        gDisplay().CartelCerrar();
+        LookupService::setFactory(nullptr);
         resetSession();
         ProgramSettings::instance().setDefaultsPath(QString());
         PromptTest::TearDown();

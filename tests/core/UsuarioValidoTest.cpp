@@ -162,6 +162,7 @@ TEST_F(UsuarioValidoTest, CancellingOrHavingNobodyToAskEndsWithoutAnotherBox) {
     }
     EXPECT_EQ(failedAttemptRows(), 0);
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Se cancelo el ingreso")));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("nadie puede escribir otro")));
 }
 
 } // namespace
