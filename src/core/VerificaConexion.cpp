@@ -16,6 +16,7 @@
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/korvex/ClsIni.h"
 #include "platform/recordset/Connection.h"
+#include "platform/recordset/ConnectionText.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/ProgramSettings.h"
@@ -153,8 +154,8 @@ Step Startup::runStep(Step step) {
             gSeccionIni = gSeccionIni.left(SectionLength);
         break;
     case Step::FlatToolbars:
-        gFlatToolbars =
-            vb::val(ClsIni::instance().ObtenerValorIni(IniFile, gSeccionIni, QStringLiteral("FlatToolbars"), "1"));
+        gFlatToolbars = vb::val(ClsIni::instance().ObtenerValorIni(IniFile, gSeccionIni, QStringLiteral("FlatToolbars"),
+                                                                   QStringLiteral("1")));
         break;
     case Step::AlreadyOpen:
         if (db.gOpenFlag)
@@ -172,9 +173,12 @@ Step Startup::runStep(Step step) {
     case Step::Oracle:
         if (!vb::trim(m_server).isEmpty() && vb::trim(m_server).startsWith(u'#')) {
             m_server.remove(m_server.indexOf(u'#'), 1);
-            if (m_connString.isEmpty())
-                m_connString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + m_database +
-                               QStringLiteral(";User Id=") + m_user + QStringLiteral(";Password=") + m_password + u';';
+            if (m_connString.isEmpty()) {
+                const auto value = [](const QString& v) { return ConnectionText::textValue(v); };
+                m_connString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + value(m_database) +
+                               QStringLiteral(";User Id=") + value(m_user) + QStringLiteral(";Password=") +
+                               value(m_password) + u';';
+            }
         }
         break;
     case Step::ConnectionParameters: {
