@@ -72,7 +72,8 @@ LoginOutcome checkLogin() {
     DB_Dll& db = gDB();
     for (int attempt = 1; attempt <= Attempts; ++attempt) {
         AccessDialog::Values values{db.gDBName, db.gServidor, gUsuarioSistema, gClaveSistema, 0};
-        AccessDialog* dialog = AccessDialog::current();
+        // A run without a person never shows the dialog.
+        AccessDialog* dialog = runmode::unattended() ? nullptr : AccessDialog::current();
         if (!dialog)
             endLogin(QStringLiteral("El usuario %1 no pudo ingresar a la base de datos %2, y en una ejecucion "
                                     "automatica nadie puede escribir otro.")

@@ -145,20 +145,17 @@ TEST_F(UsuarioValidoTest, ADialogNamingAnotherDatabaseAsksToConnectThere) {
 
 TEST_F(UsuarioValidoTest, CancellingOrHavingNobodyToAskEndsWithoutAnotherBox) {
     for (const bool unattended : {false, true}) {
-        SCOPED_TRACE(unattended ? "no dialog" : "cancelled");
+        SCOPED_TRACE(unattended ? "unattended" : "cancelled");
         gUsuarioSistema = Supervisor;
         gClaveSistema = QStringLiteral("mal");
-        std::unique_ptr<AccessDialog> kept;
-        if (unattended)
-            kept = AccessDialog::install(nullptr);
-        else
+        // Unattended, the dialog is there but never shown.
+        runmode::setUnattended(unattended);
+        if (!unattended)
             dialog().answers.push_back(std::nullopt);
         prompts().answer(mb::Ok);
         const size_t before = prompts().records().size();
         EXPECT_THROW(checkLogin(), TerminateCalled);
         EXPECT_EQ(prompts().records().size(), before + 1);
-        if (kept)
-            AccessDialog::install(std::move(kept));
     }
     EXPECT_EQ(failedAttemptRows(), 0);
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Se cancelo el ingreso")));

@@ -189,7 +189,6 @@ TEST_F(VerificaConexionTest, ThePasswordMarkerAndTheDatabasesOwnLoginNeedTheSqlP
 }
 
 TEST_F(VerificaConexionTest, TheScheduledTasksLineLogsInAsTheDatabase) {
-    AccessDialog::install(nullptr);
     runmode::setUnattended(true);
     start(QStringLiteral(" @server=%1; @dbname=DEMO;@usuario=DEMO; @Password=DEMO; @ParametroAdicional=12|AUTOMATICO; "
                          "orvo@  ")
