@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (optimised) and runs them:
-#   bash scripts/bench.sh [rows]           both benchmarks (rows: of the recordset benchmark)
-#   bash scripts/bench.sh sqltext [budget] how the SQL text work grows with size (no servers needed)
-#   bash scripts/bench.sh recordset [rows] the database layer against the private MariaDB and its client
-# The recordset benchmark starts the private servers and stops them again.
+#   bash scripts/bench.sh [rows]             every benchmark (rows: of the recordset benchmark)
+#   bash scripts/bench.sh sqltext [budget]   how the SQL text work grows with size (no servers needed)
+#   bash scripts/bench.sh recordset [rows]   the database layer against the private MariaDB and its client
+#   bash scripts/bench.sh upload [articles]  a full web shop upload of the sample ERP (20,000 articles) against
+#                                            the mariadb client loading the same rows, and one INSERT per row
+# The benchmarks that need a database start the private servers and stop them again.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BENCH_BUILD_DIR:-$root/build-bench}"
 which="all"
-if [ $# -gt 0 ] && { [ "$1" = sqltext ] || [ "$1" = recordset ]; }; then
+if [ $# -gt 0 ] && { [ "$1" = sqltext ] || [ "$1" = recordset ] || [ "$1" = upload ]; }; then
   which="$1"
   shift
 fi
 
 bash "$root/scripts/install.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEM_TAVELIN_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_recordset bench_sql_text
+cmake --build "$build" -j "$(nproc)" --target bench_recordset bench_sql_text bench_upload
 
 if [ "$which" = sqltext ]; then
   "$build/bench/bench_sql_text" "$@"
@@ -27,5 +29,12 @@ if [ "$which" != sqltext ]; then
   source "$root/scripts/servers.sh"
   trap servers_stop EXIT
   servers_start "$build/servers"
-  "$build/bench/bench_recordset" "$@"
+  if [ "$which" = recordset ] || [ "$which" = all ]; then
+    "$build/bench/bench_recordset" "$@"
+  fi
+  if [ "$which" = upload ]; then
+    "$build/bench/bench_upload" "$@"
+  elif [ "$which" = all ]; then
+    "$build/bench/bench_upload"
+  fi
 fi

@@ -4,6 +4,7 @@
 #include "core/ui/CoreWindows.h"
 #include "db/ui/frmReconectar.h"
 #include "lookup/Lib_ClsCons3.h"
+#include "lookup/ui/InstallLookupDialogs.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/prompt_ui/QtPrompter.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     installReconnectWindow();
     installCoreWindows();
     installLookupService();
+    installLookupDialogs();
 
     // What the publication window's load does first; every failure ends the process there.
     gProcessCommandLine = commandLine;

@@ -29,11 +29,27 @@ QString dateText(const QDateTime& d, SqlDialect dialect) {
                                                    : QStringLiteral("yyyyMMdd HH:mm:ss"));
 }
 
-QString escapeText(QString body, SqlDialect dialect) {
-    if (dialect == SqlDialect::MySql)
-        body.replace(u'\\', QStringLiteral("\\\\"));
-    body.replace(u'\'', QStringLiteral("''"));
-    return body;
+/// The text between single quotes, a quote inside doubled (and for MySQL a backslash too). Built in one
+/// piece: it runs for every text value of every row the web upload sends.
+QString quotedText(const QString& body, SqlDialect dialect) {
+    const bool mysql = dialect == SqlDialect::MySql;
+    qsizetype extra = 0;
+    for (const QChar c : body)
+        extra += c == u'\'' || (mysql && c == u'\\');
+    QString out;
+    out.reserve(body.size() + extra + 2);
+    out += u'\'';
+    if (extra == 0) {
+        out += body;
+    } else {
+        for (const QChar c : body) {
+            if (c == u'\'' || (mysql && c == u'\\'))
+                out += c;
+            out += c;
+        }
+    }
+    out += u'\'';
+    return out;
 }
 
 } // namespace
@@ -62,25 +78,17 @@ SqlDialect DB_Dll::connectionDialect() const {
 QString DB_Dll::SQLValue(const Variant& valor, const QString& Tipo, SqlDialect dialect) const {
     if (dialect == SqlDialect::Default)
         dialect = connectionDialect();
-    Variant value = valor;
-    QString quote;
-    if (Tipo == QStringLiteral("@")) {
-        if (value.isNull())
-            value = Variant(0);
+    if (Tipo == QLatin1String("@")) {
+        const Variant value = valor.isNull() ? Variant(0) : valor;
         const QString text =
             value.type() == Variant::Type::Date ? dateText(value.dateValue(), dialect) : value.toString();
         // Currency::toString always writes "." and no grouping, so the locale never reaches SQL.
-        value = Variant(ClsHerramientas::instance().ValorNumerico(text).toString());
-    } else if (Tipo == QStringLiteral("'")) {
-        quote = QStringLiteral("'");
+        return ClsHerramientas::instance().ValorNumerico(text).toString();
     }
-    if (value.isNull())
+    if (valor.isNull())
         return QStringLiteral("NULL");
-
-    QString body = value.type() == Variant::Type::Date ? dateText(value.dateValue(), dialect) : value.toString();
-    if (!quote.isEmpty())
-        body = escapeText(body, dialect);
-    return quote + body + quote;
+    const QString body = valor.type() == Variant::Type::Date ? dateText(valor.dateValue(), dialect) : valor.toString();
+    return Tipo == QLatin1String("'") ? quotedText(body, dialect) : body;
 }
 
 QString DB_Dll::SQLValue2(const Variant& valor, const QString& Tipo, SqlDialect dialect) const {

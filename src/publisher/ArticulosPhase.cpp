@@ -1,5 +1,6 @@
 #include "ArticulosPhase.h"
 
+#include "RowValues.h"
 #include "UploadRun.h"
 #include "WebLiterals.h"
 #include "WebTableWriter.h"
@@ -58,22 +59,25 @@ PhaseEnd ArticulosPhase::run(UploadRun& run) {
                 const QString what = QStringLiteral("articulos ") + code;
                 run.step(
                     [&] {
-                        QString values = u'(' + webText(Variant(code)) + u',' +
-                                         webText(Variant(valueText(rows.value(c[Descripcion])) + u' ' +
-                                                         valueText(rows.value(c[Presentacion])))) +
-                                         u',' + webText(Variant(vb::ltrim(valueText(rows.value(c[Rubro]))))) +
-                                         QStringLiteral(",0,0,") + webText(Variant(valueText(rows.value(c[Exento]))));
-                        QString price8;
+                        RowValues values;
+                        values.text(code)
+                            .text(valueText(rows.value(c[Descripcion])) + u' ' + valueText(rows.value(c[Presentacion])))
+                            .text(vb::ltrim(valueText(rows.value(c[Rubro]))))
+                            .literal(QStringLiteral("0"))
+                            .literal(QStringLiteral("0"))
+                            .text(valueText(rows.value(c[Exento])));
+                        Currency price8;
                         for (int k = 0; k < 8; ++k) {
-                            const QString p = webNumber(valueNumber(rows.value(c[Precio1 + k])));
-                            values += u',' + p;
-                            price8 = p;
+                            price8 = valueNumber(rows.value(c[Precio1 + k]));
+                            values.number(price8);
                         }
-                        values += u',' + price8 + u',' + price8 + QStringLiteral(",''");
-                        values += u',' + webNumber(valueNumber(rows.value(c[Cantidad])));
-                        values += u',' + webText(Variant(valueText(rows.value(c[Fecha]))));
-                        values += u',' + webText(Variant(valueText(rows.value(c[Barra])))) + u')';
-                        table.add(values, what);
+                        values.number(price8)
+                            .number(price8)
+                            .literal(QStringLiteral("''"))
+                            .number(valueNumber(rows.value(c[Cantidad])))
+                            .text(valueText(rows.value(c[Fecha])))
+                            .text(valueText(rows.value(c[Barra])));
+                        table.add(values.finish(), what);
                     },
                     what);
                 // Every article read names its category, sent or not (each category once).

@@ -1,5 +1,6 @@
 #include "ClientesPhase.h"
 
+#include "RowValues.h"
 #include "UploadRun.h"
 #include "WebLiterals.h"
 #include "WebTableWriter.h"
@@ -83,25 +84,24 @@ PhaseEnd ClientesPhase::run(UploadRun& run) {
                 const QString what = QStringLiteral("clientes ") + code;
                 run.step(
                     [&] {
-                        QString values(u'(');
+                        RowValues values;
                         for (size_t i = 0; i < std::size(Columns); ++i) {
                             const Variant& v = rows.value(c[i]);
                             switch (Columns[i].kind) {
                             case Kind::Text:
-                                values += webText(Variant(valueText(v)));
+                                values.text(valueText(v));
                                 break;
                             case Kind::Normalised:
-                                values += webText(Variant(tools.NormalizarTexto(valueText(v))));
+                                values.text(tools.NormalizarTexto(valueText(v)));
                                 break;
                             case Kind::Number:
-                                values += webNumber(valueNumber(v));
+                                values.number(valueNumber(v));
                                 break;
                             }
-                            values += u',';
                         }
                         // The password goes as the ERP keeps it: the shop's sign-in compares it so.
-                        values += QStringLiteral("'',") + webText(Variant(valueText(rows.value(c.back())))) + u')';
-                        table.add(values, what);
+                        values.literal(QStringLiteral("''")).text(valueText(rows.value(c.back())));
+                        table.add(values.finish(), what);
                     },
                     what);
             }

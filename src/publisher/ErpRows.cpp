@@ -9,25 +9,29 @@ void ErpRows::append(Recordset& rs) {
         const Fields fields = rs.fields();
         for (int i = 0; i < fields.count(); ++i)
             m_columns << fields.item(i).name();
+        m_byColumn.resize(m_columns.size());
     }
     if (rs.eof())
         return;
-    // GetRows gives [field][row]; the run walks rows.
-    const std::vector<std::vector<Variant>> byField = rs.getRows();
-    const size_t rows = byField.empty() ? 0 : byField.front().size();
-    m_rows.reserve(m_rows.size() + rows);
-    for (size_t r = 0; r < rows; ++r) {
-        std::vector<Variant> row;
-        row.reserve(byField.size());
-        for (const auto& field : byField)
-            row.push_back(field[r]);
-        m_rows.push_back(std::move(row));
+    std::vector<std::vector<Variant>> byColumn = rs.getRows();
+    if (byColumn.size() != m_byColumn.size())
+        throw RuntimeError(adoerr::InvalidArgument, QStringLiteral("The parts of one statement give other columns."),
+                           QStringLiteral("ADODB.Recordset"));
+    const long rows = byColumn.empty() ? 0 : static_cast<long>(byColumn.front().size());
+    for (size_t c = 0; c < byColumn.size(); ++c) {
+        if (m_byColumn[c].empty())
+            m_byColumn[c] = std::move(byColumn[c]);
+        else
+            m_byColumn[c].insert(m_byColumn[c].end(), std::make_move_iterator(byColumn[c].begin()),
+                                 std::make_move_iterator(byColumn[c].end()));
     }
+    m_count += rows;
 }
 
 void ErpRows::clear() {
     m_columns.clear();
-    m_rows.clear();
+    m_byColumn.clear();
+    m_count = 0;
     m_current = 0;
 }
 

@@ -19,16 +19,17 @@ public:
     /// Index of a column by name (letter case ignored); raises run-time error 3265 when there is none.
     int column(const QString& name) const;
     bool hasColumn(const QString& name) const;
-    long count() const { return static_cast<long>(m_rows.size()); }
+    long count() const { return m_count; }
     /// 1-based position of the current row.
     long position() const { return m_current + 1; }
     bool atEnd() const { return m_current >= count(); }
     void next() { ++m_current; }
     /// The current row's value of a column (Null as the database gave it).
-    const Variant& value(int column) const { return m_rows[m_current][column]; }
+    const Variant& value(int column) const { return m_byColumn[column][m_current]; }
 
 private:
     QStringList m_columns;
-    std::vector<std::vector<Variant>> m_rows;
+    std::vector<std::vector<Variant>> m_byColumn; ///< [column][row], as GetRows gives them
+    long m_count = 0;
     long m_current = 0;
 };

@@ -1,6 +1,7 @@
 #include "PreciosPhase.h"
 
 #include "BusyBanner.h"
+#include "RowValues.h"
 #include "UploadRun.h"
 #include "WebLiterals.h"
 #include "WebTableWriter.h"
@@ -68,16 +69,15 @@ PhaseEnd PreciosPhase::run(UploadRun& run) {
                     [&] {
                         const Currency rate = valueNumber(rows.value(c[Tasa]));
                         const QString conIva = valueText(rows.value(c[ConIva]));
-                        QString values = u'(' + webText(Variant(list)) + u',' +
-                                         webText(Variant(vb::ltrim(valueText(rows.value(c[Nombre]))))) + u',' +
-                                         webText(Variant(article));
-                        QString price8;
+                        RowValues values;
+                        values.text(list).text(vb::ltrim(valueText(rows.value(c[Nombre])))).text(article);
+                        Currency price8;
                         for (int k = 0; k < 8; ++k) {
-                            price8 = webNumber(withVat(valueNumber(rows.value(c[Precio1 + k])), rate, conIva));
-                            values += u',' + price8;
+                            price8 = withVat(valueNumber(rows.value(c[Precio1 + k])), rate, conIva);
+                            values.number(price8);
                         }
-                        values += u',' + price8 + u',' + price8 + u')';
-                        table.add(values, what);
+                        values.number(price8).number(price8);
+                        table.add(values.finish(), what);
                     },
                     what);
             }

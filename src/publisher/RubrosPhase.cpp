@@ -1,5 +1,6 @@
 #include "RubrosPhase.h"
 
+#include "RowValues.h"
 #include "UploadRun.h"
 #include "WebLiterals.h"
 #include "WebTableWriter.h"
@@ -30,7 +31,7 @@ PhaseEnd RubrosPhase::run(UploadRun& run) {
             run.row(QStringLiteral("Enviando Rubros, Procesando "), rows.position(), rows.count());
             run.checkCancel();
             const QString code = vb::ltrim(valueText(rows.value(c[0])));
-            table.add(u'(' + webText(Variant(code)) + u',' + webText(Variant(valueText(rows.value(c[1])))) + u')',
+            table.add(RowValues().text(code).text(valueText(rows.value(c[1]))).finish(),
                       QStringLiteral("rubros ") + code);
         }
         table.commit();

@@ -4,6 +4,7 @@
 #include "UploadWindow.h"
 #include "VRLMySQLConexion.h"
 #include "WebLiterals.h"
+#include "WebTableWriter.h"
 #include "core/TratamientoErrores.h"
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsHerramientas.h"
@@ -43,6 +44,8 @@ StepResult UploadRun::webStep(const std::function<void()>& fn, const QString& wh
 }
 
 StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& what, bool web) {
+    if (web && m_writer)
+        m_writer->settle();
     for (;;) {
         try {
             fn();
@@ -105,6 +108,7 @@ void UploadRun::info(const QString& text) {
 
 void UploadRun::banner(const std::optional<QString>& line1, const std::optional<QString>& line2) {
     m_cancel = m_banner.CartelMostrar(line1, line2);
+    m_bannerLetEventsRun = true;
 }
 
 void UploadRun::rowOnBanner(const QString& prefix, long position, long count) {
@@ -130,6 +134,11 @@ void UploadRun::checkCancel() {
 }
 
 void UploadRun::letEventsRun() {
+    // The banner lets events run each time it shows a line: once per row is enough.
+    if (m_bannerLetEventsRun) {
+        m_bannerLetEventsRun = false;
+        return;
+    }
     WorkGuard::processEvents();
 }
 

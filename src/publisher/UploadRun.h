@@ -11,6 +11,7 @@
 
 class BusyBanner;
 class UploadWindow;
+class WebTableWriter;
 
 /// One call of the catalogue upload: its arguments, the state its phases share, and the services every
 /// phase uses to read the ERP, write the web database, show progress and ask about cancelling.
@@ -77,9 +78,13 @@ public:
     /// When the operator pressed cancel: closes the banner and asks "Seguro de cancelar". Yes ends the run
     /// (outcome Cancelled); No clears the request and the run goes on where it was.
     void checkCancel();
-    /// Lets the window repaint and its buttons work (once per row).
+    /// Lets the window repaint and its buttons work (once per row: not again when the banner has just
+    /// done it).
     void letEventsRun();
     BusyBanner& busyBanner() { return m_banner; }
+    /// The table writer whose batch may be in flight: web steps wait for it first (WebTableWriter
+    /// registers itself).
+    void setActiveWriter(WebTableWriter* writer) { m_writer = writer; }
 
     /// Where statements over a list of codes are cut: a value list never holds more codes than this.
     static constexpr int CodesPerStatement = 500;
@@ -105,4 +110,6 @@ private:
     QString& m_priceList;
     BusyBanner& m_banner;
     bool m_cancel = false;
+    bool m_bannerLetEventsRun = false;
+    WebTableWriter* m_writer = nullptr;
 };

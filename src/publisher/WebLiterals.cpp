@@ -3,6 +3,8 @@
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsHerramientas.h"
 
+#include <cstdio>
+
 QString webText(const Variant& value) {
     return gDB().SQLValue(value, QStringLiteral("'"), SqlDialect::MySql);
 }
@@ -29,9 +31,15 @@ QString valueText(const Variant& value) {
     case Variant::Type::Boolean:
         return value.boolValue() ? QStringLiteral("1") : QStringLiteral("0");
     case Variant::Type::Date: {
-        const QDateTime& d = value.dateValue();
-        return d.time() == QTime(0, 0) ? d.toString(QStringLiteral("yyyy-MM-dd"))
-                                       : d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        // Written by hand: QDateTime::toString goes through the locale machinery, for every row.
+        const QDate d = value.dateValue().date();
+        const QTime t = value.dateValue().time();
+        char text[32];
+        const int n = t == QTime(0, 0)
+                          ? std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year(), d.month(), d.day())
+                          : std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(),
+                                          d.day(), t.hour(), t.minute(), t.second());
+        return QString::fromLatin1(text, n);
     }
     case Variant::Type::String:
         return value.stringValue();

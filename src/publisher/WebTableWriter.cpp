@@ -8,10 +8,15 @@
 #include "platform/recordset/Recordset.h"
 #include "platform/util/RuntimeError.h"
 
-WebTableWriter::WebTableWriter(UploadRun& run, const QString& insertHead) : m_run(run), m_head(insertHead) {}
+#include <exception>
+
+WebTableWriter::WebTableWriter(UploadRun& run, const QString& insertHead) : m_run(run), m_head(insertHead) {
+    m_run.setActiveWriter(this);
+}
 
 WebTableWriter::~WebTableWriter() {
     rollback();
+    m_run.setActiveWriter(nullptr);
 }
 
 StepResult WebTableWriter::begin(const QStringList& deletes) {
@@ -27,31 +32,51 @@ StepResult WebTableWriter::begin(const QStringList& deletes) {
 }
 
 void WebTableWriter::add(const QString& values, const QString& rowName) {
-    m_values << values;
-    m_names << rowName;
-    m_chars += values.size() + 1;
-    if (m_values.size() >= BatchRows || m_chars + m_head.size() >= BatchChars)
+    Batch& b = m_batch;
+    if (b.isEmpty()) {
+        b.text.reserve(BatchChars + m_head.size() + values.size() + 1);
+        b.text = m_head;
+    } else {
+        b.text += u',';
+    }
+    b.rows.emplace_back(b.text.size(), values.size());
+    b.text += values;
+    b.names << rowName;
+    if (static_cast<int>(b.rows.size()) >= BatchRows || b.text.size() >= BatchChars)
         flush();
 }
 
+QString WebTableWriter::row(const Batch& batch, size_t i) const {
+    return m_head + batch.text.mid(batch.rows[i].first, batch.rows[i].second);
+}
+
 void WebTableWriter::flush() {
-    if (m_values.isEmpty())
+    if (m_batch.isEmpty())
         return;
-    const QStringList values = std::move(m_values);
-    const QStringList names = std::move(m_names);
-    m_values.clear();
-    m_names.clear();
-    m_chars = 0;
+    settle();
+    m_sending = std::move(m_batch);
+    m_batch = Batch();
+    // The server inserts this batch while the run reads and writes the next one. Nothing else uses the
+    // web connection until settle() has waited for it.
+    Connection* connection = &gCnnMySQL();
+    m_inFlight = std::async(std::launch::async, [connection, text = m_sending.text] { connection->execute(text); });
+}
+
+void WebTableWriter::settle() {
+    if (!m_inFlight.valid())
+        return;
+    const Batch sent = std::move(m_sending);
+    m_sending = Batch();
     try {
-        gCnnMySQL().execute(m_head + values.join(u','));
-        m_sent += values.size();
+        m_inFlight.get();
+        m_sent += static_cast<long>(sent.rows.size());
         return;
     } catch (const RuntimeError&) {
         // The statement failed as a whole (InnoDB undoes it); the rows go again one by one below, where a
         // lost link ends the run after its box.
     }
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (m_run.execute(m_head + values[i], names[i]) == StepResult::Skipped) {
+    for (size_t i = 0; i < sent.rows.size(); ++i) {
+        if (m_run.execute(row(sent, i), sent.names[static_cast<qsizetype>(i)]) == StepResult::Skipped) {
             if (onRowSkipped)
                 onRowSkipped();
         } else {
@@ -60,8 +85,20 @@ void WebTableWriter::flush() {
     }
 }
 
+void WebTableWriter::wait() noexcept {
+    if (!m_inFlight.valid())
+        return;
+    try {
+        m_inFlight.get();
+    } catch (...) {
+        // What failed there is dropped with the transaction.
+    }
+    m_sending = Batch();
+}
+
 void WebTableWriter::commit() {
     flush();
+    settle();
     m_open = false;
     try {
         gCnnMySQL().commitTrans();
@@ -74,12 +111,11 @@ void WebTableWriter::commit() {
 }
 
 void WebTableWriter::rollback() noexcept {
+    wait();
     if (!m_open)
         return;
     m_open = false;
-    m_values.clear();
-    m_names.clear();
-    m_chars = 0;
+    m_batch = Batch();
     try {
         if (gCnnMySQL().inTransaction())
             gCnnMySQL().rollbackTrans();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <future>
 
 class UploadRun;
 
@@ -14,6 +15,10 @@ class UploadRun;
 /// Rows are sent in batches (one multi-row INSERT each). A batch the server rejects is sent again row
 /// by row inside the same transaction, so the error box concerns one row and its answers keep their
 /// meaning per row: Retry sends that row again, Ignore leaves it out, any other answer ends the run.
+///
+/// While the server inserts one batch the run builds the next: the batch is sent from a worker thread,
+/// and every other use of the web connection (the next batch, a single row, the commit, the rollback)
+/// waits for it first. Errors are looked at, and boxes shown, on the caller's thread only.
 class WebTableWriter {
 public:
     /// `insertHead`: the INSERT statement up to its values ("INSERT INTO rubros (idrubro,descripcion) values").
@@ -34,6 +39,9 @@ public:
     void commit();
     /// Drops whatever the transaction sent. Never raises.
     void rollback() noexcept;
+    /// Waits for the batch in flight; when the server rejected it, sends its rows one by one. Every
+    /// other statement on the web connection comes after this (the run calls it before each one).
+    void settle();
 
     /// Called for each row the operator chose to leave out.
     std::function<void()> onRowSkipped;
@@ -47,12 +55,23 @@ public:
 
 private:
     void flush();
+    /// Waits for the batch in flight and forgets it (the transaction is being dropped).
+    void wait() noexcept;
 
     UploadRun& m_run;
+    /// One batch: the statement text built so far, and where each row's values stand in it.
+    struct Batch {
+        QString text;
+        std::vector<std::pair<qsizetype, qsizetype>> rows; ///< start and length of each row's values
+        QStringList names;
+        bool isEmpty() const { return rows.empty(); }
+    };
+    QString row(const Batch& batch, size_t i) const;
+
     QString m_head;
-    QStringList m_values;
-    QStringList m_names;
-    qsizetype m_chars = 0;
+    Batch m_batch;
+    Batch m_sending;
+    std::future<void> m_inFlight;
     bool m_open = false;
     long m_sent = 0;
 };

@@ -3,6 +3,7 @@
 #include "UploadFixture.h"
 
 #include "publisher/EnviarCatalogoWeb.h"
+#include "publisher/WebTableWriter.h"
 
 using namespace Qt::StringLiterals;
 
@@ -251,6 +252,30 @@ TEST_F(SampleUpload, ALargeCatalogueIsSentWhole) {
     EXPECT_EQ(webCount(u"rubros"_s),
               erpCount(u"SELECT COUNT(DISTINCT idRubro) AS n FROM V_MA_ARTICULOS WHERE suspendido = 0 AND "
                        "suspendidoV = 0"_s));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SampleUpload, ARowRejectedWhileTheNextBatchIsBuiltIsLeftOutAlone) {
+    // Enough articles for several batches; the rejected one is in the first, which the server inserts
+    // while the run builds the second.
+    makeErp(2600);
+    web(u"ALTER TABLE articulos ADD CONSTRAINT sin_1005 CHECK (idarticulo <> '1005')"_s);
+    prompts().answer(mb::Ignore);
+    RecordingWindow window;
+    QString list;
+    EXPECT_EQ(EnviarCatalogoWeb(QString(), &window, u"articulos"_s, 0, list), UploadOutcome::Finished);
+    const long active =
+        erpCount(u"SELECT COUNT(*) AS n FROM V_MA_ARTICULOS WHERE suspendido = 0 AND suspendidoV = 0"_s);
+    ASSERT_GT(active, 2 * WebTableWriter::BatchRows);
+    EXPECT_EQ(webCount(u"articulos"_s), active - 1);
+    EXPECT_EQ(webRows(u"SELECT idarticulo FROM articulos WHERE idarticulo IN ('1004', '1005', '1006')"_s),
+              (std::vector<QString>{u"1004"_s, u"1006"_s}));
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_TRUE(prompts().records().front().title.contains(u"articulos 1005"_s));
+    EXPECT_NE(std::find(window.info.begin(), window.info.end(), u"0 Error al insertar"_s), window.info.end());
 }
 
 } // namespace

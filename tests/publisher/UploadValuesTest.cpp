@@ -50,7 +50,23 @@ TEST(VatStep, ListsWithoutVatGetTheArticleRate) {
             << c.price << " at " << c.rate << " with ConIva '" << c.conIva.toStdString() << "'";
 }
 
-TEST(CurrencyProduct, RoundsHalfToEvenAtFourDecimals) {
+TEST(CurrencyForms, TextIsTheShortestPointForm) {
+    const std::pair<int64_t, const char*> cases[] = {
+        {0, "0"},
+        {125000, "12.5"},
+        {12340000, "1234"},
+        {1, "0.0001"},
+        {-1, "-0.0001"},
+        {1001000, "100.1"},
+        {-2500, "-0.25"},
+        {INT64_MAX, "922337203685477.5807"},
+        {INT64_MIN, "-922337203685477.5808"},
+    };
+    for (const auto& [scaled, text] : cases)
+        EXPECT_EQ(Currency::fromScaled(scaled).toString(), QString::fromLatin1(text)) << scaled;
+}
+
+TEST(CurrencyForms, ProductRoundsHalfToEvenAtFourDecimals) {
     EXPECT_EQ(Currency::product(money("0.3333"), money("21")).toString(), u"6.9993"_s);
     EXPECT_EQ(Currency::product(money("0.0001"), money("0.5")).toString(), u"0"_s);
     EXPECT_EQ(Currency::product(money("0.0003"), money("0.5")).toString(), u"0.0002"_s);

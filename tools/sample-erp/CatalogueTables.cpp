@@ -173,6 +173,7 @@ void makeCatalogueTables(SampleErp& sample) {
             rows.push_back({Variant(code(k, 4)), name});
         }
         sample.insert(u"V_TA_RUBROS"_s, {u"idRubro"_s, u"Descripcion"_s}, rows);
+        sample.erp(u"CREATE UNIQUE INDEX PK_V_TA_RUBROS ON V_TA_RUBROS (idRubro)"_s);
     }
 
     // ---- articles ----
@@ -208,6 +209,7 @@ void makeCatalogueTables(SampleErp& sample) {
                        u"tasaiva"_s,    u"suspendido"_s,        u"suspendidoV"_s,   u"IDTIPO"_s,
                        u"Costo"_s,      u"SexoDefault"_s,       u"ModificoImagen"_s},
                       rows);
+        sample.erp(u"CREATE UNIQUE INDEX PK_V_MA_ARTICULOS ON V_MA_ARTICULOS (IdArticulo)"_s);
     }
 
     // ---- price lists: headers, rows per list and article, sale prices per class ----
@@ -268,6 +270,10 @@ void makeCatalogueTables(SampleErp& sample) {
                       {u"IDARTICULO"_s, u"IDLISTA"_s, u"TIPOLISTA"_s, u"PRECIO1"_s, u"PRECIO2"_s, u"PRECIO3"_s,
                        u"PRECIO4"_s, u"PRECIO5"_s, u"PRECIO6"_s, u"PRECIO7"_s, u"PRECIO8"_s, u"Impuestos"_s},
                       sale);
+        sample.erp(u"CREATE UNIQUE INDEX PK_V_MA_PRECIOSCAB ON V_MA_PRECIOSCAB (IdLista)"_s);
+        sample.erp(u"CREATE INDEX IX_V_MA_PRECIOS ON V_MA_PRECIOS (IdLista, IdArticulo)"_s);
+        sample.erp(u"CREATE INDEX IX_V_MA_PRECIOS_ARTICULO ON V_MA_PRECIOS (IdArticulo)"_s);
+        sample.erp(u"CREATE INDEX IX_VT_MA_PRECIOS_ARTICULOS ON VT_MA_PRECIOS_ARTICULOS (IDARTICULO, IDLISTA)"_s);
     }
 
     // ---- related articles ----
@@ -350,6 +356,7 @@ void makeCatalogueTables(SampleErp& sample) {
                                          u"idvendedor3"_s,  u"idvendedor4"_s,    u"idvendedor5"_s,
                                          u"clave"_s,        u"dada_de_baja"_s,   u"BLOQUEO"_s},
                       rows);
+        sample.erp(u"CREATE UNIQUE INDEX PK_Vt_Clientes ON Vt_Clientes (codigo)"_s);
     }
 
     // ---- points of sale, with the web shop's row ----
@@ -416,5 +423,6 @@ void makeCatalogueTables(SampleErp& sample) {
                        u"COSTO"_s,      u"PRECIO"_s,        u"Observaciones"_s, u"PrecioOferta"_s},
                       rows);
         sample.insert(u"CATALOGOS_DETALLE"_s, {u"IDCATALOGO"_s, u"IDARTICULO"_s, u"Precio"_s}, detail);
+        sample.erp(u"CREATE INDEX IX_V_MV_INSERT ON V_MV_INSERT (IdInsert)"_s);
     }
 }

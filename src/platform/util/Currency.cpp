@@ -74,16 +74,30 @@ bool Currency::parse(const QString& text, Currency& out) {
 }
 
 QString Currency::toString() const {
+    // Written by hand into a small buffer: this runs for every price of every row an upload sends.
     const bool negative = m_scaled < 0;
     // Work in unsigned so the most negative value does not overflow.
-    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(m_scaled) : static_cast<uint64_t>(m_scaled);
-    QString s = QString::number(magnitude / Scale);
+    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(m_scaled) : static_cast<uint64_t>(m_scaled);
+    char buffer[32];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
     uint64_t frac = magnitude % Scale;
+    uint64_t whole = magnitude / Scale;
     if (frac != 0) {
-        QString f = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
-        while (f.endsWith(u'0'))
-            f.chop(1);
-        s += u'.' + f;
+        int digits = 4;
+        while (frac % 10 == 0) { // no trailing zeros
+            frac /= 10;
+            --digits;
+        }
+        for (int i = 0; i < digits; ++i, frac /= 10)
+            *--p = static_cast<char>('0' + frac % 10);
+        *--p = '.';
     }
-    return negative ? u'-' + s : s;
+    do {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (negative)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }

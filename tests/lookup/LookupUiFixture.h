@@ -1,0 +1,85 @@
+#pragma once
+
+#include "LookupFixture.h"
+
+#include "lookup/Lib_ClsCons3.h"
+#include "lookup/ui/InstallLookupDialogs.h"
+#include "lookup/ui/Lib_FrmCons3.h"
+#include "lookup/ui/Lib_FrmCons3Tree.h"
+#include "lookup/ui/LookupModal.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+/// The real lookup dialogs over the lookup ERP; a test says what the user does while a dialog is shown.
+class LookupUiTest : public LookupTest {
+protected:
+    void SetUp() override {
+        LookupTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        installLookupDialogs();
+    }
+    void TearDown() override {
+        LookupModal::setDriver(nullptr);
+        ListLookupDialog::setFactory(nullptr);
+        TreeLookupDialog::setFactory(nullptr);
+        LookupTest::TearDown();
+    }
+
+    /// What the user does with the next dialog shown.
+    template <class Form> void whenShown(std::function<void(Form&)> act) {
+        LookupModal::setDriver([act](QDialog& d) {
+            // Keys reach the focused control, and shortcuts the active window, as for a person at the screen.
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            auto* form = dynamic_cast<Form*>(&d);
+            ASSERT_NE(form, nullptr);
+            act(*form);
+        });
+    }
+
+    static QComboBox* box(QWidget& form, int i) {
+        return form.findChild<QComboBox*>(QStringLiteral("CmbSearch_%1").arg(i));
+    }
+    static QTreeWidget* list(QWidget& form) { return form.findChild<QTreeWidget*>(QStringLiteral("ListView1")); }
+    static QTreeWidget* tree(QWidget& form) { return form.findChild<QTreeWidget*>(QStringLiteral("TreeV")); }
+    static QPushButton* button(QWidget& form, const char* name) {
+        return form.findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    /// Types into a search box as the user does: the box is emptied first.
+    static void type(QComboBox* b, const QString& text) {
+        b->lineEdit()->setFocus();
+        b->lineEdit()->clear();
+        QTest::keyClicks(b->lineEdit(), text);
+    }
+    /// The texts of column `c` of the list's rows, in list order.
+    static QStringList column(QTreeWidget* l, int c = 0) {
+        QStringList out;
+        for (int i = 0; i < l->topLevelItemCount(); ++i)
+            out << l->topLevelItem(i)->text(c);
+        return out;
+    }
+    static QString selected(QTreeWidget* l) {
+        const auto items = l->selectedItems();
+        return items.isEmpty() ? QString() : items.first()->text(0);
+    }
+    static void select(QTreeWidget* l, int row) {
+        l->setFocus();
+        l->setCurrentItem(l->topLevelItem(row));
+    }
+
+    /// A value as a literal in the fixture's own statements: quotes doubled, and backslashes too on MariaDB.
+    QString literal(const QString& value) const {
+        QString v = value;
+        if (!sqlite())
+            v.replace(u'\\', QStringLiteral("\\\\"));
+        return u'\'' + v.replace(u'\'', QStringLiteral("''")) + u'\'';
+    }
+};
