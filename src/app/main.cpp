@@ -2,6 +2,7 @@
 #include "core/ProcessEnd.h"
 #include "core/VerificaConexion.h"
 #include "core/ui/CoreWindows.h"
+#include "core/ui/frmAcceso.h"
 #include "db/ui/frmReconectar.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/ui/InstallLookupDialogs.h"
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
     installCoreWindows();
     installLookupService();
     installLookupDialogs();
+    // Only a person can answer the connection dialog.
+    if (!unattended)
+        installAccessDialog();
 
     // What the publication window's load does first; every failure ends the process there.
     gProcessCommandLine = commandLine;

@@ -1,6 +1,7 @@
 #include "Globals.h"
 
 QString gParametroAdicional;
+QString gMenu;
 int16_t gTimeOut = 45;
 QString gUNegocio;
 QString gCaja = QStringLiteral("1");

@@ -12,6 +12,8 @@
 
 /// The value of "@ParametroAdicional" of the command line (mode flags, catalogue number).
 extern QString gParametroAdicional;
+/// The value of "@Menu" of the command line; kept for the suite, nothing in this program reads it.
+extern QString gMenu;
 /// The command time-out of the ERP connection, in seconds; 45 until the statistics database says
 /// otherwise.
 extern int16_t gTimeOut;

@@ -17,7 +17,9 @@ namespace {
 const QString CR = QStringLiteral("\r");
 const QString CRLF = QStringLiteral("\r\n");
 
-QString connectionErrorText(const AdoError& e) {
+// The hints name the server and login this object tried (for gDB, its own; for a connection being
+// registered, the one typed).
+QString connectionErrorText(const AdoError& e, const DB_Dll& db) {
     return QStringLiteral(" Estado de Sql: ") + e.sqlState + CR + QStringLiteral("Numero de Error: ") +
            QString::number(e.number) + CR + QStringLiteral("Descripcion: ") + e.description + CR +
            QStringLiteral("Codigo Nativo: ") + QString::number(e.nativeError) + CR + CRLF +
@@ -25,8 +27,8 @@ QString connectionErrorText(const AdoError& e) {
            QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + CRLF +
            QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el nombre de la instancia, "
                           "por ejemplo : ") +
-           gDB().gServidor + QStringLiteral("\\KORVEX") + CRLF +
-           QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") + gDB().gUsuario +
+           db.gServidor + QStringLiteral("\\KORVEX") + CRLF +
+           QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") + db.gUsuario +
            QStringLiteral(" existe") + CRLF + CRLF + CRLF + QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
 }
 
@@ -134,7 +136,7 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, const QString
             }
             if (!gCnn().errors().isEmpty()) {
                 const AdoError first = gCnn().errors().item(0);
-                const int answer = msgBox(connectionErrorText(first), mb::YesNo + mb::Critical,
+                const int answer = msgBox(connectionErrorText(first, *this), mb::YesNo + mb::Critical,
                                           QStringLiteral(" Error de Conexion a Base de Datos"));
                 if (answer != mb::Yes) {
                     gOpenFlag = false;

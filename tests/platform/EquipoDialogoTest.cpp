@@ -9,31 +9,14 @@
 #include <unistd.h>
 
 namespace {
-struct Launch {
-    QString program;
-    QStringList args;
-    QString folder;
-};
-
 class EjecutarProceso : public PromptTest {
 protected:
-    void SetUp() override {
-        PromptTest::SetUp();
-        m_old = ClsEquipo::setLauncher([this](const QString& p, const QStringList& a, const QString& f) {
-            m_launches.push_back({p, a, f});
-            return m_pid;
-        });
-    }
-    void TearDown() override {
-        ClsEquipo::setLauncher(m_old);
-        PromptTest::TearDown();
-    }
     qint64 run(const QString& file, const QString& params = QString(), const QString& folder = QString()) {
         return ClsEquipo::instance().EjecutarProceso(nullptr, QString(), file, params, folder, 1);
     }
-    std::vector<Launch> m_launches;
-    qint64 m_pid = 4242;
-    ClsEquipo::Launcher m_old;
+    RecordingLauncherGuard m_guard;
+    std::vector<RecordingLauncher::Start>& m_launches = m_guard.launcher().starts;
+    qint64& m_pid = m_guard.launcher().pid;
 };
 } // namespace
 
@@ -45,9 +28,9 @@ TEST_F(EjecutarProceso, AddressesAndDocumentsGoToXdgOpenAsOneArgument) {
     EXPECT_EQ(run(doc), 4242);
     ASSERT_EQ(m_launches.size(), 3u);
     EXPECT_EQ(m_launches[0].program, QStringLiteral("xdg-open"));
-    EXPECT_EQ(m_launches[0].args, QStringList{QStringLiteral("https://example.com/a?b=1;rm -rf /")});
-    EXPECT_EQ(m_launches[1].args, QStringList{QStringLiteral("http://www.example.com")});
-    EXPECT_EQ(m_launches[2].args, QStringList{doc});
+    EXPECT_EQ(m_launches[0].arguments, QStringList{QStringLiteral("https://example.com/a?b=1;rm -rf /")});
+    EXPECT_EQ(m_launches[1].arguments, QStringList{QStringLiteral("http://www.example.com")});
+    EXPECT_EQ(m_launches[2].arguments, QStringList{doc});
 }
 
 TEST_F(EjecutarProceso, ProgramsGetTheirParametersAsAnArgumentList) {
@@ -57,8 +40,8 @@ TEST_F(EjecutarProceso, ProgramsGetTheirParametersAsAnArgumentList) {
     EXPECT_EQ(run(prog, QStringLiteral("; @server=srv; @dbname=\"DEMO DB\"; $(id)"), folder()), 4242);
     ASSERT_EQ(m_launches.size(), 1u);
     EXPECT_EQ(m_launches[0].program, prog);
-    EXPECT_EQ(m_launches[0].args, (QStringList{QStringLiteral(";"), QStringLiteral("@server=srv;"),
-                                               QStringLiteral("@dbname=DEMO DB;"), QStringLiteral("$(id)")}));
+    EXPECT_EQ(m_launches[0].arguments, (QStringList{QStringLiteral(";"), QStringLiteral("@server=srv;"),
+                                                    QStringLiteral("@dbname=DEMO DB;"), QStringLiteral("$(id)")}));
     EXPECT_EQ(m_launches[0].folder, folder());
     EXPECT_EQ(run(QStringLiteral("sh")), 4242); // found on the PATH
     EXPECT_TRUE(m_launches.back().program.endsWith(QStringLiteral("/sh")));
@@ -80,7 +63,19 @@ TEST_F(EjecutarProceso, QuotedCommandLosesItsQuotes) {
     writeFile(doc, "%PDF");
     EXPECT_EQ(run(u'"' + doc + u'"'), 4242);
     ASSERT_EQ(m_launches.size(), 1u);
-    EXPECT_EQ(m_launches[0].args, QStringList{doc});
+    EXPECT_EQ(m_launches[0].arguments, QStringList{doc});
+}
+
+TEST_F(EjecutarProceso, HandlerOpensDocumentsButNeverRunsThem) {
+    const QString prog = path(QStringLiteral("Catalogo"));
+    writeFile(prog, "#!/bin/sh\n");
+    QFile::setPermissions(prog, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(ClsEquipo::instance().openWithHandler(prog), 4242);
+    EXPECT_EQ(ClsEquipo::instance().openWithHandler(path(QStringLiteral("falta.pdf"))), 2);
+    EXPECT_EQ(ClsEquipo::instance().openWithHandler(QStringLiteral("  ")), 2);
+    ASSERT_EQ(m_launches.size(), 1u);
+    EXPECT_EQ(m_launches[0].program, QStringLiteral("xdg-open"));
+    EXPECT_EQ(m_launches[0].arguments, QStringList{prog});
 }
 
 TEST(ClsEquipo, NamesTheMachineUserAndTemporaryFolder) {

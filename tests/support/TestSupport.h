@@ -2,6 +2,7 @@
 
 #include "platform/prompt/Prompter.h"
 #include "platform/util/Clock.h"
+#include "platform/util/ProcessLauncher.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/Variant.h"
 
@@ -46,6 +47,36 @@ public:
 private:
     TestClock* m_clock;
     std::unique_ptr<Clock> m_previous;
+};
+
+/// A process launcher that starts nothing: it records each start and answers with `pid`.
+class RecordingLauncher : public ProcessLauncher {
+public:
+    struct Start {
+        QString program;
+        QStringList arguments;
+        QString folder;
+    };
+    qint64 startDetached(const QString& program, const QStringList& arguments, const QString& folder) override {
+        starts.push_back({program, arguments, folder});
+        return pid;
+    }
+    std::vector<Start> starts;
+    qint64 pid = 4242;
+};
+
+/// Installs a RecordingLauncher for its life and puts the previous launcher back after.
+class RecordingLauncherGuard {
+public:
+    RecordingLauncherGuard()
+        : m_launcher(new RecordingLauncher),
+          m_previous(ProcessLauncher::install(std::unique_ptr<ProcessLauncher>(m_launcher))) {}
+    ~RecordingLauncherGuard() { ProcessLauncher::install(std::move(m_previous)); }
+    RecordingLauncher& launcher() { return *m_launcher; }
+
+private:
+    RecordingLauncher* m_launcher;
+    std::unique_ptr<ProcessLauncher> m_previous;
 };
 
 /// Sets an environment variable for the life of the object and restores it after.

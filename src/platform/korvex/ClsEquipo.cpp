@@ -1,5 +1,6 @@
 #include "ClsEquipo.h"
 
+#include "platform/util/ProcessLauncher.h"
 #include "platform/util/ProgramFolder.h"
 
 #include <QFileInfo>
@@ -11,14 +12,20 @@
 #include <unistd.h>
 
 namespace {
-qint64 startDetached(const QString& program, const QStringList& args, const QString& folder) {
-    qint64 pid = 0;
-    return QProcess::startDetached(program, args, folder, &pid) ? pid : 0;
+constexpr qint64 NotFound = 2; // the shell's "file not found"
+
+// The shell-execute contract: above 32 when something was started (the process id when it is above
+// 32, else 33), 0 when it could not be started.
+qint64 launch(const QString& program, const QStringList& args, const QString& folder) {
+    const qint64 pid = ProcessLauncher::instance().startDetached(program, args, folder);
+    return pid <= 0 ? 0 : std::max<qint64>(pid, 33);
 }
 
-ClsEquipo::Launcher& launcherSlot() {
-    static ClsEquipo::Launcher launcher;
-    return launcher;
+QString unquoted(const QString& file) {
+    QString target = file.trimmed();
+    if (target.size() >= 2 && target.front() == u'"' && target.back() == u'"')
+        target = target.mid(1, target.size() - 2).trimmed();
+    return target;
 }
 
 bool isAddress(const QString& s) {
@@ -54,24 +61,12 @@ QString ClsEquipo::CarpetaTemporal() const {
 
 qint64 ClsEquipo::EjecutarProceso(QObject*, const QString&, const QString& file, const QString& params,
                                   const QString& folder, int) const {
-    constexpr qint64 NotFound = 2; // the shell's "file not found"
-    const Launcher& launcher = launcherSlot() ? launcherSlot() : Launcher(startDetached);
     const QString dir = paths::toUnixPath(folder.trimmed());
-    auto launch = [&](const QString& program, const QStringList& args) -> qint64 {
-        const qint64 pid = launcher(program, args, dir);
-        return pid <= 0 ? 0 : std::max<qint64>(pid, 33);
-    };
-    QString target = file.trimmed();
-    if (target.size() >= 2 && target.front() == u'"' && target.back() == u'"')
-        target = target.mid(1, target.size() - 2).trimmed();
+    const QString target = unquoted(file);
     if (target.isEmpty())
         return NotFound;
-    if (isAddress(target)) {
-        const QString url = target.startsWith(QStringLiteral("www."), Qt::CaseInsensitive)
-                                ? QStringLiteral("http://") + target
-                                : target;
-        return launch(QStringLiteral("xdg-open"), {url});
-    }
+    if (isAddress(target))
+        return openWithHandler(target);
     const QString path = paths::toUnixPath(target);
     const QStringList args = QProcess::splitCommand(params);
     const QFileInfo info(path);
@@ -79,20 +74,30 @@ qint64 ClsEquipo::EjecutarProceso(QObject*, const QString&, const QString& file,
         if (!info.exists())
             return NotFound;
         if (info.isFile() && info.isExecutable())
-            return launch(info.absoluteFilePath(), args);
-        return launch(QStringLiteral("xdg-open"), {info.absoluteFilePath()});
+            return launch(info.absoluteFilePath(), args, dir);
+        return launch(QStringLiteral("xdg-open"), {info.absoluteFilePath()}, dir);
     }
     const QString program = QStandardPaths::findExecutable(path);
     if (!program.isEmpty())
-        return launch(program, args);
+        return launch(program, args, dir);
     const QString local = dir.isEmpty() ? path : dir + u'/' + path;
     if (QFileInfo::exists(local))
-        return launch(QStringLiteral("xdg-open"), {QFileInfo(local).absoluteFilePath()});
+        return launch(QStringLiteral("xdg-open"), {QFileInfo(local).absoluteFilePath()}, dir);
     return NotFound;
 }
 
-ClsEquipo::Launcher ClsEquipo::setLauncher(Launcher launcher) {
-    Launcher previous = std::move(launcherSlot());
-    launcherSlot() = std::move(launcher);
-    return previous;
+qint64 ClsEquipo::openWithHandler(const QString& file) const {
+    const QString target = unquoted(file);
+    if (target.isEmpty())
+        return NotFound;
+    if (isAddress(target)) {
+        const QString url = target.startsWith(QStringLiteral("www."), Qt::CaseInsensitive)
+                                ? QStringLiteral("http://") + target
+                                : target;
+        return launch(QStringLiteral("xdg-open"), {url}, QString());
+    }
+    const QFileInfo info(paths::toUnixPath(target));
+    if (!info.exists())
+        return NotFound;
+    return launch(QStringLiteral("xdg-open"), {info.absoluteFilePath()}, QString());
 }

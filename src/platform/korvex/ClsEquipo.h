@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 /// Facts about this machine and session, and the launcher of programs and documents.
 class ClsEquipo {
@@ -24,11 +23,10 @@ public:
     /// The result keeps the shell-execute contract: above 32 when something was started (the process
     /// id when it is above 32, else 33), 2 when the file or program does not exist, 0 when it could
     /// not be started.
+    /// Processes start through ProcessLauncher.
     qint64 EjecutarProceso(QObject* window, const QString& verb, const QString& file, const QString& params,
                            const QString& folder, int show) const;
-
-    /// How a process is started: (program, arguments, working folder) -> process id, or 0 when it failed.
-    using Launcher = std::function<qint64(const QString&, const QStringList&, const QString&)>;
-    /// Installs a launcher (tests); an empty one restores QProcess::startDetached. Returns the previous.
-    static Launcher setLauncher(Launcher launcher);
+    /// Opens an address or an existing document with the system's handler (xdg-open), never running
+    /// it as a program. Same results as EjecutarProceso (2 for a missing document or an empty text).
+    qint64 openWithHandler(const QString& target) const;
 };
