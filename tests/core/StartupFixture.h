@@ -18,6 +18,12 @@
 #include <deque>
 #include <optional>
 
+/// The sample's users, as the tests type them.
+inline const QString Supervisor = QString::fromLatin1(SampleAdministrator.name);
+inline const QString SupervisorPassword = QString::fromLatin1(SampleAdministrator.password);
+inline const QString Vendedor = QString::fromLatin1(SamplePlainUser.name);
+inline const QString VendedorPassword = QString::fromLatin1(SamplePlainUser.password);
+
 /// The connection and login dialog as a test answers it: each showing takes the next scripted answer
 /// (the fields the operator leaves, or nullopt for a cancel) and records what it was shown. With no
 /// answer left it cancels and records that as unscripted.

@@ -30,13 +30,13 @@ void whenShown(const std::function<void(frmAcceso&)>& act) {
 
 TEST_F(StartupLoginDialogTest, TheOperatorPutsTheRightPasswordInTheDialog) {
     installAccessDialog();
-    const QString user = QString::fromLatin1(SamplePlainUser.name);
+    const QString user = Vendedor;
     prompts().answer(mb::Ok);
     QString shownUser, shownDatabase;
     whenShown([&](frmAcceso& f) {
         shownUser = f.TxtUserId->text();
         shownDatabase = f.TxtDbName->text();
-        f.TxtUserPassword->setText(QString::fromLatin1(SamplePlainUser.password));
+        f.TxtUserPassword->setText(VendedorPassword);
         f.bcAceptar->click();
     });
     VerificaConexion(false, QStringLiteral("@server=%1; @dbname=DEMO; @usuario=%2; @Password=mal;").arg(server(), user),

@@ -7,11 +7,6 @@
 
 namespace {
 
-const QString Supervisor = QString::fromLatin1(SampleAdministrator.name);
-const QString SupervisorPassword = QString::fromLatin1(SampleAdministrator.password);
-const QString Vendedor = QString::fromLatin1(SamplePlainUser.name);
-const QString VendedorPassword = QString::fromLatin1(SamplePlainUser.password);
-
 class UsuarioValidoTest : public ConnectedStartupTest {
 protected:
     void addUser(const QString& name, const QString& storedPassword, const QString& family, bool administrator) {

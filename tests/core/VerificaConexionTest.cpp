@@ -14,11 +14,6 @@
 
 namespace {
 
-const QString Supervisor = QString::fromLatin1(SampleAdministrator.name);
-const QString SupervisorPassword = QString::fromLatin1(SampleAdministrator.password);
-const QString Vendedor = QString::fromLatin1(SamplePlainUser.name);
-const QString VendedorPassword = QString::fromLatin1(SamplePlainUser.password);
-
 /// The banner's window as start-up drives it.
 class RecordingBanner : public BusyBannerWindow {
 public:
