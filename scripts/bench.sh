@@ -5,19 +5,21 @@
 #   bash scripts/bench.sh recordset [rows]   the database layer against the private MariaDB and its client
 #   bash scripts/bench.sh upload [articles]  a full web shop upload of the sample ERP (20,000 articles) against
 #                                            the mariadb client loading the same rows, and one INSERT per row
-# The benchmarks that need a database start the private servers and stop them again.
+#   bash scripts/bench.sh ftp [files] [rounds]  the FTP job runner's list uploads (1,000 thumbnails) against
+#                                            the curl tool sending the same files over one connection
+# The benchmarks that need a server start the private servers and stop them again.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BENCH_BUILD_DIR:-$root/build-bench}"
 which="all"
-if [ $# -gt 0 ] && { [ "$1" = sqltext ] || [ "$1" = recordset ] || [ "$1" = upload ]; }; then
+if [ $# -gt 0 ] && { [ "$1" = sqltext ] || [ "$1" = recordset ] || [ "$1" = upload ] || [ "$1" = ftp ]; }; then
   which="$1"
   shift
 fi
 
 bash "$root/scripts/install.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEM_TAVELIN_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_recordset bench_sql_text bench_upload
+cmake --build "$build" -j "$(nproc)" --target bench_recordset bench_sql_text bench_upload bench_ftp
 
 if [ "$which" = sqltext ]; then
   "$build/bench/bench_sql_text" "$@"
@@ -36,5 +38,10 @@ if [ "$which" != sqltext ]; then
     "$build/bench/bench_upload" "$@"
   elif [ "$which" = all ]; then
     "$build/bench/bench_upload"
+  fi
+  if [ "$which" = ftp ]; then
+    "$build/bench/bench_ftp" "$@"
+  elif [ "$which" = all ]; then
+    "$build/bench/bench_ftp"
   fi
 fi

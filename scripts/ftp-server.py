@@ -1,0 +1,76 @@
+#!/usr/bin/python3
+"""A private FTP server on 127.0.0.1 for the tests, the demo and the benchmarks (Debian's pyftpdlib).
+
+    /usr/bin/python3 scripts/ftp-server.py --root DIR --user NAME --password-file FILE
+        [--port N] [--port-file FILE] [--log FILE] [--no-mlsd]
+
+One user, whose password is read from FILE (never given on the command line), with every right
+inside DIR. It listens on 127.0.0.1, on port N or else on a free port, and writes the port to
+--port-file (placed atomically) once it accepts connections. Names are UTF-8. --no-mlsd takes the
+MLSD and MLST commands away, for a server that only lists with LIST. SIGTERM stops it.
+"""
+import argparse
+import logging
+import os
+import signal
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password-file", required=True)
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--port-file")
+    parser.add_argument("--log")
+    parser.add_argument("--no-mlsd", action="store_true")
+    args = parser.parse_args()
+
+    with open(args.password_file, encoding="utf-8") as f:
+        password = f.read().strip()
+    os.makedirs(args.root, exist_ok=True)
+
+    if args.log:
+        logging.basicConfig(filename=args.log, level=logging.INFO, format="%(asctime)s %(message)s")
+    else:
+        logging.basicConfig(level=logging.WARNING)
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, password, os.path.abspath(args.root), perm="elradfmwMT")
+
+    class Handler(FTPHandler):
+        pass
+
+    Handler.authorizer = authorizer
+    Handler.encoding = "utf-8"
+    Handler.banner = "EM_Tavelin test FTP server ready."
+    Handler.passive_ports = None
+    Handler.use_sendfile = False
+    if args.no_mlsd:
+        Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
+
+    server = FTPServer(("127.0.0.1", args.port), Handler)
+    server.max_cons = 64
+    port = server.address[1]
+    if args.port_file:
+        tmp = args.port_file + ".tmp"
+        with open(tmp, "w", encoding="ascii") as f:
+            f.write("%d\n" % port)
+        os.replace(tmp, args.port_file)
+    print("listening 127.0.0.1 %d" % port, flush=True)
+
+    def stop(*_):
+        server.close_all()
+        sys.exit(0)
+
+    signal.signal(signal.SIGTERM, stop)
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "FtpJob.h"
+#include "cFTP.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+/// What became of one file of a job.
+enum class FtpFileStatus {
+    Done,   ///< sent, fetched or deleted
+    Failed, ///< not done: error says why
+};
+
+struct FtpFileOutcome {
+    QString name; ///< as the job named it (the list line, the ARCHIVO, the folder entry)
+    FtpFileStatus status = FtpFileStatus::Failed;
+    QString error;        ///< the last failure's text; empty when done at the first attempt
+    bool retried = false; ///< done or failed after a reconnection and a second attempt
+};
+
+/// What one job did. A file counts as done only when its transfer completed: a file the server never
+/// fully got is failed, also when the job went on.
+struct FtpJobResult {
+    bool connected = false; ///< logged in and inside the remote folder at the start
+    bool aborted = false;   ///< left at the "Atencion" box, answered Abort
+    /// Every file the job took up, in order. A job that could not reach the server (or its folder) lists
+    /// the files it was given as failed; a download of every file then lists none.
+    std::vector<FtpFileOutcome> files;
+    QStringList errors; ///< what went wrong, in order (never a password)
+
+    QStringList done() const;
+    QStringList failed() const;
+    /// Connected, not aborted and no file failed.
+    bool ok() const;
+};
+
+struct FtpRunOptions {
+    FtpTimeouts timeouts;
+};
+
+/// The list file that puts the runner in list mode (letter case ignored).
+inline constexpr const char* FtpListFileName = "ComandosI.txt";
+
+/// Runs one FTP job string "DOWNLOAD=…;SERVER=…;USUARIO=…;PASSWORD=…;PUERTO=…;ARCHIVO=…;DIRWEB=…;
+/// DIRDESTINO=…;" (see FtpJob::parse): connects, makes the remote folder and enters it, and uploads,
+/// downloads or deletes one file, every file of a folder ("TODOS") or every file named in the list file
+/// (ARCHIVO "ComandosI.txt", read from `localFolder`; empty: the program folder). A failed upload of a
+/// list or of "TODOS" reconnects and tries that file once more. Progress shows in the corner notification.
+///
+/// An empty job string shows the FTP window instead; any other job closes it at the end. A refused
+/// connection goes on against the fallback server of the setting "FtpServidorAlternativo" when one is set
+/// (logged), else the job ends with every file failed. A step that fails inside the job (an unreadable
+/// list file, a local folder that cannot be made) asks "Atencion" (Abort, Retry, Ignore); Abort leaves the
+/// job at once. A listed name holding "/" or "\", or "." or "..", fails without being sent.
+FtpJobResult EjecutarTrabajoFTP(const QString& job, const QString& localFolder = QString(),
+                                const FtpRunOptions& options = {});
+/// The same for a job given as its values.
+FtpJobResult EjecutarTrabajoFTP(const FtpJob& job, const QString& localFolder = QString(),
+                                const FtpRunOptions& options = {});

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "cDirList.h"
+
+#include "platform/util/Variant.h"
+
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class FtpTransferObserver;
+namespace ftpdetail {
+struct Operation;
+struct Outcome;
+} // namespace ftpdetail
+
+/// How long an FTP operation may wait.
+struct FtpTimeouts {
+    std::chrono::milliseconds connect{15000}; ///< to open the control connection
+    /// The longest pause: no reply line from the server and no data byte either way for this long fails
+    /// the operation, so a server that stops answering never hangs the program.
+    std::chrono::milliseconds stall{30000};
+};
+
+/// The program's FTP client over libcurl: one control connection at a time, kept between operations,
+/// with the current remote folder, the transfer type, the connection mode and the server's last reply
+/// kept here. Paths sent to the server are absolute (the current folder joined with the name given),
+/// names travel as UTF-8.
+///
+/// Error contract: no operation raises for a network or server failure. Each returns False (or -1/-2,
+/// an empty text, no list) and leaves the reason in GetLastErrorMessage(): "<step> error code: <n>
+/// Message: <text>" with a wininet-style number (12029 could not connect, 12002 timed out, 12030 the
+/// connection was dropped, …), or the server's own reply alone when the server refused a command
+/// (number 12003). The password reaches no error text, no log and no argument list.
+///
+/// With OcultarMsg True, transfers show their progress in the corner notification; with it False, the
+/// server's refusals go to the progress window's lblArchivo (created, not shown). Transfers let Qt's
+/// events run while they wait; an operation started from such an event while another runs is refused.
+///
+/// Not copyable.
+class cFTP {
+public:
+    cFTP();
+    ~cFTP();
+    cFTP(const cFTP&) = delete;
+    cFTP& operator=(const cFTP&) = delete;
+
+    Variant pProxyName; ///< kept only: proxies play no part in the connection
+    Variant pProxyPass; ///< kept only
+    bool OcultarMsg = false;
+
+    /// The list of the last listing; an empty one (kept) when there was none.
+    const cDirList& Directory();
+    QString GetLastErrorMessage() const { return m_lastError; }
+    /// The number of the last recorded failure (0 when none).
+    int lastErrorCode() const { return m_lastErrorCode; }
+
+    /// Logs in to the server at once. An empty or zero port is the FTP port: 21, or EM_TAVELIN_FTP_PORT when
+    /// set; 1 to 65535 otherwise. An open connection is closed first.
+    bool OpenConnection(const QString& sServer, const QString& sUser, const QString& sPassword, const QString& sPort);
+    /// Ends the connection (the server is told goodbye).
+    void CloseConnection();
+    bool isConnected() const;
+
+    /// Sends a local file under the remote name. The local file is opened first: a missing or unreadable
+    /// one fails and leaves the remote side untouched. Progress after every 255 bytes.
+    bool FTPUploadFile(const QString& sLocal, const QString& sRemote);
+    /// Fetches a remote file. A missing or empty remote file fails. The data is written beside the local
+    /// file and put in its place only when the transfer completed; a failure leaves the old file.
+    bool FTPDownloadFile(const QString& sLocal, const QString& sRemote);
+    /// The same transfers without progress.
+    bool SimpleFTPPutFile(const QString& sLocal, const QString& sRemote);
+    bool SimpleFTPGetFile(const QString& sLocal, const QString& sRemote);
+    bool RenameFTPFile(const QString& sExisting, const QString& sNewName);
+    bool CreateFTPDirectory(const QString& sDirectory);
+    bool RemoveFTPDirectory(const QString& sDirectory);
+    bool DeleteFTPFile(const QString& sRemote);
+
+    /// The current remote folder ("" when not connected).
+    QString GetFTPDirectory();
+    /// Enters a folder (absolute, or relative to the current one).
+    bool SetFTPDirectory(const QString& sDir);
+    /// Makes every missing level of a "/"-separated path and leaves the deepest current. Empty parts are
+    /// skipped: "//a///b/" ends in "/a/b".
+    void FtpCreaArbolDirectorios(const QString& sDir);
+    /// The size of a remote file: -1 when there is no such file (nothing recorded), -2 on another failure.
+    int64_t GetFTPFileSize(const QString& sFile);
+    /// Lists the entries matching the filter ("*.*" or "*" every entry; "*.bmp"; a folder part "img/*.bmp")
+    /// with MLSD where the server offers it, else LIST. No list when nothing matched or on failure;
+    /// Directory() then holds what was read (nothing, for no match).
+    const cDirList* GetDirectoryListing(const QString& sFilter);
+
+    void SetTransferASCII();
+    void SetTransferBinary();
+    /// Active or passive data connections, from the next OpenConnection on.
+    void SetModeActive();
+    void SetModePassive();
+
+    /// "1,50 de 2,00 MB": bytes and total in megabytes, two decimals, the user's number settings.
+    static QString MuestraMB(int64_t bytes, int64_t total);
+
+    /// Who hears FileTransferProgress (not owned; may be null).
+    void setObserver(FtpTransferObserver* observer) { m_observer = observer; }
+    void setTimeouts(const FtpTimeouts& timeouts) { m_timeouts = timeouts; }
+    const FtpTimeouts& timeouts() const { return m_timeouts; }
+
+    /// The port a blank port text stands for: EM_TAVELIN_FTP_PORT when it holds one, else 21.
+    static int defaultPort();
+
+private:
+    struct Session;
+    using Operation = ftpdetail::Operation;
+    using Outcome = ftpdetail::Outcome;
+
+    void SetLastErrorMessage(int code, const QString& routine, const QString& detail = QString());
+    Outcome run(Operation& op);
+    bool ready(const QString& routine);
+    std::optional<QString> absolutePath(const QString& name, const QString& routine);
+    bool command(const QString& routine, const QList<QByteArray>& commands);
+    /// One command of a verb and an absolute path ("MKD /a/b").
+    bool pathCommand(const QString& routine, const QByteArray& verb, const QString& name);
+    bool upload(const QString& sLocal, const QString& sRemote, bool withProgress, const QString& routine);
+    bool download(const QString& sLocal, const QString& sRemote, bool withProgress, const QString& routine);
+    bool setDirectory(const QString& sDir, bool record);
+    bool listInto(const QString& folder, bool mlsd, QByteArray* body, bool* notOffered);
+
+    std::unique_ptr<Session> m_session;
+    QString m_server;
+    int m_port = 0;
+    QString m_user;
+    QByteArray m_password;
+    bool m_connected = false;
+    bool m_busy = false;
+    std::optional<bool> m_mlsdOffered;
+    QString m_currentDir;
+    bool m_binary = false; ///< ASCII until told otherwise
+    bool m_passive = false;
+    bool m_passiveOfConnection = false;
+    QString m_lastError;
+    int m_lastErrorCode = 0;
+    QString m_lastReply;
+    std::unique_ptr<cDirList> m_directory;
+    FtpTransferObserver* m_observer = nullptr;
+    FtpTimeouts m_timeouts;
+};

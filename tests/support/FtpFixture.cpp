@@ -1,0 +1,123 @@
+#include "FtpFixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <csignal>
+#include <sys/types.h>
+
+std::optional<FtpServer> FtpServer::fromEnvironment() {
+    FtpServer s;
+    s.port = qEnvironmentVariable("EM_TAVELIN_TEST_FTP_PORT").toInt();
+    s.user = qEnvironmentVariable("EM_TAVELIN_TEST_FTP_USER");
+    s.password = qEnvironmentVariable("EM_TAVELIN_TEST_FTP_PASSWORD");
+    s.root = qEnvironmentVariable("EM_TAVELIN_TEST_FTP_ROOT");
+    if (s.port <= 0 || s.user.isEmpty() || s.root.isEmpty())
+        return std::nullopt;
+    s.host = qEnvironmentVariable("EM_TAVELIN_TEST_FTP_HOST");
+    if (s.host.isEmpty())
+        s.host = QStringLiteral("127.0.0.1");
+    return s;
+}
+
+QString FtpServer::missingReason() {
+    return QStringLiteral("no test FTP server: EM_TAVELIN_TEST_FTP_* not set (run through scripts/test.sh)");
+}
+
+bool FtpServer::required() {
+    return qEnvironmentVariable("CI").compare(u"true", Qt::CaseInsensitive) == 0;
+}
+
+QString OwnFtpServer::python() {
+    return QStringLiteral("/usr/bin/python3");
+}
+
+QString OwnFtpServer::script() {
+    return QStringLiteral(EM_TAVELIN_SCRIPTS "/ftp-server.py");
+}
+
+OwnFtpServer::OwnFtpServer(Options options) : m_options(options) {
+    m_server.host = QStringLiteral("127.0.0.1");
+    m_server.user = QStringLiteral("own_ftp");
+    m_server.password = options.password.isEmpty()
+                            ? QStringLiteral("pw-") + QString::number(QDateTime::currentMSecsSinceEpoch(), 36)
+                            : options.password;
+    m_server.root = m_dir.filePath(QStringLiteral("root"));
+    QDir().mkpath(m_server.root);
+    {
+        QFile pw(m_dir.filePath(QStringLiteral("password")));
+        if (pw.open(QIODevice::WriteOnly)) {
+            pw.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            pw.write(m_server.password.toUtf8());
+        }
+    }
+    start();
+}
+
+OwnFtpServer::~OwnFtpServer() {
+    kill();
+}
+
+bool OwnFtpServer::start() {
+    if (m_process.state() != QProcess::NotRunning)
+        return true;
+    const QString portFile = m_dir.filePath(QStringLiteral("port"));
+    QFile::remove(portFile);
+    QStringList args{script(),
+                     QStringLiteral("--root"),
+                     m_server.root,
+                     QStringLiteral("--user"),
+                     m_server.user,
+                     QStringLiteral("--password-file"),
+                     m_dir.filePath(QStringLiteral("password")),
+                     QStringLiteral("--port-file"),
+                     portFile,
+                     QStringLiteral("--log"),
+                     m_dir.filePath(QStringLiteral("server.log"))};
+    if (m_server.port > 0)
+        args << QStringLiteral("--port") << QString::number(m_server.port);
+    if (!m_options.mlsd)
+        args << QStringLiteral("--no-mlsd");
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(python(), args);
+    QElapsedTimer waited;
+    waited.start();
+    // A port given back by a killed server may take a moment to be free again.
+    while (waited.elapsed() < 20000) {
+        QFile f(portFile);
+        if (f.open(QIODevice::ReadOnly)) {
+            const int port = f.readAll().trimmed().toInt();
+            if (port > 0) {
+                m_server.port = port;
+                return true;
+            }
+        }
+        if (m_process.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+void OwnFtpServer::kill() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill(); // SIGKILL ends a stopped process too
+    m_process.waitForFinished(10000);
+    m_paused = false;
+}
+
+void OwnFtpServer::pause() {
+    if (m_process.state() != QProcess::NotRunning && !m_paused) {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP);
+        m_paused = true;
+    }
+}
+
+void OwnFtpServer::resume() {
+    if (m_process.state() != QProcess::NotRunning && m_paused) {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT);
+        m_paused = false;
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+
+/// Where the private test FTP server is (see scripts/servers.sh), read from the EM_TAVELIN_TEST_FTP_* variables.
+struct FtpServer {
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+    QString root; ///< the local folder the server shows as "/"
+
+    /// The running test server; nullopt when scripts/servers.sh did not start one.
+    static std::optional<FtpServer> fromEnvironment();
+    /// The local path of a remote path ("/a/b" -> root + "/a/b").
+    QString local(const QString& remote) const { return root + remote; }
+
+    /// The reason a test cannot run without the server.
+    static QString missingReason();
+    /// True under CI (CI=true): a missing server is then a failure, not a skip.
+    static bool required();
+};
+
+/// In a test body: `FtpServer server; REQUIRE_FTP(server);` gives the server, or skips the test with the reason
+/// (fails it when CI=true).
+#define REQUIRE_FTP(var)                                                                                               \
+    do {                                                                                                               \
+        auto found_ = FtpServer::fromEnvironment();                                                                    \
+        if (!found_) {                                                                                                 \
+            if (FtpServer::required())                                                                                 \
+                FAIL() << FtpServer::missingReason().toStdString();                                                    \
+            GTEST_SKIP() << FtpServer::missingReason().toStdString();                                                  \
+        }                                                                                                              \
+        var = *found_;                                                                                                 \
+    } while (0)
+
+/// A private FTP server of the test's own (scripts/ftp-server.py on 127.0.0.1), for tests that kill, pause or
+/// restart it. Its root and password file live in a folder of its own; the password never reaches a command line.
+class OwnFtpServer {
+public:
+    struct Options {
+        bool mlsd = true; ///< false: the server lists with LIST only
+        QString password; ///< empty: a made-up one
+    };
+    OwnFtpServer() : OwnFtpServer(Options{}) {}
+    explicit OwnFtpServer(Options options);
+    ~OwnFtpServer();
+    OwnFtpServer(const OwnFtpServer&) = delete;
+    OwnFtpServer& operator=(const OwnFtpServer&) = delete;
+
+    /// Starts the server (on the port it had, after a kill); false when it did not come up in time.
+    bool start();
+    /// Ends it at once (SIGKILL), as a crash would.
+    void kill();
+    /// Stops / continues the process (SIGSTOP / SIGCONT): connections stay open and nothing answers.
+    void pause();
+    void resume();
+
+    /// The server as FtpServer (host, port, user, password, root).
+    const FtpServer& server() const { return m_server; }
+
+    /// The interpreter and script that run the server.
+    static QString python();
+    static QString script();
+
+private:
+    Options m_options;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    FtpServer m_server;
+    bool m_paused = false;
+};

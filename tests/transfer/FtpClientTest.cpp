@@ -1,0 +1,309 @@
+#include "FtpTestSupport.h"
+#include "LoopbackPorts.h"
+
+#include "transfer/cFTP.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+class FtpClient : public FtpTest {
+protected:
+    bool connect(cFTP& ftp) {
+        return ftp.OpenConnection(m_server.host, m_server.user, m_server.password, QString::number(m_server.port));
+    }
+};
+
+struct TransferCase {
+    int64_t size;
+    bool passive;
+};
+
+class FtpClientTransfer : public FtpClient, public ::testing::WithParamInterface<TransferCase> {};
+
+TEST_P(FtpClientTransfer, SendsAndFetchesByteIdenticalFilesAndEndsProgressWithTheTotal) {
+    const TransferCase c = GetParam();
+    // Active mode runs on a server of its own: a data connection the server opens towards this test stays
+    // between the two of them.
+    std::optional<OwnFtpServer> own;
+    if (!c.passive) {
+        own.emplace();
+        m_server = own->server();
+        QDir().mkpath(onServer(remote()));
+    }
+    const QByteArray bytes = patternBytes(c.size, static_cast<int>(c.size));
+    writeFile(path("up.bin"), bytes);
+
+    cFTP ftp;
+    ProgressLog progress;
+    ftp.setObserver(&progress);
+    ftp.SetTransferBinary();
+    c.passive ? ftp.SetModePassive() : ftp.SetModeActive();
+    ASSERT_TRUE(connect(ftp)) << ftp.GetLastErrorMessage().toStdString();
+    ASSERT_TRUE(ftp.SetFTPDirectory(remote()));
+
+    ASSERT_TRUE(ftp.FTPUploadFile(path("up.bin"), QStringLiteral("f.bin"))) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(fileBytes(onServer(remote("f.bin"))), bytes);
+    ASSERT_FALSE(progress.calls.empty());
+    EXPECT_EQ(progress.calls.back(), std::make_pair(c.size, c.size));
+    if (c.size == 510) { // two whole blocks, then the end
+        EXPECT_EQ(progress.calls.front(), std::make_pair(int64_t(255), int64_t(510)));
+    }
+    EXPECT_EQ(ftp.GetFTPFileSize(QStringLiteral("f.bin")), c.size);
+
+    progress.calls.clear();
+    writeFile(path("down.bin"), "older");
+    const bool fetched = ftp.FTPDownloadFile(path("down.bin"), QStringLiteral("f.bin"));
+    if (c.size == 0) {
+        // An empty remote file is not fetched, and says so; the local file stays.
+        EXPECT_FALSE(fetched);
+        EXPECT_TRUE(ftp.GetLastErrorMessage().contains(u"empty")) << ftp.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(fileBytes(path("down.bin")), "older");
+        return;
+    }
+    ASSERT_TRUE(fetched) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(fileBytes(path("down.bin")), bytes);
+    ASSERT_FALSE(progress.calls.empty());
+    EXPECT_EQ(progress.calls.back(), std::make_pair(c.size, c.size));
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesAndModes, FtpClientTransfer,
+                         ::testing::Values(TransferCase{0, true}, TransferCase{255, true}, TransferCase{510, true},
+                                           TransferCase{2 * 1024 * 1024, true}, TransferCase{0, false},
+                                           TransferCase{255, false}, TransferCase{510, false},
+                                           TransferCase{2 * 1024 * 1024, false}),
+                         [](const auto& info) {
+                             return (info.param.passive ? std::string("Passive") : std::string("Active")) +
+                                    std::to_string(info.param.size);
+                         });
+
+TEST_F(FtpClient, FolderTreeMakesTheMissingLevelsAndEndsInTheDeepest) {
+    QDir().mkpath(onServer(remote("Clientes")));
+    cFTP ftp;
+    ASSERT_TRUE(connect(ftp));
+    ftp.FtpCreaArbolDirectorios(remote("Clientes/0001234/3/imagenes"));
+    EXPECT_TRUE(QFileInfo(onServer(remote("Clientes/0001234/3/imagenes"))).isDir());
+    EXPECT_EQ(ftp.GetFTPDirectory(), remote("Clientes/0001234/3/imagenes"));
+
+    // Empty parts add no levels.
+    ftp.FtpCreaArbolDirectorios(QStringLiteral("/") + remote() + QStringLiteral("///a//b/"));
+    EXPECT_EQ(ftp.GetFTPDirectory(), remote("a/b"));
+    QStringList levels = QDir(onServer(remote())).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    levels.sort();
+    EXPECT_EQ(levels, (QStringList{"Clientes", "a"}));
+
+    // Relative names and ".." are the server's to resolve.
+    ASSERT_TRUE(ftp.SetFTPDirectory(QStringLiteral("..")));
+    EXPECT_EQ(ftp.GetFTPDirectory(), remote("a"));
+    EXPECT_FALSE(ftp.SetFTPDirectory(QStringLiteral("missing")));
+    EXPECT_EQ(ftp.GetFTPDirectory(), remote("a"));
+}
+
+TEST_F(FtpClient, FailuresKeepTheStepAndTheServersReplyButNeverThePassword) {
+    ClosedPort closed;
+    cFTP refused;
+    EXPECT_FALSE(
+        refused.OpenConnection(m_server.host, m_server.user, m_server.password, QString::number(closed.port())));
+    EXPECT_TRUE(refused.GetLastErrorMessage().startsWith(u"InternetConnect error code: 12029"))
+        << refused.GetLastErrorMessage().toStdString();
+    EXPECT_FALSE(refused.isConnected());
+    EXPECT_FALSE(refused.FTPUploadFile(path("x"), QStringLiteral("x")));
+
+    cFTP wrong;
+    const QString badPassword = QStringLiteral("not-the-password-Zq9");
+    EXPECT_FALSE(wrong.OpenConnection(m_server.host, m_server.user, badPassword, QString::number(m_server.port)));
+    EXPECT_TRUE(wrong.GetLastErrorMessage().startsWith(u"530 ")) << wrong.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(wrong.lastErrorCode(), 12003);
+    EXPECT_FALSE(wrong.GetLastErrorMessage().contains(badPassword));
+
+    for (const char* port : {"70000", "-1", "x21"}) {
+        cFTP ftp;
+        EXPECT_FALSE(ftp.OpenConnection(m_server.host, m_server.user, m_server.password, QString::fromLatin1(port)));
+        EXPECT_TRUE(ftp.GetLastErrorMessage().startsWith(u"InternetConnect error code: 87")) << port;
+    }
+
+    cFTP ftp;
+    ASSERT_TRUE(connect(ftp));
+    ASSERT_TRUE(ftp.SetFTPDirectory(remote()));
+    struct Case {
+        const char* what;
+        std::function<bool()> step;
+    } cases[] = {
+        {"delete", [&] { return ftp.DeleteFTPFile(QStringLiteral("missing.bmp")); }},
+        {"rename", [&] { return ftp.RenameFTPFile(QStringLiteral("missing.bmp"), QStringLiteral("b.bmp")); }},
+        {"remove folder", [&] { return ftp.RemoveFTPDirectory(QStringLiteral("missing")); }},
+        {"open for download", [&] { return ftp.SimpleFTPGetFile(path("g"), QStringLiteral("missing.bmp")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.step());
+        EXPECT_TRUE(ftp.GetLastErrorMessage().startsWith(u"550 ") || ftp.GetLastErrorMessage().contains(u"missing"))
+            << ftp.GetLastErrorMessage().toStdString();
+        EXPECT_FALSE(ftp.GetLastErrorMessage().contains(m_server.password));
+    }
+    // A reply the server refused shows in the progress window unless the notification is in use.
+    EXPECT_FALSE(m_windows->shown().with(QStringLiteral("archivo:550 ")).isEmpty());
+}
+
+TEST_F(FtpClient, CommandsNeverCarryALineBreakToTheServer) {
+    writeFile(onServer(remote("keep.bmp")), "k");
+    cFTP ftp;
+    ASSERT_TRUE(connect(ftp));
+    ASSERT_TRUE(ftp.SetFTPDirectory(remote()));
+    EXPECT_FALSE(ftp.DeleteFTPFile(QStringLiteral("x\r\nDELE keep.bmp")));
+    EXPECT_EQ(ftp.lastErrorCode(), 123);
+    EXPECT_FALSE(ftp.CreateFTPDirectory(QStringLiteral("a\nb")));
+    EXPECT_TRUE(QFile::exists(onServer(remote("keep.bmp"))));
+    EXPECT_FALSE(ftp.OpenConnection(m_server.host, m_server.user + QStringLiteral("\r\nDELE x"), m_server.password,
+                                    QString::number(m_server.port)));
+}
+
+TEST_F(FtpClient, UploadOfAnUnreadableLocalFileLeavesTheRemoteFileAlone) {
+    writeFile(onServer(remote("a.bmp")), "remote");
+    cFTP ftp;
+    ASSERT_TRUE(connect(ftp));
+    ASSERT_TRUE(ftp.SetFTPDirectory(remote()));
+    EXPECT_FALSE(ftp.FTPUploadFile(path("missing.bmp"), QStringLiteral("a.bmp")));
+    EXPECT_TRUE(ftp.GetLastErrorMessage().contains(u"missing.bmp")) << ftp.GetLastErrorMessage().toStdString();
+    QDir().mkpath(path("folder.bmp"));
+    EXPECT_FALSE(ftp.FTPUploadFile(path("folder.bmp"), QStringLiteral("a.bmp")));
+    EXPECT_EQ(fileBytes(onServer(remote("a.bmp"))), "remote");
+    EXPECT_FALSE(ftp.FTPUploadFile(QStringLiteral("  "), QStringLiteral("a.bmp")));
+}
+
+TEST_F(FtpClient, NamesWithBlanksAndAccentsTravelAsTheyAre) {
+    const QString name = QString::fromUtf8("año #1 100%.bmp");
+    writeFile(path("l.bmp"), "ñ");
+    cFTP ftp;
+    ftp.SetTransferBinary();
+    ASSERT_TRUE(connect(ftp));
+    ASSERT_TRUE(ftp.SetFTPDirectory(remote()));
+    ASSERT_TRUE(ftp.FTPUploadFile(path("l.bmp"), name)) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(fileBytes(onServer(remote(name))), "ñ");
+    ASSERT_TRUE(ftp.RenameFTPFile(name, QStringLiteral("b c.bmp")));
+    EXPECT_TRUE(QFile::exists(onServer(remote("b c.bmp"))));
+    ASSERT_TRUE(ftp.DeleteFTPFile(QStringLiteral("b c.bmp")));
+    EXPECT_FALSE(QFile::exists(onServer(remote("b c.bmp"))));
+    EXPECT_EQ(ftp.GetFTPFileSize(QStringLiteral("b c.bmp")), -1);
+    ASSERT_TRUE(ftp.CreateFTPDirectory(QStringLiteral("sub dir")));
+    ASSERT_TRUE(ftp.RemoveFTPDirectory(QStringLiteral("sub dir")));
+}
+
+TEST_F(FtpClient, NotificationGetsTheBarAndTheLastProgressLineOnlyWhenAskedTo) {
+    writeFile(path("up.bin"), patternBytes(600000));
+    cFTP ftp;
+    ftp.SetTransferBinary();
+    ASSERT_TRUE(connect(ftp));
+    ASSERT_TRUE(ftp.SetFTPDirectory(remote()));
+    ASSERT_TRUE(ftp.FTPUploadFile(path("up.bin"), QStringLiteral("quiet.bin")));
+    EXPECT_TRUE(m_windows->shown().events.isEmpty()) << m_windows->shown().events.join(u'|').toStdString();
+
+    ftp.OcultarMsg = true;
+    ASSERT_TRUE(ftp.FTPUploadFile(path("up.bin"), QStringLiteral("shown.bin")));
+    const ShownTexts& shown = m_windows->shown();
+    EXPECT_EQ(shown.with(QStringLiteral("rango:")).value(0), u"0-600000");
+    EXPECT_EQ(shown.with(QStringLiteral("valor:")).last(), u"600000");
+    EXPECT_EQ(shown.with(QStringLiteral("progreso:")).last(), cFTP::MuestraMB(600000, 600000));
+    // A refusal with the notification in use stays out of the progress window.
+    EXPECT_FALSE(ftp.DeleteFTPFile(QStringLiteral("missing")));
+    EXPECT_TRUE(shown.with(QStringLiteral("archivo:")).isEmpty());
+}
+
+TEST(FtpMuestraMB, WritesMegabytesWithTwoDecimalsInTheUsersSettings) {
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+    EXPECT_EQ(cFTP::MuestraMB(524288, 2097152), u",50 de 2,00 MB");
+    EXPECT_EQ(cFTP::MuestraMB(5000LL * 1024 * 1024, 5000LL * 1024 * 1024), u"5.000,00 de 5.000,00 MB");
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(cFTP::MuestraMB(0, 1572864), u".00 de 1.50 MB");
+    QLocale::setDefault(QLocale::system());
+}
+
+class FtpListing : public FtpClient {
+protected:
+    void fill() {
+        QDir().mkpath(onServer(remote("Fotos")));
+        writeFile(onServer(remote("A.BMP")), "12345");
+        writeFile(onServer(remote("a.bmp")), "123");
+        writeFile(onServer(remote(QString::fromUtf8("año.txt"))), "1");
+    }
+    void check(cFTP& ftp) {
+        ASSERT_TRUE(ftp.SetFTPDirectory(remote()));
+        const cDirList* all = ftp.GetDirectoryListing(QStringLiteral("*.*"));
+        ASSERT_NE(all, nullptr) << ftp.GetLastErrorMessage().toStdString();
+        ASSERT_EQ(all->Count(), 4);
+        EXPECT_TRUE(all->Item(Variant(QStringLiteral("Fotos"))).Directory);
+        EXPECT_EQ(all->Item(Variant(QStringLiteral("A.BMP"))).FileSize, 5);
+        EXPECT_EQ(all->Item(Variant(QStringLiteral("a.bmp"))).FileSize, 3);
+        EXPECT_TRUE(all->Item(Variant(QStringLiteral("a.bmp"))).Normal);
+        EXPECT_TRUE(all->find(QString::fromUtf8("año.txt")));
+        const QDateTime written = all->Item(Variant(QStringLiteral("a.bmp"))).LastWriteTime;
+        EXPECT_LT(qAbs(written.secsTo(QDateTime::currentDateTime())), 3600);
+
+        const cDirList* bmps = ftp.GetDirectoryListing(QStringLiteral("*.bmp"));
+        ASSERT_NE(bmps, nullptr);
+        EXPECT_EQ(bmps->Count(), 2);
+        const QString before = ftp.GetLastErrorMessage();
+        EXPECT_EQ(ftp.GetDirectoryListing(QStringLiteral("*.gif")), nullptr);
+        EXPECT_EQ(ftp.Directory().Count(), 0);
+        EXPECT_EQ(ftp.GetLastErrorMessage(), before);
+        const cDirList* inside = ftp.GetDirectoryListing(remote("Fotos/*"));
+        EXPECT_EQ(inside, nullptr);
+    }
+};
+
+TEST_F(FtpListing, ListsWithMlsd) {
+    fill();
+    cFTP ftp;
+    ASSERT_TRUE(connect(ftp));
+    check(ftp);
+}
+
+TEST_F(FtpListing, ListsWithListWhereTheServerHasNoMlsd) {
+    OwnFtpServer own(OwnFtpServer::Options{false, QString()});
+    m_server = own.server();
+    QDir().mkpath(onServer(remote()));
+    fill();
+    cFTP ftp;
+    ASSERT_TRUE(connect(ftp));
+    check(ftp);
+}
+
+TEST_F(FtpClient, ADownloadThatFailsLeavesTheOldLocalFile) {
+    writeFile(path("keep.bin"), "old");
+    cFTP ftp;
+    ASSERT_TRUE(connect(ftp));
+    ASSERT_TRUE(ftp.SetFTPDirectory(remote()));
+    EXPECT_FALSE(ftp.FTPDownloadFile(path("keep.bin"), QStringLiteral("missing.bin")));
+    EXPECT_FALSE(ftp.GetLastErrorMessage().isEmpty());
+    EXPECT_EQ(fileBytes(path("keep.bin")), "old");
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{"keep.bin"});
+}
+
+TEST_F(FtpClient, AStalledServerFailsTheTransferInsteadOfHanging) {
+    OwnFtpServer own;
+    writeFile(path("big.bin"), patternBytes(8 * 1024 * 1024));
+    cFTP ftp;
+    ftp.setTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)});
+    ftp.SetTransferBinary();
+    ASSERT_TRUE(ftp.OpenConnection(own.server().host, own.server().user, own.server().password,
+                                   QString::number(own.server().port)));
+    ProgressLog progress;
+    struct PauseOnFirstBlock : FtpTransferObserver {
+        OwnFtpServer* server;
+        void FileTransferProgress(int64_t, int64_t) override { server->pause(); }
+    } pauser;
+    pauser.server = &own;
+    ftp.setObserver(&pauser);
+    EXPECT_FALSE(ftp.FTPUploadFile(path("big.bin"), QStringLiteral("big.bin")));
+    EXPECT_EQ(ftp.lastErrorCode(), 12002) << ftp.GetLastErrorMessage().toStdString();
+    ftp.setObserver(nullptr);
+    // Logging in to a server that does not answer fails too.
+    EXPECT_FALSE(ftp.OpenConnection(own.server().host, own.server().user, own.server().password,
+                                    QString::number(own.server().port)));
+    EXPECT_EQ(ftp.lastErrorCode(), 12002) << ftp.GetLastErrorMessage().toStdString();
+    own.resume();
+}
+
+} // namespace

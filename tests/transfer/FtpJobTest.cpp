@@ -1,0 +1,405 @@
+#include "FtpTestSupport.h"
+#include "LoopbackPorts.h"
+
+#include "transfer/FtpWindow.h"
+#include "transfer/SWFTPc.h"
+
+#include "platform/util/ProgramSettings.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+TEST(FtpJobParse, ReadsWholeKeysInAnyCaseAndTakesValuesExactly) {
+    struct Case {
+        const char* what;
+        QString text;
+        FtpJob expected;
+    } cases[] = {
+        {"the writers' form",
+         "DOWNLOAD=NO;SERVER=ftp1;USUARIO=u;PASSWORD=p;ARCHIVO=ComandosI.txt;DIRWEB=img;DIRDESTINO=C:\\pics\\;",
+         {"NO", "ftp1", "u", "p", "", "ComandosI.txt", "img", "C:\\pics\\", "", ""}},
+        {"lower-case keys",
+         "download=si;server=s;usuario=u;password=p;puerto=2121;archivo=a;",
+         {"si", "s", "u", "p", "2121", "a", "", "", "", ""}},
+        {"a key word inside a value hijacks nothing",
+         "DIRDESTINO=/x/Puerto=9/;PUERTO=21;SERVER=s;",
+         {"", "s", "", "", "21", "", "", "/x/Puerto=9/", "", ""}},
+        {"PROXYPASS without PROXY", "PROXYPASS=abc;", {"", "", "", "", "", "", "", "", "", "abc"}},
+        {"blanks kept in values, around keys dropped",
+         " SERVER =  s ;PUERTO=  ;",
+         {"", "  s ", "", "", "  ", "", "", "", "", ""}},
+        {"a value holding '=' keeps it", "PASSWORD=a=b;", {"", "", "", "a=b", "", "", "", "", "", ""}},
+        {"the last pair may end the text", "SERVER=s;ARCHIVO=x.txt", {"", "s", "", "", "", "x.txt", "", "", "", ""}},
+        {"a key given twice keeps its first value", "SERVER=a;SERVER=b;", {"", "a", "", "", "", "", "", "", "", ""}},
+        {"unknown keys and pairs without '=' are passed over",
+         "FOO=1;SERVER;SERVERX=2;",
+         {"", "", "", "", "", "", "", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FtpJob j = FtpJob::parse(c.text);
+        const FtpJob& e = c.expected;
+        EXPECT_EQ(j.download, e.download);
+        EXPECT_EQ(j.server, e.server);
+        EXPECT_EQ(j.user, e.user);
+        EXPECT_EQ(j.password, e.password);
+        EXPECT_EQ(j.port, e.port);
+        EXPECT_EQ(j.archivo, e.archivo);
+        EXPECT_EQ(j.dirWeb, e.dirWeb);
+        EXPECT_EQ(j.dirDestino, e.dirDestino);
+        EXPECT_EQ(j.proxy, e.proxy);
+        EXPECT_EQ(j.proxyPass, e.proxyPass);
+    }
+}
+
+struct WindowCalls {
+    QStringList calls;
+};
+
+class RecordingFtpWindow : public FtpWindow {
+public:
+    explicit RecordingFtpWindow(std::shared_ptr<WindowCalls> calls) : m_calls(std::move(calls)) {}
+    void mostrar() override { m_calls->calls << QStringLiteral("mostrar"); }
+    void cerrar() override { m_calls->calls << QStringLiteral("cerrar"); }
+
+private:
+    std::shared_ptr<WindowCalls> m_calls;
+};
+
+class FtpJobRun : public FtpTest {
+protected:
+    void SetUp() override {
+        FtpTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_window = std::make_shared<WindowCalls>();
+        auto calls = m_window;
+        FtpWindow::setFactory([calls] { return std::make_unique<RecordingFtpWindow>(calls); });
+        m_port.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(m_server.port));
+        QDir().mkpath(path("pics"));
+    }
+    void TearDown() override {
+        FtpWindow::setFactory(nullptr);
+        m_port.reset();
+        FtpTest::TearDown();
+    }
+
+    /// The job string of the writers, on the test server (its port from EM_TAVELIN_FTP_PORT), uploading
+    /// the list file from the test's pics folder into `dirWeb`.
+    QString job(const QString& dirWeb, const QString& archivo = QStringLiteral("ComandosI.txt"),
+                const QString& download = QStringLiteral("NO"), const FtpServer* server = nullptr) const {
+        const FtpServer& s = server ? *server : m_server;
+        return QStringLiteral("DOWNLOAD=%1;SERVER=%2;USUARIO=%3;PASSWORD=%4;ARCHIVO=%5;DIRWEB=%6;DIRDESTINO=%7;")
+            .arg(download, s.host, s.user, s.password, archivo, dirWeb, path("pics/"));
+    }
+    void writeList(const QByteArray& lines) { writeFile(path("ComandosI.txt"), lines); }
+    /// Pictures n.bmp for n = 1..count in the pics folder, of the given size.
+    void makePictures(int count, int64_t size) {
+        for (int n = 1; n <= count; ++n)
+            writeFile(path(QStringLiteral("pics/%1.bmp").arg(n)), patternBytes(size, n));
+    }
+
+    std::shared_ptr<WindowCalls> m_window;
+    std::optional<EnvGuard> m_port;
+};
+
+TEST_F(FtpJobRun, ListJobUploadsEveryListedFileIntoTheRemoteFolder) {
+    makePictures(2, 3000);
+    writeList("1.bmp\r\n\r\n2.bmp\r\n");
+    const QString dirWeb = remote("img").mid(1); // without its leading "/"
+    const FtpJobResult r = EjecutarTrabajoFTP(job(dirWeb));
+
+    EXPECT_TRUE(r.connected);
+    EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+    EXPECT_EQ(r.done(), (QStringList{"1.bmp", "2.bmp"}));
+    for (const char* name : {"1.bmp", "2.bmp"})
+        EXPECT_EQ(fileBytes(onServer(remote("img/") + QLatin1String(name))),
+                  fileBytes(path("pics/") + QLatin1String(name)));
+    const ShownTexts& shown = m_windows->shown();
+    EXPECT_EQ(shown.with(QStringLiteral("titulo:")), (QStringList{"Subiendo 1 de 3", "Subiendo 3 de 3"}));
+    EXPECT_EQ(shown.with(QStringLiteral("info:")), (QStringList{"Subiendo 1.bmp", "Subiendo 2.bmp"}));
+    EXPECT_EQ(shown.with(QStringLiteral("caption:")).value(0), u"||FTP Subiendo||");
+    EXPECT_EQ(shown.events.last(), u"close");
+    EXPECT_EQ(m_window->calls, QStringList{"cerrar"});
+}
+
+TEST_F(FtpJobRun, ModesFollowArchivoAndDownload) {
+    struct Case {
+        const char* what;
+        QString archivo;
+        QString download;
+        std::function<void()> before;
+        QStringList done;
+        std::function<void()> after;
+    };
+    const QString dir = remote();
+    Case cases[] = {
+        {"every local file",
+         "TODOS",
+         "NO",
+         [&] { makePictures(2, 10); },
+         {"1.bmp", "2.bmp"},
+         [&] { EXPECT_EQ(fileBytes(onServer(dir + "/2.bmp")), patternBytes(10, 2)); }},
+        {"every remote file, folders left out",
+         "todos",
+         "si",
+         [&] {
+             writeFile(onServer(dir + "/r1.txt"), "one");
+             writeFile(onServer(dir + "/r2.txt"), "two");
+             QDir().mkpath(onServer(dir + "/sub"));
+         },
+         {"r1.txt", "r2.txt"},
+         [&] { EXPECT_EQ(fileBytes(path("pics/r2.txt")), "two"); }},
+        {"the list file found without regard to case",
+         "comandosi.txt",
+         "NO",
+         [&] {
+             makePictures(1, 10);
+             writeList("1.bmp");
+         },
+         {"1.bmp"},
+         [] {}},
+        {"one file up",
+         "x.txt",
+         "no",
+         [&] { writeFile(path("pics/x.txt"), "x"); },
+         {"x.txt"},
+         [&] { EXPECT_EQ(fileBytes(onServer(dir + "/x.txt")), "x"); }},
+        {"one file down",
+         "r.txt",
+         "Si",
+         [&] { writeFile(onServer(dir + "/r.txt"), "down"); },
+         {"r.txt"},
+         [&] { EXPECT_EQ(fileBytes(path("pics/r.txt")), "down"); }},
+        {"one file deleted",
+         "del.txt",
+         "BORRAR",
+         [&] { writeFile(onServer(dir + "/del.txt"), "d"); },
+         {"del.txt"},
+         [&] { EXPECT_FALSE(QFile::exists(onServer(dir + "/del.txt"))); }},
+        {"an unknown direction does nothing",
+         "y.txt",
+         "QUIZAS",
+         [&] { writeFile(path("pics/y.txt"), "y"); },
+         {},
+         [&] { EXPECT_FALSE(QFile::exists(onServer(dir + "/y.txt"))); }},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(onServer(dir)).removeRecursively();
+        QDir(path("pics")).removeRecursively();
+        QDir().mkpath(path("pics"));
+        c.before();
+        const FtpJobResult r = EjecutarTrabajoFTP(job(dir, c.archivo, c.download));
+        EXPECT_TRUE(r.connected);
+        QStringList done = r.done();
+        done.sort(); // a folder's files come in the server's order
+        EXPECT_EQ(done, c.done);
+        EXPECT_TRUE(r.failed().isEmpty()) << r.failed().join(u',').toStdString();
+        c.after();
+    }
+}
+
+TEST_F(FtpJobRun, ListedNamesThatLeaveTheirFolderFail) {
+    makePictures(1, 10);
+    writeFile(path("evil.bmp"), "evil");
+    writeList("../evil.bmp\nsub/1.bmp\n..\n..\\evil.bmp\n1.bmp\n");
+    const FtpJobResult r = EjecutarTrabajoFTP(job(remote("in")));
+    EXPECT_EQ(r.done(), QStringList{"1.bmp"});
+    EXPECT_EQ(r.failed(), (QStringList{"../evil.bmp", "sub/1.bmp", "..", "..\\evil.bmp"}));
+    EXPECT_EQ(QDir(onServer(remote())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"in"});
+    EXPECT_EQ(QDir(onServer(remote("in"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"1.bmp"});
+}
+
+TEST_F(FtpJobRun, ARemoteFolderThatCannotBeEnteredSendsNothing) {
+    makePictures(2, 10);
+    writeList("1.bmp\n2.bmp\n");
+    writeFile(onServer(remote("blocker")), "a file, not a folder");
+    const FtpJobResult r = EjecutarTrabajoFTP(job(remote("blocker/img")));
+    EXPECT_FALSE(r.connected);
+    EXPECT_EQ(r.failed(), (QStringList{"1.bmp", "2.bmp"}));
+    EXPECT_TRUE(r.done().isEmpty());
+    EXPECT_EQ(QDir(onServer(remote())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"blocker"});
+}
+
+TEST_F(FtpJobRun, ARefusedServerFailsEveryFileQuietlyUnlessAFallbackIsSet) {
+    makePictures(1, 10);
+    writeList("1.bmp\n");
+    FtpServer refusing = m_server;
+    refusing.host = QStringLiteral("127.0.0.2"); // nothing listens there
+    FtpJobResult r =
+        EjecutarTrabajoFTP(job(remote(), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &refusing));
+    EXPECT_FALSE(r.connected);
+    EXPECT_EQ(r.failed(), QStringList{"1.bmp"});
+    EXPECT_TRUE(r.errors.value(0).startsWith(u"InternetConnect error code: ")) << r.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(m_windows->shown().with(QStringLiteral("show")).isEmpty());
+    EXPECT_TRUE(prompts().records().empty());
+
+    ASSERT_TRUE(ProgramSettings::instance().setValue(QStringLiteral("FtpServidorAlternativo"), m_server.host));
+    r = EjecutarTrabajoFTP(job(remote(), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &refusing));
+    EXPECT_TRUE(r.connected);
+    EXPECT_EQ(r.done(), QStringList{"1.bmp"});
+    const QString log = readAll(path("KXERR.LOG"));
+    EXPECT_TRUE(log.contains(u"127.0.0.2") && log.contains(u"fallback server 127.0.0.1")) << log.toStdString();
+    EXPECT_FALSE(log.contains(m_server.password));
+}
+
+TEST_F(FtpJobRun, AnEmptyJobShowsTheFtpWindowAndSendsNothing) {
+    const FtpJobResult r = EjecutarTrabajoFTP(QStringLiteral("  "));
+    EXPECT_EQ(m_window->calls, QStringList{"mostrar"});
+    EXPECT_TRUE(r.files.empty());
+    EXPECT_TRUE(m_windows->shown().events.isEmpty());
+}
+
+TEST_F(FtpJobRun, AnUnreadableListAsksAtencionAndFollowsTheAnswer) {
+    makePictures(1, 10);
+    const QString text = job(remote());
+    // Retry after the list appeared: the job goes on.
+    prompts().onPrompt = [this](const PromptRecord&) { writeList("1.bmp\n"); };
+    prompts().answer(mb::Retry);
+    FtpJobResult r = EjecutarTrabajoFTP(text);
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_EQ(prompts().records()[0].title, u"Atencion");
+    EXPECT_EQ(prompts().records()[0].style, mb::AbortRetryIgnore);
+    EXPECT_TRUE(prompts().records()[0].text.startsWith(u"Error File not found"));
+    EXPECT_TRUE(prompts().records()[0].text.contains(u"\r\nArchivo:ComandosI.txt\r\nDest: "));
+    EXPECT_EQ(r.done(), QStringList{"1.bmp"});
+
+    // Ignore: nothing more is done, and the job ends as usual.
+    prompts().onPrompt = nullptr;
+    QFile::remove(path("ComandosI.txt"));
+    prompts().answer(mb::Ignore);
+    r = EjecutarTrabajoFTP(text);
+    EXPECT_FALSE(r.aborted);
+    EXPECT_TRUE(r.files.empty());
+    EXPECT_EQ(m_windows->shown().events.last(), u"close");
+}
+
+TEST_F(FtpJobRun, UnattendedAFailingJobAbortsAndLogsNoPassword) {
+    auto previous = Prompter::install(std::make_unique<UnattendedPrompter>());
+    const FtpJob j = FtpJob::parse(job(remote()));
+    ::testing::internal::CaptureStderr();
+    const FtpJobResult r = EjecutarTrabajoFTP(j);
+    const QString err = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    Prompter::install(std::move(previous));
+
+    EXPECT_TRUE(r.aborted);
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(err.contains(u"Atencion")) << err.toStdString();
+    const QString log = readAll(path("KXERR.LOG"));
+    EXPECT_TRUE(log.contains(u"Archivo:ComandosI.txt")) << log.toStdString();
+    EXPECT_FALSE(err.contains(j.password));
+    EXPECT_FALSE(log.contains(j.password));
+    for (const QString& e : r.errors)
+        EXPECT_FALSE(e.contains(j.password));
+    // Left at once: the notification is not closed, nor the FTP window.
+    EXPECT_FALSE(m_windows->shown().events.contains(u"close"));
+    EXPECT_TRUE(m_window->calls.isEmpty());
+}
+
+TEST_F(FtpJobRun, APasswordHoldingASemicolonTravelsInTheJobValues) {
+    OwnFtpServer own(OwnFtpServer::Options{true, QStringLiteral("a;b=c d")});
+    makePictures(1, 10);
+    writeList("1.bmp\n");
+    FtpJob j;
+    j.download = QStringLiteral("NO");
+    j.server = own.server().host;
+    j.user = own.server().user;
+    j.password = own.server().password;
+    j.port = QString::number(own.server().port);
+    j.archivo = QStringLiteral("ComandosI.txt");
+    j.dirWeb = QStringLiteral("img");
+    j.dirDestino = path("pics/");
+    const FtpJobResult r = EjecutarTrabajoFTP(j);
+    EXPECT_EQ(r.done(), QStringList{"1.bmp"}) << r.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(QFile::exists(own.server().local(QStringLiteral("/img/1.bmp"))));
+}
+
+// The server dies while file 7 of 20 is on its way.
+class FtpJobDrop : public FtpJobRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FtpJobDrop, ReportsSentOnlyWhatArrived) {
+    const bool restartAtOnce = GetParam();
+    OwnFtpServer own;
+    const FtpServer s = own.server();
+    m_port.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(s.port));
+    constexpr int Files = 20;
+    constexpr int Dropped = 7;
+    makePictures(Files, 200 * 1024);
+    QByteArray list;
+    for (int n = 1; n <= Files; ++n)
+        list += QByteArray::number(n) + ".bmp\r\n";
+    writeList(list);
+
+    bool inDropped = false;
+    bool killed = false;
+    m_windows->shown().onEvent = [&](const QString& e) {
+        if (e == QStringLiteral("info:Subiendo %1.bmp").arg(Dropped))
+            inDropped = true;
+        if (inDropped && !killed && e.startsWith(u"valor:") && e != u"valor:0") {
+            own.kill();
+            killed = true;
+        }
+        if (restartAtOnce && e == QStringLiteral("info:** FALLO  %1.bmp").arg(Dropped)) {
+            ASSERT_TRUE(own.start());
+        }
+    };
+    FtpRunOptions options;
+    options.timeouts = {std::chrono::milliseconds(3000), std::chrono::milliseconds(3000)};
+    const FtpJobResult r = EjecutarTrabajoFTP(
+        job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &s), QString(), options);
+    m_windows->shown().onEvent = nullptr;
+    ASSERT_TRUE(killed);
+
+    QStringList expectDone, expectFailed;
+    for (int n = 1; n <= Files; ++n)
+        ((n < Dropped || restartAtOnce) ? expectDone : expectFailed) << QStringLiteral("%1.bmp").arg(n);
+    EXPECT_EQ(r.done(), expectDone);
+    EXPECT_EQ(r.failed(), expectFailed);
+    // Nothing is reported sent that is not whole on the server.
+    for (const QString& name : r.done()) {
+        EXPECT_EQ(fileBytes(s.local(QStringLiteral("/img/") + name)), fileBytes(path("pics/") + name))
+            << name.toStdString();
+    }
+    if (restartAtOnce) {
+        EXPECT_TRUE(m_windows->shown().events.contains(QStringLiteral("info:** OK  %1.bmp").arg(Dropped)));
+        EXPECT_TRUE(r.files[Dropped - 1].retried);
+    } else {
+        EXPECT_TRUE(m_windows->shown().events.contains(QStringLiteral("info:** FALLO  %1.bmp").arg(Files)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Restart, FtpJobDrop, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "RestartedAtOnce" : "StaysDown"; });
+
+TEST_F(FtpJobRun, AStalledServerFailsItsFilesAndTheJobEnds) {
+    OwnFtpServer own;
+    const FtpServer s = own.server();
+    makePictures(3, 4 * 1024 * 1024);
+    writeList("1.bmp\n2.bmp\n3.bmp\n");
+    bool inSecond = false;
+    m_windows->shown().onEvent = [&](const QString& e) {
+        if (e == u"info:Subiendo 2.bmp")
+            inSecond = true;
+        if (inSecond && e.startsWith(u"valor:") && e != u"valor:0")
+            own.pause();
+    };
+    FtpRunOptions options;
+    options.timeouts = {std::chrono::milliseconds(1000), std::chrono::milliseconds(1000)};
+    FtpJob j = FtpJob::parse(job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &s));
+    j.port = QString::number(s.port);
+    QElapsedTimer took;
+    took.start();
+    const FtpJobResult r = EjecutarTrabajoFTP(j, QString(), options);
+    m_windows->shown().onEvent = nullptr;
+    own.resume();
+    EXPECT_EQ(r.done(), QStringList{"1.bmp"});
+    EXPECT_EQ(r.failed(), (QStringList{"2.bmp", "3.bmp"}));
+    EXPECT_TRUE(r.files[1].error.contains(u"12002")) << r.files[1].error.toStdString();
+}
+
+} // namespace
