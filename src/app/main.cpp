@@ -1,15 +1,18 @@
 #include "core/Globals.h"
 #include "core/ProcessEnd.h"
+#include "core/StartupMode.h"
 #include "core/VerificaConexion.h"
 #include "core/ui/CoreWindows.h"
 #include "core/ui/frmAcceso.h"
-#include "db/ui/frmReconectar.h"
+#include "db/ui/DbWindows.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/ui/InstallLookupDialogs.h"
-#include "platform/prompt/Prompter.h"
 #include "platform/prompt_ui/QtPrompter.h"
+#include "platform/util/ErrorLog.h"
+#include "platform/util/RunMode.h"
 
 #include <QApplication>
+#include <cstdio>
 
 // The executable stays thin: it picks the run mode and the prompt face and hands over to the
 // libraries.
@@ -19,24 +22,24 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     const QString commandLine = args.join(u' ');
-    const bool unattended = commandLine.contains(QStringLiteral("|AUTOMATICO"), Qt::CaseInsensitive);
-    // A scheduled run has no screen: it never waits for one.
-    if (unattended && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const StartupMode mode = chooseStartupMode(commandLine, DisplayEnvironment::current());
+    if (!mode.refusal.isEmpty()) {
+        errorlog::append(errorlog::tempLogPath(), mode.refusal);
+        std::fputs(("EM_Tavelin: " + mode.refusal + u'\n').toUtf8().constData(), stderr);
+        return static_cast<int>(ExitStatus::StartupFailed);
+    }
+    if (!mode.qtPlatform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", mode.qtPlatform);
 
     QApplication app(argc, argv);
-    runmode::setUnattended(unattended);
-    if (unattended)
-        Prompter::install(std::make_unique<UnattendedPrompter>());
-    else
-        Prompter::install(std::make_unique<QtPrompter>());
-    installReconnectWindow();
+    runmode::set(mode.runMode);
+    installPromptFace(mode.runMode);
+    installDbWindows();
     installCoreWindows();
     installLookupService();
     installLookupDialogs();
     // Only a person can answer the connection dialog.
-    if (!unattended)
+    if (mode.runMode == RunMode::Interactive)
         installAccessDialog();
 
     // What the publication window's load does first; every failure ends the process there.

@@ -10,6 +10,7 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/RunMode.h"
 #include "platform/util/TextRules.h"
 
 namespace {
@@ -44,11 +45,11 @@ bool UsuarioValido(const QString& Usuario, const QString& Clave) {
     }
     DB_Dll& db = gDB();
     const ClsHerramientas& h = ClsHerramientas::instance();
-    QString sentencia = QStringLiteral("SELECT * FROM TA_USUARIOS WHERE NOMBRE = ") +
+    QString statement = QStringLiteral("SELECT * FROM TA_USUARIOS WHERE NOMBRE = ") +
                         db.SQLValue(Variant(vb::trim(Usuario))) +
                         QStringLiteral(" AND (SISTEMA = 'rk512tw' OR SISTEMA = 'ORVO')");
     Recordset rs;
-    db.AbrirRecordset(sentencia, rs, &db.gCnn(), ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
+    db.AbrirRecordset(statement, rs, &db.gCnn(), ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
     bool valid = false;
     bool administrator = false;
     if (rs.state() == ado::StateOpen && !rs.eof()) {
@@ -73,12 +74,11 @@ LoginOutcome checkLogin() {
     for (int attempt = 1; attempt <= Attempts; ++attempt) {
         AccessDialog::Values values{db.gDBName, db.gServidor, gUsuarioSistema, gClaveSistema, 0};
         // A run without a person never shows the dialog.
-        AccessDialog* dialog = runmode::unattended() ? nullptr : AccessDialog::current();
-        if (!dialog)
+        if (runmode::unattended())
             endLogin(QStringLiteral("El usuario %1 no pudo ingresar a la base de datos %2, y en una ejecucion "
                                     "automatica nadie puede escribir otro.")
                          .arg(gUsuarioSistema, db.gDBName));
-        if (!dialog->showModal(values))
+        if (!AccessDialog::instance().showModal(values))
             endLogin(QStringLiteral("Se cancelo el ingreso del usuario %1 a la base de datos %2.")
                          .arg(gUsuarioSistema, db.gDBName));
         // What the operator confirmed is the user and password from here on.

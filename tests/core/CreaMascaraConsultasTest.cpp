@@ -13,12 +13,8 @@ class CreaMascaraConsultasTest : public PromptTest {
 protected:
     void SetUp() override {
         PromptTest::SetUp();
-        LookupService::setFactory(nullptr);
+        LookupService::seam().setFactory(nullptr);
         LookupService::instance().setRutaMascaraConsultas(file());
-    }
-    void TearDown() override {
-        LookupService::setFactory(nullptr);
-        PromptTest::TearDown();
     }
     QString file() const { return path(QStringLiteral("consultas.klb")); }
     QByteArray bytes() const {

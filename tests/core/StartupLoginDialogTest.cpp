@@ -16,7 +16,7 @@ using StartupLoginDialogTest = StartupTest;
 void whenShown(const std::function<void(frmAcceso&)>& act) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto* d = dynamic_cast<frmAccesoDialog*>(AccessDialog::current());
+        auto* d = dynamic_cast<frmAccesoDialog*>(&AccessDialog::instance());
         if (!d || !d->form()->isVisible())
             return;
         poll->stop();

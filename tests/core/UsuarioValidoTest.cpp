@@ -4,6 +4,7 @@
 #include "core/ProcessEnd.h"
 #include "core/UsuarioValido.h"
 #include "platform/korvex/ClsHerramientas.h"
+#include "platform/util/RunMode.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST_F(UsuarioValidoTest, CancellingOrHavingNobodyToAskEndsWithoutAnotherBox) {
         gUsuarioSistema = Supervisor;
         gClaveSistema = QStringLiteral("mal");
         // Unattended, the dialog is there but never shown.
-        runmode::setUnattended(unattended);
+        SeamOverride<RunMode> mode(runmode::seam(), unattended ? RunMode::Unattended : RunMode::Interactive);
         if (!unattended)
             dialog().answers.push_back(std::nullopt);
         prompts().answer(mb::Ok);

@@ -8,6 +8,7 @@
 #include "platform/korvex/ClsEquipo.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/util/ProgramFolder.h"
+#include "platform/util/RunMode.h"
 #include "platform/util/TextRules.h"
 
 #include <QFileInfo>
@@ -23,16 +24,16 @@ public:
         int unloaded = 0;
     };
     explicit RecordingBanner(State* s) : m_s(s) {}
-    void setTitulo(const QString&) override {}
-    void setLinea(int, const QString& text) override { m_s->lines << text; }
-    void setCancelarVisible(bool) override {}
-    bool cancelarPedido() const override { return false; }
-    void iniciarAnimacion() override {}
-    void detenerAnimacion() override {}
-    void mostrar() override { ++m_s->shown; }
-    void refrescar() override {}
-    void setSiempreVisible(bool) override {}
-    void descargar() override { ++m_s->unloaded; }
+    void setTitle(const QString&) override {}
+    void setLine(int, const QString& text) override { m_s->lines << text; }
+    void setCancelVisible(bool) override {}
+    bool cancelRequested() const override { return false; }
+    void startAnimation() override {}
+    void stopAnimation() override {}
+    void showWindow() override { ++m_s->shown; }
+    void refreshWindow() override {}
+    void setAlwaysOnTop(bool) override {}
+    void unloadWindow() override { ++m_s->unloaded; }
 
 private:
     State* m_s;
@@ -59,11 +60,7 @@ class VerificaConexionTest : public StartupTest {
 protected:
     void SetUp() override {
         StartupTest::SetUp();
-        BusyBannerWindow::setFactory([this] { return std::make_unique<RecordingBanner>(&m_banner); });
-    }
-    void TearDown() override {
-        StartupTest::TearDown();
-        BusyBannerWindow::setFactory(nullptr);
+        BusyBannerWindow::seam().setFactory([this] { return std::make_unique<RecordingBanner>(&m_banner); });
     }
 
     QString line(const QString& user, const QString& password, const QString& database = QStringLiteral("DEMO")) {
@@ -184,7 +181,7 @@ TEST_F(VerificaConexionTest, ThePasswordMarkerAndTheDatabasesOwnLoginNeedTheSqlP
 }
 
 TEST_F(VerificaConexionTest, TheScheduledTasksLineLogsInAsTheDatabase) {
-    runmode::setUnattended(true);
+    runmode::set(RunMode::Unattended);
     start(QStringLiteral(" @server=%1; @dbname=DEMO;@usuario=DEMO; @Password=DEMO; @ParametroAdicional=12|AUTOMATICO; "
                          "orvo@  ")
               .arg(server()));
@@ -298,7 +295,7 @@ TEST_F(VerificaConexionTest, AFailingStepEndsStartUpUnlessItIsAnInvalidCall) {
     for (const int32_t number : {13, 5}) {
         SCOPED_TRACE(number);
         resetSession();
-        LookupService::setFactory([number] { return std::make_unique<FailingLookup>(number); });
+        LookupService::seam().setFactory([number] { return std::make_unique<FailingLookup>(number); });
         if (number == 5) {
             // Passed over: the statements after it still run.
             start(line(Vendedor, VendedorPassword));
