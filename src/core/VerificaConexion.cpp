@@ -20,6 +20,7 @@
 #include "platform/recordset/Recordset.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/ProgramSettings.h"
+#include "platform/util/RunMode.h"
 #include "platform/util/TextRules.h"
 
 #include <QFileInfo>
@@ -198,6 +199,10 @@ Step Startup::runStep(Step step) {
     }
     case Step::Open: {
         const bool askFirst = vb::trim(m_server).isEmpty() || vb::trim(m_user).isEmpty();
+        if (askFirst && runmode::unattended())
+            endProcess(ExitStatus::StartupFailed, Routine,
+                       QStringLiteral("La linea de conexion no nombra el servidor o el usuario, y en una ejecucion "
+                                      "automatica nadie puede escribirlos."));
         db.OpenServerADODB(askFirst, m_cursor, m_connString, true, true);
         if (!db.gOpenFlag)
             endProcess(

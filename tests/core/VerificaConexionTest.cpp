@@ -194,6 +194,15 @@ TEST_F(VerificaConexionTest, TheScheduledTasksLineLogsInAsTheDatabase) {
         1);
 }
 
+TEST_F(VerificaConexionTest, AnUnattendedRunWithoutAServerEndsInsteadOfAsking) {
+    runmode::set(RunMode::Unattended);
+    EXPECT_EQ(
+        startRefused(QStringLiteral("@dbname=DEMO; @usuario=DEMO; @Password=DEMO; @ParametroAdicional=1|AUTOMATICO;")),
+        static_cast<int>(ExitStatus::StartupFailed));
+    EXPECT_TRUE(dialog().shown.empty());
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("nadie puede escribirlos"))) << errorLog().toStdString();
+}
+
 TEST_F(VerificaConexionTest, WithNoLineTheDialogAsksForTheConnectionFirst) {
     dialog().answers.push_back(AccessDialog::Values{QStringLiteral("DEMO"), server(), Vendedor, VendedorPassword, 0});
     start(QString());
