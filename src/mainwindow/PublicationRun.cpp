@@ -82,8 +82,8 @@ QString fieldText(const Variant& v) {
     return vb::trim(ClsHerramientas::instance().ValorCampo(v).toString());
 }
 
-/// Whether the ERP says the article's image changed: "1" (or a true bit), or no article of that name
-/// (a related image's name).
+/// Whether the ERP says the article's image changed: a true bit ("1", or "True" as a bit column reads as
+/// text), or no article of that name (a related image's name).
 bool imageChanged(const QString& name) {
     const Variant mark = gDB().DatosTabla(
         QStringLiteral("V_MA_ARTICULOS"), ClsHerramientas::instance().AjustarAncho(name, 25),
@@ -93,7 +93,7 @@ bool imageChanged(const QString& name) {
     if (mark.type() == Variant::Type::Boolean)
         return mark.toBool();
     const QString text = mark.toString();
-    return text.isEmpty() || text == u'1';
+    return text.isEmpty() || text == u'1' || text == QStringLiteral("-1") || vb::equals(text, QStringLiteral("True"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "FrmSubirWeb.h"
 
+#include "core/ConfigStore.h"
 #include "core/ConnectionCommandLine.h"
 #include "core/Globals.h"
 #include "core/ProgramLauncher.h"
