@@ -19,6 +19,8 @@ protected:
         SampleErp::Options o;
         o.articles = 5;
         o.programFolder = home();
+        // Without the web shop's row the publication ends before sending anything.
+        o.webStoreRow = false;
         SampleErp::create(path("erp/DEMO.sqlite"), o);
         QDir().mkpath(path("tmp"));
     }
@@ -71,12 +73,12 @@ protected:
     QString errorLog() const { return readAll(path("tmp/KXERR.LOG")); }
 };
 
-TEST_F(StartupRunTest, AGoodStartRecordsTheAccessAndEndsBeforeTheMissingWindow) {
+TEST_F(StartupRunTest, AGoodStartRecordsTheAccessAndReachesThePublication) {
     const Run r =
         run(line(QString::fromLatin1(SampleAdministrator.name), QString::fromLatin1(SampleAdministrator.password)));
     EXPECT_EQ(r.exitCode, 3) << r.standardError.toStdString();
-    EXPECT_TRUE(r.standardError.contains(QStringLiteral("no esta construida")));
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("no esta construida")));
+    EXPECT_TRUE(r.standardError.contains(QStringLiteral("no tiene la fila de la tienda web")));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("no tiene la fila de la tienda web")));
     EXPECT_EQ(accessRows(), QStringList{QStringLiteral("SUPERVISOR|EM_TAVELIN|PUBLICAR CATALOGO WEB")});
     EXPECT_EQ(QFileInfo(home() + QStringLiteral("/consultas.klb")).size(), 13222);
 }

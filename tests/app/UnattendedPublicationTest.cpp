@@ -1,0 +1,297 @@
+// The real executable, unattended and without a display, publishing the sample ERP to a private MariaDB
+// and FTP server, with the maker's link service faked by a process of its own.
+#include "FtpFixture.h"
+#include "HttpFake.h"
+#include "LoopbackPorts.h"
+#include "MariaDbFixture.h"
+#include "SampleErp.h"
+#include "SqliteFixture.h"
+#include "TestDeadline.h"
+#include "TestSupport.h"
+
+#include "platform/recordset/Connection.h"
+#include "platform/recordset/Recordset.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <optional>
+#include <set>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString LinkPath = QStringLiteral("/api/public-links/catalogo/tienda/45/1");
+
+class PublicationRunMariaDb : public PromptTest {
+protected:
+    void SetUp() override {
+        PromptTest::SetUp();
+        REQUIRE_MARIADB(m_mysql);
+        REQUIRE_FTP(m_ftp);
+        ASSERT_TRUE(m_fake.running());
+        static int serial = 0;
+        m_name = QStringLiteral("em_tavelin_pub_%1_%2").arg(getpid()).arg(++serial);
+
+        SampleErp::Options o;
+        o.articles = 60;
+        o.programFolder = folder();
+        SampleErp::create(path("ERP.sqlite"), o);
+        m_erp.open(SqliteFixture::connectionText(folder(), QStringLiteral("ERP")));
+        erp(QStringLiteral("UPDATE V_TA_TPV SET Server = '127.0.0.1', Dbname = '%1', Usuario = '%2', Password = '%3' "
+                           "WHERE LTRIM(Puerto) = '3306'")
+                .arg(m_name, m_mysql.user, m_mysql.password));
+        setting("SHOPCART_SERVER", "127.0.0.1");
+        setting("SHOPCART_USER", m_ftp.user);
+        setting("SHOPCART_PASS", m_ftp.password);
+        // Each test sends its images to a folder of its own on the shared server.
+        setting("DIR_WEB_IMG", m_name);
+        setting("CATALOGOS-ConfigurarWeb", "SI");
+        setting("CATALOGOS-RutaWeb", m_fake.url(QStringLiteral("/tienda/45/")));
+        QFile conf(path("EM_Tavelin.conf"));
+        ASSERT_TRUE(conf.open(QIODevice::Append));
+        conf.write("\nOrvoCorePublicHost=\"catalogos.example\"\n");
+        conf.close();
+
+        m_web.open(m_mysql.connectionText());
+        m_web.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_name);
+        m_web.execute(QStringLiteral("CREATE DATABASE ") + m_name + QStringLiteral(" CHARACTER SET utf8mb4"));
+        m_web.setDefaultDatabase(m_name);
+        QFile schema(QStringLiteral(EM_TAVELIN_WEB_SCHEMA));
+        ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
+        m_web.execute(QString::fromUtf8(schema.readAll()));
+        m_web.execute(QStringLiteral("INSERT INTO cuentas (idcliente) VALUES ('previa')"));
+        m_previousLines = count(QStringLiteral("catalogos"));
+    }
+
+    void TearDown() override {
+        try {
+            if (m_web.state() == ado::StateOpen) {
+                m_web.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_name);
+                m_web.close();
+            }
+        } catch (...) {
+        }
+        PromptTest::TearDown();
+    }
+
+    void erp(const QString& sql) { m_erp.execute(sql); }
+    void setting(const char* key, const QString& value) {
+        erp(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = '%1'").arg(QLatin1String(key)));
+        erp(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', '%1', '%2')")
+                .arg(QLatin1String(key), value));
+    }
+    long erpNumber(const QString& sql) { return m_erp.execute(sql).field(0).value().toInt32(); }
+    long count(const QString& table) {
+        return m_web.execute(QStringLiteral("SELECT COUNT(*) FROM ") + table).field(0).value().toInt32();
+    }
+
+    /// The names of the catalogue's thumbnails that are marked as changed, as the upload must send them.
+    std::set<QString> changedThumbnails() {
+        std::set<QString> names;
+        Recordset rs = m_erp.execute(QStringLiteral(
+            "SELECT LTRIM(d.IDARTICULO) AS code FROM CATALOGOS_DETALLE d JOIN V_MA_ARTICULOS a ON a.IdArticulo = "
+            "d.IDARTICULO WHERE d.IDCATALOGO = 1 AND a.ModificoImagen = 1"));
+        for (; !rs.eof(); rs.moveNext()) {
+            const QString name = rs.field(0).value().toString() + QStringLiteral(".bmp");
+            if (QFileInfo::exists(path("ImagenesWeb/thumbs3/") + name))
+                names.insert(name);
+        }
+        return names;
+    }
+    /// The files on the FTP server under this test's folder, relative to it.
+    std::set<QString> sentFiles() {
+        std::set<QString> files;
+        const QString root = m_ftp.local(u'/' + m_name);
+        for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            files.insert(QDir(root).relativeFilePath(it.next()));
+        return files;
+    }
+
+    struct Run {
+        int exitCode = -1;
+        QString out, err;
+    };
+    Run run(std::optional<int> mysqlPort = std::nullopt, std::optional<int> ftpPort = std::nullopt) {
+        m_erp.close();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("EM_TAVELIN_HOME"), folder());
+        env.insert(QStringLiteral("TMPDIR"), folder());
+        env.insert(QStringLiteral("EM_TAVELIN_MYSQL_PORT"), QString::number(mysqlPort.value_or(m_mysql.port)));
+        env.insert(QStringLiteral("EM_TAVELIN_FTP_PORT"), QString::number(ftpPort.value_or(m_ftp.port)));
+        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(v));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(EM_TAVELIN_EXECUTABLE),
+                {QStringLiteral("@server=sqlite:%1; @dbname=ERP; @usuario=ERP; @Password=ERP;").arg(folder()),
+                 QStringLiteral("@ParametroAdicional=1|AUTOMATICO; orvo@")});
+        Run r;
+        if (!p.waitForFinished(150000)) {
+            p.kill();
+            p.waitForFinished();
+            ADD_FAILURE() << "the unattended run did not end: it waits for something";
+        } else {
+            r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        }
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        m_erp.open(SqliteFixture::connectionText(folder(), QStringLiteral("ERP")));
+        return r;
+    }
+    long finished() { return erpNumber("SELECT COUNT(*) FROM V_MV_INSERT WHERE IdInsert = 1 AND FINALIZADO = 1"); }
+    long batch() { return erpNumber("SELECT COUNT(*) FROM V_MV_INSERT WHERE IdInsert = 1"); }
+    long marked(const std::set<QString>& names) {
+        long n = 0;
+        for (QString name : names) {
+            name.chop(4);
+            n += erpNumber(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE LTRIM(IdArticulo) = '%1' AND "
+                                          "ModificoImagen = 1")
+                               .arg(name.replace(u'\'', QStringLiteral("''"))));
+        }
+        return n;
+    }
+    QString errorLog() const { return readAll(path("KXERR.LOG")); }
+
+    TestDeadline m_deadline{300s};
+    MariaDbServer m_mysql;
+    FtpServer m_ftp;
+    HttpFake m_fake;
+    Connection m_erp;
+    Connection m_web;
+    QString m_name;
+    long m_previousLines = 0;
+};
+
+TEST_F(PublicationRunMariaDb, APublicationSendsRowsChangedImagesAndPrintsTheLink) {
+    m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://10.9.9.9:8080/c/abc"})")});
+    const std::set<QString> changed = changedThumbnails();
+    ASSERT_GE(changed.size(), 2u);
+    const long unchangedMarks =
+        erpNumber("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE ModificoImagen = 1") - long(changed.size());
+
+    const Run r = run();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("http://catalogos.example/c/abc\n"));
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+
+    EXPECT_EQ(m_web.execute(QStringLiteral("SELECT COUNT(*) FROM cuentas WHERE idcliente = 'DEMO01'"))
+                  .field(0)
+                  .value()
+                  .toInt32(),
+              1);
+    EXPECT_EQ(count("catalogos"), batch());
+    EXPECT_GT(batch(), 10);
+    EXPECT_EQ(finished(), batch());
+
+    std::set<QString> expected;
+    for (const QString& name : changed)
+        expected.insert(QStringLiteral("DEMO011/") + name);
+    for (const char* rubro : {"Rubro_1.bmp", "Rubro_2.bmp", "Rubro_4.bmp"})
+        expected.insert(QStringLiteral("DEMO011/rubros/") + QLatin1String(rubro));
+    std::set<QString> sent = sentFiles();
+    std::erase_if(sent, [](const QString& f) { return f.startsWith(QStringLiteral("logos/")); });
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(marked(changed), 0);
+    EXPECT_EQ(erpNumber("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE ModificoImagen = 1"), unchangedMarks);
+
+    // The window's load asks for the link too; every request is the catalogue's.
+    for (const FakeRequest& request : m_fake.requests()) {
+        EXPECT_EQ(request.path, LinkPath.toLatin1());
+        EXPECT_EQ(request.header("X-Orvo-Database"), QByteArray("ERP"));
+        EXPECT_EQ(request.header("X-Api-Key"), QByteArray("Hq2WnZ8tLcV0pR5xKd7JmB3sYf9Ue1Ga+Ti6Ob4Xw/w="));
+    }
+
+    // A second run finds the marks cleared and the folders where they were.
+    const Run again = run();
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(sentFiles().count(QStringLiteral("DEMO011/rubros/rubros/Rubro_1.bmp")), 0u);
+}
+
+TEST_F(PublicationRunMariaDb, AServiceThatGivesNoLinkEndsNonZeroWithItsReason) {
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray body;
+        QString logged;
+    } cases[] = {
+        {"HTTP 500", 500, "fallo interno",
+         "OrvoCore devolvio un error interno al generar el enlace publico (HTTP 500)."},
+        {"malformed JSON", 200, "<html>", "OrvoCore devolvio un JSON invalido."},
+        {"not ok", 200, R"({"ok":false})", "OrvoCore no indico exito al obtener el enlace publico."},
+        {"not ok, message", 200, R"({"ok":false,"message":"Cuenta suspendida"})", "Cuenta suspendida"},
+        {"no url", 200, R"({"ok":true})", "OrvoCore no devolvio una URL publica valida."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path("KXERR.LOG"));
+        erp("UPDATE V_MV_INSERT SET FINALIZADO = 0");
+        m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), c.status, c.body)});
+        const Run r = run();
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.exitCode, -1);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_TRUE(errorLog().contains(c.logged)) << errorLog().toStdString();
+        EXPECT_TRUE(r.err.contains(c.logged)) << r.err.toStdString();
+        if (c.status == 500) {
+            EXPECT_TRUE(errorLog().contains(QStringLiteral("URL: ") + m_fake.url(LinkPath)));
+        }
+        EXPECT_EQ(count("catalogos"), batch());
+        EXPECT_EQ(finished(), batch());
+        EXPECT_TRUE(sentFiles().count(QStringLiteral("DEMO011/rubros/Rubro_1.bmp")));
+    }
+}
+
+TEST_F(PublicationRunMariaDb, AWebDatabaseThatIsDownEndsTheRunBeforeImagesAndLink) {
+    m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
+    const std::set<QString> changed = changedThumbnails();
+    const ClosedPort down;
+    const Run r = run(down.port());
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(count("cuentas"), 1) << "the previous rows stay";
+    EXPECT_EQ(count("catalogos"), m_previousLines);
+    EXPECT_EQ(finished(), 0);
+    EXPECT_TRUE(sentFiles().empty());
+    EXPECT_EQ(marked(changed), long(changed.size()));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("No se pudo conectar con la base de datos web")))
+        << errorLog().toStdString();
+    EXPECT_FALSE(errorLog().contains(m_mysql.password)) << "the password reached the log";
+}
+
+TEST_F(PublicationRunMariaDb, AnFtpServerThatIsDownKeepsTheMarksAndNamesTheImages) {
+    m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
+    const std::set<QString> changed = changedThumbnails();
+    const ClosedPort down;
+    // The shop's logo goes by FTP with the account's row: without one the rows reach the web first.
+    const QString logo = path("ImagenesWeb/thumbs3/logo.bmp");
+    ASSERT_TRUE(QFile::rename(logo, logo + QStringLiteral(".aside")));
+    const Run r = run(std::nullopt, down.port());
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("http://catalogos.example/c/abc\n"));
+    EXPECT_EQ(count("catalogos"), batch());
+    EXPECT_EQ(finished(), batch());
+    EXPECT_TRUE(sentFiles().empty());
+    EXPECT_EQ(marked(changed), long(changed.size()));
+    for (const QString& name : changed)
+        EXPECT_TRUE(errorLog().contains(name)) << name.toStdString() << '\n' << errorLog().toStdString();
+    EXPECT_FALSE(errorLog().contains(m_ftp.password)) << "the password reached the log";
+
+    // With the logo, the account's row cannot be completed: the catalogue stays as it was published.
+    ASSERT_TRUE(QFile::rename(logo + QStringLiteral(".aside"), logo));
+    erp("UPDATE V_MV_INSERT SET FINALIZADO = 0");
+    m_web.execute(QStringLiteral("DELETE FROM catalogos"));
+    const Run withLogo = run(std::nullopt, down.port());
+    EXPECT_EQ(withLogo.exitCode, 1) << withLogo.err.toStdString();
+    EXPECT_TRUE(withLogo.out.isEmpty());
+    EXPECT_EQ(count("catalogos"), 0);
+    EXPECT_EQ(finished(), 0);
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("No se pudo subir el logo"))) << errorLog().toStdString();
+}
+
+} // namespace
