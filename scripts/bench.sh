@@ -5,6 +5,9 @@
 #   bash scripts/bench.sh recordset [rows]   the database layer against the private MariaDB and its client
 #   bash scripts/bench.sh upload [articles]  a full web shop upload of the sample ERP (20,000 articles) against
 #                                            the mariadb client loading the same rows, and one INSERT per row
+#   bash scripts/bench.sh publication [articles]  one unattended publication of the sample ERP (20,000
+#                                            articles), timed by phase, its web rows against the mariadb client
+#                                            loading the same rows and one INSERT per row
 #   bash scripts/bench.sh ftp [files] [rounds]  the FTP job runner's list uploads (1,000 thumbnails) against
 #                                            the curl tool sending the same files over one connection
 #   bash scripts/bench.sh thumbnails [photos] [width] [height]  the thumbnail maker (500 photos of 1024x768)
@@ -15,7 +18,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BENCH_BUILD_DIR:-$root/build-bench}"
 which="all"
 if [ $# -gt 0 ] && { [ "$1" = sqltext ] || [ "$1" = recordset ] || [ "$1" = upload ] || [ "$1" = ftp ] ||
-  [ "$1" = thumbnails ]; }; then
+  [ "$1" = thumbnails ] || [ "$1" = publication ]; }; then
   which="$1"
   shift
 fi
@@ -29,7 +32,7 @@ if ! dpkg-query -W -f='${Status}' imagemagick 2>/dev/null | grep -q "install ok 
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEM_TAVELIN_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target bench_recordset bench_sql_text bench_upload bench_ftp \
-  bench_thumbnails
+  bench_thumbnails bench_publication
 
 if [ "$which" = sqltext ]; then
   "$build/bench/bench_sql_text" "$@"
@@ -54,6 +57,11 @@ if [ "$which" != sqltext ]; then
     "$build/bench/bench_upload" "$@"
   elif [ "$which" = all ]; then
     "$build/bench/bench_upload"
+  fi
+  if [ "$which" = publication ]; then
+    "$build/bench/bench_publication" "$@"
+  elif [ "$which" = all ]; then
+    "$build/bench/bench_publication"
   fi
   if [ "$which" = ftp ]; then
     "$build/bench/bench_ftp" "$@"
