@@ -430,19 +430,22 @@ TEST_F(MainWindowTest, AnUnattendedRunEndsWithItsReason) {
     runmode::set(RunMode::Interactive);
 }
 
-TEST_F(MainWindowTest, AnUnattendedRunWithoutThePublicationEndsWithoutPublishing) {
+TEST_F(MainWindowTest, AnUnattendedRunThatCannotPublishEndsWithItsReason) {
     runmode::set(RunMode::Unattended);
     FrmSubirWeb::Startup startup{QStringLiteral("EM_Tavelin"),
                                  [] { gParametroAdicional = QStringLiteral("15|AUTOMATICO"); }};
     FrmSubirWeb f(startup);
-    f.Form_Load();
-    EXPECT_TRUE(f.Automatico);
+    // No account code: the publication cannot start, and the load ends the program.
+    int exitCode = -1;
     try {
-        f.endUnattendedRun();
+        f.Form_Load();
     } catch (const TerminateCalled& end) {
-        EXPECT_EQ(end.exitCode, 3);
+        exitCode = end.exitCode;
     }
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("no se publico nada. (estado de salida 3)")));
+    EXPECT_TRUE(f.Automatico);
+    EXPECT_EQ(exitCode, 3);
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("Debe configurar el codigo orvo para poder continuar.")))
+        << errorLog().toStdString();
     runmode::set(RunMode::Interactive);
 }
 
