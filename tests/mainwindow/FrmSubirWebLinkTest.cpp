@@ -1,0 +1,116 @@
+// The publication window's link, copy and QR buttons, offscreen, against the scripted stand-in of the
+// maker's service and of the QR-image service.
+#include "HttpFake.h"
+#include "MainWindowFixture.h"
+#include "TestDeadline.h"
+
+#include "mainwindow/QrCode.h"
+#include "platform/util/Clock.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class LinkForm : public FrmSubirWeb {
+public:
+    using FrmSubirWeb::FrmSubirWeb;
+    void Form_Unload() override {}
+};
+
+class FrmSubirWebLinkTest : public MainWindowTest {
+protected:
+    LinkForm& open(const QString& parametro) {
+        FrmSubirWeb::Startup startup;
+        startup.executableName = QStringLiteral("EM_Tavelin");
+        startup.VerificaConexion = [parametro] { gParametroAdicional = parametro; };
+        m_form = std::make_unique<LinkForm>(startup);
+        m_form->Form_Load();
+        return *m_form;
+    }
+    std::unique_ptr<LinkForm> m_form;
+    TestDeadline m_deadline{60s};
+};
+
+TEST_F(FrmSubirWebLinkTest, TheServiceGivesTheLinkAndASecondRequestWaitsItsTurn) {
+    HttpFake fake;
+    ASSERT_TRUE(fake.running());
+    fake.setAnswers(
+        {FakeAnswer("/api/public-links/catalogo/miweb/45/7", 200, R"({"ok":true,"url":"http://10.0.0.1:81/c/abc"})")
+             .withDelay(0.5)});
+    setting(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("0123"));
+    setting(QStringLiteral("CATALOGOS-RutaWeb"), fake.url(QStringLiteral("/tienda/miweb/45/")));
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCorePublicHost"), QStringLiteral("catalogos.example"));
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreApiKey"), QStringLiteral("clave"));
+    LinkForm& f = open(QStringLiteral("7"));
+    f.chkCfgCatalogoWeb->setChecked(true);
+    RecordingLauncherGuard launcher;
+
+    // A click on "Ver Catalogo" while the first request waits is refused; the window stays live.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        f.CmdVerCatalogo_Click();
+    });
+    timer.start(100);
+    const size_t before = fake.requests().size();
+    f.txtLink->clear();
+    f.GeneraLink(false);
+    timer.stop();
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(fake.requests().size(), before + 1);
+    EXPECT_EQ(f.txtLink->text(), QStringLiteral("http://catalogos.example/c/abc"));
+    EXPECT_TRUE(launcher.launcher().starts.empty());
+
+    f.CmdCopiarLink_Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://catalogos.example/c/abc"));
+}
+
+TEST_F(FrmSubirWebLinkTest, TheQrAddressIsCheckedThenOpenedAndAFailureSaysSo) {
+    HttpFake qr(HttpFake::Scheme::Https);
+    ASSERT_TRUE(qr.running());
+    setting(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("0123"));
+    ProgramSettings::instance().setValue(QStringLiteral("QrServiceHost"),
+                                         QStringLiteral("127.0.0.1:%1").arg(qr.port()));
+    LinkForm& f = open(QStringLiteral("7"));
+    f.linkCaFile = qr.caFile();
+    f.campo(QStringLiteral("FTPSERVER"))->setText(QStringLiteral("shop.example"));
+    f.txtLink->clear();
+    RecordingLauncherGuard launcher;
+
+    // Legacy mode: "Generar QR" with an empty link does nothing; "Copiar" builds the link first.
+    f.cmdGenerarQR_Click();
+    EXPECT_TRUE(f.txtURLQR->text().isEmpty());
+    f.CmdCopiarLink_Click();
+    const QString link = QStringLiteral("https://shop.example?catalogo=1237&op=articulos&idrubro=ALL");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), link);
+
+    const QString expected =
+        qrImageAddress(QStringLiteral("127.0.0.1:%1").arg(qr.port()), QStringLiteral("200x200"), link);
+    qr.setAnswers({FakeAnswer(expected.mid(expected.indexOf(u'/', 8)).toLatin1(), 200, "PNG").withTimes(1),
+                   FakeAnswer({}, 400, "bad")});
+    f.optSizeQR[1]->setChecked(true);
+    f.cmdGenerarQR_Click();
+    EXPECT_EQ(f.txtURLQR->text(), expected);
+    ASSERT_EQ(launcher.launcher().starts.size(), 1u);
+    EXPECT_EQ(launcher.launcher().starts[0].arguments, QStringList{expected});
+    EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.png")}).isEmpty()) << "the check file stays behind";
+
+    prompts().answer(mb::Ok);
+    f.cmdGenerarQR_Click();
+    ASSERT_FALSE(prompts().records().empty());
+    EXPECT_EQ(prompts().records().back().text, QStringLiteral("Error al generar el QR."));
+    EXPECT_EQ(launcher.launcher().starts.size(), 1u);
+    f.cmdCopiarURL_Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+}
+
+} // namespace
