@@ -1,6 +1,6 @@
+#include "core/ScheduledTaskFile.h"
 #include "TestSupport.h"
 #include "core/ConnectionCommandLine.h"
-#include "core/ScheduledTaskFile.h"
 
 #include <QFile>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
-#include "platform/scheduler/CommandRun.h"
 #include "platform/scheduler/CrontabScheduler.h"
+#include "platform/scheduler/CommandRun.h"
 #include "platform/scheduler/ScheduledRunLine.h"
 
 #include "CronLine.h"
@@ -57,8 +57,8 @@ TEST_F(CrontabSchedulerTest, EachNameKeepsOneEntryBesideTheUsersOwnLines) {
 }
 
 TEST_F(CrontabSchedulerTest, AUserWithoutATableGetsOne) {
-    const CrontabScheduler::Result result = CrontabScheduler(crontab()).replaceEntry(
-        QStringLiteral("CATALOGO"), QStringLiteral("@reboot run"));
+    const CrontabScheduler::Result result =
+        CrontabScheduler(crontab()).replaceEntry(QStringLiteral("CATALOGO"), QStringLiteral("@reboot run"));
     EXPECT_TRUE(result.ok()) << result.message.toStdString();
     EXPECT_EQ(table(), QStringLiteral("# EM_Tavelin tarea programada: CATALOGO\n@reboot run\n"));
 }
@@ -143,9 +143,9 @@ TEST(ScheduledRunLine, RunsUnderCronWithEveryValueAsDataAndOnceAtATime) {
     std::unique_ptr<QProcess> cron(startAsCron(line, base.path()));
     ASSERT_TRUE(cron->waitForFinished(20000));
     EXPECT_EQ(cron->exitCode(), 0) << cron->readAllStandardError().toStdString();
-    EXPECT_EQ(readAll(folder + QStringLiteral("/got")),
-              ScheduledTaskOption + u'\n' + run.taskFile + QStringLiteral("\nQT=offscreen\nHOME=") + folder +
-                  QStringLiteral("\nDISPLAY=\n"));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/got")), ScheduledTaskOption + u'\n' + run.taskFile +
+                                                            QStringLiteral("\nQT=offscreen\nHOME=") + folder +
+                                                            QStringLiteral("\nDISPLAY=\n"));
 
     // While another run holds the lock, a second start ends at once with its own status.
     QFile::remove(folder + QStringLiteral("/got"));
@@ -162,10 +162,10 @@ TEST(ScheduledRunLine, RunsUnderCronWithEveryValueAsDataAndOnceAtATime) {
 
 TEST(EjecutarCmd, WaitsForTheEndAndReportsWhatTheCommandSaid) {
     QString error;
-    EXPECT_TRUE(EjecutarCmd(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.2; exit 0")},
-                            error));
-    EXPECT_FALSE(EjecutarCmd(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo nope >&2; exit 3")},
-                             error));
+    EXPECT_TRUE(
+        EjecutarCmd(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.2; exit 0")}, error));
+    EXPECT_FALSE(
+        EjecutarCmd(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo nope >&2; exit 3")}, error));
     EXPECT_EQ(error, QStringLiteral("nope"));
     EXPECT_FALSE(EjecutarCmd(QStringLiteral("/nonexistent/program"), {}, error));
     EXPECT_EQ(error, QStringLiteral("Error al ejecutar el comando"));

@@ -30,7 +30,8 @@ inline QString cronCommandOf(const QString& line) {
 /// cron's PATH; no display), with `extraEnvironment` ("NAME=value") added for what a test's servers need.
 inline QProcess* startAsCron(const QString& line, const QString& home, const QStringList& extraEnvironment = {}) {
     auto* process = new QProcess;
-    QStringList environment = {QStringLiteral("HOME=") + home, QStringLiteral("LOGNAME=") + qEnvironmentVariable("USER"),
+    QStringList environment = {QStringLiteral("HOME=") + home,
+                               QStringLiteral("LOGNAME=") + qEnvironmentVariable("USER"),
                                QStringLiteral("SHELL=/bin/sh"), QStringLiteral("PATH=/usr/bin:/bin")};
     environment << extraEnvironment;
     process->setEnvironment(environment);

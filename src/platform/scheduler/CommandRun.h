@@ -8,10 +8,10 @@
 /// What became of a program run by runCommand.
 struct CommandRun {
     enum class End {
-        Exited,      ///< the program ran and ended by itself (see exitCode)
-        NotStarted,  ///< it could not be started (missing, not executable)
-        Crashed,     ///< it ended on a signal
-        TimedOut,    ///< it ran past the limit and was killed
+        Exited,     ///< the program ran and ended by itself (see exitCode)
+        NotStarted, ///< it could not be started (missing, not executable)
+        Crashed,    ///< it ended on a signal
+        TimedOut,   ///< it ran past the limit and was killed
     };
     End end = End::NotStarted;
     int exitCode = -1;

@@ -31,7 +31,9 @@ bool CrontabScheduler::fitsOneLine(const QString& text) {
     return true;
 }
 
-QString CrontabScheduler::tagLine(const QString& name) { return TagPrefix + name; }
+QString CrontabScheduler::tagLine(const QString& name) {
+    return TagPrefix + name;
+}
 
 QString CrontabScheduler::withEntry(const QString& table, const QString& name, const QString& line) {
     const QString tag = tagLine(name);
@@ -40,8 +42,8 @@ QString CrontabScheduler::withEntry(const QString& table, const QString& name, c
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines[i] == tag) {
             // The entry is the line below its tag, unless someone removed it by hand.
-            const bool entryFollows = i + 1 < lines.size() && !lines[i + 1].trimmed().isEmpty() &&
-                                      !lines[i + 1].trimmed().startsWith(u'#');
+            const bool entryFollows =
+                i + 1 < lines.size() && !lines[i + 1].trimmed().isEmpty() && !lines[i + 1].trimmed().startsWith(u'#');
             if (entryFollows)
                 ++i;
             continue;
