@@ -83,8 +83,9 @@ TEST_F(CrontabSchedulerTest, AFailingCrontabIsReportedWithItsOwnWordsAndTheTable
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString program = m_dir.filePath(QStringLiteral("failing-") + QString::fromLatin1(c.name));
-        if (*c.script)
+        if (*c.script) {
             ASSERT_TRUE(writeScript(program, c.script));
+        }
         const CrontabScheduler::Result result =
             CrontabScheduler(program).replaceEntry(QStringLiteral("CATALOGO"), QStringLiteral("@reboot run"));
         EXPECT_EQ(result.outcome, c.outcome);

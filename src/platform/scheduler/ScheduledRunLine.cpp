@@ -25,6 +25,6 @@ QString scheduledRunLine(const ScheduledRun& run) {
 }
 
 QString taskFileStem(const QString& taskName) {
-    const QByteArray encoded = taskName.toUtf8().toPercentEncoding(QByteArray(), QByteArray("._~"));
+    const QByteArray encoded = taskName.toUtf8().toPercentEncoding(QByteArray(), QByteArray(".~"));
     return QString::fromLatin1(encoded);
 }
