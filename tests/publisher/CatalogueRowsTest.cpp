@@ -18,11 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class CatalogueRows : public UploadTest {
 protected:
     /// The uploads go to the test FTP server, into a remote folder of the test's own.
@@ -79,8 +74,8 @@ TEST_F(CatalogueRows, ACatalogueRunSendsTheAccountItsLogoAndItsLines) {
                   std::vector<QString>{u"DEMO01|Ferretería O'Brien & Cía.|+54 11 4555-0000|ventas@example.com|"
                                        "+54 11 4555-0000|Av. Siempre Viva 742San Martín (1650)|"_s +
                                        logo});
-        EXPECT_EQ(bytesOf(m_ftp.server.local(u'/' + m_ftp.remote + u"/logos/"_s + logo)),
-                  bytesOf(path(u"ImagenesWeb/thumbs3/logo.bmp"_s)))
+        EXPECT_EQ(readBytes(m_ftp.server.local(u'/' + m_ftp.remote + u"/logos/"_s + logo)),
+                  readBytes(path(u"ImagenesWeb/thumbs3/logo.bmp"_s)))
             << "the dated copy of the logo, byte for byte";
         EXPECT_TRUE(QFile::exists(path(u"ImagenesWeb/thumbs3/"_s + logo)));
         EXPECT_EQ(vb::trim(Cfg(u"DIR_WEB_IMG_TMP"_s)), m_ftp.remote + u"/logos"_s);

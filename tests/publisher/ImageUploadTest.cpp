@@ -14,11 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 /// A notification that calls back with each information line it is given.
 class WatchedNotification : public NotificationWindow {
 public:
@@ -73,7 +68,7 @@ TEST_F(ImageUpload, FilesLandInTheRemoteFolderByteForByte) {
     EXPECT_EQ(gFtpServidor, ftp.host);
     EXPECT_EQ(gRutaImagenes, path(u"ImagenesWeb/thumbs3"_s)) << "the relative folder lies under the program folder";
     for (const QString& name : {u"uno.bmp"_s, u"dos ñ.bmp"_s})
-        EXPECT_EQ(bytesOf(ftp.local(u'/' + m_ftp.remote + u"/logos/"_s + name)), bytesOf(thumbs3(name)))
+        EXPECT_EQ(readBytes(ftp.local(u'/' + m_ftp.remote + u"/logos/"_s + name)), readBytes(thumbs3(name)))
             << name.toStdString();
     EXPECT_EQ(readAll(archivoListaImagenes()), u"uno.bmp\r\ndos ñ.bmp\r\n"_s);
     const std::vector<QString>& e = m_banner.events;
@@ -106,7 +101,7 @@ TEST_F(ImageUpload, TheRemoteFolderFallsBackToTheConfiguredThenTheBuiltInOne) {
         writeFile((c.cart ? path(u"carrito/"_s) : thumbs3()) + name, name.toUtf8());
         const ImageUploadResult r = c.cart ? SubirImagenesCarrito({name}) : SubirImagenesCatalogo({name});
         EXPECT_TRUE(r.ok()) << r.failure().toStdString();
-        EXPECT_EQ(bytesOf(ftp.local(u'/' + c.folder + name)), name.toUtf8());
+        EXPECT_EQ(readBytes(ftp.local(u'/' + c.folder + name)), name.toUtf8());
     }
 }
 
@@ -143,7 +138,7 @@ TEST_F(ImageUpload, ACategorysImageGoesByItsCode) {
 
     const ImageUploadResult r = ProcesarImagenesRubros(u" 12 "_s);
     ASSERT_TRUE(r.ok()) << r.failure().toStdString();
-    EXPECT_EQ(bytesOf(ftp.local(u'/' + m_ftp.remote + u"/rubros/Rubro_12.bmp"_s)), QByteArray("rubro doce"));
+    EXPECT_EQ(readBytes(ftp.local(u'/' + m_ftp.remote + u"/rubros/Rubro_12.bmp"_s)), QByteArray("rubro doce"));
     EXPECT_EQ(readAll(archivoListaImagenes()), u"Rubro_12.bmp\r\n"_s);
     for (const char* work : {"TMPCMD.CMD", "tmpcomandos.txt", "imagenesactuales.txt"})
         EXPECT_FALSE(QFile::exists(path(QLatin1String(work)))) << work;
@@ -180,7 +175,7 @@ TEST_F(ImageUpload, OnlyTheImagesThatArrivedLoseTheirMark) {
     EXPECT_EQ(r.sent(), (QStringList{u"1001.bmp"_s, u"1004.bmp"_s, u"1007.bmp"_s}));
     EXPECT_FALSE(r.ok());
     for (const QString& name : r.sent())
-        EXPECT_EQ(bytesOf(own.server().local(u"/img/"_s + name)), bytesOf(thumbs3(name)));
+        EXPECT_EQ(readBytes(own.server().local(u"/img/"_s + name)), readBytes(thumbs3(name)));
 
     ResetModificoImagen(r.sent());
     std::vector<QString> marks;
