@@ -2,8 +2,7 @@
 
 #include "UploadRun.h"
 #include "VRLMySQLConexion.h"
-#include "core/TratamientoErrores.h"
-#include "platform/korvex/ClsHerramientas.h"
+#include "WebTransaction.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/util/RuntimeError.h"
@@ -107,14 +106,7 @@ void WebTableWriter::commit() {
     m_open = false;
     if (m_joined)
         return; // the run's transaction commits it
-    try {
-        gCnnMySQL().commitTrans();
-    } catch (const RuntimeError& e) {
-        // The transaction has ended either way and what it kept is unknown: nothing left to retry or skip.
-        ClsHerramientas::instance().MostrarError(e.info());
-        logSkippedStep(QStringLiteral("EnviarCatalogoWeb"), QStringLiteral("COMMIT"), e.info());
-        throw UploadRunEnded{UploadOutcome::Left};
-    }
+    commitWebTransaction([] { gCnnMySQL().commitTrans(); });
 }
 
 void WebTableWriter::rollback() noexcept {

@@ -4,32 +4,22 @@
 #include "VRLMySQLConexion.h"
 #include "core/TratamientoErrores.h"
 #include "platform/korvex/ClsHerramientas.h"
-#include "platform/recordset/Connection.h"
 #include "platform/util/RuntimeError.h"
 
-WebTransaction::~WebTransaction() {
-    if (!m_open)
-        return;
-    try {
-        if (gCnnMySQL().inTransaction())
-            gCnnMySQL().rollbackTrans();
-    } catch (...) {
-        // A dropped link has ended the transaction on the server already.
-    }
-}
-
 StepResult WebTransaction::begin() {
-    const StepResult r = m_run.webStep([] { gCnnMySQL().beginTrans(); });
-    m_open = r == StepResult::Done;
-    return r;
+    return m_run.webStep([this] { m_scope.emplace(gCnnMySQL()); });
 }
 
 void WebTransaction::commit() {
-    if (!m_open)
+    if (!m_scope)
         return;
-    m_open = false;
+    commitWebTransaction([this] { m_scope->commit(); });
+    m_scope.reset();
+}
+
+void commitWebTransaction(const std::function<void()>& commit) {
     try {
-        gCnnMySQL().commitTrans();
+        commit();
     } catch (const RuntimeError& e) {
         ClsHerramientas::instance().MostrarError(e.info());
         logSkippedStep(QStringLiteral("EnviarCatalogoWeb"), QStringLiteral("COMMIT"), e.info());

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/recordset/TransactionScope.h"
 #include "publisher/UploadOutcome.h"
+
+#include <functional>
+#include <optional>
 
 class UploadRun;
 
@@ -10,17 +14,19 @@ class UploadRun;
 class WebTransaction {
 public:
     explicit WebTransaction(UploadRun& run) : m_run(run) {}
-    ~WebTransaction();
-    WebTransaction(const WebTransaction&) = delete;
-    WebTransaction& operator=(const WebTransaction&) = delete;
 
     /// Starts it. Skipped when it could not be started and the operator went on: the tables then go
     /// each as a transaction of their own.
     StepResult begin();
-    /// Commits it. A failed commit shows its box and ends the run (Left): what it kept cannot be known.
+    /// Commits it (see commitWebTransaction).
     void commit();
 
 private:
     UploadRun& m_run;
-    bool m_open = false;
+    std::optional<TransactionScope> m_scope;
 };
+
+/// Commits a transaction of the web connection. A commit that fails shows its box and ends the run
+/// (Left): the transaction has ended either way and what it kept cannot be known, so nothing is left to
+/// retry or skip.
+void commitWebTransaction(const std::function<void()>& commit);

@@ -1,6 +1,5 @@
 // The shop account with its logo, the catalogue's lines with their discounts, and the salespeople, as
 // the web tables receive them from the sample ERP; the catalogue sent whole or not at all.
-#include "FtpFixture.h"
 #include "UploadFixture.h"
 
 #include "core/ConfigStore.h"
@@ -19,30 +18,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class CatalogueRows : public UploadTest {
 protected:
-    void TearDown() override {
-        gFtpServidor.clear();
-        gFtpUsuario.clear();
-        gFtpClave.clear();
-        m_ftpPort.reset();
-        UploadTest::TearDown();
-    }
     /// The uploads go to the test FTP server, into a remote folder of the test's own.
     void useFtp(const FtpServer& ftp) {
-        m_ftp = ftp;
-        gFtpServidor = ftp.host;
-        gFtpUsuario = ftp.user;
-        gFtpClave = ftp.password;
-        m_ftpPort.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(ftp.port));
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_remote = QStringLiteral("%1-%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()));
-        setting(u"DIR_WEB_IMG"_s, m_remote + u'/');
+        m_ftp.use(ftp);
+        setting(u"DIR_WEB_IMG"_s, m_ftp.remote + u'/');
     }
     void setting(const QString& key, const QString& value) {
         erp(u"UPDATE TA_CONFIGURACION SET VALOR = '"_s + value + u"' WHERE CLAVE = '"_s + key.toUpper() + u"'"_s);
@@ -70,9 +51,7 @@ protected:
         return out;
     }
 
-    FtpServer m_ftp;
-    QString m_remote;
-    std::optional<EnvGuard> m_ftpPort;
+    ShopFtpAccount m_ftp;
 };
 
 TEST_F(CatalogueRows, ACatalogueRunSendsTheAccountItsLogoAndItsLines) {
@@ -95,11 +74,11 @@ TEST_F(CatalogueRows, ACatalogueRunSendsTheAccountItsLogoAndItsLines) {
                   std::vector<QString>{u"DEMO01|Ferretería O'Brien & Cía.|+54 11 4555-0000|ventas@example.com|"
                                        "+54 11 4555-0000|Av. Siempre Viva 742San Martín (1650)|"_s +
                                        logo});
-        EXPECT_EQ(bytesOf(m_ftp.local(u'/' + m_remote + u"/logos/"_s + logo)),
-                  bytesOf(path(u"ImagenesWeb/thumbs3/logo.bmp"_s)))
+        EXPECT_EQ(readBytes(m_ftp.server.local(u'/' + m_ftp.remote + u"/logos/"_s + logo)),
+                  readBytes(path(u"ImagenesWeb/thumbs3/logo.bmp"_s)))
             << "the dated copy of the logo, byte for byte";
         EXPECT_TRUE(QFile::exists(path(u"ImagenesWeb/thumbs3/"_s + logo)));
-        EXPECT_EQ(vb::trim(Cfg(u"DIR_WEB_IMG_TMP"_s)), m_remote + u"/logos"_s);
+        EXPECT_EQ(vb::trim(Cfg(u"DIR_WEB_IMG_TMP"_s)), m_ftp.remote + u"/logos"_s);
 
         EXPECT_EQ(
             webRows(u"SELECT idArticulo, descripcion, idrubro, nombre_rubro FROM catalogos WHERE idCatalogo = 1"_s),

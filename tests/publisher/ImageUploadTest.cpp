@@ -1,6 +1,5 @@
 // The web image uploads against the test FTP server: where the files land, which folder and server the
 // job takes, when no job runs, and that only images that arrived lose their "changed" mark.
-#include "FtpFixture.h"
 #include "UploadFixture.h"
 
 #include "core/NotificationWindow.h"
@@ -14,11 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 /// A notification that calls back with each information line it is given.
 class WatchedNotification : public NotificationWindow {
@@ -45,23 +39,7 @@ protected:
         ErpTest::SetUp();
         NotificationWindow::seam().setFactory([this] { return std::make_unique<WatchedNotification>(&m_onInfo); });
     }
-    void TearDown() override {
-        gFtpServidor.clear();
-        gFtpUsuario.clear();
-        gFtpClave.clear();
-        gRutaImagenes.clear();
-        m_ftpPort.reset();
-        ErpTest::TearDown();
-    }
-    void useFtp(const FtpServer& ftp) {
-        m_ftp = ftp;
-        gFtpServidor = ftp.host;
-        gFtpUsuario = ftp.user;
-        gFtpClave = ftp.password;
-        m_ftpPort.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(ftp.port));
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_remote = QStringLiteral("%1-%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()));
-    }
+    void useFtp(const FtpServer& ftp) { m_ftp.use(ftp); }
     void setting(const QString& key, const QString& value) {
         erp(u"DELETE FROM TA_CONFIGURACION WHERE CLAVE = '"_s + key.toUpper() + u"'"_s);
         erp(u"INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', '"_s + key.toUpper() + u"', '"_s +
@@ -69,9 +47,7 @@ protected:
     }
     QString thumbs3(const QString& name = QString()) const { return path(u"ImagenesWeb/thumbs3/"_s) + name; }
 
-    FtpServer m_ftp;
-    QString m_remote;
-    std::optional<EnvGuard> m_ftpPort;
+    ShopFtpAccount m_ftp;
     std::function<void(const QString&)> m_onInfo;
 };
 
@@ -80,7 +56,7 @@ TEST_F(ImageUpload, FilesLandInTheRemoteFolderByteForByte) {
     REQUIRE_FTP(ftp);
     makeErp(20);
     useFtp(ftp);
-    setting(u"DIR_WEB_IMG_TMP"_s, m_remote + u"/logos"_s);
+    setting(u"DIR_WEB_IMG_TMP"_s, m_ftp.remote + u"/logos"_s);
     writeFile(thumbs3(u"uno.bmp"_s), "primera imagen");
     writeFile(thumbs3(u"dos ñ.bmp"_s), QByteArray(70000, 'x'));
     // The server field may carry a folder: the job takes the host alone, and keeps it so.
@@ -92,7 +68,7 @@ TEST_F(ImageUpload, FilesLandInTheRemoteFolderByteForByte) {
     EXPECT_EQ(gFtpServidor, ftp.host);
     EXPECT_EQ(gRutaImagenes, path(u"ImagenesWeb/thumbs3"_s)) << "the relative folder lies under the program folder";
     for (const QString& name : {u"uno.bmp"_s, u"dos ñ.bmp"_s})
-        EXPECT_EQ(bytesOf(ftp.local(u'/' + m_remote + u"/logos/"_s + name)), bytesOf(thumbs3(name)))
+        EXPECT_EQ(readBytes(ftp.local(u'/' + m_ftp.remote + u"/logos/"_s + name)), readBytes(thumbs3(name)))
             << name.toStdString();
     EXPECT_EQ(readAll(archivoListaImagenes()), u"uno.bmp\r\ndos ñ.bmp\r\n"_s);
     const std::vector<QString>& e = m_banner.events;
@@ -110,14 +86,14 @@ TEST_F(ImageUpload, TheRemoteFolderFallsBackToTheConfiguredThenTheBuiltInOne) {
         bool cart;
         QString folder;
     } cases[] = {
-        {u"  "_s, m_remote + u"-imgs/"_s, false, m_remote + u"-imgs/"_s},
-        {m_remote + u"-tmp"_s, m_remote + u"-imgs/"_s, true, m_remote + u"-tmp/"_s},
+        {u"  "_s, m_ftp.remote + u"-imgs/"_s, false, m_ftp.remote + u"-imgs/"_s},
+        {m_ftp.remote + u"-tmp"_s, m_ftp.remote + u"-imgs/"_s, true, m_ftp.remote + u"-tmp/"_s},
         {u""_s, u" "_s, false, u"brimond/assets/images/"_s},
         {u""_s, u""_s, true, u"public_html/wp-content/uploads/OrvoShopCart/"_s},
     };
     int n = 0;
     for (const Case& c : cases) {
-        const QString name = m_remote + u"-%1.bmp"_s.arg(++n);
+        const QString name = m_ftp.remote + u"-%1.bmp"_s.arg(++n);
         SCOPED_TRACE(name.toStdString());
         setting(u"DIR_WEB_IMG_TMP"_s, c.temporary);
         setting(u"DIR_WEB_IMG"_s, c.configured);
@@ -125,14 +101,14 @@ TEST_F(ImageUpload, TheRemoteFolderFallsBackToTheConfiguredThenTheBuiltInOne) {
         writeFile((c.cart ? path(u"carrito/"_s) : thumbs3()) + name, name.toUtf8());
         const ImageUploadResult r = c.cart ? SubirImagenesCarrito({name}) : SubirImagenesCatalogo({name});
         EXPECT_TRUE(r.ok()) << r.failure().toStdString();
-        EXPECT_EQ(bytesOf(ftp.local(u'/' + c.folder + name)), name.toUtf8());
+        EXPECT_EQ(readBytes(ftp.local(u'/' + c.folder + name)), name.toUtf8());
     }
 }
 
 TEST_F(ImageUpload, AMissingSingleImageOrACancelRunsNoJob) {
     makeErp(20);
     gFtpServidor = u"127.0.0.1"_s; // nothing may connect: a job would fail, not pass unseen
-    m_ftpPort.emplace("EM_TAVELIN_FTP_PORT", QByteArray("1"));
+    m_ftp.usePort("1");
     ImageUploadResult r = SubirImagenesCatalogo({u"falta.bmp"_s});
     EXPECT_EQ(r.end, ImageUploadEnd::NoImage);
     EXPECT_TRUE(r.job.files.empty());
@@ -154,7 +130,7 @@ TEST_F(ImageUpload, ACategorysImageGoesByItsCode) {
     REQUIRE_FTP(ftp);
     makeErp(20);
     useFtp(ftp);
-    setting(u"DIR_WEB_IMG_TMP"_s, m_remote + u"/rubros"_s);
+    setting(u"DIR_WEB_IMG_TMP"_s, m_ftp.remote + u"/rubros"_s);
     gRutaImagenes = path(u"ImagenesWeb"_s);
     writeFile(path(u"ImagenesWeb/Rubro_12.bmp"_s), "rubro doce");
     for (const char* work : {"TMPCMD.CMD", "tmpcomandos.txt", "imagenesactuales.txt"})
@@ -162,7 +138,7 @@ TEST_F(ImageUpload, ACategorysImageGoesByItsCode) {
 
     const ImageUploadResult r = ProcesarImagenesRubros(u" 12 "_s);
     ASSERT_TRUE(r.ok()) << r.failure().toStdString();
-    EXPECT_EQ(bytesOf(ftp.local(u'/' + m_remote + u"/rubros/Rubro_12.bmp"_s)), QByteArray("rubro doce"));
+    EXPECT_EQ(readBytes(ftp.local(u'/' + m_ftp.remote + u"/rubros/Rubro_12.bmp"_s)), QByteArray("rubro doce"));
     EXPECT_EQ(readAll(archivoListaImagenes()), u"Rubro_12.bmp\r\n"_s);
     for (const char* work : {"TMPCMD.CMD", "tmpcomandos.txt", "imagenesactuales.txt"})
         EXPECT_FALSE(QFile::exists(path(QLatin1String(work)))) << work;
@@ -199,7 +175,7 @@ TEST_F(ImageUpload, OnlyTheImagesThatArrivedLoseTheirMark) {
     EXPECT_EQ(r.sent(), (QStringList{u"1001.bmp"_s, u"1004.bmp"_s, u"1007.bmp"_s}));
     EXPECT_FALSE(r.ok());
     for (const QString& name : r.sent())
-        EXPECT_EQ(bytesOf(own.server().local(u"/img/"_s + name)), bytesOf(thumbs3(name)));
+        EXPECT_EQ(readBytes(own.server().local(u"/img/"_s + name)), readBytes(thumbs3(name)));
 
     ResetModificoImagen(r.sent());
     std::vector<QString> marks;

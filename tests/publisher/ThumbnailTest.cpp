@@ -30,18 +30,13 @@ QByteArray pngOf(int width, int height) {
     return bytes;
 }
 
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QSize sizeOf(const QString& path) {
     return QImageReader(path).size();
 }
 
 /// The bits per pixel a BMP file's header gives.
 int bmpBits(const QString& path) {
-    const QByteArray b = bytesOf(path);
+    const QByteArray b = readBytes(path);
     return b.size() > 30 && b.startsWith("BM") ? static_cast<unsigned char>(b[28]) : -1;
 }
 
@@ -87,7 +82,7 @@ TEST_F(ThumbnailTest, CopiesTheSourceAndMakesFiveBmpThumbnails) {
         GenerarMiniaturas(folder, path(QStringLiteral("fotos/1001.jpg")), QStringLiteral(" 1001 "), destination));
     EXPECT_EQ(folder, QStringLiteral("ImagenesWeb/"));
     EXPECT_EQ(destination, QStringLiteral("ImagenesWeb/1001.jpg"));
-    EXPECT_EQ(bytesOf(imageFolder() + QStringLiteral("1001.jpg")), png);
+    EXPECT_EQ(readBytes(imageFolder() + QStringLiteral("1001.jpg")), png);
 
     const QSize expected[] = {{20, 10}, {60, 30}, {100, 50}, {100, 50}, {100, 50}};
     for (int i = 0; i < 5; ++i) {
@@ -116,7 +111,7 @@ TEST_F(ThumbnailTest, ASourceThatIsTheCopyUnderAnotherSpellingIsNeverEmptied) {
         QString folder = imageFolder();
         QString destination;
         EXPECT_TRUE(GenerarMiniaturas(folder, source, QStringLiteral("A7"), destination)) << source.toStdString();
-        EXPECT_EQ(bytesOf(imageFolder() + QStringLiteral("A7.jpg")), png) << source.toStdString();
+        EXPECT_EQ(readBytes(imageFolder() + QStringLiteral("A7.jpg")), png) << source.toStdString();
         EXPECT_EQ(sizeOf(thumb(3, QStringLiteral("A7"))), QSize(80, 40));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FtpFixture.h"
 #include "MariaDbFixture.h"
 #include "SampleErp.h"
 #include "SqliteFixture.h"
@@ -10,6 +11,7 @@
 #include "platform/recordset/Recordset.h"
 #include "publisher/BusyBanner.h"
 #include "publisher/UploadWindow.h"
+#include "publisher/VRLMySQL.h"
 #include "publisher/VRLMySQLConexion.h"
 
 #include <QFile>
@@ -57,6 +59,38 @@ public:
     void drawPicMsg(double, int, const QString& text) override { picMsg.push_back(text); }
     void setLblInfo(int index, const QString& text) override { info.push_back(QString::number(index) + u' ' + text); }
     std::vector<QString> grabado, picMsg, info;
+};
+
+/// The web shop's FTP account (gFtpServidor, gFtpUsuario, gFtpClave) pointed at a test FTP server, and a
+/// remote folder named after the running test; the account is emptied again when it ends.
+class ShopFtpAccount {
+public:
+    ShopFtpAccount() = default;
+    ShopFtpAccount(const ShopFtpAccount&) = delete;
+    ShopFtpAccount& operator=(const ShopFtpAccount&) = delete;
+    ~ShopFtpAccount() {
+        gFtpServidor.clear();
+        gFtpUsuario.clear();
+        gFtpClave.clear();
+        gRutaImagenes.clear();
+    }
+    void use(const FtpServer& ftp) {
+        server = ftp;
+        gFtpServidor = ftp.host;
+        gFtpUsuario = ftp.user;
+        gFtpClave = ftp.password;
+        m_port.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(ftp.port));
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        remote = QStringLiteral("%1-%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()));
+    }
+    /// Uploads go to this port, whatever the server (a closed port: nothing may connect).
+    void usePort(const QByteArray& port) { m_port.emplace("EM_TAVELIN_FTP_PORT", port); }
+
+    FtpServer server;
+    QString remote;
+
+private:
+    std::optional<EnvGuard> m_port;
 };
 
 /// gDB on a sample ERP (a SQLite file made by the sample generator, in the test's folder), with the

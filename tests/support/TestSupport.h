@@ -142,6 +142,8 @@ QString saveScreenshot(QWidget* widget, const QString& name);
 
 /// Reads a whole file as UTF-8 text (empty when missing).
 QString readAll(const QString& path);
+/// Reads a whole file's bytes (empty when missing).
+QByteArray readBytes(const QString& path);
 /// Writes bytes to a file, creating folders on the way.
 void writeFile(const QString& path, const QByteArray& bytes);
 
