@@ -20,6 +20,6 @@ void VerificaConexion(bool UltimoValor, const QString& LineaComando, QString Con
 /// The user and password of the INI file's connection when the file names none: settings whose values come
 /// from the defaults file.
 struct IniFallbackLogin {
-    static constexpr const char* UserKey = "IniConexionUsuario";
-    static constexpr const char* PasswordKey = "IniConexionClave";
+    static constexpr const char* UserKey = "IniFallbackUser";
+    static constexpr const char* PasswordKey = "IniFallbackPassword";
 };
