@@ -114,3 +114,34 @@ TEST_F(FrmSubirWebLinkTest, TheQrAddressIsCheckedThenOpenedAndAFailureSaysSo) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrmSubirWebLinkTest, TheCatalogueEditorStartsOnlyWhenItIsConfigured) {
+    LinkForm& f = open(QStringLiteral("7"));
+    RecordingLauncherGuard launcher;
+    gDB().gUsuario = QStringLiteral("ana");
+    gDB().gUserPassWord = QStringLiteral("p; w");
+
+    prompts().answer(mb::Ok);
+    f.cmdEditarCatalogo_Click();
+    ASSERT_FALSE(prompts().records().empty());
+    EXPECT_TRUE(prompts().records().back().text.contains(QStringLiteral("CatalogueEditorProgram")));
+    EXPECT_TRUE(launcher.launcher().starts.empty());
+
+    const QString editor = path(QStringLiteral("EditorCatalogos"));
+    writeFile(editor, "#!/bin/sh\n");
+    QFile::setPermissions(editor, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    ProgramSettings::instance().setValue(QStringLiteral("CatalogueEditorProgram"), QStringLiteral("EditorCatalogos"));
+    f.cmdEditarCatalogo_Click();
+    ASSERT_EQ(launcher.launcher().starts.size(), 1u);
+    EXPECT_EQ(QFileInfo(launcher.launcher().starts[0].program).canonicalFilePath(),
+              QFileInfo(editor).canonicalFilePath());
+    EXPECT_EQ(launcher.launcher().starts[0].arguments,
+              QStringList{QStringLiteral("@server=sqlite:") + folder() +
+                          QStringLiteral("; @dbname=ERP;@usuario=ana; @Password=p; w; @ParametroAdicional=7|; orvo@")});
+    gDB().gUsuario.clear();
+    gDB().gUserPassWord.clear();
+}
+
+} // namespace
