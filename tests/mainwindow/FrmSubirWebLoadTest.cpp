@@ -434,15 +434,22 @@ TEST_F(MainWindowTest, AnUnattendedRunThatCannotPublishEndsWithItsReason) {
     runmode::set(RunMode::Unattended);
     FrmSubirWeb::Startup startup{QStringLiteral("EM_Tavelin"),
                                  [] { gParametroAdicional = QStringLiteral("15|AUTOMATICO"); }};
-    FrmSubirWeb f(startup);
-    // No account code: the publication cannot start, and the load ends the program.
+    // The window's end is recorded here (the program's end would throw through Qt's close handling).
+    struct EndRecordingForm : FrmSubirWeb {
+        using FrmSubirWeb::FrmSubirWeb;
+        void Form_Unload() override { ++unloads; }
+        int unloads = 0;
+    } f(startup);
+    f.Form_Load();
+    EXPECT_TRUE(f.Automatico);
+    EXPECT_EQ(f.unloads, 1) << "no account code: the publication cannot start, and the load closes the window";
+    EXPECT_EQ(f.runStatus(), ExitStatus::EndedForReason);
     int exitCode = -1;
     try {
-        f.Form_Load();
+        f.FrmSubirWeb::Form_Unload();
     } catch (const TerminateCalled& end) {
         exitCode = end.exitCode;
     }
-    EXPECT_TRUE(f.Automatico);
     EXPECT_EQ(exitCode, 3);
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Debe configurar el codigo orvo para poder continuar.")))
         << errorLog().toStdString();
