@@ -42,7 +42,7 @@ int safeDefault(int style);
 
 /// One prompt as it was put to the user (recorded by the scripted and unattended faces).
 struct PromptRecord {
-    enum class Kind { Message, Input, OpenFile };
+    enum class Kind { Message, Input, OpenFile, SaveFile };
     Kind kind = Kind::Message;
     QString title;
     QString text;  ///< message, input prompt, or file dialog filter
@@ -65,6 +65,9 @@ public:
     /// "Description|pattern" text.
     virtual std::optional<QString> openFile(const QString& title, const QString& filter,
                                             const QString& initialFolder = QString()) = 0;
+    /// A file-save dialog: the path chosen (it may not exist yet), or nullopt when cancelled.
+    virtual std::optional<QString> saveFile(const QString& title, const QString& filter,
+                                            const QString& initialFolder = QString()) = 0;
 
     /// The process-wide prompter. Until one is installed it is the unattended face.
     static Prompter& instance();
@@ -84,11 +87,12 @@ class ScriptedPrompter : public Prompter {
 public:
     ScriptedPrompter& answer(int code);                   ///< next message box answer
     ScriptedPrompter& input(std::optional<QString> text); ///< next input box answer
-    ScriptedPrompter& file(std::optional<QString> path);  ///< next file dialog answer
+    ScriptedPrompter& file(std::optional<QString> path);  ///< next file dialog answer (open or save)
 
     int msgBox(const QString& text, int style, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     std::optional<QString> openFile(const QString& title, const QString& filter, const QString& initialFolder) override;
+    std::optional<QString> saveFile(const QString& title, const QString& filter, const QString& initialFolder) override;
 
     const std::vector<PromptRecord>& records() const { return m_records; }
     const std::vector<PromptRecord>& unscripted() const { return m_unscripted; }
@@ -98,6 +102,8 @@ public:
     std::function<void(const PromptRecord&)> onPrompt;
 
 private:
+    std::optional<QString> fileDialog(PromptRecord::Kind kind, const QString& title, const QString& filter);
+
     std::vector<int> m_answers;
     std::vector<std::optional<QString>> m_inputs;
     std::vector<std::optional<QString>> m_files;
@@ -112,6 +118,7 @@ public:
     int msgBox(const QString& text, int style, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     std::optional<QString> openFile(const QString& title, const QString& filter, const QString& initialFolder) override;
+    std::optional<QString> saveFile(const QString& title, const QString& filter, const QString& initialFolder) override;
     const std::vector<PromptRecord>& records() const { return m_records; }
 
 private:
