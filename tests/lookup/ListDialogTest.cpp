@@ -6,6 +6,7 @@
 #include "lookup/ColumnWidthsFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QScreen>
 
@@ -467,4 +468,41 @@ TEST_P(ListDialogLocal, PickersShowTheirOptions) {
         emit list(f)->itemDoubleClicked(list(f)->topLevelItem(0), 0);
     });
     EXPECT_EQ(consultas.MenuOpciones(QStringLiteral("Uno"), {QStringLiteral("Solo")}), QStringLiteral("Solo"));
+}
+
+TEST_P(ListDialogLocal, NewOpensTheTablesMaintenanceProgram) {
+    struct Case {
+        const char* sql;
+        const char* program;
+        const char* parameter;
+    } cases[] = {
+        {"SELECT CODIGO, RAZON_SOCIAL FROM VT_CLIENTES", "V_MA_CLIENTES", "1"},
+        {"SELECT Codigo, Descripcion FROM MA_ITEMS WHERE Precio > 1", "V_TA_TABLAS", "MA_ITEMS"},
+    };
+    for (const char* program : {"V_MA_CLIENTES", "V_TA_TABLAS"}) {
+        writeFile(path(QString::fromLatin1(program)), "#!/bin/sh\n");
+        QFile::setPermissions(path(QString::fromLatin1(program)), QFile::ReadOwner | QFile::ExeOwner);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        RecordingLauncherGuard launcher;
+        int rows = -1;
+        whenShown<Lib_FrmCons3>([&](Lib_FrmCons3& f) {
+            QTest::mouseClick(button(f, "CmdNuevo"), Qt::LeftButton);
+            EXPECT_TRUE(f.isVisible()); // the dialog stays open, the list as it was
+            rows = list(f)->topLevelItemCount();
+            QTest::mouseClick(button(f, "cmdCancelar"), Qt::LeftButton);
+        });
+        Lib_ClsCons3 consultas;
+        std::optional<QStringList> columns;
+        QString campo, where;
+        consultas.ConsultaSearch(QString::fromUtf8(c.sql), columns, QString(), campo, where);
+        EXPECT_GT(rows, 0);
+        ASSERT_EQ(launcher.launcher().starts.size(), 1u);
+        const RecordingLauncher::Start& start = launcher.launcher().starts[0];
+        EXPECT_EQ(QFileInfo(start.program).fileName(), QString::fromLatin1(c.program));
+        ASSERT_EQ(start.arguments.size(), 1);
+        EXPECT_TRUE(start.arguments[0].contains(QStringLiteral("@ParametroAdicional=%1;").arg(c.parameter)))
+            << start.arguments[0].toStdString();
+    }
 }

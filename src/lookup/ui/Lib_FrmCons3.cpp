@@ -2,6 +2,7 @@
 
 #include "LookupModal.h"
 #include "core/ConfigStore.h"
+#include "core/ProgramLauncher.h"
 #include "core/TratamientoErrores.h"
 #include "db/DB_Dll.h"
 #include "db/SessionVariables.h"
@@ -141,8 +142,6 @@ QString typedText(const QKeyEvent* e) {
         return QString();
     return t;
 }
-
-void launchMaintenanceProgram(const QString&, const QString&) {}
 
 int px(double twips) {
     return twipsToPixels(static_cast<int>(std::lround(twips)));
@@ -884,8 +883,10 @@ void Lib_FrmCons3::CmdNueva_Click() {
 }
 
 void Lib_FrmCons3::CmdNuevo_Click() {
-    const LookupStatements::Maintenance m = LookupStatements::maintenanceProgram(TablaConsulta);
-    launchMaintenanceProgram(m.entry, m.parameter);
+    // The table's maintenance program of the suite; the dialog stays open and the list as it is.
+    LookupStatements::Maintenance m = LookupStatements::maintenanceProgram(TablaConsulta);
+    int32_t process = 0;
+    MenuExes(m.entry, m.parameter, process);
 }
 
 void Lib_FrmCons3::CmdTodos_Click() {
