@@ -7,7 +7,7 @@
 #include "db/SqlScript.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
-#include "platform/recordset/SqlServerToSqlite.h"
+#include "platform/recordset/TsqlToSqliteAndMySql.h"
 #include "platform/util/RuntimeError.h"
 
 #include <QCoreApplication>
@@ -56,7 +56,7 @@ void series(const char* title, const char* unit, const std::vector<long>& sizes,
 }
 
 Outcome translated(const QString& text) {
-    const QString out = SqlServerToSqlite::translate(text);
+    const QString out = TsqlToSqliteAndMySql::toSqlite(text);
     return {out.size(), 1};
 }
 

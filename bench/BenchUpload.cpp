@@ -35,7 +35,8 @@ const QString Database = QStringLiteral("em_tavelin_bench_upload");
 /// ever adds time.
 constexpr int Repeats = 3;
 
-bool runClient(const Server& s, const QString& program, const QStringList& args, const QString& in, const QString& out) {
+bool runClient(const Server& s, const QString& program, const QStringList& args, const QString& in,
+               const QString& out) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MYSQL_PWD"), s.password); // not on the command line
@@ -82,14 +83,15 @@ int main(int argc, char** argv) {
     s.user = qEnvironmentVariable("EM_TAVELIN_TEST_MYSQL_USER");
     s.password = qEnvironmentVariable("EM_TAVELIN_TEST_MYSQL_PASSWORD");
     if (s.port <= 0 || s.user.isEmpty() || articles < 1) {
-        fprintf(stderr, "bench_upload: EM_TAVELIN_TEST_MYSQL_* not set, or a bad article count; run scripts/bench.sh\n");
+        fprintf(stderr,
+                "bench_upload: EM_TAVELIN_TEST_MYSQL_* not set, or a bad article count; run scripts/bench.sh\n");
         return 2;
     }
     QTemporaryDir dir;
     qputenv("EM_TAVELIN_HOME", QFile::encodeName(dir.path()));
     qputenv("TMPDIR", QFile::encodeName(dir.path()));
     qputenv("EM_TAVELIN_MYSQL_PORT", QByteArray::number(s.port));
-    Prompter::install(std::make_unique<UnattendedPrompter>()); // any box would end the run: it must not come
+    Prompter::seam().install(std::make_unique<UnattendedPrompter>()); // any box would end the run: it must not come
     try {
         QElapsedTimer t;
         t.start();
@@ -150,11 +152,11 @@ int main(int argc, char** argv) {
         // The same rows as SQL files: multi-row INSERTs, one transaction per table (b); one INSERT per row (c).
         const QString multi = dir.filePath(QStringLiteral("rows.sql"));
         const QString single = dir.filePath(QStringLiteral("single.sql"));
-        const QStringList dump{QStringLiteral("--no-create-info"), QStringLiteral("--skip-add-locks"),
+        const QStringList dump{QStringLiteral("--no-create-info"),    QStringLiteral("--skip-add-locks"),
                                QStringLiteral("--skip-disable-keys"), QStringLiteral("--skip-comments"),
-                               QStringLiteral("--skip-tz-utc"), Database};
-        if (!runClient(s, QStringLiteral("mariadb-dump"), QStringList{QStringLiteral("--no-autocommit")} + dump + Tables,
-                       QString(), multi) ||
+                               QStringLiteral("--skip-tz-utc"),       Database};
+        if (!runClient(s, QStringLiteral("mariadb-dump"),
+                       QStringList{QStringLiteral("--no-autocommit")} + dump + Tables, QString(), multi) ||
             !runClient(s, QStringLiteral("mariadb-dump"),
                        QStringList{QStringLiteral("--skip-extended-insert")} + dump + Tables, QString(), single))
             return 1;
@@ -215,7 +217,8 @@ int main(int argc, char** argv) {
         printf("(b)  mariadb client, SQL file                %8.2f s  %9.0f rows/s  (runs: %s)\n", bestB, sent / bestB,
                qPrintable(times(b)));
         printf("(c)  one autocommit INSERT per row           %8.2f s  %9.0f rows/s\n", c, sent / c);
-        printf("a/b = %.2f (goal at most 1.5)   c/a = %.1f (goal at least 20)   (best times)\n", bestA / bestB, c / bestA);
+        printf("a/b = %.2f (goal at most 1.5)   c/a = %.1f (goal at least 20)   (best times)\n", bestA / bestB,
+               c / bestA);
         return 0;
     } catch (const RuntimeError& e) {
         fprintf(stderr, "bench_upload: (%d) %s\n", e.number(), qPrintable(e.description()));

@@ -13,6 +13,7 @@ PACKAGES=(
   vsftpd xauth xvfb
   xdg-utils
   python3 openssl  # the tests' HTTP fake and its test CA
+  clang-format     # the format check of scripts/check-structure.py
   python3-pyftpdlib curl  # the private FTP server; the FTP benchmark's reference client
 )
 

@@ -6,7 +6,7 @@
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/ConnectionText.h"
 #include "platform/recordset/Recordset.h"
-#include "platform/recordset/SqliteBackend.h"
+#include "platform/recordset/sqlite/SqliteBackend.h"
 #include "platform/util/Clock.h"
 #include "platform/util/ErrorLog.h"
 #include "platform/util/TextRules.h"

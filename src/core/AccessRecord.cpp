@@ -41,12 +41,12 @@ QString grantedTask(const QString& program, const QString& executable) {
     Recordset rs;
     runSkippingFailure(Routine, QStringLiteral("tablas TA_TAREAS y TA_MENU"), [&] {
         // The user keeps the blank after it inside its quotes; the server ignores trailing blanks.
-        QString sentencia =
+        QString statement =
             QStringLiteral("SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave , TA_MENU.Nombre ") +
             QStringLiteral(" FROM TA_TAREAS  with(nolock) INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave ") +
             QStringLiteral(" WHERE (TA_TAREAS.USUARIO = ") + db.SQLValue(Variant(gUsuarioSistema + u' ')) +
             QStringLiteral(") AND (TA_MENU.Proceso LIKE ") + db.SQLValue(Variant(u'%' + program + u'%')) + u')';
-        db.AbrirRecordset(sentencia, rs, nullptr, ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
+        db.AbrirRecordset(statement, rs, nullptr, ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
         if (rs.state() == ado::StateOpen && !rs.eof()) {
             rs.moveFirst();
             task = ClsHerramientas::instance().ValorCampo(rs.value(QStringLiteral("Nombre"))).toString();
@@ -103,14 +103,14 @@ void RegistraIngresoTarea(const QString& name) {
         AgregaCampoSQL(QStringLiteral("Ingreso"), Clock::instance().now().toString(QStringLiteral("yyyyMMdd HH:mm:ss")),
                        text, false);
         AgregaCampoSQL(QStringLiteral("NombreUsuario"), gUsuarioSistema, text, false);
-        QStringList sentencias{QString()};
-        QString condicion;
-        ArmaSentenciaSQL(gListaCamposSQL, sentencias, QStringLiteral("Control_Acceso"), false, condicion, false);
+        QStringList statements{QString()};
+        QString condition;
+        ArmaSentenciaSQL(gListaCamposSQL, statements, QStringLiteral("Control_Acceso"), false, condition, false);
         bool failed = false;
         int32_t nativeError = 0;
         QString script;
         QString errorText;
-        GActualizarDatoScript(sentencias, failed, nativeError, false, false, script, errorText, true);
+        GActualizarDatoScript(statements, failed, nativeError, false, false, script, errorText, true);
     });
 }
 

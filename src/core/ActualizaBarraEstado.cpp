@@ -45,7 +45,7 @@ QString versionText() {
 void ActualizaBarraEstado(StatusPanels& bar, const QString& msg) {
     const QString Server = QStringLiteral("SERVER");
     const QString Usuario = QStringLiteral("USUARIO");
-    const QString BaseDeDatos = QStringLiteral("BASEDEDATOS");
+    const QString database = QStringLiteral("BASEDEDATOS");
     const QString Caja = QStringLiteral("CAJA");
 
     const int width = bar.width(); // in pixels: a wide bar needs no conversion that could overflow
@@ -60,13 +60,13 @@ void ActualizaBarraEstado(StatusPanels& bar, const QString& msg) {
     DB_Dll& db = gDB();
     setPanel(bar, Server, QStringLiteral("Srv: ") + db.gServidor, true);
     setPanel(bar, Usuario, QStringLiteral("Uid: ") + (gUsuarioSistema.isEmpty() ? db.gUsuario : gUsuarioSistema), true);
-    setPanel(bar, BaseDeDatos, QStringLiteral("Db: ") + db.gDBName, true);
+    setPanel(bar, database, QStringLiteral("Db: ") + db.gDBName, true);
 
     if (gCaja.isEmpty())
         gCaja = QStringLiteral("1");
-    QString descripcion;
-    skipOnFailure([&] { descripcion = cashBoxDescription(QStringLiteral("@Admin_V_TA_Cajas")); });
-    if (vb::trim(descripcion).isEmpty()) {
+    QString description;
+    skipOnFailure([&] { description = cashBoxDescription(QStringLiteral("@Admin_V_TA_Cajas")); });
+    if (vb::trim(description).isEmpty()) {
         skipOnFailure([&] {
             // The number comes from the command line: it reaches the statement as a quoted value.
             QString sql = QStringLiteral("INSERT INTO @Admin_V_TA_Cajas (IDCAJAS,DESCRIPCION) VALUES(") +

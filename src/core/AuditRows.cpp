@@ -40,7 +40,7 @@ void RegistraAccionComprobante(const QString& voucherType, const QString& vouche
 
     // Every value is a literal for the connected server: quotes inside are doubled, never dropped.
     const auto text = [&db](const QString& v) { return db.SQLValue(Variant(v), QStringLiteral("'")); };
-    QString sentencia = QStringLiteral(" INSERT INTO ") + ActionTable + u' ';
+    QString statement = QStringLiteral(" INSERT INTO ") + ActionTable + u' ';
     runSkippingFailure(routine, QStringLiteral("tabla ") + ActionTable, [&] {
         const QString process = vb::trim(paths::executableName()) + u' ' + gParametroAdicional;
         gListaCamposSQL.assign(11, CampoSQL{});
@@ -57,9 +57,9 @@ void RegistraAccionComprobante(const QString& voucherType, const QString& vouche
         gListaCamposSQL[8] = {QStringLiteral("Proceso"), text(h.AjustarLargo(process, 255))};
         gListaCamposSQL[9] = {QStringLiteral("ProcesoLote"), text(QString())};
         gListaCamposSQL[10] = {QStringLiteral("Cuenta"), text(vb::trim(h.AjustarLargo(vb::trim(account), 15)))};
-        ArmaValuesSQL(sentencia, gListaCamposSQL, true);
+        ArmaValuesSQL(statement, gListaCamposSQL, true);
         long affected = 0;
-        db.EjecutaConsultaSQL(sentencia, affected, nullptr);
+        db.EjecutaConsultaSQL(statement, affected, nullptr);
         const Errors& errors = db.gCnn().errors();
         if (!errors.isEmpty())
             throw RuntimeError(errors.item(0).number, errors.item(0).description, errors.item(0).source);
@@ -74,10 +74,10 @@ void RegistraErrorSQL(const QString& statement, QString& processName, int32_t er
     if (processName.isEmpty())
         processName = paths::executableName();
 
-    QString sentencia = QStringLiteral("select  top 1 * from AUX_ERR  with(nolock) ");
+    QString query = QStringLiteral("select  top 1 * from AUX_ERR  with(nolock) ");
     Recordset rs;
     runSkippingFailure(routine, subject, [&] {
-        db.AbrirRecordset(sentencia, rs, nullptr, ado::OpenDynamic, ado::LockOptimistic, -1, true);
+        db.AbrirRecordset(query, rs, nullptr, ado::OpenDynamic, ado::LockOptimistic, -1, true);
         rs.addNew();
     });
     if (rs.state() == ado::StateOpen) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "platform/util/Seam.h"
 
 class QString;
 
@@ -12,22 +11,22 @@ class QString;
 class BusyBannerWindow {
 public:
     virtual ~BusyBannerWindow() = default;
-    virtual void setTitulo(const QString& titulo) = 0;         ///< the window's caption
-    virtual void setLinea(int index, const QString& text) = 0; ///< LblCtrol(index), 0 to 2
-    virtual void setCancelarVisible(bool visible) = 0;         ///< CmdDisplayCancelar shown or hidden
+    virtual void setTitle(const QString& titulo) = 0;         ///< the window's caption
+    virtual void setLine(int index, const QString& text) = 0; ///< LblCtrol(index), 0 to 2
+    virtual void setCancelVisible(bool visible) = 0;          ///< CmdDisplayCancelar shown or hidden
     /// The cancel button's caption reads "Abortado": the operator asked to cancel.
-    virtual bool cancelarPedido() const = 0;
-    virtual void iniciarAnimacion() = 0; ///< Timer1 on, every 100 ms
-    virtual void detenerAnimacion() = 0;
-    virtual void mostrar() = 0;                  ///< shown without blocking
-    virtual void refrescar() = 0;                ///< repainted at once
-    virtual void setSiempreVisible(bool on) = 0; ///< among the topmost windows or not
+    virtual bool cancelRequested() const = 0;
+    virtual void startAnimation() = 0; ///< Timer1 on, every 100 ms
+    virtual void stopAnimation() = 0;
+    virtual void showWindow() = 0;            ///< shown without blocking
+    virtual void refreshWindow() = 0;         ///< repainted at once
+    virtual void setAlwaysOnTop(bool on) = 0; ///< among the topmost windows or not
     /// Hides and unloads the window. Safe under a running loop: the window goes once the events that
     /// are running have ended.
-    virtual void descargar() = 0;
+    virtual void unloadWindow() = 0;
 
-    /// A new window (loaded: its load step has run) through the installed factory, or a silent one.
-    static std::unique_ptr<BusyBannerWindow> create();
-    /// Installs the factory the real program uses (tests may replace it); empty restores the silent one.
-    static void setFactory(std::function<std::unique_ptr<BusyBannerWindow>()> factory);
+    /// A new window (loaded: its load step has run) through the factory the ui library installs, or a silent
+    /// one.
+    static std::unique_ptr<BusyBannerWindow> create() { return seam().make(); }
+    static Seam<BusyBannerWindow>& seam();
 };

@@ -6,6 +6,7 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/RunMode.h"
 #include "platform/util/TextRules.h"
 
 #include <functional>
@@ -38,14 +39,14 @@ QString dateKeyRule(const QString& statement, const QString& key) {
 std::optional<QString> readConfigValue(DB_Dll& db, const QString& statement, const QString& key, QString& aux,
                                        const QString& routine, RetryPolicy retry) {
     QString result;
-    QString sentencia = statement;
+    QString sql = statement;
     Recordset rs;
     bool noRows = false;
     for (int step = 1; step <= 6; ++step) {
         try {
             switch (step) {
             case 1:
-                db.AbrirRecordset(sentencia, rs, nullptr, ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
+                db.AbrirRecordset(sql, rs, nullptr, ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
                 break;
             case 2:
                 // A test that fails carries on into the branch it guards, as the operator's Ignore asks.
@@ -92,10 +93,10 @@ void writeConfigValue(DB_Dll& db, const QString& statement, const ConfigWrite& r
     const ClsHerramientas& h = ClsHerramientas::instance();
     const QString storedKey = vb::upper(vb::trim(row.key));
     const QString subject = QStringLiteral("clave ") + storedKey;
-    QString sentencia = statement;
+    QString sql = statement;
     Recordset rs;
     try {
-        db.AbrirRecordset(sentencia, rs, &db.gCnn(), ado::OpenDynamic, ado::LockOptimistic, -1, true);
+        db.AbrirRecordset(sql, rs, &db.gCnn(), ado::OpenDynamic, ado::LockOptimistic, -1, true);
     } catch (const RuntimeError& e) {
         logSkippedStep(routine, subject, e.info());
     }

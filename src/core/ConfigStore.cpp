@@ -18,8 +18,8 @@ namespace {
 // Values larger than this many bytes are left out of the preload.
 constexpr int PreloadLimitBytes = 8000;
 
-bool isDatos(const QString& grupo) {
-    return vb::equals(grupo, DefaultConfigGroup);
+bool isDatosGroup(const QString& group) {
+    return vb::equals(group, DefaultConfigGroup);
 }
 
 void defaultTableName() {
@@ -35,21 +35,21 @@ QString fieldText(const Recordset& rs, const QString& name) {
 
 QString configReadStatement(const QString& Clave, const QString& Grupo) {
     const DB_Dll& db = gDB();
-    QString sentencia = QStringLiteral("SELECT VALOR, valoraux FROM ") + gTablaConfiguracion +
+    QString statement = QStringLiteral("SELECT VALOR, valoraux FROM ") + gTablaConfiguracion +
                         QStringLiteral(" with(nolock)  WHERE CLAVE = ") + db.SQLValue(vb::trim(Clave));
-    if (!isDatos(Grupo))
-        sentencia += QStringLiteral(" AND GRUPO =") + db.SQLValue(Grupo);
-    return dateKeyRule(sentencia, Clave);
+    if (!isDatosGroup(Grupo))
+        statement += QStringLiteral(" AND GRUPO =") + db.SQLValue(Grupo);
+    return dateKeyRule(statement, Clave);
 }
 
 QString configWriteStatement(const QString& Clave, const QString& Grupo) {
     const DB_Dll& db = gDB();
     // The key is looked up trimmed, as it is stored, so " TopConsArt " finds the row it would write.
-    QString sentencia = QStringLiteral("SELECT * FROM ") + gTablaConfiguracion +
+    QString statement = QStringLiteral("SELECT * FROM ") + gTablaConfiguracion +
                         QStringLiteral(" with(nolock)  WHERE CLAVE = ") + db.SQLValue(vb::trim(Clave));
-    if (!isDatos(Grupo))
-        sentencia += QStringLiteral(" AND GRUPO = ") + db.SQLValue(Grupo);
-    return sentencia;
+    if (!isDatosGroup(Grupo))
+        statement += QStringLiteral(" AND GRUPO = ") + db.SQLValue(Grupo);
+    return statement;
 }
 
 QString Cfg(const QString& Clave) {
@@ -110,9 +110,9 @@ QString ClaveCacheCfg(const QString& Clave, const QString& Grupo) {
 }
 
 bool CacheCfgHabilitado() {
-    const QString nombre = vb::upper(paths::executableName());
+    const QString name = vb::upper(paths::executableName());
     for (const QString& p : cachedConfigPrograms()) {
-        if (vb::equals(nombre, p))
+        if (vb::equals(name, p))
             return true;
     }
     return false;
@@ -158,28 +158,28 @@ void CfgCachePrecargarConfiguracion(bool Forzar) {
     if (gCacheCfgCargada && !Forzar)
         return;
     gCacheCfg->clear();
-    const QString limite = QString::number(PreloadLimitBytes);
-    QString sentencia =
-        QStringLiteral("SELECT CLAVE, GRUPO, CASE WHEN DATALENGTH(VALOR) > ") + limite +
-        QStringLiteral(" THEN NULL ELSE VALOR END AS VALOR, CASE WHEN DATALENGTH(VALORAUX) > ") + limite +
-        QStringLiteral(" THEN NULL ELSE VALORAUX END AS VALORAUX, CASE WHEN DATALENGTH(VALOR) > ") + limite +
-        QStringLiteral(" OR DATALENGTH(VALORAUX) > ") + limite +
+    const QString limit = QString::number(PreloadLimitBytes);
+    QString statement =
+        QStringLiteral("SELECT CLAVE, GRUPO, CASE WHEN DATALENGTH(VALOR) > ") + limit +
+        QStringLiteral(" THEN NULL ELSE VALOR END AS VALOR, CASE WHEN DATALENGTH(VALORAUX) > ") + limit +
+        QStringLiteral(" THEN NULL ELSE VALORAUX END AS VALORAUX, CASE WHEN DATALENGTH(VALOR) > ") + limit +
+        QStringLiteral(" OR DATALENGTH(VALORAUX) > ") + limit +
         QStringLiteral(" THEN 1 ELSE 0 END AS Excedido, DATALENGTH(VALOR) AS BytesValor, DATALENGTH(VALORAUX) AS "
                        "BytesValorAux FROM ") +
         gTablaConfiguracion + QStringLiteral(" with(nolock)");
     Recordset rs;
     const ClsHerramientas& h = ClsHerramientas::instance();
     try {
-        db.AbrirRecordset(sentencia, rs, nullptr, ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
+        db.AbrirRecordset(statement, rs, nullptr, ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
         if (rs.state() != ado::StateOpen)
             return; // the cache keeps what it holds; the next read goes to the database
         while (!rs.eof()) {
-            QString grupo = vb::trim(fieldText(rs, QStringLiteral("Grupo")));
-            if (grupo.isEmpty())
-                grupo = DefaultConfigGroup;
+            QString group = vb::trim(fieldText(rs, QStringLiteral("Grupo")));
+            if (group.isEmpty())
+                group = DefaultConfigGroup;
             if (vb::val(h.ValorCampo(rs.value(QStringLiteral("Excedido"))).toString()) != 1)
                 CfgCacheGuardar(fieldText(rs, QStringLiteral("Clave")), fieldText(rs, QStringLiteral("valor")),
-                                fieldText(rs, QStringLiteral("ValorAux")), grupo);
+                                fieldText(rs, QStringLiteral("ValorAux")), group);
             rs.moveNext();
         }
         db.CierraRecordset(rs);

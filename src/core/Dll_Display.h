@@ -37,8 +37,8 @@ public:
     static QString TextoSinNulo(const Variant& valor);
 
 private:
-    BusyBannerWindow& ventana();
-    std::unique_ptr<BusyBannerWindow> m_ventana;
+    BusyBannerWindow& window();
+    std::unique_ptr<BusyBannerWindow> m_window;
 };
 
 /// The program's one busy banner, created on first use and kept until the process ends.

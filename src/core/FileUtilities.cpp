@@ -84,7 +84,7 @@ QString FormatoHora() {
     return QStringLiteral("hh:mm");
 }
 
-QString formatoFechaVb(const QDateTime& when, const QString& pattern) {
+QString vbDateFormat(const QDateTime& when, const QString& pattern) {
     const QDate d = when.date();
     const QTime t = when.time();
     QString out;

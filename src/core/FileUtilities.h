@@ -24,4 +24,4 @@ QString FormatoHora();      ///< "hh:mm"
 /// Formats a date with a pattern of the original's form: "d"/"dd" day, "m"/"mm" month (minutes
 /// when they follow an hour), "yy"/"yyyy" year, "h"/"hh" hour 0-23, "n"/"nn" minutes, "s"/"ss"
 /// seconds; any other character is copied.
-QString formatoFechaVb(const QDateTime& when, const QString& pattern);
+QString vbDateFormat(const QDateTime& when, const QString& pattern);

@@ -34,9 +34,9 @@ OleColor fromQColor(const QColor& c) {
     return rgbColor(c.red(), c.green(), c.blue());
 }
 
-PaletaEstilo paletteForStyle(int estilo, bool mdiWindow) {
+PaletaEstilo paletteForStyle(int style, bool mdiWindow) {
     auto c = rgbColor;
-    switch (estilo) {
+    switch (style) {
     case 0:
         return {c(239, 245, 250), c(214, 228, 240), c(255, 255, 255), c(34, 48, 62),   c(78, 94, 110),
                 c(216, 229, 242), c(28, 44, 60),    c(210, 222, 234), c(184, 202, 218)};

@@ -38,7 +38,7 @@ struct PaletaEstilo {
 
 /// The palette of a style number; style 1 is dark on the main (MDI) window and grey elsewhere.
 /// Numbers outside 0 to 4 share the last palette.
-PaletaEstilo paletteForStyle(int estilo, bool mdiWindow);
+PaletaEstilo paletteForStyle(int style, bool mdiWindow);
 
 /// The style number of the last styling call.
 extern int EstiloActual;

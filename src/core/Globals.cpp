@@ -1,5 +1,7 @@
 #include "Globals.h"
 
+#include "platform/util/Seam.h"
+
 QString gParametroAdicional;
 QString gMenu;
 int16_t gTimeOut = 45;
@@ -12,3 +14,9 @@ QString gSeccionIni;
 double gFlatToolbars = 0;
 QString gHelpFilePath;
 bool gUserIsAdministrator = false;
+
+namespace {
+[[maybe_unused]] const bool entered =
+    processstate::addVariables(gParametroAdicional, gTimeOut, gUNegocio, gCaja, gUtilizarFechaDia, gSettings,
+                               gProcessCommandLine, gSeccionIni, gFlatToolbars, gHelpFilePath, gUserIsAdministrator);
+} // namespace

@@ -1,7 +1,5 @@
 #include "LookupService.h"
 
-#include "SharedInstance.h"
-
 namespace {
 class PlainLookupService : public LookupService {
 public:
@@ -18,13 +16,9 @@ private:
     QString m_ruta;
 };
 
-using Instance = SharedInstance<LookupService, PlainLookupService>;
 } // namespace
 
-LookupService& LookupService::instance() {
-    return Instance::instance();
-}
-
-void LookupService::setFactory(std::function<std::unique_ptr<LookupService>()> factory) {
-    Instance::setFactory(std::move(factory));
+Seam<LookupService>& LookupService::seam() {
+    static Seam<LookupService> seam([] { return std::make_unique<PlainLookupService>(); });
+    return seam;
 }

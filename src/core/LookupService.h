@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/util/Seam.h"
+
 #include <QString>
-#include <functional>
-#include <memory>
 
 /// What start-up needs of the program's one lookup object (gConsultas): the connection text its lookups
 /// use, whether a lookup on a bare table name takes its definition from the definition file, and that
@@ -23,8 +23,8 @@ public:
     virtual QString rutaMascaraConsultas() const = 0;
     virtual void setRutaMascaraConsultas(const QString& path) = 0;
 
-    /// The process-wide object, created on first use through the installed factory.
-    static LookupService& instance();
-    /// Installs the factory the program uses (tests may replace it); drops the current object.
-    static void setFactory(std::function<std::unique_ptr<LookupService>()> factory);
+    /// The process-wide object, created on first use through the factory the lookup library installs; without
+    /// one, a plain object that only keeps what it is given.
+    static LookupService& instance() { return seam().get(); }
+    static Seam<LookupService>& seam();
 };

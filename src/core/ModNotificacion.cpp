@@ -58,7 +58,7 @@ QPoint notificationPosition(const TaskBar& bar, int screenWidth, int screenHeigh
     return current;
 }
 
-void MostrarNotificacion(NotificationTarget& window, long cerrar, int opacidad, int paso, int ancho, int alto) {
+void MostrarNotificacion(NotificationTarget& window, long cerrar, int opacidad, int step, int ancho, int alto) {
     constexpr int MaxPasses = 1001;
     const QRect screen = window.screenGeometry();
     const TaskBar bar = taskBarOf(taskBarRect(screen, window.availableGeometry()));
@@ -74,9 +74,9 @@ void MostrarNotificacion(NotificationTarget& window, long cerrar, int opacidad, 
             WorkGuard::processEvents();
             if (!window.loaded())
                 return; // closed meanwhile by another handler
-            window.setHeight(window.height() - paso);
+            window.setHeight(window.height() - step);
             if (bar.edge != TaskBarEdge::Top)
-                window.move(window.left(), window.top() + paso);
+                window.move(window.left(), window.top() + step);
         }
         window.unload();
         return;
@@ -96,8 +96,8 @@ void MostrarNotificacion(NotificationTarget& window, long cerrar, int opacidad, 
         WorkGuard::processEvents();
         if (!window.loaded())
             return;
-        window.setHeight(window.height() + paso);
+        window.setHeight(window.height() + step);
         if (bar.edge != TaskBarEdge::Top)
-            window.move(window.left(), window.top() - paso);
+            window.move(window.left(), window.top() - step);
     }
 }

@@ -55,4 +55,4 @@ public:
 /// beside the task bar and shows it topmost without taking the focus, then grows it by paso up to above
 /// 1515. With cerrar not 0: shrinks it by paso towards the task bar while it is 520 or taller, then unloads
 /// it. Each pass of either animation lets pending events run; neither passes 1001 times.
-void MostrarNotificacion(NotificationTarget& window, long cerrar, int opacidad, int paso, int ancho, int alto);
+void MostrarNotificacion(NotificationTarget& window, long cerrar, int opacidad, int step, int ancho, int alto);

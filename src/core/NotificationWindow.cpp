@@ -1,27 +1,21 @@
 #include "NotificationWindow.h"
 
-#include "SharedInstance.h"
-
 #include <QString>
 
 namespace {
 class SilentNotificationWindow : public NotificationWindow {
 public:
     void setCaption(const QString&) override {}
-    void setTitulo(const QString&) override {}
+    void setTitle(const QString&) override {}
     void setInfo(const QString&) override {}
-    void setProgreso(const QString&) override {}
-    void setRango(int, int) override {}
-    void setValor(int) override {}
-    void mostrarNotificacion(long, int, int, int, int) override {}
+    void setProgress(const QString&) override {}
+    void setRange(int, int) override {}
+    void setValue(int) override {}
+    void showNotification(long, int, int, int, int) override {}
 };
-using Shared = SharedInstance<NotificationWindow, SilentNotificationWindow>;
 } // namespace
 
-NotificationWindow& NotificationWindow::instance() {
-    return Shared::instance();
-}
-
-void NotificationWindow::setFactory(std::function<std::unique_ptr<NotificationWindow>()> f) {
-    Shared::setFactory(std::move(f));
+Seam<NotificationWindow>& NotificationWindow::seam() {
+    static Seam<NotificationWindow> seam([] { return std::make_unique<SilentNotificationWindow>(); });
+    return seam;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "platform/util/Seam.h"
 
 class QString;
 
@@ -12,17 +11,17 @@ class NotificationWindow {
 public:
     virtual ~NotificationWindow() = default;
     virtual void setCaption(const QString& text) = 0;    ///< the window's caption
-    virtual void setTitulo(const QString& text) = 0;     ///< LblTitulo, repainted
+    virtual void setTitle(const QString& text) = 0;      ///< LblTitulo, repainted
     virtual void setInfo(const QString& text) = 0;       ///< LblInfo, repainted
-    virtual void setProgreso(const QString& text) = 0;   ///< LblProgreso
-    virtual void setRango(int minimum, int maximum) = 0; ///< pb
-    virtual void setValor(int value) = 0;                ///< pb
+    virtual void setProgress(const QString& text) = 0;   ///< LblProgreso
+    virtual void setRange(int minimum, int maximum) = 0; ///< pb
+    virtual void setValue(int value) = 0;                ///< pb
     /// MostrarNotificacion on the window (loading it when needed): cerrar 0 shows it, else it shrinks
     /// away and is unloaded.
-    virtual void mostrarNotificacion(long cerrar, int opacidad, int paso, int ancho, int alto) = 0;
+    virtual void showNotification(long cerrar, int opacidad, int step, int ancho, int alto) = 0;
 
-    /// The process-wide notification, created on first use through the installed factory.
-    static NotificationWindow& instance();
-    /// Installs the factory the real program uses (tests may replace it). Drops the current one.
-    static void setFactory(std::function<std::unique_ptr<NotificationWindow>()> factory);
+    /// The process-wide window, made on first use by the factory the ui library installs; without one, a
+    /// silent window.
+    static NotificationWindow& instance() { return seam().get(); }
+    static Seam<NotificationWindow>& seam();
 };

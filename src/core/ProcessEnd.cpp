@@ -4,6 +4,7 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/util/Clock.h"
 #include "platform/util/ErrorLog.h"
+#include "platform/util/Terminate.h"
 
 #include <cstdio>
 
@@ -12,9 +13,7 @@ void reportProcessEnd(ExitStatus status, const QString& routine, const QString& 
         const QString text = reason + QStringLiteral(" (estado de salida %1)").arg(static_cast<int>(status));
         const QString line = errorlog::formatLine(Clock::instance().now(), QStringLiteral("- ") + routine, text,
                                                   QStringLiteral("Fin del programa"), QString());
-        const QString folder = carpetaLogErrores();
-        if (!folder.isEmpty())
-            errorlog::append(folder + QString::fromLatin1(errorlog::FileName), line);
+        errorlog::append(errorlog::tempLogPath(), line);
         const QByteArray out = (QStringLiteral("EM_Tavelin: ") + text + u'\n').toUtf8();
         std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stderr);
         std::fflush(stderr);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "platform/util/Seam.h"
 
 class QString;
 
@@ -11,15 +10,15 @@ class QString;
 class ProgressWindow {
 public:
     virtual ~ProgressWindow() = default;
-    virtual void setLinea1(const QString& text) = 0;  ///< lbllinea1: the step
-    virtual void setArchivo(const QString& text) = 0; ///< lblArchivo: the current file, or a server's reply
-    virtual void setTotal(int value) = 0;             ///< pbTotal
-    virtual void mostrar() = 0;                       ///< shown without blocking
-    virtual void ocultar() = 0;
-    virtual void refrescar() = 0; ///< repainted at once (loading it, not showing it, when needed)
+    virtual void setLine1(const QString& text) = 0; ///< lbllinea1: the step
+    virtual void setFile(const QString& text) = 0;  ///< lblArchivo: the current file, or a server's reply
+    virtual void setTotal(int value) = 0;           ///< pbTotal
+    virtual void showWindow() = 0;                  ///< shown without blocking
+    virtual void hideWindow() = 0;
+    virtual void refreshWindow() = 0; ///< repainted at once (loading it, not showing it, when needed)
 
-    /// The process-wide progress window, created on first use through the installed factory.
-    static ProgressWindow& instance();
-    /// Installs the factory the real program uses (tests may replace it). Drops the current one.
-    static void setFactory(std::function<std::unique_ptr<ProgressWindow>()> factory);
+    /// The process-wide window, made on first use by the factory the ui library installs; without one, a
+    /// silent window.
+    static ProgressWindow& instance() { return seam().get(); }
+    static Seam<ProgressWindow>& seam();
 };

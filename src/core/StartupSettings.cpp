@@ -165,12 +165,12 @@ void readUserRow() {
     DB_Dll& db = gDB();
     const ClsHerramientas& h = ClsHerramientas::instance();
     const QString subject = QStringLiteral("tabla ta_usuarios");
-    QString sentencia =
+    QString statement =
         QStringLiteral("Select * from ta_usuarios  with(nolock)  where Nombre = ") + db.SQLValue(gUsuarioSistema);
     Recordset rs;
     bool hasRow = false;
     step(subject, [&] {
-        db.AbrirRecordset(sentencia, rs, nullptr, ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
+        db.AbrirRecordset(statement, rs, nullptr, ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
         hasRow = !rs.eof();
     });
     if (hasRow) {
@@ -228,9 +228,9 @@ void CfgMasUsadas(const QString& folder) {
     readAll(BeforeUser);
     if (inList(salesDecimalsPrograms())) {
         step(QStringLiteral("clave CantidadDecimalesVentas"), [] {
-            const QString ventas = Cfg(QStringLiteral("CantidadDecimalesVentas"));
-            if (vb::val(ventas) > 0)
-                gSettings.decimals = ventas;
+            const QString sales = Cfg(QStringLiteral("CantidadDecimalesVentas"));
+            if (vb::val(sales) > 0)
+                gSettings.decimals = sales;
         });
     }
     readAll(BeforeUserAfterDecimals);
@@ -312,11 +312,11 @@ void CargaDatosEmpresa(const QString& businessUnit, QString& companyName, QStrin
 
 QDateTime FechaServidor() {
     DB_Dll& db = gDB();
-    QString sentencia = QStringLiteral("select  getDate() as fecha");
+    QString statement = QStringLiteral("select  getDate() as fecha");
     Recordset rs;
     QDateTime result;
     try {
-        db.AbrirRecordset(sentencia, rs, nullptr, ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
+        db.AbrirRecordset(statement, rs, nullptr, ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
         if (!rs.eof()) {
             // Taken as a date-time value: no text round trip through the regional date order.
             result = toSecond(rs.value(QStringLiteral("fecha")).toDate());

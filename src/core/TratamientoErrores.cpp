@@ -1,30 +1,21 @@
 #include "TratamientoErrores.h"
 
-#include "platform/korvex/ClsEquipo.h"
-#include "platform/korvex/ClsHerramientas.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/util/Clock.h"
 #include "platform/util/ErrorLog.h"
+#include "platform/util/ProgramFolder.h"
 #include "platform/util/TextRules.h"
 
-QString carpetaLogErrores() {
-    // TMPDIR is this system's name for the user's temporary folder (TEMP/TMP on the original's).
-    QString folder = vb::trim(qEnvironmentVariable("TMPDIR"));
-    if (folder.isEmpty())
-        folder = ClsEquipo::instance().CarpetaTemporal();
-    if (folder.isEmpty())
-        return QString(); // no safe temporary folder (said on standard error): the log is not written
-    folder = ClsHerramientas::instance().RutaConBarra(folder);
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+QString errorLogFolder() {
+    // The user's own temporary folder, by the program's path rules ($TMPDIR when set and not blank).
+    const QString folder = paths::tempFolder();
+    return folder.isEmpty() ? QString() : folder + u'/';
 }
 
 int TratamientoErrores(const ErrorInfo& error, const Variant& style, const Variant& routine) {
     int answer = 0;
     try {
-        const QString folder = carpetaLogErrores();
-        const QString logPath = folder.isEmpty() ? QString() : folder + QString::fromLatin1(errorlog::FileName);
+        const QString logPath = errorlog::tempLogPath();
         // Created (or kept) before anything is shown, also when there is nothing to show.
         errorlog::create(logPath);
         const QString message = errorlog::errorMessage(error.number, error.description);
@@ -48,7 +39,7 @@ int TratamientoErrores(const ErrorInfo& error, const Variant& style, const Varia
 
 void logSkippedStep(const QString& routine, const QString& subject, const ErrorInfo& error) {
     try {
-        const QString logPath = carpetaLogErrores() + QString::fromLatin1(errorlog::FileName);
+        const QString logPath = errorlog::tempLogPath();
         const QString message =
             subject + QStringLiteral(": ") + errorlog::errorMessage(error.number, error.description);
         errorlog::append(logPath, errorlog::formatLine(Clock::instance().now(), QStringLiteral("- ") + routine, message,

@@ -14,7 +14,7 @@ int TratamientoErrores(const ErrorInfo& error, const Variant& style = Variant(),
 
 /// The folder of the error log, ending in "/": $TMPDIR when set and not blank, else the library's
 /// temporary folder; empty when there is no safe temporary folder.
-QString carpetaLogErrores();
+QString errorLogFolder();
 
 /// Writes one line to the same log for a step that failed and was skipped without a box: the
 /// routine, what it was working on (a key, a table) and the error. Values are never written, so no

@@ -44,11 +44,11 @@ bool UsuarioValido(const QString& Usuario, const QString& Clave) {
     }
     DB_Dll& db = gDB();
     const ClsHerramientas& h = ClsHerramientas::instance();
-    QString sentencia = QStringLiteral("SELECT * FROM TA_USUARIOS WHERE NOMBRE = ") +
+    QString statement = QStringLiteral("SELECT * FROM TA_USUARIOS WHERE NOMBRE = ") +
                         db.SQLValue(Variant(vb::trim(Usuario))) +
                         QStringLiteral(" AND (SISTEMA = 'rk512tw' OR SISTEMA = 'ORVO')");
     Recordset rs;
-    db.AbrirRecordset(sentencia, rs, &db.gCnn(), ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
+    db.AbrirRecordset(statement, rs, &db.gCnn(), ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
     bool valid = false;
     bool administrator = false;
     if (rs.state() == ado::StateOpen && !rs.eof()) {
@@ -72,8 +72,7 @@ LoginOutcome checkLogin() {
     DB_Dll& db = gDB();
     for (int attempt = 1; attempt <= Attempts; ++attempt) {
         AccessDialog::Values values{db.gDBName, db.gServidor, gUsuarioSistema, gClaveSistema, 0};
-        AccessDialog* dialog = AccessDialog::current();
-        if (!dialog || !dialog->showModal(values))
+        if (!AccessDialog::instance().showModal(values))
             endLogin(QStringLiteral("Se cancelo el ingreso del usuario %1 a la base de datos %2.")
                          .arg(gUsuarioSistema, db.gDBName));
         // What the operator confirmed is the user and password from here on.

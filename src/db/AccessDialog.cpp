@@ -1,17 +1,15 @@
 #include "AccessDialog.h"
 
 namespace {
-std::unique_ptr<AccessDialog>& slot() {
-    static std::unique_ptr<AccessDialog> dialog;
-    return dialog;
-}
+class UnansweredAccessDialog : public AccessDialog {
+public:
+    bool showModal(Values&) override { return false; }
+    void hide() override {}
+    void unload() override {}
+};
 } // namespace
 
-AccessDialog* AccessDialog::current() {
-    return slot().get();
-}
-
-std::unique_ptr<AccessDialog> AccessDialog::install(std::unique_ptr<AccessDialog> dialog) {
-    std::swap(slot(), dialog);
-    return dialog;
+Seam<AccessDialog>& AccessDialog::seam() {
+    static Seam<AccessDialog> seam([] { return std::make_unique<UnansweredAccessDialog>(); });
+    return seam;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/util/Seam.h"
+
 #include <QString>
-#include <memory>
 
 /// What the database class needs of the connection and login dialog (frmAcceso): show it filled
 /// with the current parameters, and read back what the operator accepted. The dialog itself lives
@@ -26,8 +27,8 @@ public:
     /// Unloads the dialog.
     virtual void unload() = 0;
 
-    /// The installed dialog; nullptr when none is (no person to ask: the step counts as cancelled).
-    static AccessDialog* current();
-    /// Installs the dialog; nullptr removes it. Returns the previous one.
-    static std::unique_ptr<AccessDialog> install(std::unique_ptr<AccessDialog> dialog);
+    /// The installed dialog; without one, a dialog nobody answers (no person to ask: every step counts as
+    /// cancelled).
+    static AccessDialog& instance() { return seam().get(); }
+    static Seam<AccessDialog>& seam();
 };

@@ -23,13 +23,10 @@ namespace {
 /// must not show it a second time, so its "try again" ends the test instead.
 class AccessDialogSuspended {
 public:
-    AccessDialogSuspended() : m_dialog(AccessDialog::install(nullptr)) {}
-    ~AccessDialogSuspended() { AccessDialog::install(std::move(m_dialog)); }
-    AccessDialogSuspended(const AccessDialogSuspended&) = delete;
-    AccessDialogSuspended& operator=(const AccessDialogSuspended&) = delete;
+    AccessDialogSuspended() : m_override(AccessDialog::seam(), std::unique_ptr<AccessDialog>()) {}
 
 private:
-    std::unique_ptr<AccessDialog> m_dialog;
+    SeamOverride<AccessDialog> m_override;
 };
 
 /// The second test: the typed user and password, through the database class's opening with its

@@ -41,6 +41,10 @@ QString DB_Dll::localConnectionString(const QString& CadenaID, const QString& Ca
            gExtended;
 }
 
+DB_Dll& DB_Dll::mainObject() {
+    return gDB();
+}
+
 DB_Dll& gDB() {
     // Created on first use and never destroyed: the objects outlive every caller, also those that
     // run while the process is ending.

@@ -125,8 +125,8 @@ public:
     QString ORACLE_Dicc(const QString& valor) const;
     /// Executables of sibling programs that read V_TA_DEPOSITO / V_TA_FAMILIAS unrestricted
     /// (configuration of the suite; empty unless set).
-    static QStringList& programasSinVistaDeposito();
-    static QStringList& programasSinVistaFamilias();
+    static QStringList& programsWithoutDepositoView();
+    static QStringList& programsWithoutFamiliasView();
 
     // ---- error routine ------------------------------------------------------------------------
     Variant ArchivoErrores() const { return Variant(gLogErr); }
@@ -209,40 +209,51 @@ public:
                     bool PermiteNulos = false, const Variant& ValorDefault = Variant());
 
 private:
-    enum class AccionPerdida { Reintentar, OtroError };
-    /// `contador` counts the silent reconnections of the calling routine's current call.
-    long AnalizaErrorConexion(int32_t numero, int& contador, const QString& rutina);
+    /// What a lookup does after a lost link: run its step again, or treat the error as any other.
+    enum class LookupLinkLoss { Retry, OtherError };
+    /// What the connection-loss analysis decided.
+    enum class LinkLoss {
+        NotTheLink,  ///< the error is not a lost link (or may not be reconnected): the caller's ordinary path
+        Reconnected, ///< the link is back: the failed step may run again
+        EndProgram,  ///< the operator chose to close the program, or reconnecting failed
+    };
+    /// `silentReconnections` counts the silent reconnections of the calling routine's current call.
+    LinkLoss AnalizaErrorConexion(int32_t number, int& silentReconnections, const QString& routine);
     bool ReconectarConAviso(int Intentos, const QString& Mensaje);
-    void prepararSentencia(QString& SentenciaSQL) const;
-    void limpiarAvisoTruncado(const QString& SentenciaSQL);
-    void ejecutarEnConexion(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS);
-    bool abrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* Conexionactiva, int CursorType,
-                        int LockType, long Options, bool ConvOracle, bool silencioso);
+    void prepareStatement(QString& SentenciaSQL) const;
+    void dropTruncationWarning(const QString& SentenciaSQL);
+    void executeOnConnection(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS);
+    bool openRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* Conexionactiva, int CursorType, int LockType,
+                       long Options, bool ConvOracle, bool quietly);
     /// The statement writes nothing, so sending it again after its link dropped is harmless.
-    static bool repetible(const QString& sentencia, const Connection& cnn);
-    bool admiteReconexion(const QString& sentencia);
-    static bool enlaceCaido(Connection& cnn);
-    static bool enlacePerdido(const Connection& cnn);
-    bool reconectarParaReenviar(int& reconexiones, const QString& rutina);
-    static void marcarFallo(Connection& cnn, const QString& rutina, const QString& descripcion,
+    static bool isRepeatable(const QString& statement, const Connection& cnn);
+    bool mayReconnect(const QString& statement);
+    static bool linkIsDown(Connection& cnn);
+    static bool linkWasLost(const Connection& cnn);
+    bool reconnectToResend(int& reconnections, const QString& routine);
+    static void markFailure(Connection& cnn, const QString& routine, const QString& description,
                             const QString& sqlState);
-    void registrarFallo(const QString& rutina, const QString& descripcion, const QString& sqlState);
-    static QString textoResultadoIncierto();
-    static QString textoPerdidaConexion();
-    static AccionPerdida perdidaEnBusqueda(DB_Dll& duenio, int& contador, bool esDatosTabla);
-    static int preguntarOtroError(const RuntimeError& e);
-    bool existe(bool st, const QString& Tabla, const QString& ValorBuscado, const QString& Campo, Recordset* LRCS,
-                const Variant& Tipodato, const QString& Condicion, bool SoloLectura);
-    QString sentenciaExiste(bool st, const QString& Tabla, const QString& ValorBuscado, const QString& Campo, int tipo,
-                            const QString& Condicion) const;
-    QString literalTexto(const QString& valor) const;
-    QString literalFecha(const QString& valor);
-    bool buscarEnEsquema(int esquema, const std::vector<Variant>& restricciones, const QString& columna,
-                         const QString& buscado, const QString& rutina);
+    void recordFailure(const QString& routine, const QString& description, const QString& sqlState);
+    static QString unknownOutcomeText();
+    static QString linkLostText();
+    static LookupLinkLoss handleLookupLinkLoss(DB_Dll& owner, int& silentReconnections, bool forDatosTabla);
+    static int askAboutOtherError(const RuntimeError& e);
+    bool rowExists(bool st, const QString& Tabla, const QString& ValorBuscado, const QString& Campo, Recordset* LRCS,
+                   const Variant& Tipodato, const QString& Condicion, bool SoloLectura);
+    QString existsStatement(bool st, const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
+                            int typeNumber, const QString& Condicion) const;
+    QString textLiteral(const QString& valor) const;
+    QString dateLiteral(const QString& valor);
+    bool findInSchema(int schema, const std::vector<Variant>& restrictions, const QString& column,
+                      const QString& wanted, const QString& routine);
+
+    /// The main object (gDB): as in the original, the routines of every object read its parameters (server,
+    /// user, provider) and use its table test and error routine.
+    static DB_Dll& mainObject();
 
     // Whether the lost-connection question is on screen; it lives as long as the object. (The silent
     // reconnections are counted per call, so that no call can loop.)
-    bool m_preguntaReconexionVisible = false;
+    bool m_reconnectQuestionShown = false;
     bool accessDialogStep();
     bool localFileStep();
     void administratorTest(bool MuestraError);

@@ -5,39 +5,23 @@
 namespace {
 class SilentReconnectWindow : public ReconnectWindow {
 public:
-    bool cancelar() const override { return m_cancelar; }
-    void setCancelar(bool on) override { m_cancelar = on; }
-    bool reintentar() const override { return m_reintentar; }
-    void setReintentar(bool on) override { m_reintentar = on; }
-    void setMensaje(const QString&) override {}
-    void setProgreso(int) override {}
-    void setReintentarHabilitado(bool) override {}
-    void mostrar() override {}
-    void descargar() override {}
+    bool closeRequested() const override { return m_closeRequested; }
+    void setCloseRequested(bool on) override { m_closeRequested = on; }
+    bool retryRequested() const override { return m_retryRequested; }
+    void setRetryRequested(bool on) override { m_retryRequested = on; }
+    void setMessage(const QString&) override {}
+    void setProgress(int) override {}
+    void setRetryEnabled(bool) override {}
+    void showWindow() override {}
+    void unloadWindow() override {}
 
 private:
-    bool m_cancelar = false;
-    bool m_reintentar = false;
+    bool m_closeRequested = false;
+    bool m_retryRequested = false;
 };
-
-std::function<std::unique_ptr<ReconnectWindow>()>& factory() {
-    static std::function<std::unique_ptr<ReconnectWindow>()> f;
-    return f;
-}
-std::unique_ptr<ReconnectWindow>& current() {
-    static std::unique_ptr<ReconnectWindow> w;
-    return w;
-}
 } // namespace
 
-ReconnectWindow& ReconnectWindow::instance() {
-    auto& w = current();
-    if (!w)
-        w = factory() ? factory()() : std::make_unique<SilentReconnectWindow>();
-    return *w;
-}
-
-void ReconnectWindow::setFactory(std::function<std::unique_ptr<ReconnectWindow>()> f) {
-    factory() = std::move(f);
-    current().reset();
+Seam<ReconnectWindow>& ReconnectWindow::seam() {
+    static Seam<ReconnectWindow> seam([] { return std::make_unique<SilentReconnectWindow>(); });
+    return seam;
 }

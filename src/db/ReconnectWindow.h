@@ -1,7 +1,6 @@
 #pragma once
 
-#include <functional>
-#include <memory>
+#include "platform/util/Seam.h"
 
 class QString;
 
@@ -11,21 +10,20 @@ class QString;
 class ReconnectWindow {
 public:
     virtual ~ReconnectWindow() = default;
-    virtual bool cancelar() const = 0; ///< the operator pressed "Cerrar Sistema"
-    virtual void setCancelar(bool on) = 0;
-    virtual bool reintentar() const = 0; ///< the operator pressed "Reintentar"
-    virtual void setReintentar(bool on) = 0;
-    virtual void setMensaje(const QString& text) = 0;
-    virtual void setProgreso(int percent) = 0;
-    virtual void setReintentarHabilitado(bool on) = 0;
+    virtual bool closeRequested() const = 0; ///< the operator pressed "Cerrar Sistema"
+    virtual void setCloseRequested(bool on) = 0;
+    virtual bool retryRequested() const = 0; ///< the operator pressed "Reintentar"
+    virtual void setRetryRequested(bool on) = 0;
+    virtual void setMessage(const QString& text) = 0;
+    virtual void setProgress(int percent) = 0;
+    virtual void setRetryEnabled(bool on) = 0;
     /// Refresh, show without blocking, refresh again.
-    virtual void mostrar() = 0;
+    virtual void showWindow() = 0;
     /// Hide and release the window.
-    virtual void descargar() = 0;
+    virtual void unloadWindow() = 0;
 
-    /// The process-wide window, created on first use through the installed factory; without one,
-    /// a window that shows nothing and never asks anything.
-    static ReconnectWindow& instance();
-    /// Installs the factory the real program uses (and tests may replace). Drops the current window.
-    static void setFactory(std::function<std::unique_ptr<ReconnectWindow>()> factory);
+    /// The process-wide window, made on first use by the factory the ui library installs; without one, a
+    /// window that shows nothing and never asks anything.
+    static ReconnectWindow& instance() { return seam().get(); }
+    static Seam<ReconnectWindow>& seam();
 };

@@ -1,19 +1,11 @@
 #include "WindowStyle.h"
 
-#include <utility>
-
-namespace {
-std::function<void(QObject*)>& styler() {
-    static std::function<void(QObject*)> s;
-    return s;
+Seam<WindowStyler>& windowStyler() {
+    static Seam<WindowStyler> seam([] { return std::make_unique<WindowStyler>(); });
+    return seam;
 }
-} // namespace
 
 void applyWindowStyle(QObject* window) {
-    if (window && styler())
-        styler()(window);
-}
-
-std::function<void(QObject*)> setWindowStyler(std::function<void(QObject*)> s) {
-    return std::exchange(styler(), std::move(s));
+    if (const WindowStyler& styler = windowStyler().get(); window && styler)
+        styler(window);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/util/Seam.h"
+
 #include <functional>
 
 class QObject;
 
-/// The program's common look, applied to a window when it loads. The forms of the database layer call
-/// applyWindowStyle; the application core installs its styling routine here (until then it does nothing).
+/// The program's common look, applied to a window when it loads.
+using WindowStyler = std::function<void(QObject* window)>;
+/// The styling routine: the application core installs its own (core/ui); until then there is none.
+Seam<WindowStyler>& windowStyler();
+/// Applies the installed routine; the forms of the database layer call it when they load.
 void applyWindowStyle(QObject* window);
-/// Installs the styling routine; an empty one removes it. Returns the previous one.
-std::function<void(QObject*)> setWindowStyler(std::function<void(QObject*)> styler);

@@ -300,5 +300,5 @@ public:
 } // namespace
 
 void installLookupService() {
-    LookupService::setFactory([] { return std::make_unique<ConsultasService>(); });
+    LookupService::seam().setFactory([] { return std::make_unique<ConsultasService>(); });
 }

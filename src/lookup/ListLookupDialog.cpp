@@ -26,18 +26,9 @@ public:
     void setWindowWidth(double) override {}
 };
 
-std::function<std::unique_ptr<ListLookupDialog>()>& factory() {
-    static std::function<std::unique_ptr<ListLookupDialog>()> f;
-    return f;
-}
-
 } // namespace
 
-std::unique_ptr<ListLookupDialog> ListLookupDialog::create() {
-    std::unique_ptr<ListLookupDialog> d = factory() ? factory()() : nullptr;
-    return d ? std::move(d) : std::make_unique<SilentListDialog>();
-}
-
-void ListLookupDialog::setFactory(std::function<std::unique_ptr<ListLookupDialog>()> f) {
-    factory() = std::move(f);
+Seam<ListLookupDialog>& ListLookupDialog::seam() {
+    static Seam<ListLookupDialog> seam([] { return std::make_unique<SilentListDialog>(); });
+    return seam;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/util/Seam.h"
+
 #include "platform/util/Variant.h"
 
 #include <QString>
@@ -72,7 +74,6 @@ public:
 
     /// A new dialog, from the installed factory; without one, a dialog that shows nothing and returns as
     /// if cancelled.
-    static std::unique_ptr<ListLookupDialog> create();
-    /// Installs the factory (the ui library's, or a test's); nullptr restores the silent one.
-    static void setFactory(std::function<std::unique_ptr<ListLookupDialog>()> factory);
+    static std::unique_ptr<ListLookupDialog> create() { return seam().make(); }
+    static Seam<ListLookupDialog>& seam();
 };

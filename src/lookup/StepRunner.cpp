@@ -2,6 +2,7 @@
 
 #include "core/TratamientoErrores.h"
 #include "platform/prompt/Prompter.h"
+#include "platform/util/RunMode.h"
 #include "platform/util/RuntimeError.h"
 
 StepsOutcome runSteps(const QString& routine, const std::vector<Step>& steps) {

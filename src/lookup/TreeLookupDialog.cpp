@@ -13,18 +13,9 @@ public:
     }
 };
 
-std::function<std::unique_ptr<TreeLookupDialog>()>& factory() {
-    static std::function<std::unique_ptr<TreeLookupDialog>()> f;
-    return f;
-}
-
 } // namespace
 
-std::unique_ptr<TreeLookupDialog> TreeLookupDialog::create() {
-    std::unique_ptr<TreeLookupDialog> d = factory() ? factory()() : nullptr;
-    return d ? std::move(d) : std::make_unique<SilentTreeDialog>();
-}
-
-void TreeLookupDialog::setFactory(std::function<std::unique_ptr<TreeLookupDialog>()> f) {
-    factory() = std::move(f);
+Seam<TreeLookupDialog>& TreeLookupDialog::seam() {
+    static Seam<TreeLookupDialog> seam([] { return std::make_unique<SilentTreeDialog>(); });
+    return seam;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/util/Seam.h"
+
 #include "platform/util/Variant.h"
 
 #include <QString>
@@ -34,6 +36,6 @@ public:
     /// Loads the dialog and shows it modally: returns once it is hidden.
     virtual void showModal() = 0;
 
-    static std::unique_ptr<TreeLookupDialog> create();
-    static void setFactory(std::function<std::unique_ptr<TreeLookupDialog>()> factory);
+    static std::unique_ptr<TreeLookupDialog> create() { return seam().make(); }
+    static Seam<TreeLookupDialog>& seam();
 };

@@ -1,18 +1,19 @@
 #include "WebLiterals.h"
 
 #include "db/DB_Dll.h"
+#include "db/SqlQuoting.h"
 #include "platform/korvex/ClsHerramientas.h"
 
 #include <cstdio>
 
 QString webText(const Variant& value) {
-    return gDB().SQLValue(value, QStringLiteral("'"), SqlDialect::MySql);
+    return sqlValue(value, QStringLiteral("'"), SqlDialect::MySql);
 }
 
 QString webNumber(const Variant& value) {
     if (value.type() == Variant::Type::Currency)
         return value.currencyValue().toString();
-    return gDB().SQLValue(value, QStringLiteral("@"), SqlDialect::MySql);
+    return sqlValue(value, QStringLiteral("@"), SqlDialect::MySql);
 }
 
 QString webNumber(Currency value) {

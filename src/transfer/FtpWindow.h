@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/util/Seam.h"
+
 #include <functional>
 #include <memory>
 
@@ -10,12 +12,11 @@ class FtpWindow {
 public:
     virtual ~FtpWindow() = default;
     /// Shows the window without waiting for it.
-    virtual void mostrar() = 0;
+    virtual void showWindow() = 0;
     /// Closes (unloads) the window when it is loaded.
-    virtual void cerrar() = 0;
+    virtual void closeWindow() = 0;
 
     /// The process-wide window, created on first use through the installed factory.
-    static FtpWindow& instance();
-    /// Installs the factory of the real window (tests may install one of their own). Drops the current one.
-    static void setFactory(std::function<std::unique_ptr<FtpWindow>()> factory);
+    static FtpWindow& instance() { return seam().get(); }
+    static Seam<FtpWindow>& seam();
 };

@@ -3,6 +3,7 @@
 #include "modFTP.h"
 
 #include "platform/util/ProgramFolder.h"
+#include "platform/util/TextDecoding.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -19,7 +20,7 @@ cDirItem makeItem(bool folder, int64_t size, const QDateTime& modifiedUtc, const
     item.LastAccessTime = local;
     item.LastWriteTime = local;
     item.FileSize = size;
-    item.Filename = paths::decodeText(name);
+    item.Filename = textcodec::decode(name);
     return item;
 }
 

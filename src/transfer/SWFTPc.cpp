@@ -43,15 +43,15 @@ const QString Descargando = QStringLiteral("||FTP Descargando||");
 
 // The notification's place and look, the same for every step of a job.
 void showNotification() {
-    NotificationWindow::instance().mostrarNotificacion(0, 220, 5, 6375, 2190);
+    NotificationWindow::instance().showNotification(0, 220, 5, 6375, 2190);
 }
 void closeNotification() {
-    NotificationWindow::instance().mostrarNotificacion(1, 220, 5, 6375, 2190);
+    NotificationWindow::instance().showNotification(1, 220, 5, 6375, 2190);
 }
 void notify(const QString& caption, const QString& titulo, const QString& info) {
     NotificationWindow& n = NotificationWindow::instance();
     n.setCaption(caption);
-    n.setTitulo(titulo);
+    n.setTitle(titulo);
     n.setInfo(info);
 }
 
@@ -150,7 +150,7 @@ bool JobRun::openConnection() {
     const QString fallback = ProgramSettings::instance().value(QStringLiteral("FtpServidorAlternativo")).trimmed();
     if (fallback.isEmpty() || fallback.compare(m_job.server.trimmed(), Qt::CaseInsensitive) == 0)
         return false;
-    errorlog::append(carpetaLogErrores() + QString::fromLatin1(errorlog::FileName),
+    errorlog::append(errorlog::tempLogPath(),
                      errorlog::formatLine(Clock::instance().now(), QStringLiteral("- EjecutarTrabajoFTP"),
                                           QStringLiteral("The FTP server ") + m_job.server.trimmed() +
                                               QStringLiteral(" refused the connection; the job goes on with the "
@@ -364,7 +364,7 @@ FtpJobResult JobRun::run() {
         return std::move(m_result);
     }
     closeNotification();
-    FtpWindow::instance().cerrar();
+    FtpWindow::instance().closeWindow();
     return std::move(m_result);
 }
 
@@ -372,7 +372,7 @@ FtpJobResult JobRun::run() {
 
 FtpJobResult EjecutarTrabajoFTP(const QString& job, const QString& localFolder, const FtpRunOptions& options) {
     if (job.trimmed().isEmpty()) {
-        FtpWindow::instance().mostrar();
+        FtpWindow::instance().showWindow();
         return {};
     }
     return EjecutarTrabajoFTP(FtpJob::parse(job), localFolder, options);

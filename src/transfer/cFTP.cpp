@@ -7,6 +7,7 @@
 #include "core/ProgressWindow.h"
 #include "platform/curl/CurlHandles.h"
 #include "platform/util/ProgramFolder.h"
+#include "platform/util/TextDecoding.h"
 #include "platform/util/WorkGuard.h"
 
 #include <QDate>
@@ -212,11 +213,11 @@ size_t onReplyLine(char* data, size_t size, size_t count, void* user) noexcept {
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         if (!t->openReply.isEmpty()) {
-            t->reply += QStringLiteral("\r\n") + paths::decodeText(line);
+            t->reply += QStringLiteral("\r\n") + textcodec::decode(line);
             if (line.startsWith(t->openReply + ' '))
                 t->openReply.clear();
         } else if (isReplyStart(line)) {
-            t->reply = paths::decodeText(line);
+            t->reply = textcodec::decode(line);
             if (line[3] == '-')
                 t->openReply = line.left(3);
             else if (line[0] == '1')
@@ -308,8 +309,8 @@ void cFTP::SetLastErrorMessage(int number, const QString& routine, const QString
         m_lastError = m_lastReply;
         if (!OcultarMsg) {
             ProgressWindow& w = ProgressWindow::instance();
-            w.setArchivo(m_lastError);
-            w.refrescar();
+            w.setFile(m_lastError);
+            w.refreshWindow();
         }
         return;
     }
@@ -394,8 +395,8 @@ cFTP::Outcome cFTP::run(Operation& op) {
             }
             if (notification && SteadyClock::now() - lastRepaint >= RepaintInterval) {
                 lastRepaint = SteadyClock::now();
-                notification->setValor(static_cast<int>(std::min(out.moved, op.total) / unit));
-                notification->setProgreso(MuestraMB(out.moved, op.total));
+                notification->setValue(static_cast<int>(std::min(out.moved, op.total) / unit));
+                notification->setProgress(MuestraMB(out.moved, op.total));
             }
         };
     } else {
@@ -791,8 +792,8 @@ bool cFTP::upload(const QString& sLocal, const QString& sRemote, bool withProgre
     const int64_t unit = barUnit(size);
     if (notify) {
         NotificationWindow& n = NotificationWindow::instance();
-        n.setRango(0, static_cast<int>(size / unit));
-        n.setValor(0);
+        n.setRange(0, static_cast<int>(size / unit));
+        n.setValue(0);
     }
     Operation op;
     op.url = urlOf(m_session->baseUrl, *path, false);
@@ -816,8 +817,8 @@ bool cFTP::upload(const QString& sLocal, const QString& sRemote, bool withProgre
             m_observer->FileTransferProgress(out.moved, out.moved);
         if (notify) {
             NotificationWindow& n = NotificationWindow::instance();
-            n.setValor(static_cast<int>(out.moved / unit));
-            n.setProgreso(MuestraMB(out.moved, out.moved));
+            n.setValue(static_cast<int>(out.moved / unit));
+            n.setProgress(MuestraMB(out.moved, out.moved));
         }
     }
     return true;
@@ -858,8 +859,8 @@ bool cFTP::download(const QString& sLocal, const QString& sRemote, bool withProg
     const int64_t unit = barUnit(size);
     if (notify) {
         NotificationWindow& n = NotificationWindow::instance();
-        n.setRango(0, static_cast<int>(size / unit));
-        n.setValor(0);
+        n.setRange(0, static_cast<int>(size / unit));
+        n.setValue(0);
     }
     // Written beside the local file and put in its place only when the whole file came.
     QSaveFile sink(local);
@@ -892,8 +893,8 @@ bool cFTP::download(const QString& sLocal, const QString& sRemote, bool withProg
             m_observer->FileTransferProgress(out.moved, out.moved);
         if (notify) {
             NotificationWindow& n = NotificationWindow::instance();
-            n.setValor(static_cast<int>(std::min(out.moved, size) / unit));
-            n.setProgreso(MuestraMB(out.moved, out.moved));
+            n.setValue(static_cast<int>(std::min(out.moved, size) / unit));
+            n.setProgress(MuestraMB(out.moved, out.moved));
         }
     }
     return true;

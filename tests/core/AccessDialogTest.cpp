@@ -39,7 +39,6 @@ protected:
         gClaveSistema.clear();
     }
     void TearDown() override {
-        AccessDialog::install(nullptr);
         DB_Dll& db = gDB();
         if (db.gCnn().state() == ado::StateOpen)
             db.gCnn().close();
@@ -52,7 +51,7 @@ protected:
         m_launcher.reset();
         PromptTest::TearDown();
     }
-    frmAccesoDialog& dialog() { return *dynamic_cast<frmAccesoDialog*>(AccessDialog::current()); }
+    frmAccesoDialog& dialog() { return *dynamic_cast<frmAccesoDialog*>(&AccessDialog::instance()); }
     frmAcceso& form() { return *dialog().form(); }
     /// Runs `act` on the dialog as soon as it is on screen (loading it lets pending events run, so
     /// a plain zero timer could fire before it shows), then cancels it if it is still open.
@@ -60,7 +59,7 @@ protected:
         auto* poll = new QTimer;
         auto tries = std::make_shared<int>(0);
         QObject::connect(poll, &QTimer::timeout, [this, poll, tries, act] {
-            auto* d = dynamic_cast<frmAccesoDialog*>(AccessDialog::current());
+            auto* d = dynamic_cast<frmAccesoDialog*>(&AccessDialog::instance());
             if (!d)
                 return; // set aside while a registration runs
             frmAcceso* f = d->form();
@@ -80,7 +79,7 @@ protected:
     /// Shows the dialog as a caller does, acting on it once it is on screen.
     bool showWith(AccessDialog::Values& values, std::function<void(frmAcceso&)> act) {
         whenShown(std::move(act));
-        return AccessDialog::current()->showModal(values);
+        return AccessDialog::instance().showModal(values);
     }
     void saveConnection(const QString& db, const QString& server) {
         GrabarBaseEnArchivo(SavedConnections::key(db, server), db, db, db, server);
@@ -426,7 +425,7 @@ TEST_F(RegistrationTest, AServerThatRefusesIsToldAndNothingIsWritten) {
     EXPECT_EQ(r[1].title, QStringLiteral("AVISO AL OPERADOR"));
     EXPECT_EQ(readAll(basesFile()), before);
     EXPECT_TRUE(starts().empty());
-    EXPECT_EQ(AccessDialog::current(), &dialog()); // the dialog is back in place
+    EXPECT_EQ(&AccessDialog::instance(), &dialog()); // the dialog is back in place
     expectDbUntouched();
 }
 

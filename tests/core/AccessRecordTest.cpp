@@ -23,7 +23,7 @@ protected:
         ConnectedStartupTest::TearDown();
     }
     struct Row {
-        QString maquina, usuario, formulario, tarea, ingreso, nombreUsuario;
+        QString maquina, usuario, formulario, tarea, ingreso, userName;
     };
     std::vector<Row> rows() {
         std::vector<Row> out;
@@ -48,7 +48,7 @@ TEST_F(AccessRecordTest, OneRowWithTheUsersTask) {
     EXPECT_EQ(r[0].formulario, paths::executableName().toUpper());
     EXPECT_EQ(r[0].tarea, QStringLiteral("TAREA DE PRUEBA"));
     EXPECT_EQ(r[0].ingreso, QStringLiteral("2026-07-04 21:05:09"));
-    EXPECT_EQ(r[0].nombreUsuario, QStringLiteral("vendedor "));
+    EXPECT_EQ(r[0].userName, QStringLiteral("vendedor "));
     EXPECT_TRUE(prompts().records().empty());
 }
 
@@ -76,7 +76,7 @@ TEST_F(AccessRecordTest, WithoutAGrantedTaskTheTaskDependsOnTheLogin) {
         EXPECT_EQ(r[0].tarea, c.task.toUpper());
         const QString user = c.user.isEmpty() ? c.login : c.user;
         // Apostrophes are data: stored as typed, and the session keeps them.
-        EXPECT_EQ(r[0].nombreUsuario, user);
+        EXPECT_EQ(r[0].userName, user);
         EXPECT_EQ(r[0].usuario, user.toUpper());
         EXPECT_EQ(gUsuarioSistema, user);
     }

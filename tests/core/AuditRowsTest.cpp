@@ -39,10 +39,10 @@ TEST_P(AuditRows, ActionRows) {
         const char* account;
         // expected
         const char* tc;
-        int idComplemento;
+        int complementId;
         const char* action;
         QString systemUser;
-        const char* cuenta;
+        const char* storedAccount;
     } cases[] = {
         {"", "0", true, false, false, "Intento de inicio de sesion fallido", "", "    ", 0, "A",
          "Intento de inicio de sesion fallido", ""},
@@ -63,17 +63,17 @@ TEST_P(AuditRows, ActionRows) {
             QStringLiteral("SELECT * FROM V_MV_CPTEACCIONES WHERE IdComprobante = '0001-%1'").arg(n));
         ASSERT_EQ(rs.recordCount(), 1);
         EXPECT_EQ(rs.value(QStringLiteral("TC")).toString(), QLatin1String(c.tc));
-        EXPECT_EQ(rs.value(QStringLiteral("IdComplemento")).toInt32(), c.idComplemento);
+        EXPECT_EQ(rs.value(QStringLiteral("IdComplemento")).toInt32(), c.complementId);
         EXPECT_EQ(rs.value(QStringLiteral("Tipo_accion")).toString(), QLatin1String(c.action));
         EXPECT_EQ(rs.value(QStringLiteral("SYSTEMUSER")).toString(), c.systemUser);
-        EXPECT_EQ(rs.value(QStringLiteral("Cuenta")).toString(), QLatin1String(c.cuenta));
+        EXPECT_EQ(rs.value(QStringLiteral("Cuenta")).toString(), QLatin1String(c.storedAccount));
         // The server's clock (here the program's own), the user, the machine and the run.
         EXPECT_EQ(rs.value(QStringLiteral("FECHAHORA")).toDate(), QDateTime(QDate(2026, 12, 12), QTime(10, 30)));
         EXPECT_EQ(rs.value(QStringLiteral("Usuario")).toString(), QStringLiteral("O'Brien"));
         EXPECT_EQ(rs.value(QStringLiteral("PC")).toString(), ClsEquipo::instance().NombreEquipo());
-        const QString proceso = rs.value(QStringLiteral("Proceso")).toString();
-        EXPECT_EQ(proceso.size(), 255);
-        EXPECT_EQ(proceso.trimmed(), paths::executableName() + QStringLiteral(" |CATALOGO=3"));
+        const QString process = rs.value(QStringLiteral("Proceso")).toString();
+        EXPECT_EQ(process.size(), 255);
+        EXPECT_EQ(process.trimmed(), paths::executableName() + QStringLiteral(" |CATALOGO=3"));
         EXPECT_EQ(rs.value(QStringLiteral("ProcesoLote")).toString(), QString());
     }
     EXPECT_EQ(errorLog(), QString());

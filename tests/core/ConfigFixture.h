@@ -79,19 +79,19 @@ protected:
     void kx(const QString& sql) { gDBEstadisticas().gCnn().execute(sql); }
 
     /// Adds a configuration row straight to the table (values as SQL literals or NULL).
-    static QString row(const QString& grupo, const QString& clave, const QString& valor, const QString& aux = "NULL") {
+    static QString row(const QString& group, const QString& clave, const QString& valor, const QString& aux = "NULL") {
         return QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR, VALORAUX, PoliticaNegocio) "
                               "VALUES (%1, %2, %3, %4, 0)")
-            .arg(grupo, clave, valor, aux);
+            .arg(group, clave, valor, aux);
     }
 
     struct Row {
-        QString grupo;
+        QString group;
         QString clave;
         QString valor;
         QString aux;
         bool auxNull = false;
-        bool politica = false;
+        bool policy = false;
     };
     /// Every row of a configuration table, in the order the server gives them.
     static std::vector<Row> rows(Connection& cnn, const QString& where = QString()) {

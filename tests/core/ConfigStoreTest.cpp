@@ -85,11 +85,11 @@ TEST_P(ConfigStore, WritesTheRowItFindsAndOnlyThatOne) {
     GrabaCfg(QStringLiteral(" TopConsArt "), Variant(QStringLiteral(" SI ")));
     auto all = rows(cnn);
     ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].grupo, QStringLiteral("DATOS"));
+    EXPECT_EQ(all[0].group, QStringLiteral("DATOS"));
     EXPECT_EQ(all[0].clave, QStringLiteral("TOPCONSART"));
     EXPECT_EQ(all[0].valor, QStringLiteral("SI"));
     EXPECT_TRUE(all[0].auxNull);
-    EXPECT_FALSE(all[0].politica);
+    EXPECT_FALSE(all[0].policy);
 
     // The same key, written with blanks around it, updates that row; an empty auxiliary value keeps the stored one.
     GrabaCfg(QStringLiteral("TopConsArt"), Variant(QStringLiteral("NO")), QStringLiteral(" a "));
@@ -105,8 +105,8 @@ TEST_P(ConfigStore, WritesTheRowItFindsAndOnlyThatOne) {
     GrabaCfg(QStringLiteral("DOBLE"), Variant(QStringLiteral("c2")), QString(), false, QStringLiteral("Compras"));
     all = rows(cnn, QStringLiteral("WHERE CLAVE = 'DOBLE' ORDER BY VALOR"));
     ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(all[0].grupo + u'=' + all[0].valor, QStringLiteral("Compras=c2"));
-    EXPECT_EQ(all[1].grupo + u'=' + all[1].valor, QStringLiteral("Ventas=ventas"));
+    EXPECT_EQ(all[0].group + u'=' + all[0].valor, QStringLiteral("Compras=c2"));
+    EXPECT_EQ(all[1].group + u'=' + all[1].valor, QStringLiteral("Ventas=ventas"));
     GrabaCfg(QStringLiteral("DOBLE"), Variant(QStringLiteral("d")));
     all = rows(cnn, QStringLiteral("WHERE CLAVE = 'DOBLE' AND VALOR = 'd' AND GRUPO = 'DATOS'"));
     EXPECT_EQ(all.size(), 1u);

@@ -118,5 +118,5 @@ TEST(FormatoFecha, PatternsAndTheirUse) {
         {QStringLiteral("d/m/yy h"), "7/3/24 9"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(formatoFechaVb(when, c.pattern), QString::fromUtf8(c.result)) << c.pattern.toStdString();
+        EXPECT_EQ(vbDateFormat(when, c.pattern), QString::fromUtf8(c.result)) << c.pattern.toStdString();
 }

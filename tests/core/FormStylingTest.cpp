@@ -353,13 +353,12 @@ TEST_F(FormStylingTest, SampleFormAndReconnectWindowStyledEndToEnd) {
 
     // The reconnect window of the database layer takes the look when the core's routine is installed.
     installFormStyling();
-    frmReconectar reconectar;
-    setWindowStyler(nullptr);
-    saveScreenshot(&reconectar, QStringLiteral("frmReconectar-styled"));
-    EXPECT_EQ(colorOf(&reconectar, QPalette::Window), pal.FondoForm);
-    EXPECT_EQ(colorOf(reconectar.cmdCancelar, QPalette::Button),
+    frmReconectar reconnectWindow;
+    saveScreenshot(&reconnectWindow, QStringLiteral("frmReconectar-styled"));
+    EXPECT_EQ(colorOf(&reconnectWindow, QPalette::Window), pal.FondoForm);
+    EXPECT_EQ(colorOf(reconnectWindow.cmdCancelar, QPalette::Button),
               MezclarColor(pal.FondoBoton, CancelButtonColor, 0.55f));
-    EXPECT_EQ(colorOf(reconectar.CmdReintentar, QPalette::Button), pal.FondoBoton);
+    EXPECT_EQ(colorOf(reconnectWindow.CmdReintentar, QPalette::Button), pal.FondoBoton);
 }
 
 #include "FormStylingTest.moc"

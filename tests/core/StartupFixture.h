@@ -64,11 +64,10 @@ protected:
         ASSERT_TRUE(QFile::copy(sample + QStringLiteral("/home/EM_Tavelin.conf"), path("EM_Tavelin.conf")));
         ProgramSettings::instance().setDefaultsPath(QStringLiteral(EM_TAVELIN_DEFAULTS_FILE));
         resetSession();
-        m_previousDialog = AccessDialog::install(std::make_unique<ScriptedAccessDialog>(&m_dialog));
+        AccessDialog::seam().install(std::make_unique<ScriptedAccessDialog>(&m_dialog));
     }
 
     void TearDown() override {
-        AccessDialog::install(std::move(m_previousDialog));
         EXPECT_EQ(m_dialog.unscripted, 0) << "the login dialog was shown without a scripted answer";
         resetSession();
         ProgramSettings::instance().setDefaultsPath(QString());
@@ -90,7 +89,8 @@ protected:
     /// Runs SQL straight on the ERP file, apart from the program's connection.
     Recordset erp(const QString& sql) {
         if (m_direct.state() != ado::StateOpen)
-            m_direct.open(QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database=%2;").arg(server(), Database));
+            m_direct.open(QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database=%2;")
+                              .arg(server(), QString::fromLatin1(Database)));
         return m_direct.execute(sql);
     }
     int count(const QString& table, const QString& where = QString()) {
@@ -154,7 +154,6 @@ private:
     }
 
     ScriptedAccessDialog::State m_dialog;
-    std::unique_ptr<AccessDialog> m_previousDialog;
     Connection m_direct;
 };
 

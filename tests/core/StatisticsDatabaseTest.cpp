@@ -21,7 +21,7 @@ TEST_P(StatisticsConfig, ReadsInAnyGroupAndWritesTheFirstRowFound) {
     GrabaCfgKX(QStringLiteral("TimeOut"), Variant(0), QStringLiteral(" x "), false, QStringLiteral("Nuevo"), false);
     auto all = rows(gDBEstadisticas().gCnn(), QStringLiteral("WHERE CLAVE = 'TIMEOUT'"));
     ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].grupo, QStringLiteral("Nuevo"));
+    EXPECT_EQ(all[0].group, QStringLiteral("Nuevo"));
     EXPECT_EQ(all[0].valor, QStringLiteral("0"));
     EXPECT_EQ(all[0].aux, QStringLiteral("x")); // trimmed whatever the trim flag says
     GrabaCfgKX(QStringLiteral("ORVOCORE_URL"), Variant(QStringLiteral(" https://a/b ")), QString(), false,
@@ -45,7 +45,7 @@ TEST_P(StatisticsConfig, RetryRunsTheFailedStepAgainButNeverWithoutAPerson) {
     EXPECT_EQ(CfgKX(QStringLiteral("TimeOut")), QString());
     EXPECT_EQ(kxBoxes(), 3);
 
-    runmode::setUnattended(true);
+    runmode::set(RunMode::Unattended);
     prompts().answer(mb::Abort).answer(mb::Retry);
     EXPECT_EQ(CfgKX(QStringLiteral("TimeOut")), QString());
     EXPECT_EQ(kxBoxes(), 4);
@@ -94,7 +94,7 @@ TEST_P(StatisticsOpening, TheTimeOutComesFromTheStatisticsDatabase) {
         auto all = rows(gDBEstadisticas().gCnn());
         ASSERT_EQ(all.size(), 1u);
         EXPECT_EQ(all[0].valor, QLatin1String(c.afterwards));
-        EXPECT_EQ(all[0].grupo, QLatin1String(c.group));
+        EXPECT_EQ(all[0].group, QLatin1String(c.group));
         gDBEstadisticas().gCnn().close();
     }
     DB_Dll& kxDb = gDBEstadisticas();

@@ -84,10 +84,10 @@ TEST_F(TratamientoErroresTest, UnwritableLogLosesTheLineNotTheAnswer) {
 
 TEST_F(TratamientoErroresTest, LogFolderIsTmpdirElseTheLibrarysTemporaryFolder) {
     EnvGuard tmp("TMPDIR", QFile::encodeName(folder() + QStringLiteral("/")));
-    EXPECT_EQ(carpetaLogErrores(), folder() + u'/');
+    EXPECT_EQ(errorLogFolder(), folder() + u'/');
     EnvGuard blank("TMPDIR", "   ");
-    EXPECT_TRUE(carpetaLogErrores().endsWith(u'/'));
-    EXPECT_TRUE(carpetaLogErrores().startsWith(QStringLiteral("/tmp/"))) << carpetaLogErrores().toStdString();
+    EXPECT_TRUE(errorLogFolder().endsWith(u'/'));
+    EXPECT_TRUE(errorLogFolder().startsWith(QStringLiteral("/tmp/"))) << errorLogFolder().toStdString();
 }
 
 TEST_F(TratamientoErroresTest, APlantedLinkIsNeverFollowed) {

@@ -148,17 +148,15 @@ TEST_F(UsuarioValidoTest, CancellingOrHavingNobodyToAskEndsWithoutAnotherBox) {
         SCOPED_TRACE(unattended ? "no dialog" : "cancelled");
         gUsuarioSistema = Supervisor;
         gClaveSistema = QStringLiteral("mal");
-        std::unique_ptr<AccessDialog> kept;
+        std::optional<SeamOverride<AccessDialog>> nobody;
         if (unattended)
-            kept = AccessDialog::install(nullptr);
+            nobody.emplace(AccessDialog::seam(), std::unique_ptr<AccessDialog>()); // nobody to ask
         else
             dialog().answers.push_back(std::nullopt);
         prompts().answer(mb::Ok);
         const size_t before = prompts().records().size();
         EXPECT_THROW(checkLogin(), TerminateCalled);
         EXPECT_EQ(prompts().records().size(), before + 1);
-        if (kept)
-            AccessDialog::install(std::move(kept));
     }
     EXPECT_EQ(failedAttemptRows(), 0);
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Se cancelo el ingreso")));

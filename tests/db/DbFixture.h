@@ -1,7 +1,10 @@
 #pragma once
 
+#include "BackendParam.h"
+#include "LoopbackPorts.h"
 #include "MariaDbFixture.h"
 #include "SqliteFixture.h"
+#include "TestDeadline.h"
 #include "TestSupport.h"
 #include "db/DB_Dll.h"
 #include "db/ReconnectWindow.h"
@@ -19,16 +22,6 @@
 #include <unistd.h>
 #include <vector>
 
-enum class Db { Sqlite, MariaDb };
-
-inline void PrintTo(Db d, std::ostream* os) {
-    *os << (d == Db::Sqlite ? "Sqlite" : "MariaDb");
-}
-
-inline std::string dbParamName(const ::testing::TestParamInfo<Db>& info) {
-    return info.param == Db::Sqlite ? "Sqlite" : "MariaDb";
-}
-
 /// A reconnect window that records what the loop shows and lets the test press its buttons.
 class RecordingReconnectWindow : public ReconnectWindow {
 public:
@@ -38,55 +31,27 @@ public:
         QString message;
         int shown = 0;
         int unloaded = 0;
-        bool cancelar = false;
-        bool reintentar = false;
+        bool closeRequested = false;
+        bool retryRequested = false;
         std::function<void(int)> onProgress; ///< called with each progress value
     };
     explicit RecordingReconnectWindow(State* s) : m_s(s) {}
-    bool cancelar() const override { return m_s->cancelar; }
-    void setCancelar(bool on) override { m_s->cancelar = on; }
-    bool reintentar() const override { return m_s->reintentar; }
-    void setReintentar(bool on) override { m_s->reintentar = on; }
-    void setMensaje(const QString& text) override { m_s->message = text; }
-    void setProgreso(int percent) override {
+    bool closeRequested() const override { return m_s->closeRequested; }
+    void setCloseRequested(bool on) override { m_s->closeRequested = on; }
+    bool retryRequested() const override { return m_s->retryRequested; }
+    void setRetryRequested(bool on) override { m_s->retryRequested = on; }
+    void setMessage(const QString& text) override { m_s->message = text; }
+    void setProgress(int percent) override {
         m_s->progress.push_back(percent);
         if (m_s->onProgress)
             m_s->onProgress(percent);
     }
-    void setReintentarHabilitado(bool on) override { m_s->retryEnabled.push_back(on); }
-    void mostrar() override { ++m_s->shown; }
-    void descargar() override { ++m_s->unloaded; }
+    void setRetryEnabled(bool on) override { m_s->retryEnabled.push_back(on); }
+    void showWindow() override { ++m_s->shown; }
+    void unloadWindow() override { ++m_s->unloaded; }
 
 private:
     State* m_s;
-};
-
-/// Ends the test process when the code it guards has not returned in time, so that a loop that never
-/// ends fails the test instead of stalling the suite.
-class HangGuard {
-public:
-    HangGuard(int seconds, const char* what)
-        : m_thread([this, seconds, what] {
-              std::unique_lock lock(m_mutex);
-              if (!m_cv.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_done; })) {
-                  std::fprintf(stderr, "%s did not return within %d s: it loops\n", what, seconds);
-                  std::_Exit(1);
-              }
-          }) {}
-    ~HangGuard() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_cv.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_done = false;
-    std::thread m_thread; // last: it starts once the members above exist
 };
 
 /// Ends sessions of the test MariaDB from a thread and a connection of its own while the test's
@@ -159,7 +124,7 @@ protected:
         PromptTest::SetUp();
         m_clockGuard.emplace();
         m_clock = &m_clockGuard->clock();
-        ReconnectWindow::setFactory([this] { return std::make_unique<RecordingReconnectWindow>(&m_window); });
+        ReconnectWindow::seam().setFactory([this] { return std::make_unique<RecordingReconnectWindow>(&m_window); });
         if (GetParam() == Db::Sqlite) {
             SqliteFixture::create(folder(), QStringLiteral("ERP"), QString());
             m_text = SqliteFixture::connectionText(folder(), QStringLiteral("ERP"));
@@ -194,7 +159,6 @@ protected:
         } catch (...) {
         }
         db.gEsAdmin = true;
-        ReconnectWindow::setFactory(nullptr);
         m_clockGuard.reset();
         PromptTest::TearDown();
     }
@@ -225,10 +189,12 @@ protected:
     }
     /// Ends gDB's connection from the server side, as a dropped link does.
     void killConnection() { ASSERT_EQ(m_server.adminSql(QStringLiteral("KILL ") + sessionId()), 0); }
-    /// A connection text of the same kind that reaches nobody (a closed port on 127.0.0.1).
-    QString unreachableText() const {
+    /// A connection text of the same kind that reaches nobody (a closed port on 127.0.0.1, held for the test).
+    QString unreachableText() {
+        if (!m_closedPort)
+            m_closedPort.emplace();
         MariaDbServer closed = m_server;
-        closed.port = 1; // nothing listens there
+        closed.port = m_closedPort->port();
         return closed.connectionText();
     }
 
@@ -241,7 +207,5 @@ protected:
 
 private:
     std::optional<TestClockGuard> m_clockGuard;
+    std::optional<ClosedPort> m_closedPort;
 };
-
-#define INSTANTIATE_DB_BACKENDS(Suite)                                                                                 \
-    INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::Values(Db::Sqlite, Db::MariaDb), dbParamName)

@@ -10,25 +10,25 @@ INSTANTIATE_TEST_SUITE_P(Backends, ServerRestart, ::testing::Values(Db::MariaDb)
 TEST_P(ServerRestart, AWriteCutOffByARestartIsReportedAndTheNextOneGoesThrough) {
     const QString t = table(QStringLiteral("REI"));
     run(QStringLiteral("CREATE TABLE %1 (Codigo VARCHAR(10) NOT NULL)").arg(t));
-    int paro = -1;
-    int arranque = -1;
-    std::jthread reinicio([&] {
+    int stop = -1;
+    int startup = -1;
+    std::jthread restart([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        paro = m_server.stop();
-        arranque = m_server.start();
+        stop = m_server.stop();
+        startup = m_server.start();
     });
     QString s = QStringLiteral("INSERT INTO %1 (Codigo) VALUES ('B2'); SELECT SLEEP(3)").arg(t);
-    long afectados = 0;
-    gDB().EjecutaConsultaSQL(s, afectados);
-    reinicio.join();
-    ASSERT_EQ(paro, 0);
-    ASSERT_EQ(arranque, 0);
+    long affected = 0;
+    gDB().EjecutaConsultaSQL(s, affected);
+    restart.join();
+    ASSERT_EQ(stop, 0);
+    ASSERT_EQ(startup, 0);
     ASSERT_EQ(gDB().gCnn().errors().count(), 1);
     EXPECT_EQ(gDB().gCnn().errors().item(0).sqlState, QLatin1String(adoerr::StateOutcomeUnknown));
 
     // The link is found dead before the next write is sent: reconnected, and sent once.
-    QString siguiente = QStringLiteral("INSERT INTO %1 (Codigo) VALUES ('C3')").arg(t);
-    gDB().EjecutaConsultaSQL(siguiente, afectados);
+    QString next = QStringLiteral("INSERT INTO %1 (Codigo) VALUES ('C3')").arg(t);
+    gDB().EjecutaConsultaSQL(next, affected);
     EXPECT_TRUE(gDB().gCnn().errors().isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM %1 WHERE Codigo = 'B2'").arg(t)), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM %1 WHERE Codigo = 'C3'").arg(t)), 1);

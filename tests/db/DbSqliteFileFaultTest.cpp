@@ -32,9 +32,9 @@ TEST_P(SqliteFileFault, ADamagedFileIsReportedAsDamagedAndNeverReconnected) {
     openADamagedFile();
 
     // A statement: the errors collection names the damage; nothing is asked, nothing reopened.
-    long afectados = 0;
-    QString sentencia = QStringLiteral("UPDATE Filas SET texto = 'x'");
-    gDB().EjecutaConsultaSQL(sentencia, afectados);
+    long affected = 0;
+    QString statement = QStringLiteral("UPDATE Filas SET texto = 'x'");
+    gDB().EjecutaConsultaSQL(statement, affected);
     ASSERT_FALSE(gDB().gCnn().errors().isEmpty());
     const AdoError e = gDB().gCnn().errors().item(0);
     EXPECT_EQ(e.number, adoerr::FileDamaged);
@@ -45,8 +45,8 @@ TEST_P(SqliteFileFault, ADamagedFileIsReportedAsDamagedAndNeverReconnected) {
     // A recordset: the error box names the damage, and the operator's answer is followed.
     prompts().answer(mb::Abort);
     Recordset rs;
-    QString consulta = QStringLiteral("SELECT * FROM Filas");
-    gDB().AbrirRecordset(consulta, rs);
+    QString query = QStringLiteral("SELECT * FROM Filas");
+    gDB().AbrirRecordset(query, rs);
     EXPECT_EQ(rs.state(), ado::StateClosed);
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_TRUE(prompts().records()[0].text.contains(QStringLiteral("is damaged")))

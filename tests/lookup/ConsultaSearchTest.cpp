@@ -236,7 +236,8 @@ TEST_P(ConsultaSearch, TheTreeDialogGetsTheStatementAndGivesItsChoice) {
     private:
         Log* m_log;
     };
-    TreeLookupDialog::setFactory([&log] { return std::make_unique<Tree>(&log); });
+    SeamOverride tree(TreeLookupDialog::seam(),
+                      Seam<TreeLookupDialog>::Factory([&log] { return std::make_unique<Tree>(&log); }));
     Lib_ClsCons3 consultas;
     consultas.Checks = true;
     consultas.CampoDevuelto = QStringLiteral("IDFAMILIA");
@@ -244,7 +245,6 @@ TEST_P(ConsultaSearch, TheTreeDialogGetsTheStatementAndGivesItsChoice) {
     QString campo, where;
     consultas.ConsultaSearch(QStringLiteral("SELECT IdFamilia, Descripcion FROM V_TA_FAMILIAS"), columns, QString(),
                              campo, where, QString(), true);
-    TreeLookupDialog::setFactory(nullptr);
     EXPECT_EQ(log.sql, QStringLiteral("SELECT IdFamilia, Descripcion FROM V_TA_FAMILIAS"));
     EXPECT_EQ(log.campo, QStringLiteral("IDFAMILIA"));
     EXPECT_TRUE(log.checks);
@@ -303,7 +303,7 @@ TEST_P(ConsultaSearch, PickersListEveryOptionAndSizeTheDialog) {
 
 TEST_P(ConsultaSearch, StartUpConfiguresTheProgramsLookupObject) {
     // Before the lookup library is installed, start-up's settings are kept all the same.
-    LookupService::setFactory(nullptr);
+    LookupService::seam().setFactory(nullptr);
     LookupService::instance().setRutaMascaraConsultas(path(QStringLiteral("consultas.klb")));
     EXPECT_EQ(LookupService::instance().rutaMascaraConsultas(), path(QStringLiteral("consultas.klb")));
 
@@ -315,5 +315,4 @@ TEST_P(ConsultaSearch, StartUpConfiguresTheProgramsLookupObject) {
     EXPECT_EQ(gConsultas().gConnString, QStringLiteral("Provider=SQLOLEDB;Server=s"));
     EXPECT_TRUE(gConsultas().gUsarMascarasConsultas);
     EXPECT_EQ(service.rutaMascaraConsultas(), gConsultas().gRutaMascaraConsultas);
-    LookupService::setFactory(nullptr);
 }

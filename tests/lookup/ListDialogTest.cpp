@@ -502,7 +502,8 @@ TEST_P(ListDialogLocal, NewOpensTheTablesMaintenanceProgram) {
         const RecordingLauncher::Start& start = launcher.launcher().starts[0];
         EXPECT_EQ(QFileInfo(start.program).fileName(), QString::fromLatin1(c.program));
         ASSERT_EQ(start.arguments.size(), 1);
-        EXPECT_TRUE(start.arguments[0].contains(QStringLiteral("@ParametroAdicional=%1;").arg(c.parameter)))
+        EXPECT_TRUE(start.arguments[0].contains(
+            QStringLiteral("@ParametroAdicional=%1;").arg(QString::fromLatin1(c.parameter))))
             << start.arguments[0].toStdString();
     }
 }

@@ -136,8 +136,10 @@ private:
 /// Installs a recording list dialog for the life of the object.
 class RecordingListDialogGuard {
 public:
-    explicit RecordingListDialogGuard(RecordingListDialog::Log* log) {
-        ListLookupDialog::setFactory([log] { return std::make_unique<RecordingListDialog>(log); });
-    }
-    ~RecordingListDialogGuard() { ListLookupDialog::setFactory(nullptr); }
+    explicit RecordingListDialogGuard(RecordingListDialog::Log* log)
+        : m_override(ListLookupDialog::seam(),
+                     Seam<ListLookupDialog>::Factory([log] { return std::make_unique<RecordingListDialog>(log); })) {}
+
+private:
+    SeamOverride<ListLookupDialog> m_override;
 };

@@ -26,23 +26,18 @@ protected:
             return;
         installLookupDialogs();
     }
-    void TearDown() override {
-        LookupModal::setDriver(nullptr);
-        ListLookupDialog::setFactory(nullptr);
-        TreeLookupDialog::setFactory(nullptr);
-        LookupTest::TearDown();
-    }
+    void TearDown() override { LookupTest::TearDown(); }
 
     /// What the user does with the next dialog shown.
     template <class Form> void whenShown(std::function<void(Form&)> act) {
-        LookupModal::setDriver([act](QDialog& d) {
+        LookupModal::driver().install(std::make_unique<LookupModal::Driver>([act](QDialog& d) {
             // Keys reach the focused control, and shortcuts the active window, as for a person at the screen.
             d.activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
             auto* form = dynamic_cast<Form*>(&d);
             ASSERT_NE(form, nullptr);
             act(*form);
-        });
+        }));
     }
 
     static QComboBox* box(QWidget& form, int i) {

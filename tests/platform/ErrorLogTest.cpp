@@ -41,7 +41,9 @@ TEST_F(ErrorLogTest, WritesOnlyThisUsersOwnOrdinaryFile) {
              QFile::link(victim, log);
          }},
         {"hard link",
-         [](const QString& log, const QString& victim) { ::link(QFile::encodeName(victim), QFile::encodeName(log)); }},
+         [](const QString& log, const QString& victim) {
+             ::link(QFile::encodeName(victim).constData(), QFile::encodeName(log).constData());
+         }},
         {"folder", [](const QString& log, const QString&) { QDir().mkpath(log); }},
         {"pipe", [](const QString& log, const QString&) { mkfifo(QFile::encodeName(log).constData(), 0666); }},
         {"another user's file",

@@ -1,11 +1,13 @@
 // One set of test bodies for the database layer, run against a SQLite file and against the test MariaDB
 // through "MySQL ODBC 3.51 Driver".
+#include "BackendParam.h"
 #include "LoopbackPorts.h"
 #include "MariaDbFixture.h"
 #include "SqliteFixture.h"
 #include "TestSupport.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/recordset/TransactionScope.h"
 #include "platform/util/RuntimeError.h"
 
 #include <QCoreApplication>
@@ -15,12 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-enum class Db { Sqlite, MariaDb };
-
-std::string dbName(const ::testing::TestParamInfo<Db>& info) {
-    return info.param == Db::Sqlite ? "Sqlite" : "MariaDb";
-}
 
 class BackendTest : public ::testing::TestWithParam<Db> {
 protected:
@@ -307,6 +303,31 @@ TEST_P(BackendTest, TransactionsCommitAndRollBack) {
     EXPECT_EQ(raised([&] { m_cn.commitTrans(); }).number(), adoerr::Unspecified);
 }
 
+TEST_P(BackendTest, ATransactionScopeRollsBackUnlessCommitted) {
+    const auto rows = [&] { return open(QStringLiteral("SELECT id FROM %1").arg(m_table)).recordCount(); };
+    {
+        TransactionScope scope(m_cn);
+        insertRows(2); // and the scope ends early, as a return would end it
+    }
+    EXPECT_FALSE(m_cn.inTransaction());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(raised([&] {
+                  TransactionScope scope(m_cn);
+                  insertRows(2);
+                  exec(QStringLiteral("INSERT INTO %1 (id) VALUES (1)").arg(m_table)); // a duplicate key
+                  scope.commit();
+              }).number(),
+              adoerr::Integrity);
+    EXPECT_FALSE(m_cn.inTransaction());
+    EXPECT_EQ(rows(), 0);
+    {
+        TransactionScope scope(m_cn);
+        insertRows(3);
+        scope.commit();
+    }
+    EXPECT_EQ(rows(), 3);
+}
+
 TEST_P(BackendTest, SchemaRowsetsUseTheAdoColumnNames) {
     Recordset tables = m_cn.openSchema(ado::SchemaTables);
     bool found = false;
@@ -360,7 +381,7 @@ TEST_P(BackendTest, AStatementPastTheCommandTimeoutIsStopped) {
     EXPECT_EQ(m_cn.execute(QStringLiteral("SELECT 1 AS uno"))["uno"].value(), Variant(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BackendTest, ::testing::Values(Db::Sqlite, Db::MariaDb), dbName);
+INSTANTIATE_DB_BACKENDS(BackendTest);
 
 // ---- MariaDB only: faults of the link ----
 

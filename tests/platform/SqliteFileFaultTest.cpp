@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
-#include "platform/recordset/SqliteBackend.h"
+#include "platform/recordset/sqlite/SqliteBackend.h"
 #include "platform/util/RuntimeError.h"
 
 #include <QFile>

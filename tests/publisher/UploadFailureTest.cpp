@@ -54,15 +54,14 @@ TEST_F(UploadFailure, ARowTheServerRejectsIsAnsweredPerRow) {
         web(u"DELETE FROM rubros"_s);
         web(u"INSERT INTO rubros VALUES ('viejo1', 'antes'), ('viejo2', 'antes')"_s);
         const size_t before = prompts().records().size();
-        std::unique_ptr<Prompter> scripted;
+        std::optional<SeamOverride<Prompter>> unattendedFace;
         if (c.answer)
             prompts().answer(*c.answer);
         else
-            scripted = Prompter::install(std::make_unique<UnattendedPrompter>());
+            unattendedFace.emplace(Prompter::seam(), std::make_unique<UnattendedPrompter>());
         QString list;
         EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, QString(), 0, list), c.outcome);
-        if (scripted)
-            Prompter::install(std::move(scripted));
+        unattendedFace.reset();
         EXPECT_EQ(rubros(), c.rows);
         if (c.answer) {
             ASSERT_EQ(prompts().records().size(), before + 1) << "one box, for the rejected row";

@@ -13,8 +13,8 @@ using FakeHeader = std::pair<QByteArray, QByteArray>;
 /// FakeAnswer("/api/x", 428, "need id").withHeader("Content-Type", "text/plain").withTimes(1).
 struct FakeAnswer {
     /// Answers requests whose whole target (query included) is `path`; an empty path answers any.
-    explicit FakeAnswer(QByteArray path = {}, int status = 200, QByteArray body = {})
-        : path(std::move(path)), status(status), body(std::move(body)) {}
+    explicit FakeAnswer(QByteArray answeredPath = {}, int answerStatus = 200, QByteArray answerBody = {})
+        : path(std::move(answeredPath)), status(answerStatus), body(std::move(answerBody)) {}
     FakeAnswer& withMethod(QByteArray m) {
         method = std::move(m);
         return *this;

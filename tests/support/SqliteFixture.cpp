@@ -1,6 +1,6 @@
 #include "SqliteFixture.h"
 
-#include "platform/recordset/SqliteBackend.h"
+#include "platform/recordset/sqlite/SqliteBackend.h"
 
 #include <QFile>
 #include <memory>

@@ -21,21 +21,23 @@ EnvGuard::~EnvGuard() {
 
 void PromptTest::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
+    m_state.emplace();
     auto prompts = std::make_unique<ScriptedPrompter>();
     m_prompts = prompts.get();
-    Prompter::install(std::move(prompts));
+    Prompter::seam().install(std::move(prompts));
     m_home.emplace("EM_TAVELIN_HOME", QFile::encodeName(m_dir.path()));
     m_tmp.emplace("TMPDIR", QFile::encodeName(m_dir.path()));
-    m_oldHook = setTerminateHook([](int code) { throw TerminateCalled{code}; });
+    terminateHook().install(std::make_unique<TerminateHook>([](int code) { throw TerminateCalled{code}; }));
 }
 
 void PromptTest::TearDown() {
-    for (const PromptRecord& r : m_prompts->unscripted())
-        ADD_FAILURE() << "unscripted prompt: title '" << r.title.toStdString() << "' text '" << r.text.toStdString()
-                      << "'";
-    setTerminateHook(m_oldHook);
-    Prompter::install(nullptr);
-    runmode::setUnattended(false);
+    if (m_prompts) {
+        for (const PromptRecord& r : m_prompts->unscripted())
+            ADD_FAILURE() << "unscripted prompt: title '" << r.title.toStdString() << "' text '" << r.text.toStdString()
+                          << "'";
+    }
+    m_prompts = nullptr;
+    m_state.reset();
     m_tmp.reset();
     m_home.reset();
 }

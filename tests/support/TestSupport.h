@@ -1,9 +1,13 @@
 #pragma once
 
+#include "ScriptedPrompter.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/util/Clock.h"
 #include "platform/util/ProcessLauncher.h"
+#include "platform/util/RunMode.h"
 #include "platform/util/RuntimeError.h"
+#include "platform/util/Seam.h"
+#include "platform/util/Terminate.h"
 #include "platform/util/Variant.h"
 
 #include <QByteArray>
@@ -40,13 +44,25 @@ private:
 class TestClockGuard {
 public:
     explicit TestClockGuard(QDateTime now = QDateTime(QDate(2026, 12, 12), QTime(10, 30, 0)))
-        : m_clock(new TestClock(std::move(now))), m_previous(Clock::install(std::unique_ptr<Clock>(m_clock))) {}
-    ~TestClockGuard() { Clock::install(std::move(m_previous)); }
+        : m_clock(new TestClock(std::move(now))), m_override(Clock::seam(), std::unique_ptr<Clock>(m_clock)) {}
     TestClock& clock() { return *m_clock; }
 
 private:
     TestClock* m_clock;
-    std::unique_ptr<Clock> m_previous;
+    SeamOverride<Clock> m_override;
+};
+
+/// Puts every seam (clock, prompter, terminate hook, run mode, the windows the logic drives, ...) and the
+/// session variables back, at its end, as they were when it was made.
+class ProcessStateGuard {
+public:
+    ProcessStateGuard() : m_restore(processstate::snapshot()) {}
+    ~ProcessStateGuard() { m_restore(); }
+    ProcessStateGuard(const ProcessStateGuard&) = delete;
+    ProcessStateGuard& operator=(const ProcessStateGuard&) = delete;
+
+private:
+    processstate::Restore m_restore;
 };
 
 /// A process launcher that starts nothing: it records each start and answers with `pid`.
@@ -70,13 +86,12 @@ class RecordingLauncherGuard {
 public:
     RecordingLauncherGuard()
         : m_launcher(new RecordingLauncher),
-          m_previous(ProcessLauncher::install(std::unique_ptr<ProcessLauncher>(m_launcher))) {}
-    ~RecordingLauncherGuard() { ProcessLauncher::install(std::move(m_previous)); }
+          m_override(ProcessLauncher::seam(), std::unique_ptr<ProcessLauncher>(m_launcher)) {}
     RecordingLauncher& launcher() { return *m_launcher; }
 
 private:
     RecordingLauncher* m_launcher;
-    std::unique_ptr<ProcessLauncher> m_previous;
+    SeamOverride<ProcessLauncher> m_override;
 };
 
 /// Sets an environment variable for the life of the object and restores it after.
@@ -92,7 +107,8 @@ private:
 
 /// A fixture every test that may prompt derives from: a private temp folder that is the program
 /// folder and the temporary folder, a scripted prompter (an unscripted prompt fails the test), and
-/// a terminate hook that throws TerminateCalled.
+/// a terminate hook that throws TerminateCalled. Every seam and the session variables are put back
+/// after the test (ProcessStateGuard), whatever it installed.
 class PromptTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -105,10 +121,10 @@ protected:
 
 private:
     QTemporaryDir m_dir;
+    std::optional<ProcessStateGuard> m_state;
     ScriptedPrompter* m_prompts = nullptr;
     std::optional<EnvGuard> m_home;
     std::optional<EnvGuard> m_tmp;
-    std::function<void(int)> m_oldHook;
 };
 
 /// Lets GoogleTest show texts as text in failure messages.

@@ -74,9 +74,9 @@ INSTANTIATE_TEST_SUITE_P(SizesAndModes, FtpClientTransfer,
                                            TransferCase{2 * 1024 * 1024, true}, TransferCase{0, false},
                                            TransferCase{255, false}, TransferCase{510, false},
                                            TransferCase{2 * 1024 * 1024, false}),
-                         [](const auto& info) {
-                             return (info.param.passive ? std::string("Passive") : std::string("Active")) +
-                                    std::to_string(info.param.size);
+                         [](const auto& param) {
+                             return (param.param.passive ? std::string("Passive") : std::string("Active")) +
+                                    std::to_string(param.param.size);
                          });
 
 TEST_F(FtpClient, FolderTreeMakesTheMissingLevelsAndEndsInTheDeepest) {

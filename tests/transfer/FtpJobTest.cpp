@@ -63,8 +63,8 @@ struct WindowCalls {
 class RecordingFtpWindow : public FtpWindow {
 public:
     explicit RecordingFtpWindow(std::shared_ptr<WindowCalls> calls) : m_calls(std::move(calls)) {}
-    void mostrar() override { m_calls->calls << QStringLiteral("mostrar"); }
-    void cerrar() override { m_calls->calls << QStringLiteral("cerrar"); }
+    void showWindow() override { m_calls->calls << QStringLiteral("mostrar"); }
+    void closeWindow() override { m_calls->calls << QStringLiteral("cerrar"); }
 
 private:
     std::shared_ptr<WindowCalls> m_calls;
@@ -78,12 +78,11 @@ protected:
             return;
         m_window = std::make_shared<WindowCalls>();
         auto calls = m_window;
-        FtpWindow::setFactory([calls] { return std::make_unique<RecordingFtpWindow>(calls); });
+        FtpWindow::seam().setFactory([calls] { return std::make_unique<RecordingFtpWindow>(calls); });
         m_port.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(m_server.port));
         QDir().mkpath(path("pics"));
     }
     void TearDown() override {
-        FtpWindow::setFactory(nullptr);
         m_port.reset();
         FtpTest::TearDown();
     }
@@ -280,12 +279,13 @@ TEST_F(FtpJobRun, AnUnreadableListAsksAtencionAndFollowsTheAnswer) {
 }
 
 TEST_F(FtpJobRun, UnattendedAFailingJobAbortsAndLogsNoPassword) {
-    auto previous = Prompter::install(std::make_unique<UnattendedPrompter>());
+    std::optional<SeamOverride<Prompter>> unattended;
+    unattended.emplace(Prompter::seam(), std::make_unique<UnattendedPrompter>());
     const FtpJob j = FtpJob::parse(job(remote()));
     ::testing::internal::CaptureStderr();
     const FtpJobResult r = EjecutarTrabajoFTP(j);
     const QString err = QString::fromStdString(::testing::internal::GetCapturedStderr());
-    Prompter::install(std::move(previous));
+    unattended.reset();
 
     EXPECT_TRUE(r.aborted);
     EXPECT_FALSE(r.ok());
@@ -374,7 +374,7 @@ TEST_P(FtpJobDrop, ReportsSentOnlyWhatArrived) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Restart, FtpJobDrop, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "RestartedAtOnce" : "StaysDown"; });
+                         [](const auto& param) { return param.param ? "RestartedAtOnce" : "StaysDown"; });
 
 TEST_F(FtpJobRun, AStalledServerFailsItsFilesAndTheJobEnds) {
     OwnFtpServer own;

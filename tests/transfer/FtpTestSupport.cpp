@@ -11,12 +11,12 @@ class RecordingNotification : public NotificationWindow {
 public:
     explicit RecordingNotification(std::shared_ptr<ShownTexts> shown) : m_shown(std::move(shown)) {}
     void setCaption(const QString& t) override { m_shown->add(QStringLiteral("caption:") + t); }
-    void setTitulo(const QString& t) override { m_shown->add(QStringLiteral("titulo:") + t); }
+    void setTitle(const QString& t) override { m_shown->add(QStringLiteral("titulo:") + t); }
     void setInfo(const QString& t) override { m_shown->add(QStringLiteral("info:") + t); }
-    void setProgreso(const QString& t) override { m_shown->add(QStringLiteral("progreso:") + t); }
-    void setRango(int min, int max) override { m_shown->add(QStringLiteral("rango:%1-%2").arg(min).arg(max)); }
-    void setValor(int v) override { m_shown->add(QStringLiteral("valor:%1").arg(v)); }
-    void mostrarNotificacion(long cerrar, int, int, int, int) override {
+    void setProgress(const QString& t) override { m_shown->add(QStringLiteral("progreso:") + t); }
+    void setRange(int min, int max) override { m_shown->add(QStringLiteral("rango:%1-%2").arg(min).arg(max)); }
+    void setValue(int v) override { m_shown->add(QStringLiteral("valor:%1").arg(v)); }
+    void showNotification(long cerrar, int, int, int, int) override {
         m_shown->add(cerrar == 0 ? QStringLiteral("show") : QStringLiteral("close"));
     }
 
@@ -27,12 +27,12 @@ private:
 class RecordingProgress : public ProgressWindow {
 public:
     explicit RecordingProgress(std::shared_ptr<ShownTexts> shown) : m_shown(std::move(shown)) {}
-    void setLinea1(const QString&) override {}
-    void setArchivo(const QString& t) override { m_shown->add(QStringLiteral("archivo:") + t); }
+    void setLine1(const QString&) override {}
+    void setFile(const QString& t) override { m_shown->add(QStringLiteral("archivo:") + t); }
     void setTotal(int) override {}
-    void mostrar() override {}
-    void ocultar() override {}
-    void refrescar() override {}
+    void showWindow() override {}
+    void hideWindow() override {}
+    void refreshWindow() override {}
 
 private:
     std::shared_ptr<ShownTexts> m_shown;
@@ -47,16 +47,14 @@ QStringList ShownTexts::with(const QString& prefix) const {
     return out;
 }
 
-RecordWindows::RecordWindows() : m_shown(std::make_shared<ShownTexts>()) {
-    auto shown = m_shown;
-    NotificationWindow::setFactory([shown] { return std::make_unique<RecordingNotification>(shown); });
-    ProgressWindow::setFactory([shown] { return std::make_unique<RecordingProgress>(shown); });
-}
-
-RecordWindows::~RecordWindows() {
-    NotificationWindow::setFactory(nullptr);
-    ProgressWindow::setFactory(nullptr);
-}
+RecordWindows::RecordWindows()
+    : m_shown(std::make_shared<ShownTexts>()),
+      m_notification(NotificationWindow::seam(), Seam<NotificationWindow>::Factory([shown = m_shown] {
+                         return std::make_unique<RecordingNotification>(shown);
+                     })),
+      m_progress(ProgressWindow::seam(), Seam<ProgressWindow>::Factory([shown = m_shown] {
+                     return std::make_unique<RecordingProgress>(shown);
+                 })) {}
 
 QByteArray patternBytes(int64_t size, int seed) {
     QByteArray b(static_cast<qsizetype>(size), Qt::Uninitialized);

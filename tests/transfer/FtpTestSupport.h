@@ -4,6 +4,8 @@
 #include "TestDeadline.h"
 #include "TestSupport.h"
 
+#include "core/NotificationWindow.h"
+#include "core/ProgressWindow.h"
 #include "transfer/FtpTransferObserver.h"
 
 #include <QByteArray>
@@ -32,15 +34,16 @@ struct ShownTexts {
     QStringList with(const QString& prefix) const;
 };
 
-/// Installs recording notification and progress windows for its life, and silent ones after.
+/// Installs recording notification and progress windows for its life, and the previous ones after.
 class RecordWindows {
 public:
     RecordWindows();
-    ~RecordWindows();
     ShownTexts& shown() { return *m_shown; }
 
 private:
     std::shared_ptr<ShownTexts> m_shown;
+    SeamOverride<NotificationWindow> m_notification;
+    SeamOverride<ProgressWindow> m_progress;
 };
 
 /// Keeps every FileTransferProgress.

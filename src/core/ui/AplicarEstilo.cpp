@@ -313,8 +313,8 @@ void AplicarEstilo(QWidget* window, bool flat, int styleOverride) {
 }
 
 void installFormStyling() {
-    setWindowStyler([](QObject* window) {
+    windowStyler().install(std::make_unique<WindowStyler>([](QObject* window) {
         if (window && window->isWidgetType())
             AplicarEstilo(static_cast<QWidget*>(window), true, -1);
-    });
+    }));
 }

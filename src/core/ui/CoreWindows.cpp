@@ -8,6 +8,6 @@
 void installCoreWindows() {
     installFormStyling();
     installBusyBanner();
-    ProgressWindow::setFactory([] { return std::make_unique<FrmMsgWindow>(); });
-    NotificationWindow::setFactory([] { return std::make_unique<FrmNotificacionRecepcioonWindow>(); });
+    ProgressWindow::seam().setFactory([] { return std::make_unique<FrmMsgWindow>(); });
+    NotificationWindow::seam().setFactory([] { return std::make_unique<FrmNotificacionRecepcioonWindow>(); });
 }

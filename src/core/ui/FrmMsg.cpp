@@ -33,11 +33,11 @@ FrmMsg::FrmMsg(QWidget* parent) : QWidget(parent, Qt::Tool) {
     AplicarEstilo(this, true, -1);
 }
 
-void FrmMsgWindow::setLinea1(const QString& text) {
+void FrmMsgWindow::setLine1(const QString& text) {
     form().lbllinea1->setText(text);
 }
 
-void FrmMsgWindow::setArchivo(const QString& text) {
+void FrmMsgWindow::setFile(const QString& text) {
     form().lblArchivo->setText(text);
 }
 
@@ -45,16 +45,16 @@ void FrmMsgWindow::setTotal(int value) {
     form().pbTotal->setValue(value);
 }
 
-void FrmMsgWindow::mostrar() {
+void FrmMsgWindow::showWindow() {
     form().show();
 }
 
-void FrmMsgWindow::ocultar() {
+void FrmMsgWindow::hideWindow() {
     if (DefaultForm<FrmMsg>::loaded())
         form().hide();
 }
 
-void FrmMsgWindow::refrescar() {
+void FrmMsgWindow::refreshWindow() {
     FrmMsg& f = form();
     if (f.isVisible())
         f.repaint();

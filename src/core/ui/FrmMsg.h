@@ -22,10 +22,10 @@ public:
 /// Adapts the default FrmMsg to the transfer code's progress window.
 class FrmMsgWindow : public ProgressWindow {
 public:
-    void setLinea1(const QString& text) override;
-    void setArchivo(const QString& text) override;
+    void setLine1(const QString& text) override;
+    void setFile(const QString& text) override;
     void setTotal(int value) override;
-    void mostrar() override;
-    void ocultar() override;
-    void refrescar() override;
+    void showWindow() override;
+    void hideWindow() override;
+    void refreshWindow() override;
 };

@@ -43,7 +43,7 @@ void FrmNotificacionRecepcioonWindow::setCaption(const QString& text) {
     form().setWindowTitle(text);
 }
 
-void FrmNotificacionRecepcioonWindow::setTitulo(const QString& text) {
+void FrmNotificacionRecepcioonWindow::setTitle(const QString& text) {
     form().LblTitulo->setText(text);
     form().LblTitulo->repaint();
 }
@@ -53,18 +53,18 @@ void FrmNotificacionRecepcioonWindow::setInfo(const QString& text) {
     form().LblInfo->repaint();
 }
 
-void FrmNotificacionRecepcioonWindow::setProgreso(const QString& text) {
+void FrmNotificacionRecepcioonWindow::setProgress(const QString& text) {
     form().LblProgreso->setText(text);
 }
 
-void FrmNotificacionRecepcioonWindow::setRango(int minimum, int maximum) {
+void FrmNotificacionRecepcioonWindow::setRange(int minimum, int maximum) {
     form().pb->setRange(minimum, maximum);
 }
 
-void FrmNotificacionRecepcioonWindow::setValor(int value) {
+void FrmNotificacionRecepcioonWindow::setValue(int value) {
     form().pb->setValue(value);
 }
 
-void FrmNotificacionRecepcioonWindow::mostrarNotificacion(long cerrar, int opacidad, int paso, int ancho, int alto) {
-    MostrarNotificacion(&form(), cerrar, opacidad, paso, ancho, alto);
+void FrmNotificacionRecepcioonWindow::showNotification(long cerrar, int opacidad, int step, int ancho, int alto) {
+    MostrarNotificacion(&form(), cerrar, opacidad, step, ancho, alto);
 }

@@ -25,10 +25,10 @@ public:
 class FrmNotificacionRecepcioonWindow : public NotificationWindow {
 public:
     void setCaption(const QString& text) override;
-    void setTitulo(const QString& text) override;
+    void setTitle(const QString& text) override;
     void setInfo(const QString& text) override;
-    void setProgreso(const QString& text) override;
-    void setRango(int minimum, int maximum) override;
-    void setValor(int value) override;
-    void mostrarNotificacion(long cerrar, int opacidad, int paso, int ancho, int alto) override;
+    void setProgress(const QString& text) override;
+    void setRange(int minimum, int maximum) override;
+    void setValue(int value) override;
+    void showNotification(long cerrar, int opacidad, int step, int ancho, int alto) override;
 };

@@ -81,10 +81,10 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay(QWidget* parent) : QWidget(parent, Qt::Tool | Q
 
     connect(Timer1, &QTimer::timeout, this, &Lbf_CtrlDisplay::Timer1_Timer);
     connect(CmdDisplayCancelar, &QPushButton::clicked, this, &Lbf_CtrlDisplay::CmdDisplayCancelar_Click);
-    cargar();
+    load();
 }
 
-void Lbf_CtrlDisplay::cargar() {
+void Lbf_CtrlDisplay::load() {
     AplicarEstilo(this, true, -1);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect s = screen->geometry();
@@ -114,53 +114,53 @@ Lbf_CtrlDisplayWindow::Lbf_CtrlDisplayWindow() : m_form(new Lbf_CtrlDisplay) {}
 
 Lbf_CtrlDisplayWindow::~Lbf_CtrlDisplayWindow() {
     if (m_form && QCoreApplication::instance())
-        descargar();
+        unloadWindow();
 }
 
-void Lbf_CtrlDisplayWindow::setTitulo(const QString& titulo) {
+void Lbf_CtrlDisplayWindow::setTitle(const QString& titulo) {
     if (m_form)
         m_form->setWindowTitle(titulo);
 }
 
-void Lbf_CtrlDisplayWindow::setLinea(int index, const QString& text) {
+void Lbf_CtrlDisplayWindow::setLine(int index, const QString& text) {
     if (m_form && index >= 0 && index < 3)
         m_form->LblCtrol[index]->setText(text);
 }
 
-void Lbf_CtrlDisplayWindow::setCancelarVisible(bool visible) {
+void Lbf_CtrlDisplayWindow::setCancelVisible(bool visible) {
     if (m_form)
         m_form->CmdDisplayCancelar->setVisible(visible);
 }
 
-bool Lbf_CtrlDisplayWindow::cancelarPedido() const {
+bool Lbf_CtrlDisplayWindow::cancelRequested() const {
     return m_form && m_form->CmdDisplayCancelar->text() == QLatin1String("Abortado");
 }
 
-void Lbf_CtrlDisplayWindow::iniciarAnimacion() {
+void Lbf_CtrlDisplayWindow::startAnimation() {
     if (m_form) {
         m_form->Timer1->setInterval(100);
         m_form->Timer1->start();
     }
 }
 
-void Lbf_CtrlDisplayWindow::detenerAnimacion() {
+void Lbf_CtrlDisplayWindow::stopAnimation() {
     if (m_form) {
         m_form->Timer1->setInterval(0);
         m_form->Timer1->stop();
     }
 }
 
-void Lbf_CtrlDisplayWindow::mostrar() {
+void Lbf_CtrlDisplayWindow::showWindow() {
     if (m_form)
         m_form->show();
 }
 
-void Lbf_CtrlDisplayWindow::refrescar() {
+void Lbf_CtrlDisplayWindow::refreshWindow() {
     if (m_form && m_form->isVisible())
         m_form->repaint();
 }
 
-void Lbf_CtrlDisplayWindow::setSiempreVisible(bool on) {
+void Lbf_CtrlDisplayWindow::setAlwaysOnTop(bool on) {
     if (!m_form)
         return;
     const bool visible = m_form->isVisible();
@@ -169,7 +169,7 @@ void Lbf_CtrlDisplayWindow::setSiempreVisible(bool on) {
         m_form->show();
 }
 
-void Lbf_CtrlDisplayWindow::descargar() {
+void Lbf_CtrlDisplayWindow::unloadWindow() {
     if (!m_form)
         return;
     m_form->Timer1->stop();
@@ -179,5 +179,5 @@ void Lbf_CtrlDisplayWindow::descargar() {
 }
 
 void installBusyBanner() {
-    BusyBannerWindow::setFactory([] { return std::make_unique<Lbf_CtrlDisplayWindow>(); });
+    BusyBannerWindow::seam().setFactory([] { return std::make_unique<Lbf_CtrlDisplayWindow>(); });
 }

@@ -27,7 +27,7 @@ public:
     std::array<QPixmap, 12> ImageList1;
 
 private:
-    void cargar();
+    void load();
     void Timer1_Timer();
     void CmdDisplayCancelar_Click();
     int m_frame = 0; ///< the animation frame counter
@@ -38,16 +38,16 @@ class Lbf_CtrlDisplayWindow : public BusyBannerWindow {
 public:
     Lbf_CtrlDisplayWindow();
     ~Lbf_CtrlDisplayWindow() override;
-    void setTitulo(const QString& titulo) override;
-    void setLinea(int index, const QString& text) override;
-    void setCancelarVisible(bool visible) override;
-    bool cancelarPedido() const override;
-    void iniciarAnimacion() override;
-    void detenerAnimacion() override;
-    void mostrar() override;
-    void refrescar() override;
-    void setSiempreVisible(bool on) override;
-    void descargar() override;
+    void setTitle(const QString& titulo) override;
+    void setLine(int index, const QString& text) override;
+    void setCancelVisible(bool visible) override;
+    bool cancelRequested() const override;
+    void startAnimation() override;
+    void stopAnimation() override;
+    void showWindow() override;
+    void refreshWindow() override;
+    void setAlwaysOnTop(bool on) override;
+    void unloadWindow() override;
 
     Lbf_CtrlDisplay* form() const { return m_form; } ///< null once unloaded
 

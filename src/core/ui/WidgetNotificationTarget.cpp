@@ -86,8 +86,8 @@ QRect WidgetNotificationTarget::availableGeometry() const {
     return s ? s->availableGeometry() : QRect();
 }
 
-void MostrarNotificacion(QWidget* window, long cerrar, int opacidad, int paso, int ancho, int alto) {
+void MostrarNotificacion(QWidget* window, long cerrar, int opacidad, int step, int ancho, int alto) {
     WidgetNotificationTarget target(window);
     if (target.loaded())
-        MostrarNotificacion(target, cerrar, opacidad, paso, ancho, alto);
+        MostrarNotificacion(target, cerrar, opacidad, step, ancho, alto);
 }

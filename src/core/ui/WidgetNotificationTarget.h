@@ -30,4 +30,4 @@ private:
 };
 
 /// MostrarNotificacion on a window.
-void MostrarNotificacion(QWidget* window, long cerrar, int opacidad, int paso, int ancho, int alto);
+void MostrarNotificacion(QWidget* window, long cerrar, int opacidad, int step, int ancho, int alto);

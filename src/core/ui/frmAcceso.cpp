@@ -457,5 +457,5 @@ void frmAccesoDialog::unload() {
 }
 
 void installAccessDialog() {
-    AccessDialog::install(std::make_unique<frmAccesoDialog>());
+    AccessDialog::seam().install(std::make_unique<frmAccesoDialog>());
 }

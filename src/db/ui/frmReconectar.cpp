@@ -43,10 +43,10 @@ frmReconectar::frmReconectar(QWidget* parent) : QDialog(parent) {
 
     connect(CmdReintentar, &QPushButton::clicked, this, [this] { Reintentar = true; });
     connect(cmdCancelar, &QPushButton::clicked, this, [this] { Cancelar = true; });
-    cargar();
+    load();
 }
 
-void frmReconectar::cargar() {
+void frmReconectar::load() {
     if (QScreen* screen = QApplication::primaryScreen()) {
         const QRect s = screen->geometry();
         move((s.width() - width()) / 2, (s.height() - height()) / 2);
@@ -68,43 +68,39 @@ frmReconectar* frmReconectarWindow::form() {
     return m_form;
 }
 
-bool frmReconectarWindow::cancelar() const {
+bool frmReconectarWindow::closeRequested() const {
     return m_form && m_form->Cancelar;
 }
-void frmReconectarWindow::setCancelar(bool on) {
+void frmReconectarWindow::setCloseRequested(bool on) {
     form()->Cancelar = on;
 }
-bool frmReconectarWindow::reintentar() const {
+bool frmReconectarWindow::retryRequested() const {
     return m_form && m_form->Reintentar;
 }
-void frmReconectarWindow::setReintentar(bool on) {
+void frmReconectarWindow::setRetryRequested(bool on) {
     form()->Reintentar = on;
 }
-void frmReconectarWindow::setMensaje(const QString& text) {
+void frmReconectarWindow::setMessage(const QString& text) {
     form()->lblMensaje->setText(text);
 }
-void frmReconectarWindow::setProgreso(int percent) {
+void frmReconectarWindow::setProgress(int percent) {
     form()->prgIntentos->setValue(percent);
 }
-void frmReconectarWindow::setReintentarHabilitado(bool on) {
+void frmReconectarWindow::setRetryEnabled(bool on) {
     form()->CmdReintentar->setEnabled(on);
 }
 
-void frmReconectarWindow::mostrar() {
+void frmReconectarWindow::showWindow() {
     frmReconectar* f = form();
     f->update();
     f->show();
     f->update();
 }
 
-void frmReconectarWindow::descargar() {
+void frmReconectarWindow::unloadWindow() {
     if (m_form) {
         m_form->hide();
         m_form->deleteLater();
         m_form = nullptr;
     }
-}
-
-void installReconnectWindow() {
-    ReconnectWindow::setFactory([] { return std::make_unique<frmReconectarWindow>(); });
 }

@@ -23,7 +23,7 @@ public:
     QPushButton* cmdCancelar;
 
     /// Centres the window on the screen and resets its state, as loading the form does.
-    void cargar();
+    void load();
 };
 
 /// Adapts frmReconectar to the database class's reconnect loop.
@@ -31,21 +31,18 @@ class frmReconectarWindow : public ReconnectWindow {
 public:
     frmReconectarWindow();
     ~frmReconectarWindow() override;
-    bool cancelar() const override;
-    void setCancelar(bool on) override;
-    bool reintentar() const override;
-    void setReintentar(bool on) override;
-    void setMensaje(const QString& text) override;
-    void setProgreso(int percent) override;
-    void setReintentarHabilitado(bool on) override;
-    void mostrar() override;
-    void descargar() override;
+    bool closeRequested() const override;
+    void setCloseRequested(bool on) override;
+    bool retryRequested() const override;
+    void setRetryRequested(bool on) override;
+    void setMessage(const QString& text) override;
+    void setProgress(int percent) override;
+    void setRetryEnabled(bool on) override;
+    void showWindow() override;
+    void unloadWindow() override;
 
     frmReconectar* form(); ///< the loaded form (loads it when needed)
 
 private:
     frmReconectar* m_form = nullptr;
 };
-
-/// Makes frmReconectar the program's reconnect window.
-void installReconnectWindow();

@@ -16,6 +16,7 @@
 #include "platform/recordset/Connection.h"
 #include "platform/util/Clock.h"
 #include "platform/util/ProgramFolder.h"
+#include "platform/util/RunMode.h"
 #include "platform/util/TextRules.h"
 #include "platform/util/Twips.h"
 
@@ -182,8 +183,8 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    const auto button = [](QWidget* parent, const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, parent);
+    const auto button = [](QWidget* owner, const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, owner);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
         return b;
@@ -928,5 +929,5 @@ void Lib_FrmCons3::reportShortage() {
 }
 
 void installListLookupDialog() {
-    ListLookupDialog::setFactory([] { return std::make_unique<Lib_FrmCons3>(); });
+    ListLookupDialog::seam().setFactory([] { return std::make_unique<Lib_FrmCons3>(); });
 }

@@ -10,6 +10,7 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/RunMode.h"
 #include "platform/util/TextRules.h"
 #include "platform/util/Twips.h"
 
@@ -353,5 +354,5 @@ void Lib_FrmCons3Tree::closeEvent(QCloseEvent* event) {
 }
 
 void installTreeLookupDialog() {
-    TreeLookupDialog::setFactory([] { return std::make_unique<Lib_FrmCons3Tree>(); });
+    TreeLookupDialog::seam().setFactory([] { return std::make_unique<Lib_FrmCons3Tree>(); });
 }

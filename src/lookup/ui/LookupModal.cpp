@@ -2,20 +2,13 @@
 
 #include <QDialog>
 
-namespace {
-LookupModal::Driver& driver() {
-    static LookupModal::Driver d;
-    return d;
-}
-} // namespace
-
 void LookupModal::show(QDialog& dialog) {
-    if (!driver()) {
+    // A copy: the driver may install another while it runs.
+    const Driver d = driver().get();
+    if (!d) {
         dialog.exec();
         return;
     }
-    // A copy: the driver may install another while it runs.
-    const Driver d = driver();
     dialog.setModal(true);
     dialog.show();
     d(dialog);
@@ -23,7 +16,7 @@ void LookupModal::show(QDialog& dialog) {
         dialog.close();
 }
 
-LookupModal::Driver LookupModal::setDriver(Driver d) {
-    std::swap(driver(), d);
-    return d;
+Seam<LookupModal::Driver>& LookupModal::driver() {
+    static Seam<Driver> seam([] { return std::make_unique<Driver>(); });
+    return seam;
 }

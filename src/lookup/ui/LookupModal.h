@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/util/Seam.h"
+
 #include <functional>
 
 class QDialog;
@@ -12,6 +14,6 @@ public:
     using Driver = std::function<void(QDialog&)>;
     /// Shows the dialog and returns once it is hidden.
     static void show(QDialog& dialog);
-    /// Installs a driver (an empty one restores the event loop); returns the previous one.
-    static Driver setDriver(Driver driver);
+    /// What runs a shown dialog: none (the dialog's own event loop) unless a test installs one.
+    static Seam<Driver>& driver();
 };

@@ -5,8 +5,8 @@
 #include <QVariant>
 
 ClsCampos& ClsCampos::instance() {
-    static ClsCampos campos;
-    return campos;
+    static ClsCampos fields;
+    return fields;
 }
 
 int ClsCampos::IndiceControl(const QString& key, const std::map<int, QString>& keysByIndex) const {

@@ -3,8 +3,8 @@
 #include "platform/prompt/Prompter.h"
 
 ClsDialogo& ClsDialogo::instance() {
-    static ClsDialogo dialogo;
-    return dialogo;
+    static ClsDialogo dialog;
+    return dialog;
 }
 
 void ClsDialogo::MostrarAbrir() {

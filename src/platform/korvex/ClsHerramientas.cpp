@@ -13,8 +13,8 @@
 #include <optional>
 
 ClsHerramientas& ClsHerramientas::instance() {
-    static ClsHerramientas herramientas;
-    return herramientas;
+    static ClsHerramientas tools;
+    return tools;
 }
 
 namespace {
@@ -108,7 +108,7 @@ KeyState encryptionKey(unsigned char (&key)[crypto_secretbox_KEYBYTES], bool cre
     if (!settingscheck::usable())
         return KeyState::Unusable;
     ProgramSettings& settings = ProgramSettings::instance();
-    const QString setting = QString::fromLatin1(ClsHerramientas::ClaveSetting);
+    const QString setting = QString::fromLatin1(ClsHerramientas::KeySetting);
     std::optional<QString> stored;
     if (create) {
         stored = settings.valueOrCreate(setting, [] {
@@ -137,7 +137,7 @@ KeyState encryptionKey(unsigned char (&key)[crypto_secretbox_KEYBYTES], bool cre
         settingscheck::reportOnce(
             QStringLiteral("La clave de cifrado \"%1\" de \"%2\" está dañada: los usuarios y contraseñas guardados "
                            "no se pueden leer ni guardar. Restaure el archivo de una copia de seguridad.")
-                .arg(QString::fromLatin1(ClsHerramientas::ClaveSetting), settings.path()));
+                .arg(QString::fromLatin1(ClsHerramientas::KeySetting), settings.path()));
         return KeyState::Unusable;
     }
     memcpy(key, decoded.decoded.constData(), crypto_secretbox_KEYBYTES);

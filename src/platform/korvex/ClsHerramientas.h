@@ -69,5 +69,5 @@ public:
     void PrepararFormulario(QObject* form, bool flag) const;
 
     /// The settings key that holds the encryption key.
-    static constexpr const char* ClaveSetting = "ClaveCodificacion";
+    static constexpr const char* KeySetting = "ClaveCodificacion";
 };

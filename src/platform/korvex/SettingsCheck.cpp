@@ -4,6 +4,7 @@
 #include "platform/util/Clock.h"
 #include "platform/util/ErrorLog.h"
 #include "platform/util/ProgramSettings.h"
+#include "platform/util/RunMode.h"
 
 #include <QSet>
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/util/Seam.h"
+
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,10 +70,9 @@ public:
     virtual std::optional<QString> saveFile(const QString& title, const QString& filter,
                                             const QString& initialFolder = QString()) = 0;
 
-    /// The process-wide prompter. Until one is installed it is the unattended face.
-    static Prompter& instance();
-    /// Installs a prompter; nullptr restores the unattended default. Returns the previous one.
-    static std::unique_ptr<Prompter> install(std::unique_ptr<Prompter> prompter);
+    /// The process-wide prompter: the unattended face until the program installs another.
+    static Prompter& instance() { return seam().get(); }
+    static Seam<Prompter>& seam();
 };
 
 /// Shorthand for Prompter::instance().msgBox with the default title.
@@ -80,36 +80,6 @@ int msgBox(const QString& text, int style = mb::OkOnly, const QString& title = Q
 
 /// Title shown when a routine gives none.
 QString defaultPromptTitle();
-
-/// Answers from a script, in order; records every prompt. A prompt with no scripted answer gets the
-/// safe default and is recorded in unscripted(), which a test checks; it never blocks.
-class ScriptedPrompter : public Prompter {
-public:
-    ScriptedPrompter& answer(int code);                   ///< next message box answer
-    ScriptedPrompter& input(std::optional<QString> text); ///< next input box answer
-    ScriptedPrompter& file(std::optional<QString> path);  ///< next file dialog answer (open or save)
-
-    int msgBox(const QString& text, int style, const QString& title) override;
-    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
-    std::optional<QString> openFile(const QString& title, const QString& filter, const QString& initialFolder) override;
-    std::optional<QString> saveFile(const QString& title, const QString& filter, const QString& initialFolder) override;
-
-    const std::vector<PromptRecord>& records() const { return m_records; }
-    const std::vector<PromptRecord>& unscripted() const { return m_unscripted; }
-    /// Scripted answers not used yet.
-    size_t pending() const { return m_answers.size() + m_inputs.size() + m_files.size(); }
-    /// Called for every prompt as it is put (tests may act on the UI meanwhile).
-    std::function<void(const PromptRecord&)> onPrompt;
-
-private:
-    std::optional<QString> fileDialog(PromptRecord::Kind kind, const QString& title, const QString& filter);
-
-    std::vector<int> m_answers;
-    std::vector<std::optional<QString>> m_inputs;
-    std::vector<std::optional<QString>> m_files;
-    std::vector<PromptRecord> m_records;
-    std::vector<PromptRecord> m_unscripted;
-};
 
 /// For runs without a person: writes every prompt to standard error and to the error log
 /// (KXERR.LOG in the temporary folder), and answers with the safe default.
@@ -125,16 +95,3 @@ private:
     void log(const PromptRecord& r);
     std::vector<PromptRecord> m_records;
 };
-
-/// "The process ends at once": every such place calls this. The hook (a test may install one that
-/// throws) runs first; when it returns, the process exits with the code without further clean-up.
-[[noreturn]] void terminateProcess(int exitCode);
-/// Installs the hook; returns the previous one. An empty function restores the default.
-std::function<void(int)> setTerminateHook(std::function<void(int)> hook);
-
-/// Whether this run has no person in front of it (the "|AUTOMATICO" flag, a scheduled run).
-/// Retry loops that would wait for a person are bounded when it is set.
-namespace runmode {
-bool unattended();
-void setUnattended(bool on);
-} // namespace runmode

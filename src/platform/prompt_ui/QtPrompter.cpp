@@ -146,3 +146,10 @@ QString QtPrompter::translateFilter(const QString& filter) {
         out << filter.trimmed();
     return out.join(QStringLiteral(";;"));
 }
+
+void installPromptFace(RunMode mode) {
+    if (mode == RunMode::Unattended)
+        Prompter::seam().install(std::make_unique<UnattendedPrompter>());
+    else
+        Prompter::seam().install(std::make_unique<QtPrompter>());
+}

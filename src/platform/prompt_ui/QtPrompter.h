@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/prompt/Prompter.h"
+#include "platform/util/RunMode.h"
 
 /// The prompt layer's face for a person at the screen: real message boxes, input boxes and file
 /// dialogs, modal, parented to the active window.
@@ -19,3 +20,6 @@ public:
     /// upper- and lower-case spelling too, since the files' names are matched without regard to case.
     static QString translateFilter(const QString& filter);
 };
+
+/// Installs the prompt face of the run: the real dialogs for a person, the unattended face otherwise.
+void installPromptFace(RunMode mode);

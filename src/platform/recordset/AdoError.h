@@ -41,6 +41,8 @@ constexpr int32_t ObjectClosed = 3704;                                ///< objec
 constexpr int32_t ObjectOpen = 3705;                                  ///< object is already open
 constexpr int32_t ProviderNotFound = 3706;                            ///< provider cannot be found
 constexpr int32_t InvalidConnection = 3709;                           ///< connection cannot be used
+constexpr int32_t RowNotLocated = static_cast<int32_t>(0x80040E38u);  ///< the row to change is no longer there
+constexpr int32_t NotCapable = static_cast<int32_t>(0x800A0CB3u);     ///< the provider cannot do this
 
 /// SQL Server native numbers the program and its callers key on.
 constexpr int32_t NativeLinkFailure = 11;     ///< general network error (dropped link)
@@ -61,6 +63,9 @@ constexpr int32_t NativePermission = 229;     ///< permission denied
 constexpr int32_t NativeNoMemory = 701;       ///< not enough memory
 constexpr int32_t NativeLockTimeout = 1222;   ///< lock request time-out
 constexpr int32_t NativeConversion = 245;     ///< a value cannot be converted to the column's type
+
+/// ADO's own text for one of its numbers above (ObjectClosed, NoCurrentRecord, ...).
+QString message(int32_t number);
 
 /// SQLSTATE of a statement whose link dropped while it ran: whether the server executed it is unknown.
 constexpr const char* StateOutcomeUnknown = "08007";

@@ -58,3 +58,22 @@ ExecResult Backend::callProcedure(const QString& name, const std::vector<Variant
         marks += i ? QStringLiteral(",?") : QStringLiteral("?");
     return execute(QStringLiteral("{call ") + name + (params.empty() ? QString() : u'(' + marks + u')') + u'}', params);
 }
+
+AdoError markerCountError(int markers, size_t values, const QString& source) {
+    AdoError e;
+    e.number = adoerr::InvalidArgument;
+    e.sqlState = QStringLiteral("07002");
+    e.description =
+        QStringLiteral("The statement has %1 parameter markers and %2 values were given.").arg(markers).arg(values);
+    e.source = source;
+    return e;
+}
+
+AdoError unsafeParameterError(size_t index, const QString& what, const QString& source) {
+    AdoError e;
+    e.number = adoerr::MultipleStep;
+    e.sqlState = QStringLiteral("22018");
+    e.description = QStringLiteral("The text value of parameter %1 holds %2.").arg(index).arg(what);
+    e.source = source;
+    return e;
+}

@@ -2,7 +2,7 @@
 
 #include "platform/recordset/AdoError.h"
 #include "platform/recordset/BackendKind.h"
-#include "platform/recordset/ConnectionText.h"
+#include "platform/recordset/ConnectionTarget.h"
 #include "platform/util/Variant.h"
 
 #include <QString>
@@ -46,6 +46,11 @@ public:
     explicit DbFailure(AdoError error);
     std::vector<AdoError> errors;
 };
+
+/// The error for a statement whose "?" markers and given values differ in number.
+AdoError markerCountError(int markers, size_t values, const QString& source);
+/// The error for a text parameter (1-based `index`) that holds what unsafeCharacter() names.
+AdoError unsafeParameterError(size_t index, const QString& what, const QString& source);
 
 /// One database engine behind Connection. Methods throw DbFailure.
 class Backend {

@@ -2,10 +2,11 @@
 
 #include "platform/recordset/ConnectionCore.h"
 #include "platform/recordset/ConnectionText.h"
-#include "platform/recordset/OdbcBackend.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/recordset/RecordsetData.h"
-#include "platform/recordset/SqliteBackend.h"
+#include "platform/recordset/TextChecks.h"
+#include "platform/recordset/odbc/OdbcBackend.h"
+#include "platform/recordset/sqlite/SqliteBackend.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
 
@@ -15,22 +16,6 @@
 
 namespace {
 const QString Source = QStringLiteral("ADODB.Connection");
-
-/// Text a driver cannot take safely: NUL cuts C strings, lone surrogates have no UTF-8 form.
-QString badCharacters(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar c = text[i];
-        if (c.isNull())
-            return QStringLiteral("The statement text holds a NUL character at position %1.").arg(i + 1);
-        if (c.isHighSurrogate() && (i + 1 >= text.size() || !text[i + 1].isLowSurrogate()))
-            return QStringLiteral("The statement text holds an invalid character at position %1.").arg(i + 1);
-        if (c.isHighSurrogate())
-            ++i;
-        else if (c.isLowSurrogate())
-            return QStringLiteral("The statement text holds an invalid character at position %1.").arg(i + 1);
-    }
-    return QString();
-}
 
 /// With TZ unset, the C library reads /etc/localtime again for every local-time conversion, and every date a
 /// recordset carries is one: naming the same zone in TZ once makes reading dates several times faster.
@@ -83,7 +68,7 @@ QString restriction(const std::vector<Variant>& r, size_t i) {
 
 void ConnectionCore::requireOpen() {
     if (!backend)
-        raise(adoerr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+        raise(adoerr::ObjectClosed);
 }
 
 void ConnectionCore::raise(const DbFailure& failure) {
@@ -124,7 +109,7 @@ void Connection::open(const QString& connectionText, const QString& user, const 
     ConnectionCore& c = *m_core;
     c.errors.clear();
     if (c.backend)
-        c.raise(adoerr::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."));
+        c.raise(adoerr::ObjectOpen);
     if (!connectionText.isEmpty())
         c.connectionString = connectionText;
     ConnectionTarget target = ConnectionText::translate(c.connectionString, user, password);
@@ -155,7 +140,7 @@ void Connection::open(const QString& connectionText, const QString& user, const 
 void Connection::close() {
     ConnectionCore& c = *m_core;
     if (!c.backend)
-        c.raise(adoerr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+        c.raise(adoerr::ObjectClosed);
     if (c.inTransaction) {
         try {
             c.backend->rollbackTrans();
@@ -234,7 +219,7 @@ QString Connection::connectionString() const {
 }
 void Connection::setConnectionString(const QString& text) {
     if (m_core->backend)
-        m_core->raise(adoerr::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."));
+        m_core->raise(adoerr::ObjectOpen);
     m_core->connectionString = text;
 }
 
@@ -250,9 +235,8 @@ Recordset Connection::execute(const QString& text, long* recordsAffected, long o
     if (recordsAffected)
         *recordsAffected = -1;
     c.requireOpen();
-    QString bad = badCharacters(text);
-    if (!bad.isEmpty())
-        c.raise(adoerr::CommandText, bad);
+    if (const QString bad = unsafeCharacter(text); !bad.isEmpty())
+        c.raise(adoerr::CommandText, QStringLiteral("The statement text holds %1.").arg(bad));
     QString sql = text;
     if (options != -1 && (options & ado::CmdTable) == ado::CmdTable && (options & ado::CmdText) == 0)
         sql = QStringLiteral("SELECT * FROM ") + text;
@@ -294,9 +278,8 @@ long Connection::executeBound(const QString& text, const std::vector<std::vector
     ConnectionCore& c = *m_core;
     c.errors.clear();
     c.requireOpen();
-    QString bad = badCharacters(text);
-    if (!bad.isEmpty())
-        c.raise(adoerr::CommandText, bad);
+    if (const QString bad = unsafeCharacter(text); !bad.isEmpty())
+        c.raise(adoerr::CommandText, QStringLiteral("The statement text holds %1.").arg(bad));
     try {
         return c.backend->executeMany(text, rows);
     } catch (const DbFailure& f) {
@@ -368,8 +351,7 @@ Recordset Connection::openSchema(int schema, const std::vector<Variant>& restric
             table = c.backend->columns(restriction(restrictions, 0), restriction(restrictions, 1),
                                        restriction(restrictions, 2), restriction(restrictions, 3));
         else
-            c.raise(static_cast<int32_t>(0x800A0CB3u), QStringLiteral("Object or provider is not capable of "
-                                                                      "performing requested operation."));
+            c.raise(adoerr::NotCapable);
     } catch (const DbFailure& f) {
         c.raise(f);
     }

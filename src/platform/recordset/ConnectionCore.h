@@ -26,4 +26,6 @@ struct ConnectionCore {
     [[noreturn]] void raise(const DbFailure& failure);
     /// Records a layer error (number, description) and raises it.
     [[noreturn]] void raise(int32_t number, const QString& description);
+    /// The same with ADO's own text for the number.
+    [[noreturn]] void raise(int32_t number) { raise(number, adoerr::message(number)); }
 };

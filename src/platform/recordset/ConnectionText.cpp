@@ -2,6 +2,7 @@
 
 #include "platform/recordset/AdoError.h"
 #include "platform/util/ProgramFolder.h"
+#include "platform/util/ProgramSettings.h"
 #include "platform/util/TextRules.h"
 
 #include <QRegularExpression>
@@ -10,17 +11,20 @@ namespace {
 /// MySQL ODBC option flag that lets one text carry several statements.
 constexpr long long MySqlMultiStatements = 67108864;
 
-QString& sqlServerDriverName() {
-    static QString name = QStringLiteral("FreeTDS");
-    return name;
-}
-QString& oracleDriverName() {
-    static QString name = QStringLiteral("Oracle");
-    return name;
-}
-QString& tdsVersionText() {
-    static QString v = QStringLiteral("7.4");
-    return v;
+/// The driver settings of this run, read at the first connection text.
+struct DriverSettings {
+    QString sqlServer;
+    QString oracle;
+    QString tdsVersion;
+};
+const DriverSettings& driverSettings() {
+    static const DriverSettings settings = [] {
+        const ProgramSettings& s = ProgramSettings::instance();
+        return DriverSettings{vb::trim(s.value(QStringLiteral("SqlServerOdbcDriver"), QStringLiteral("FreeTDS"))),
+                              vb::trim(s.value(QStringLiteral("OracleOdbcDriver"), QStringLiteral("Oracle"))),
+                              vb::trim(s.value(QStringLiteral("FreeTdsVersion"), QStringLiteral("7.4")))};
+    }();
+    return settings;
 }
 
 bool startsWith(const QString& s, const char* prefix) {
@@ -222,22 +226,13 @@ QString ConnectionText::maskPasswords(const QString& text) {
 }
 
 QString ConnectionText::sqlServerDriver() {
-    return sqlServerDriverName();
-}
-void ConnectionText::setSqlServerDriver(const QString& name) {
-    sqlServerDriverName() = name;
+    return driverSettings().sqlServer;
 }
 QString ConnectionText::oracleDriver() {
-    return oracleDriverName();
-}
-void ConnectionText::setOracleDriver(const QString& name) {
-    oracleDriverName() = name;
+    return driverSettings().oracle;
 }
 QString ConnectionText::tdsVersion() {
-    return tdsVersionText();
-}
-void ConnectionText::setTdsVersion(const QString& version) {
-    tdsVersionText() = version;
+    return driverSettings().tdsVersion;
 }
 
 ConnectionTarget ConnectionText::translate(const QString& text, const QString& user, const QString& password) {
@@ -283,7 +278,8 @@ ConnectionTarget ConnectionText::translate(const QString& text, const QString& u
         splitServer(server, t);
         if (t.server.isEmpty() && t.error.isEmpty())
             t.error = QStringLiteral("No server name given in the connection text.");
-        QString s = pair("DRIVER", sqlServerDriver());
+        t.driver = sqlServerDriver();
+        QString s = pair("DRIVER", t.driver);
         if (!t.instance.isEmpty() && t.port == 0)
             s += pair("SERVER", t.server + u'\\' + t.instance);
         else
@@ -302,8 +298,8 @@ ConnectionTarget ConnectionText::translate(const QString& text, const QString& u
             t.kind = BackendKind::Oracle;
             t.server = server;
             t.database = server; // the Oracle data source
-            t.odbcText =
-                pair("DRIVER", oracleDriver()) + pair("DBQ", server) + pair("UID", t.user) + pair("PWD", t.password);
+            t.driver = oracleDriver();
+            t.odbcText = pair("DRIVER", t.driver) + pair("DBQ", server) + pair("UID", t.user) + pair("PWD", t.password);
         } else if (startsWith(provider, "Microsoft.Jet.OLEDB") || startsWith(provider, "Microsoft.ACE.OLEDB")) {
             t.kind = BackendKind::Sqlite;
             t.sqlitePath = paths::toUnixPath(server);
@@ -350,6 +346,7 @@ ConnectionTarget ConnectionText::translate(const QString& text, const QString& u
     } else {
         t.server = server;
     }
+    t.driver = driver;
     // Everything else goes to the driver as written; user, password and port in the form it reads.
     QString s;
     bool hasOption = false;

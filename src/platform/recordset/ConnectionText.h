@@ -1,27 +1,11 @@
 #pragma once
 
-#include "platform/recordset/BackendKind.h"
+#include "platform/recordset/ConnectionTarget.h"
 
 #include <QString>
 #include <cstdint>
 #include <utility>
 #include <vector>
-
-/// What a connection text asks for, translated for the backend that will open it.
-struct ConnectionTarget {
-    BackendKind kind = BackendKind::None;
-    QString odbcText;   ///< the ODBC connection text (with the password), for ODBC kinds
-    QString sqlitePath; ///< the database file, for BackendKind::Sqlite
-    QString server;     ///< host as written (for messages), without port or instance
-    int port = 0;       ///< 0 when none was given
-    QString instance;   ///< SQL Server instance name, when the server was written host\instance
-    QString database;   ///< database name (Oracle: data source; local file: its path)
-    QString user;
-    QString password;
-    int loginTimeout = -1;   ///< seconds from "Connect Timeout", -1 when the text gives none
-    QString error;           ///< not empty when the text cannot be used; says why (never holds a password)
-    int32_t errorNumber = 0; ///< the ADO number for `error` (malformed text, unknown provider, ...)
-};
 
 /// Reads the OLE DB connection texts the program builds ("PROVIDER=SQLOLEDB;Server=...;Database =...",
 /// "Provider=OraOLEDB.Oracle.1;Data Source=...", "PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =<file>",
@@ -51,12 +35,11 @@ public:
     /// as parse() reads it; from where a text cannot be read on, everything is masked.
     static QString maskPasswords(const QString& text);
 
-    /// ODBC driver names used for the OLE DB providers (settings; defaults "FreeTDS" and "Oracle").
+    /// The ODBC driver that stands for SQL Server's OLE DB providers: setting "SqlServerOdbcDriver" (default
+    /// "FreeTDS"). The settings are read once, at the first connection text.
     static QString sqlServerDriver();
-    static void setSqlServerDriver(const QString& name);
+    /// The ODBC driver that stands for Oracle's: setting "OracleOdbcDriver" (default "Oracle").
     static QString oracleDriver();
-    static void setOracleDriver(const QString& name);
-    /// FreeTDS protocol version sent with SQL Server connections (default "7.4").
+    /// The FreeTDS protocol version sent with SQL Server connections: setting "FreeTdsVersion" (default "7.4").
     static QString tdsVersion();
-    static void setTdsVersion(const QString& version);
 };

@@ -9,10 +9,7 @@ namespace {
 const QString Source = QStringLiteral("ADODB.Field");
 
 [[noreturn]] void noCurrentRecord() {
-    throw RuntimeError(adoerr::NoCurrentRecord,
-                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested "
-                                      "operation requires a current record."),
-                       Source);
+    throw RuntimeError(adoerr::NoCurrentRecord, adoerr::message(adoerr::NoCurrentRecord), Source);
 }
 } // namespace
 
@@ -24,8 +21,7 @@ QString Field::name() const {
 
 Variant Field::value() const {
     if (!m_data->open)
-        throw RuntimeError(adoerr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."),
-                           Source);
+        throw RuntimeError(adoerr::ObjectClosed, adoerr::message(adoerr::ObjectClosed), Source);
     if (!m_data->atRow())
         noCurrentRecord();
     const Variant& v = m_data->current().values[m_index];
@@ -45,13 +41,9 @@ Variant Field::originalValue() const {
 void Field::setValue(const Variant& v) {
     RecordsetData& d = *m_data;
     if (!d.open)
-        throw RuntimeError(adoerr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."),
-                           Source);
+        throw RuntimeError(adoerr::ObjectClosed, adoerr::message(adoerr::ObjectClosed), Source);
     if (d.lockType == ado::LockReadOnly)
-        throw RuntimeError(adoerr::NotUpdatable,
-                           QStringLiteral("Current Recordset does not support updating. This may be a limitation of "
-                                          "the provider, or of the selected locktype."),
-                           Source);
+        throw RuntimeError(adoerr::NotUpdatable, adoerr::message(adoerr::NotUpdatable), Source);
     if (!d.atRow())
         noCurrentRecord();
     RowState& row = d.current();

@@ -6,10 +6,7 @@
 
 namespace {
 [[noreturn]] void notFound() {
-    throw RuntimeError(adoerr::ItemNotFound,
-                       QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
-                                      "ordinal."),
-                       QStringLiteral("ADODB.Fields"));
+    throw RuntimeError(adoerr::ItemNotFound, adoerr::message(adoerr::ItemNotFound), QStringLiteral("ADODB.Fields"));
 }
 } // namespace
 

@@ -3,6 +3,8 @@
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/ConnectionCore.h"
 #include "platform/recordset/RecordsetData.h"
+#include "platform/recordset/RecordsetWriter.h"
+#include "platform/recordset/SqlNames.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
 
@@ -14,97 +16,41 @@ const QString Source = QStringLiteral("ADODB.Recordset");
 [[noreturn]] void fail(int32_t number, const QString& text) {
     throw RuntimeError(number, text, Source);
 }
+[[noreturn]] void fail(int32_t number) {
+    fail(number, adoerr::message(number));
+}
 
 [[noreturn]] void closedError() {
-    fail(adoerr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+    fail(adoerr::ObjectClosed);
 }
 
 [[noreturn]] void noCurrentRecord() {
-    fail(adoerr::NoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
-                                                 "Requested operation requires a current record."));
+    fail(adoerr::NoCurrentRecord);
 }
 
 [[noreturn]] void notUpdatable() {
-    fail(adoerr::NotUpdatable, QStringLiteral("Current Recordset does not support updating. This may be a limitation "
-                                              "of the provider, or of the selected locktype."));
+    fail(adoerr::NotUpdatable);
 }
 
-bool isBareName(const QString& s) {
-    static const QRegularExpression re(QStringLiteral(R"(^\s*[\[\]"`\w.$#@ ]+\s*$)"));
-    static const QRegularExpression blank(QStringLiteral(R"(\s)"));
-    QString t = s.trimmed();
-    if (t.isEmpty() || !re.match(t).hasMatch())
-        return false;
-    // "Mi Tabla" is a name only when bracketed; a blank otherwise means a statement.
-    return !blank.match(t.remove(QRegularExpression(QStringLiteral(R"(\[[^\]]*\])")))).hasMatch();
-}
-
-/// The first table named after FROM (or INTO/UPDATE) in a statement, without brackets or hints.
-QString tableOfStatement(const QString& sql) {
-    static const QRegularExpression re(
-        QStringLiteral(
-            R"(\bFROM\s+((?:\[[^\]]+\]|"[^"]+"|`[^`]+`|[\w$#@]+)(?:\s*\.\s*(?:\[[^\]]+\]|"[^"]+"|`[^`]+`|[\w$#@]+))*))"),
-        QRegularExpression::CaseInsensitiveOption);
-    auto m = re.match(sql);
-    if (!m.hasMatch())
-        return QString();
-    QString name = m.captured(1);
-    name.remove(QRegularExpression(QStringLiteral(R"(\s)")));
-    return name;
-}
-
-/// Splits "a.[b c]" into parts without their quotes.
-QStringList nameParts(const QString& name) {
-    QStringList parts;
-    QString cur;
-    QChar close;
-    for (QChar c : name) {
-        if (!close.isNull()) {
-            if (c == close)
-                close = QChar();
-            else
-                cur += c;
-        } else if (c == u'[') {
-            close = u']';
-        } else if (c == u'"' || c == u'`') {
-            close = c;
-        } else if (c == u'.') {
-            parts << cur;
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    parts << cur;
-    return parts;
-}
-
-bool comparable(int adoType) {
-    // Long text, binary and floating values make poor row locators.
-    switch (adoType) {
-    case ado::adLongVarChar:
-    case ado::adLongVarWChar:
-    case ado::adLongVarBinary:
-    case ado::adBinary:
-    case ado::adVarBinary:
-    case ado::adSingle:
-    case ado::adDouble:
-        return false;
-    default:
-        return true;
-    }
-}
 } // namespace
 
 int RecordsetData::indexOf(const QString& name) const {
+    // The name as the column is spelt is the common case, and comparing it costs less than any lookup.
     for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.size() == name.size() && columns[i].name == name)
+            return static_cast<int>(i);
+    if (const auto known = indexByName.constFind(name); known != indexByName.cend())
+        return *known;
+    int found = -1;
+    for (size_t i = 0; i < columns.size() && found < 0; ++i)
         if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
-    QString wanted = vb::trim(name);
-    for (size_t i = 0; i < columns.size(); ++i)
+            found = static_cast<int>(i);
+    const QString wanted = vb::trim(name);
+    for (size_t i = 0; i < columns.size() && found < 0; ++i)
         if (vb::equals(columns[i].name, wanted))
-            return static_cast<int>(i);
-    return -1;
+            found = static_cast<int>(i);
+    indexByName.insert(name, found);
+    return found;
 }
 
 RowState& RecordsetData::current() {
@@ -140,14 +86,13 @@ void Recordset::requireOpen() const {
 
 void Recordset::open(const QString& source, Connection& connection, int cursorType, int lockType, long options) {
     if (m_data->open)
-        fail(adoerr::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."));
+        fail(adoerr::ObjectOpen);
     std::shared_ptr<ConnectionCore> core = connection.core();
     if (!core->isOpen())
-        fail(adoerr::InvalidConnection, QStringLiteral("The connection cannot be used to perform this operation. It is "
-                                                       "either closed or invalid in this context."));
+        fail(adoerr::InvalidConnection);
     bool isTable = (options & ado::CmdTable) == ado::CmdTable && options != -1;
     if (options == -1 || options == ado::CmdUnknown)
-        isTable = isBareName(source);
+        isTable = sqlnames::isBareName(source);
     QString statement = isTable ? QStringLiteral("SELECT * FROM ") + source : source;
 
     Recordset result = connection.execute(statement, nullptr, ado::CmdText);
@@ -173,7 +118,7 @@ void Recordset::open(const QString& source, Connection& connection, int cursorTy
             else if (common.compare(c.baseTable, Qt::CaseInsensitive) != 0)
                 same = false;
         }
-        data->baseTable = (same && !common.isEmpty()) ? common : tableOfStatement(statement);
+        data->baseTable = (same && !common.isEmpty()) ? common : sqlnames::tableOfStatement(statement);
     }
     m_data = data;
 }
@@ -181,7 +126,7 @@ void Recordset::open(const QString& source, Connection& connection, int cursorTy
 void Recordset::close() {
     requireOpen();
     if (m_data->editMode != ado::EditNone)
-        fail(adoerr::IllegalOperation, QStringLiteral("Operation is not allowed in this context."));
+        fail(adoerr::IllegalOperation);
     // Handles taken from this recordset keep the old data; the recordset itself starts afresh.
     int location = m_data->cursorLocation;
     m_data->open = false;
@@ -308,8 +253,7 @@ long Recordset::absolutePosition() const {
 void Recordset::setAbsolutePosition(long position) {
     requireOpen();
     if (position < 1 || position > liveCount(*m_data))
-        fail(adoerr::InvalidArgument, QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or "
-                                                     "are in conflict with one another."));
+        fail(adoerr::InvalidArgument);
     if (m_data->editMode != ado::EditNone)
         update();
     auto& d = *m_data;
@@ -491,164 +435,8 @@ QString Recordset::baseTable() const {
 void Recordset::setBaseTable(const QString& table) {
     m_data->baseTable = table;
 }
-
 void Recordset::writePending(bool all) {
-    auto& d = *m_data;
-    std::shared_ptr<ConnectionCore> core = d.connection;
-    if (!core)
+    if (!m_data->connection)
         notUpdatable();
-    core->errors.clear();
-    core->requireOpen();
-    if (d.baseTable.isEmpty())
-        core->raise(adoerr::NotUpdatable, QStringLiteral("Insufficient base table information for updating or "
-                                                         "refreshing."));
-    Backend& db = *core->backend;
-    QStringList parts = nameParts(d.baseTable);
-    // Only SQL Server knows owners ("dbo.T"); elsewhere the table is the last part.
-    if (core->kind != BackendKind::SqlServer && parts.size() > 1)
-        parts = QStringList{parts.last()};
-    QStringList quoted;
-    for (const QString& p : parts)
-        quoted << db.quoteName(p);
-    const QString table = quoted.join(u'.');
-    auto columnName = [&](size_t c) {
-        const ColumnInfo& col = d.columns[c];
-        return db.quoteName(col.baseColumn.isEmpty() ? col.name : col.baseColumn);
-    };
-
-    std::vector<int> keyColumns;
-    bool keysKnown = false;
-    auto locator = [&](const RowState& row, QString& where, std::vector<Variant>& params) {
-        if (!keysKnown) {
-            keysKnown = true;
-            try {
-                for (const QString& k : db.primaryKey(parts.last())) {
-                    int i = d.indexOf(k);
-                    if (i < 0) {
-                        keyColumns.clear();
-                        break;
-                    }
-                    keyColumns.push_back(i);
-                }
-            } catch (const DbFailure&) {
-                keyColumns.clear();
-            }
-            if (keyColumns.empty())
-                for (size_t c = 0; c < d.columns.size(); ++c)
-                    if (comparable(d.columns[c].adoType) && !d.columns[c].autoIncrement)
-                        keyColumns.push_back(static_cast<int>(c));
-        }
-        QStringList terms;
-        for (int c : keyColumns) {
-            const Variant& v = row.original[c];
-            if (v.isMissing()) {
-                terms << columnName(c) + QStringLiteral(" IS NULL");
-            } else {
-                terms << columnName(c) + QStringLiteral(" = ?");
-                params.push_back(v);
-            }
-        }
-        where = terms.join(QStringLiteral(" AND "));
-    };
-
-    auto rowNotFound = [&]() {
-        core->raise(static_cast<int32_t>(0x80040E38u),
-                    QStringLiteral("Row cannot be located for updating. Some values may have been changed since it "
-                                   "was last read."));
-    };
-
-    size_t i = 0;
-    const size_t n = d.rows.size();
-    size_t only = all ? n : static_cast<size_t>(d.position);
-    while (i < n) {
-        RowState& row = d.rows[i];
-        if (row.written || (!all && i != only)) {
-            ++i;
-            continue;
-        }
-        try {
-            if (row.deleted) {
-                QString where;
-                std::vector<Variant> params;
-                locator(row, where, params);
-                long affected = db.executeMany(
-                    QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + where, {params});
-                if (affected == 0)
-                    rowNotFound();
-                row.written = true;
-                ++i;
-            } else if (row.isNew && row.original.empty()) {
-                // Consecutive new rows with the same assigned columns go as one statement with arrays.
-                std::vector<size_t> cols;
-                for (size_t c = 0; c < d.columns.size(); ++c)
-                    if (!row.values[c].isEmpty())
-                        cols.push_back(c);
-                size_t j = i;
-                std::vector<std::vector<Variant>> batch;
-                while (j < n && (all || j == only)) {
-                    RowState& r = d.rows[j];
-                    if (r.written || r.deleted || !(r.isNew && r.original.empty()))
-                        break;
-                    std::vector<size_t> rc;
-                    for (size_t c = 0; c < d.columns.size(); ++c)
-                        if (!r.values[c].isEmpty())
-                            rc.push_back(c);
-                    if (rc != cols)
-                        break;
-                    std::vector<Variant> params;
-                    for (size_t c : cols)
-                        params.push_back(r.values[c]);
-                    batch.push_back(std::move(params));
-                    ++j;
-                }
-                QStringList names, marks;
-                for (size_t c : cols) {
-                    names << columnName(c);
-                    marks << QStringLiteral("?");
-                }
-                QString sql = cols.empty() ? QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES")
-                                           : QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
-                                                 names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                                 marks.join(QStringLiteral(", ")) + QStringLiteral(")");
-                if (cols.empty())
-                    batch.assign(batch.size(), {});
-                db.executeMany(sql, batch);
-                for (size_t k = i; k < j; ++k) {
-                    RowState& r = d.rows[k];
-                    for (auto& v : r.values)
-                        if (v.isEmpty())
-                            v = Variant::null();
-                    r.original = r.values;
-                    r.modified = false;
-                    r.written = true;
-                }
-                i = j;
-            } else {
-                QStringList sets;
-                std::vector<Variant> params;
-                for (size_t c = 0; c < d.columns.size(); ++c) {
-                    if (!(row.values[c] == row.original[c])) {
-                        sets << columnName(c) + QStringLiteral(" = ?");
-                        params.push_back(row.values[c]);
-                    }
-                }
-                if (!sets.isEmpty()) {
-                    QString where;
-                    locator(row, where, params);
-                    long affected =
-                        db.executeMany(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                                           sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where,
-                                       {params});
-                    if (affected == 0)
-                        rowNotFound();
-                }
-                row.original = row.values;
-                row.modified = false;
-                row.written = true;
-                ++i;
-            }
-        } catch (const DbFailure& f) {
-            core->raise(f);
-        }
-    }
+    writePendingRows(*m_data, all);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/recordset/Backend.h"
 
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -35,7 +36,11 @@ struct RecordsetData {
     std::vector<Variant> editBackup; ///< values of the current row before the pending edit
 
     bool atRow() const { return position >= 0 && position < static_cast<long>(rows.size()) && !rows[position].deleted; }
+    /// Index of the column of that name (letter case and trailing blanks ignored), -1 when none. A name spelt
+    /// otherwise than its column is searched once and its answer kept: a reader that asks so for every row of a
+    /// large result does not search again.
     int indexOf(const QString& name) const;
+    mutable QHash<QString, int> indexByName;
     RowState& current();
     const RowState& current() const;
 };

@@ -2,13 +2,6 @@
 
 #include <thread>
 
-namespace {
-std::unique_ptr<Clock>& slot() {
-    static std::unique_ptr<Clock> current = std::make_unique<Clock>();
-    return current;
-}
-} // namespace
-
 QDateTime Clock::now() const {
     return QDateTime::currentDateTime();
 }
@@ -18,12 +11,7 @@ void Clock::sleepMs(int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-Clock& Clock::instance() {
-    return *slot();
-}
-
-std::unique_ptr<Clock> Clock::install(std::unique_ptr<Clock> clock) {
-    auto previous = std::move(slot());
-    slot() = clock ? std::move(clock) : std::make_unique<Clock>();
-    return previous;
+Seam<Clock>& Clock::seam() {
+    static Seam<Clock> seam([] { return std::make_unique<Clock>(); });
+    return seam;
 }

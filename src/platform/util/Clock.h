@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/util/Seam.h"
+
 #include <QDateTime>
-#include <memory>
 
 /// The time seam: routines that read the clock or wait go through it, so tests neither sleep nor
 /// depend on the hour.
@@ -12,8 +13,7 @@ public:
     /// Waits the given milliseconds (the real clock sleeps the thread).
     virtual void sleepMs(int ms);
 
-    /// The process-wide clock (the real one unless a test installed another).
-    static Clock& instance();
-    /// Installs a clock for the process; nullptr restores the real one. Returns the previous one.
-    static std::unique_ptr<Clock> install(std::unique_ptr<Clock> clock);
+    /// The process-wide clock (the real one unless another is installed).
+    static Clock& instance() { return seam().get(); }
+    static Seam<Clock>& seam();
 };

@@ -6,6 +6,12 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+// Products and parsed values need more than 64 bits before they are rounded back; GCC's 128-bit integer
+// holds them exactly (__extension__: it is not standard C++).
+__extension__ typedef __int128 Wide;
+} // namespace
+
 Currency Currency::fromDouble(double value) {
     const double scaled = std::nearbyint(value * Scale); // default rounding mode: half to even
     if (!std::isfinite(scaled) || scaled >= 9.2233720368547758e18 || scaled < -9.2233720368547758e18)
@@ -14,10 +20,10 @@ Currency Currency::fromDouble(double value) {
 }
 
 Currency Currency::product(Currency a, Currency b) {
-    const __int128 raw = static_cast<__int128>(a.m_scaled) * b.m_scaled;
-    __int128 q = raw / Scale;
-    const __int128 r = raw % Scale;
-    const __int128 twice = (r < 0 ? -r : r) * 2;
+    const Wide raw = static_cast<Wide>(a.m_scaled) * b.m_scaled;
+    Wide q = raw / Scale;
+    const Wide r = raw % Scale;
+    const Wide twice = (r < 0 ? -r : r) * 2;
     if (twice > Scale || (twice == Scale && (q & 1)))
         q += raw < 0 ? -1 : 1;
     if (q > std::numeric_limits<int64_t>::max() || q < std::numeric_limits<int64_t>::min())
@@ -33,14 +39,14 @@ bool Currency::parse(const QString& text, Currency& out) {
         negative = t[i] == u'-';
         ++i;
     }
-    __int128 whole = 0;
+    Wide whole = 0;
     int digits = 0;
     for (; i < t.size() && vb::isAsciiDigit(t[i]); ++i, ++digits) {
         whole = whole * 10 + (t[i].unicode() - u'0');
-        if (whole > static_cast<__int128>(std::numeric_limits<int64_t>::max()))
+        if (whole > static_cast<Wide>(std::numeric_limits<int64_t>::max()))
             return false;
     }
-    __int128 frac = 0;
+    Wide frac = 0;
     int fracDigits = 0;
     int roundDigit = -1;
     bool stickyNonZero = false;
@@ -62,7 +68,7 @@ bool Currency::parse(const QString& text, Currency& out) {
         return false;
     for (; fracDigits < 4; ++fracDigits)
         frac *= 10;
-    __int128 scaled = whole * Scale + frac;
+    Wide scaled = whole * Scale + frac;
     if (roundDigit > 5 || (roundDigit == 5 && (stickyNonZero || (scaled & 1))))
         ++scaled;
     if (negative)

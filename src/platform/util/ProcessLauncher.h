@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/util/Seam.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -15,7 +17,6 @@ public:
     virtual qint64 startDetached(const QString& program, const QStringList& arguments, const QString& folder);
 
     /// The process-wide launcher (the real one unless a test installed another).
-    static ProcessLauncher& instance();
-    /// Installs a launcher for the process; nullptr restores the real one. Returns the previous one.
-    static std::unique_ptr<ProcessLauncher> install(std::unique_ptr<ProcessLauncher> launcher);
+    static ProcessLauncher& instance() { return seam().get(); }
+    static Seam<ProcessLauncher>& seam();
 };

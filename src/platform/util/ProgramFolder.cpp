@@ -1,6 +1,6 @@
 #include "ProgramFolder.h"
 
-#include "Windows1252.h"
+#include "TextDecoding.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstdio>
@@ -135,17 +134,6 @@ QString programFile(const QString& name) {
     return findCaseBlind(programFolder(), name);
 }
 
-QString decodeText(const QByteArray& bytes) {
-    QByteArray b = bytes;
-    if (b.startsWith("\xEF\xBB\xBF"))
-        b.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(b);
-    if (!utf8.hasError())
-        return text;
-    return cp1252::decode(b);
-}
-
 bool readTextFile(const QString& path, QString* text) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -154,7 +142,7 @@ bool readTextFile(const QString& path, QString* text) {
     if (f.error() != QFileDevice::NoError)
         return false;
     if (text)
-        *text = decodeText(bytes);
+        *text = textcodec::decode(bytes);
     return true;
 }
 

@@ -28,10 +28,7 @@ QString findCaseBlind(const QString& folder, const QString& name);
 /// A file in the program folder, found without regard to letter case.
 QString programFile(const QString& name);
 
-/// Reads a text file: UTF-8, or Windows-1252 when the bytes are not valid UTF-8. A leading UTF-8
-/// BOM is dropped. Returns false when the file cannot be read.
+/// Reads a text file as textcodec::decode reads bytes. Returns false when the file cannot be read.
 bool readTextFile(const QString& path, QString* text);
-/// Decodes bytes as UTF-8, falling back to Windows-1252.
-QString decodeText(const QByteArray& bytes);
 
 } // namespace paths

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "ProgramFolder.h"
+#include "TextDecoding.h"
 #include "TextRules.h"
 
 #include <QCoreApplication>
@@ -98,7 +99,7 @@ FileText readSettingsFile(const QString& path) {
     }
     if (bytes.contains('\0'))
         return unusable(name + QStringLiteral("está dañado: no es texto."));
-    out.text = paths::decodeText(bytes);
+    out.text = textcodec::decode(bytes);
     const auto lines = QStringView(out.text).split(u'\n');
     if (!std::all_of(lines.begin(), lines.end(), settingsLine))
         return unusable(name + QStringLiteral("está dañado: tiene líneas que no son ajustes."));

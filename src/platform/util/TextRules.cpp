@@ -39,31 +39,31 @@ QString mid(const QString& s, int start1, int length) {
     return length < 0 ? s.mid(start1 - 1) : s.mid(start1 - 1, length);
 }
 
-static int find(const QString& hay, const QString& needle, int start1, Qt::CaseSensitivity cs) {
+static int find(const QString& any, const QString& needle, int start1, Qt::CaseSensitivity cs) {
     if (start1 < 1)
         start1 = 1;
-    if (start1 > hay.size() + 1)
+    if (start1 > any.size() + 1)
         return 0;
     if (needle.isEmpty())
         return start1;
-    const qsizetype at = hay.indexOf(needle, start1 - 1, cs);
+    const qsizetype at = any.indexOf(needle, start1 - 1, cs);
     return at < 0 ? 0 : static_cast<int>(at) + 1;
 }
 
-int inStr(const QString& hay, const QString& needle, int start1) {
-    return find(hay, needle, start1, Qt::CaseInsensitive);
+int inStr(const QString& any, const QString& needle, int start1) {
+    return find(any, needle, start1, Qt::CaseInsensitive);
 }
-int inStrCs(const QString& hay, const QString& needle, int start1) {
-    return find(hay, needle, start1, Qt::CaseSensitive);
+int inStrCs(const QString& any, const QString& needle, int start1) {
+    return find(any, needle, start1, Qt::CaseSensitive);
 }
-int inStrRev(const QString& hay, const QString& needle) {
+int inStrRev(const QString& any, const QString& needle) {
     if (needle.isEmpty())
-        return hay.size();
-    const qsizetype at = hay.lastIndexOf(needle, -1, Qt::CaseInsensitive);
+        return any.size();
+    const qsizetype at = any.lastIndexOf(needle, -1, Qt::CaseInsensitive);
     return at < 0 ? 0 : static_cast<int>(at) + 1;
 }
-bool contains(const QString& hay, const QString& needle) {
-    return hay.contains(needle, Qt::CaseInsensitive);
+bool contains(const QString& any, const QString& needle) {
+    return any.contains(needle, Qt::CaseInsensitive);
 }
 bool equals(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;

@@ -25,12 +25,12 @@ QString mid(const QString& s, int start1, int length = -1);
 
 /// 1-based position of needle in hay from start1, ignoring case; 0 when absent.
 /// An empty needle is found at start1 (when start1 is within hay + 1).
-int inStr(const QString& hay, const QString& needle, int start1 = 1);
+int inStr(const QString& any, const QString& needle, int start1 = 1);
 /// Exact-case variant of inStr.
-int inStrCs(const QString& hay, const QString& needle, int start1 = 1);
+int inStrCs(const QString& any, const QString& needle, int start1 = 1);
 /// Last 1-based position of needle in hay, ignoring case; 0 when absent.
-int inStrRev(const QString& hay, const QString& needle);
-bool contains(const QString& hay, const QString& needle);
+int inStrRev(const QString& any, const QString& needle);
+bool contains(const QString& any, const QString& needle);
 bool equals(const QString& a, const QString& b); ///< case-blind equality
 /// Every occurrence of what replaced by with, ignoring case, scanning left to right without
 /// re-reading replaced text. An empty what leaves the text unchanged.

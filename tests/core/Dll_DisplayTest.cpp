@@ -1,0 +1,174 @@
+// The busy banner as long work drives it, and the one guard that keeps a second start and a close out
+// of work that lets events run.
+#include "core/Dll_Display.h"
+#include "TestSupport.h"
+#include "core/ui/Lbf_CtrlDisplay.h"
+#include "platform/util/WorkGuard.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+class BusyBannerTest : public PromptTest {
+protected:
+    void SetUp() override {
+        PromptTest::SetUp();
+        BusyBannerWindow::seam().setFactory([this] {
+            auto w = std::make_unique<Lbf_CtrlDisplayWindow>();
+            m_window = w.get();
+            ++m_loads;
+            return w;
+        });
+    }
+    void TearDown() override {
+        gDisplay().CartelCerrar();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PromptTest::TearDown();
+    }
+    Lbf_CtrlDisplay* banner() const { return m_window ? m_window->form() : nullptr; }
+    QString line(int i) const { return banner()->findChild<QLabel*>(QStringLiteral("LblCtrol_%1").arg(i))->text(); }
+    QPushButton* cancelButton() const {
+        return banner()->findChild<QPushButton*>(QStringLiteral("CmdDisplayCancelar"));
+    }
+    bool showWindow(const std::optional<Variant>& l1 = std::nullopt, const std::optional<Variant>& l2 = std::nullopt,
+                    const std::optional<Variant>& l3 = std::nullopt) {
+        bool cancelled = true;
+        gDisplay().CartelMostrar(cancelled, l1, l2, l3);
+        return cancelled;
+    }
+
+    Lbf_CtrlDisplayWindow* m_window = nullptr;
+    int m_loads = 0;
+};
+
+TEST_F(BusyBannerTest, ShowsWithoutBlockingAndAnimates) {
+    for (bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "unattended" : "interactive");
+        runmode::set(unattended ? RunMode::Unattended : RunMode::Interactive);
+        gDisplay().CartelInicio(QStringLiteral("Conectando Base de Datos"), true);
+        ASSERT_NE(banner(), nullptr);
+        EXPECT_TRUE(banner()->isVisible());
+        EXPECT_FALSE(banner()->isModal());
+        EXPECT_TRUE(banner()->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(banner()->windowTitle(), QStringLiteral("Conectando Base de Datos"));
+        EXPECT_EQ(banner()->size(), QSize(523, 186));
+        EXPECT_NEAR(banner()->windowOpacity(), 200.0 / 255.0, 0.01);
+        EXPECT_EQ(cancelButton()->text(), QStringLiteral("&Cancelar"));
+        EXPECT_FALSE(cancelButton()->isHidden());
+        EXPECT_FALSE(showWindow(QStringLiteral("Iniciando Aplicacion"), QStringLiteral("EM_Tavelin"),
+                                QStringLiteral("Espere por favor")));
+
+        // The animation moves on while events run.
+        auto* image = banner()->findChild<QLabel*>(QStringLiteral("Image1"));
+        const qint64 first = image->pixmap().cacheKey();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return image->pixmap().cacheKey() != first; }, 3000));
+        if (!unattended)
+            saveScreenshot(banner(), QStringLiteral("Lbf_CtrlDisplay"));
+        gDisplay().CartelCerrar();
+    }
+}
+
+TEST_F(BusyBannerTest, LinesKeepTheirTextUnlessGiven) {
+    gDisplay().CartelInicio(QStringLiteral("Preparando informacion"), true);
+    showWindow(QStringLiteral("A-001"), QStringLiteral("Espere por favor"), QStringLiteral("paso 1"));
+    showWindow();
+    EXPECT_EQ(line(0), QStringLiteral("A-001"));
+    EXPECT_EQ(line(2), QStringLiteral("paso 1"));
+    showWindow(Variant::null(), std::nullopt, 7);
+    EXPECT_EQ(line(0), QString());
+    EXPECT_EQ(line(1), QStringLiteral("Espere por favor"));
+    EXPECT_EQ(line(2), QStringLiteral("7"));
+}
+
+TEST_F(BusyBannerTest, CancelIsReportedUntilTheBannerCloses) {
+    gDisplay().CartelInicio(QStringLiteral("Subiendo"), true);
+    EXPECT_FALSE(showWindow(QStringLiteral("uno")));
+    QTest::mouseClick(cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(showWindow(QStringLiteral("dos")));
+    EXPECT_TRUE(showWindow());
+    EXPECT_EQ(cancelButton()->text(), QStringLiteral("Abortado"));
+    // Opening the banner again while it is open keeps the request.
+    gDisplay().CartelInicio(QStringLiteral("Subiendo"), true);
+    EXPECT_TRUE(showWindow());
+
+    gDisplay().CartelCerrar();
+    gDisplay().CartelCerrar(); // twice is harmless
+    gDisplay().CartelInicio(QStringLiteral("Otra vez"), true);
+    EXPECT_FALSE(showWindow());
+    EXPECT_EQ(cancelButton()->text(), QStringLiteral("&Cancelar"));
+}
+
+TEST_F(BusyBannerTest, HiddenButtonNeverCancels) {
+    gDisplay().CartelInicio(QStringLiteral("Conectando Base de Datos"), false);
+    EXPECT_TRUE(cancelButton()->isHidden());
+    cancelButton()->click();
+    QTest::mouseClick(cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(showWindow());
+}
+
+TEST_F(BusyBannerTest, CloseAloneLoadsNothingAndShowWithoutStartLoadsHidden) {
+    gDisplay().CartelCerrar();
+    EXPECT_EQ(m_loads, 0);
+    EXPECT_FALSE(showWindow(QStringLiteral("sin cartel")));
+    ASSERT_EQ(m_loads, 1);
+    EXPECT_FALSE(banner()->isVisible());
+    EXPECT_EQ(line(0), QStringLiteral("sin cartel"));
+}
+
+namespace {
+/// A window whose button runs work that shows its progress on the banner.
+class WorkForm : public QWidget {
+public:
+    WorkForm() {
+        setObjectName(QStringLiteral("frmTrabajo"));
+        cmdProcesar = new QPushButton(QStringLiteral("Procesar"), this);
+        cmdProcesar->setObjectName(QStringLiteral("cmdProcesar"));
+        connect(cmdProcesar, &QPushButton::clicked, this, &WorkForm::cmdProcesar_Click);
+    }
+    QPushButton* cmdProcesar;
+    int started = 0;
+    int refused = 0;
+    bool visibleThroughout = true;
+    std::function<void()> onFirstPass;
+
+private:
+    void cmdProcesar_Click() {
+        WorkGuard work;
+        if (!work) {
+            ++refused;
+            return;
+        }
+        ++started;
+        gDisplay().CartelInicio(QStringLiteral("Procesando"), true);
+        for (int i = 0; i < 5; ++i) {
+            bool cancelled = false;
+            gDisplay().CartelMostrar(cancelled, i);
+            visibleThroughout = visibleThroughout && isVisible();
+        }
+        gDisplay().CartelCerrar();
+    }
+};
+} // namespace
+
+TEST_F(BusyBannerTest, SecondClickAndCloseWaitForTheRunningWork) {
+    WorkForm form;
+    form.show();
+    // Queued now, these run inside the work's first CartelMostrar.
+    QMetaObject::invokeMethod(form.cmdProcesar, "click", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&form, "close", Qt::QueuedConnection);
+    form.cmdProcesar->click();
+
+    EXPECT_EQ(form.started, 1);
+    EXPECT_EQ(form.refused, 1);
+    EXPECT_TRUE(form.visibleThroughout);
+    EXPECT_TRUE(form.isVisible()); // closes once events run after the work
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.isVisible());
+
+    // With no work running the window closes at once and a click starts work.
+    form.show();
+    form.cmdProcesar->click();
+    EXPECT_EQ(form.started, 2);
+    EXPECT_TRUE(form.close());
+}

@@ -1,0 +1,209 @@
+// The corner notification's placement beside the task bar, its closing animation, and the two transfer
+// windows it and the progress window show.
+#include "core/ModNotificacion.h"
+#include "TestSupport.h"
+#include "core/ui/DefaultForm.h"
+#include "core/ui/FrmMsg.h"
+#include "core/ui/FrmNotificacionRecepcioon.h"
+#include "core/ui/WidgetNotificationTarget.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+/// A window that only keeps its numbers.
+class FakeWindow : public NotificationTarget {
+public:
+    bool loaded() const override { return m_loaded; }
+    int left() const override { return m_left; }
+    int top() const override { return m_top; }
+    int width() const override { return m_width; }
+    int height() const override { return m_height; }
+    void setWidth(int w) override { m_width = w; }
+    void setHeight(int h) override {
+        m_height = h;
+        ++heightChanges;
+    }
+    void move(int l, int t) override {
+        m_left = l;
+        m_top = t;
+    }
+    void setOpacity(int alpha) override { opacity = alpha; }
+    void showTopmostWithoutActivating() override { ++shown; }
+    void unload() override {
+        m_loaded = false;
+        ++unloads;
+    }
+    QRect screenGeometry() const override { return screen; }
+    QRect availableGeometry() const override { return available; }
+
+    QRect screen{0, 0, 1920, 1080};
+    QRect available{0, 0, 1920, 1040};
+    int heightChanges = 0, shown = 0, unloads = 0, opacity = -1;
+    int m_left = 0, m_top = 0, m_width = 6000, m_height = 2000;
+    bool m_loaded = true;
+};
+
+} // namespace
+
+TEST(Notification, GoesIntoTheCornerBesideTheTaskBar) {
+    const struct {
+        const char* what;
+        QRect screen;
+        QRect available;
+        TaskBarEdge edge;
+        int thickness;
+        QPoint at;
+        QPoint windowAt; ///< where a 6000 × 2000 window goes (it takes the given size only beside a bar)
+    } cases[] = {
+        {"bottom bar, 40 px",
+         {0, 0, 1920, 1080},
+         {0, 0, 1920, 1040},
+         TaskBarEdge::Bottom,
+         600,
+         {22425, 13410},
+         {22425, 13410}},
+        {"right bar, 60 px",
+         {0, 0, 1920, 1080},
+         {0, 0, 1860, 1080},
+         TaskBarEdge::Right,
+         900,
+         {21525, 14010},
+         {21525, 14010}},
+        {"left bar, 60 px",
+         {0, 0, 1920, 1080},
+         {60, 0, 1860, 1080},
+         TaskBarEdge::Left,
+         900,
+         {900, 14010},
+         {900, 14010}},
+        {"top bar, 30 px", {0, 0, 1920, 1080}, {0, 30, 1920, 1050}, TaskBarEdge::Top, 450, {22425, 450}, {22425, 450}},
+        {"no bar", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, TaskBarEdge::Bottom, 0, {22425, 14010}, {22800, 14200}},
+        {"second screen, bottom bar",
+         {1920, 0, 1920, 1080},
+         {1920, 0, 1920, 1040},
+         TaskBarEdge::Bottom,
+         600,
+         {22425, 13410},
+         {22425, 13410}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TaskBar bar = taskBarOf(taskBarRect(c.screen, c.available));
+        EXPECT_EQ(bar.edge, c.edge);
+        EXPECT_EQ(bar.thickness, c.thickness);
+        EXPECT_EQ(notificationPosition(bar, c.screen.width() * 15, c.screen.height() * 15, 6375, 2190, {}), c.at);
+
+        FakeWindow w;
+        w.screen = c.screen;
+        w.available = c.available;
+        MostrarNotificacion(w, 0, 220, 5, 6375, 2190);
+        EXPECT_EQ(QPoint(w.left(), w.top()), c.windowAt);
+        EXPECT_EQ(w.opacity, 220);
+        EXPECT_EQ(w.shown, 1);
+        EXPECT_EQ(w.heightChanges, bar.found ? 1 : 0); // already above 1515: no growing
+        // Without a task bar the window keeps its own size.
+        EXPECT_EQ(QSize(w.width(), w.height()), bar.found ? QSize(6375, 2190) : QSize(6000, 2000));
+    }
+    // A rectangle the rules do not place leaves the window where it is.
+    EXPECT_EQ(taskBarOf(TaskBarRect{0, 0, 600, 1080}).edge, TaskBarEdge::Undetermined);
+    EXPECT_EQ(notificationPosition(taskBarOf(TaskBarRect{0, 0, 600, 1080}), 28800, 16200, 10, 10, {7, 8}),
+              QPoint(7, 8));
+}
+
+TEST(Notification, ClosingShrinksTowardsTheBarThenUnloads) {
+    FakeWindow bottom;
+    bottom.m_top = 13410;
+    MostrarNotificacion(bottom, 1, 220, 5, 6375, 2190);
+    EXPECT_EQ(bottom.heightChanges - 1, 335); // after the one sizing: 2190 down to 515
+    EXPECT_EQ(bottom.height(), 515);
+    EXPECT_EQ(bottom.top(), 13410 + 335 * 5); // the edge beside the bar stays put
+    EXPECT_EQ(bottom.unloads, 1);
+    EXPECT_EQ(bottom.shown, 0);
+
+    FakeWindow top;
+    top.available = QRect(0, 30, 1920, 1050);
+    top.m_top = 450;
+    MostrarNotificacion(top, 1, 220, 5, 6375, 2190);
+    EXPECT_EQ(top.top(), 450);
+    EXPECT_EQ(top.unloads, 1);
+
+    FakeWindow small; // no task bar: the size stays, and it is already below 520
+    small.available = small.screen;
+    small.m_height = 500;
+    MostrarNotificacion(small, 1, 220, 5, 6375, 2190);
+    EXPECT_EQ(small.heightChanges, 0);
+    EXPECT_EQ(small.unloads, 1);
+
+    FakeWindow stuck; // a window that cannot shrink does not keep the loop going
+    stuck.m_height = 3000;
+    MostrarNotificacion(stuck, 1, 220, 0, 6375, 2190);
+    EXPECT_EQ(stuck.heightChanges, 1 + 1001);
+    EXPECT_EQ(stuck.unloads, 1);
+}
+
+class NotificationWindows : public PromptTest {
+protected:
+    void TearDown() override {
+        DefaultForm<FrmNotificacionRecepcioon>::unload();
+        DefaultForm<FrmMsg>::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PromptTest::TearDown();
+    }
+};
+
+TEST_F(NotificationWindows, NotificationShowsInTheCornerAndClosesOnce) {
+    FrmNotificacionRecepcioonWindow notification;
+    notification.setCaption(QStringLiteral("Subiendo imagenes"));
+    notification.setTitle(QStringLiteral("Enviando imagenes al servidor"));
+    notification.setInfo(QStringLiteral("articulo 12 de 40"));
+    notification.setProgress(QStringLiteral("A-001.jpg 45%"));
+    notification.setValue(45);
+    notification.showNotification(0, 220, 5, 6375, 2190);
+
+    FrmNotificacionRecepcioon& form = DefaultForm<FrmNotificacionRecepcioon>::get();
+    ASSERT_TRUE(form.isVisible());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Subiendo imagenes"));
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("LblInfo"))->text(), QStringLiteral("articulo 12 de 40"));
+    EXPECT_EQ(form.findChild<QProgressBar*>(QStringLiteral("pb"))->value(), 45);
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_NEAR(form.windowOpacity(), 220.0 / 255.0, 0.01);
+    const QRect screen = form.screen()->geometry();
+    if (form.screen()->availableGeometry() == screen) { // no panel: bottom right, own size
+        EXPECT_EQ(form.frameGeometry().bottomRight(), screen.bottomRight());
+        EXPECT_EQ(form.size(), QSize(419, 122));
+    }
+    saveScreenshot(&form, QStringLiteral("FrmNotificacionRecepcioon"));
+
+    // A second close that runs inside the first one's animation: one of them unloads, the other stops.
+    QTimer::singleShot(0, &form, [&] { notification.showNotification(1, 220, 5, 6375, 2190); });
+    notification.showNotification(1, 220, 5, 6375, 2190);
+    EXPECT_FALSE(DefaultForm<FrmNotificacionRecepcioon>::loaded());
+    // The next use loads a fresh window.
+    notification.setTitle(QStringLiteral("otra"));
+    EXPECT_TRUE(DefaultForm<FrmNotificacionRecepcioon>::loaded());
+    EXPECT_EQ(DefaultForm<FrmNotificacionRecepcioon>::get().LblInfo->text(), QStringLiteral("..."));
+}
+
+TEST_F(NotificationWindows, ProgressWindowLoadsWithoutShowingUntilAsked) {
+    FrmMsgWindow progress;
+    progress.setFile(QStringLiteral("550 No such file"));
+    progress.refreshWindow();
+    FrmMsg& form = DefaultForm<FrmMsg>::get();
+    EXPECT_FALSE(form.isVisible());
+    progress.setLine1(QStringLiteral("Subiendo 3 de 10"));
+    progress.setFile(QStringLiteral("A-003.jpg"));
+    progress.setTotal(30);
+    progress.showWindow();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.isModal());
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("lbllinea1"))->text(), QStringLiteral("Subiendo 3 de 10"));
+    EXPECT_EQ(form.findChild<QProgressBar*>(QStringLiteral("pbTotal"))->value(), 30);
+    saveScreenshot(&form, QStringLiteral("FrmMsg"));
+    progress.hideWindow();
+    EXPECT_FALSE(form.isVisible());
+}
