@@ -1,10 +1,15 @@
+#include "core/StartupMode.h"
+#include "core/WebModule.h"
 #include "core/ui/CoreWindows.h"
 #include "core/ui/frmAcceso.h"
-#include "db/ui/frmReconectar.h"
+#include "db/ui/DbWindows.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/ui/InstallLookupDialogs.h"
-#include "platform/prompt/Prompter.h"
 #include "platform/prompt_ui/QtPrompter.h"
+#include "platform/util/ErrorLog.h"
+#include "platform/util/RunMode.h"
+#include "transfer/ModOrvoCore.h"
+#include "transfer/ui/frmMainFTP.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -16,25 +21,26 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    const QString commandLine = args.join(u' ');
-    const bool unattended = commandLine.contains(QStringLiteral("|AUTOMATICO"), Qt::CaseInsensitive);
-    // A scheduled run has no screen: it never waits for one.
-    if (unattended && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const StartupMode mode = chooseStartupMode(args.join(u' '), DisplayEnvironment::current());
+    if (!mode.refusal.isEmpty()) {
+        errorlog::append(errorlog::tempLogPath(), mode.refusal);
+        std::fputs(("EM_Tavelin: " + mode.refusal + u'\n').toUtf8().constData(), stderr);
+        return 2;
+    }
+    if (!mode.qtPlatform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", mode.qtPlatform);
 
     QApplication app(argc, argv);
-    runmode::setUnattended(unattended);
-    if (unattended)
-        Prompter::install(std::make_unique<UnattendedPrompter>());
-    else
-        Prompter::install(std::make_unique<QtPrompter>());
-    installReconnectWindow();
+    runmode::set(mode.runMode);
+    installPromptFace(mode.runMode);
+    installDbWindows();
     installCoreWindows();
     installLookupService();
     installLookupDialogs();
+    installFtpWindow();
+    WebModuleOpener::install(ModOrvoCore::makeOpener());
     // Only a person can answer the connection dialog.
-    if (!unattended)
+    if (mode.runMode == RunMode::Interactive)
         installAccessDialog();
 
     // The publication window is not built yet.
