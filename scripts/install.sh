@@ -15,6 +15,7 @@ PACKAGES=(
   python3 openssl  # the tests' HTTP fake and its test CA
   clang-format     # the format check of scripts/check-structure.py
   python3-pyftpdlib curl  # the private FTP server; the FTP benchmark's reference client
+  cron util-linux  # the scheduled publication: crontab, and flock for one run at a time
 )
 
 SUDO=""

@@ -1,0 +1,87 @@
+#include "platform/scheduler/CrontabScheduler.h"
+
+#include "platform/scheduler/CommandRun.h"
+
+#include <QStringList>
+#include <utility>
+
+namespace {
+const QString TagPrefix = QStringLiteral("# EM_Tavelin tarea programada: ");
+
+QString crontabSaid(const CommandRun& run, const QString& what) {
+    if (run.end == CommandRun::End::NotStarted)
+        return QStringLiteral("No se pudo ejecutar crontab (") + run.standardError + QStringLiteral(").");
+    if (run.end == CommandRun::End::TimedOut)
+        return QStringLiteral("crontab no termino a tiempo.");
+    if (!run.standardError.isEmpty())
+        return run.standardError;
+    return what + QStringLiteral(" (codigo ") + QString::number(run.exitCode) + QStringLiteral(").");
+}
+} // namespace
+
+CrontabScheduler::CrontabScheduler(QString crontabProgram) : m_crontab(std::move(crontabProgram)) {}
+
+bool CrontabScheduler::fitsOneLine(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    }
+    return true;
+}
+
+QString CrontabScheduler::tagLine(const QString& name) {
+    return TagPrefix + name;
+}
+
+QString CrontabScheduler::withEntry(const QString& table, const QString& name, const QString& line) {
+    const QString tag = tagLine(name);
+    QStringList kept;
+    const QStringList lines = table.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i] == tag) {
+            // The entry is the line below its tag, unless someone removed it by hand.
+            const bool entryFollows =
+                i + 1 < lines.size() && !lines[i + 1].trimmed().isEmpty() && !lines[i + 1].trimmed().startsWith(u'#');
+            if (entryFollows)
+                ++i;
+            continue;
+        }
+        kept << lines[i];
+    }
+    while (!kept.isEmpty() && kept.last().isEmpty())
+        kept.removeLast();
+    kept << tag << line;
+    return kept.join(u'\n') + u'\n';
+}
+
+std::optional<QString> CrontabScheduler::readTable(QString* error) const {
+    const CommandRun run = runCommand(m_crontab, {QStringLiteral("-l")});
+    if (run.ok())
+        return QString::fromLocal8Bit(run.standardOutput);
+    // crontab says so, and fails, for a user who never had a table.
+    if (run.end == CommandRun::End::Exited && run.standardError.startsWith(u"no crontab for"))
+        return QString();
+    if (error)
+        *error = crontabSaid(run, QStringLiteral("No se pudo leer la tabla de crontab"));
+    return std::nullopt;
+}
+
+CrontabScheduler::Result CrontabScheduler::replaceEntry(const QString& name, const QString& line) const {
+    if (!fitsOneLine(name))
+        return {Outcome::NameRefused,
+                QStringLiteral("El nombre de la tarea no puede estar vacio ni tener saltos de linea o caracteres de "
+                               "control.")};
+    if (!fitsOneLine(line))
+        return {Outcome::LineRefused,
+                QStringLiteral("La linea de la tarea no puede tener saltos de linea ni caracteres de control.")};
+    QString error;
+    const std::optional<QString> table = readTable(&error);
+    if (!table)
+        return {Outcome::ReadFailed, error};
+    const CommandRun run = runCommand(m_crontab, {QStringLiteral("-")}, withEntry(*table, name, line).toLocal8Bit());
+    if (!run.ok())
+        return {Outcome::WriteFailed, crontabSaid(run, QStringLiteral("crontab no acepto la tabla nueva"))};
+    return {};
+}

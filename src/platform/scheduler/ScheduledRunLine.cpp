@@ -1,0 +1,30 @@
+#include "platform/scheduler/ScheduledRunLine.h"
+
+#include <QByteArray>
+
+QString shellQuoted(const QString& text) {
+    QString quoted = text;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
+QString cronEscaped(const QString& command) {
+    QString escaped = command;
+    escaped.replace(u'%', QStringLiteral("\\%"));
+    return escaped;
+}
+
+QString scheduledRunLine(const ScheduledRun& run) {
+    QString command = QStringLiteral("QT_QPA_PLATFORM=offscreen ");
+    if (!run.programHome.isEmpty())
+        command += QStringLiteral("EM_TAVELIN_HOME=") + shellQuoted(run.programHome) + u' ';
+    command += QStringLiteral("flock -n -E ") + QString::number(LockHeldStatus) + u' ' + shellQuoted(run.lockFile) +
+               QStringLiteral(" timeout 72h nice -n 10 ") + shellQuoted(run.executable) + u' ' + ScheduledTaskOption +
+               u' ' + shellQuoted(run.taskFile);
+    return QStringLiteral("@reboot ") + cronEscaped(command);
+}
+
+QString taskFileStem(const QString& taskName) {
+    const QByteArray encoded = taskName.toUtf8().toPercentEncoding(QByteArray(), QByteArray(".~"));
+    return QString::fromLatin1(encoded);
+}

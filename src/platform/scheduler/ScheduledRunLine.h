@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+/// The program's option that starts a scheduled run from a task file (the file holds the run's command line).
+inline const QString ScheduledTaskOption = QStringLiteral("--scheduled-task");
+
+/// What a scheduled publication runs.
+struct ScheduledRun {
+    QString executable;  ///< the program, by absolute path
+    QString taskFile;    ///< the task file the program reads its command line from
+    QString lockFile;    ///< held while the run lasts; a second start while it is held ends at once
+    QString programHome; ///< the value of EM_TAVELIN_HOME to run with; empty: not set
+};
+
+/// The exit status of a start that found the lock held by a run still going.
+constexpr int LockHeldStatus = 75;
+
+/// A text as one word of a POSIX shell: between single quotes, each single quote written '\''.
+QString shellQuoted(const QString& text);
+/// A shell command as a crontab line carries it: cron reads "%" as a line break, so each becomes "\%".
+QString cronEscaped(const QString& command);
+
+/// The cron line of a scheduled publication: at every start of the machine (@reboot), on the offscreen
+/// platform, at most one at a time (flock; a second ends with LockHeldStatus), for at most 72 hours,
+/// at a lower priority. Every value is quoted; the line holds no secret (those stay in the task file).
+QString scheduledRunLine(const ScheduledRun& run);
+
+/// The name part of a task's files: the task name with every character that is not a letter, digit, "-"
+/// or "_" written as "%XX" bytes of its UTF-8 form, so each name has files of its own.
+QString taskFileStem(const QString& taskName);

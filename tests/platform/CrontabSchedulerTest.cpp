@@ -1,0 +1,178 @@
+#include "platform/scheduler/CrontabScheduler.h"
+#include "platform/scheduler/CommandRun.h"
+#include "platform/scheduler/ScheduledRunLine.h"
+
+#include "CronLine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+}
+
+// A crontab that keeps the table in a file beside itself and logs every call.
+constexpr const char* FakeCrontab = R"(#!/bin/sh
+here=$(dirname "$0")
+echo "$*" >> "$here/calls"
+case "$1" in
+  -l) [ -f "$here/table" ] || { echo "no crontab for tester" >&2; exit 1; }; cat "$here/table" ;;
+  -) cat > "$here/table.new" && mv "$here/table.new" "$here/table" ;;
+  *) echo "usage: crontab [-l | -]" >&2; exit 2 ;;
+esac
+)";
+
+class CrontabSchedulerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(writeScript(crontab(), FakeCrontab));
+    }
+    QString crontab() const { return m_dir.filePath(QStringLiteral("crontab")); }
+    QString table() const { return readAll(m_dir.filePath(QStringLiteral("table"))); }
+    void setTable(const QString& text) const {
+        QFile file(m_dir.filePath(QStringLiteral("table")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+    bool crontabWasRun() const { return QFile::exists(m_dir.filePath(QStringLiteral("calls"))); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(CrontabSchedulerTest, EachNameKeepsOneEntryBesideTheUsersOwnLines) {
+    setTable(QStringLiteral("MAILTO=ana@example.com\n# mine\n0 3 * * * /usr/bin/backup --all\n\n"));
+    const CrontabScheduler scheduler(crontab());
+    EXPECT_TRUE(scheduler.replaceEntry(QStringLiteral("CATALOGO"), QStringLiteral("@reboot one")).ok());
+    EXPECT_TRUE(scheduler.replaceEntry(QStringLiteral("Otra tarea"), QStringLiteral("@reboot two")).ok());
+    EXPECT_TRUE(scheduler.replaceEntry(QStringLiteral("CATALOGO"), QStringLiteral("@reboot three")).ok());
+    EXPECT_EQ(table(), QStringLiteral("MAILTO=ana@example.com\n# mine\n0 3 * * * /usr/bin/backup --all\n"
+                                      "# EM_Tavelin tarea programada: Otra tarea\n@reboot two\n"
+                                      "# EM_Tavelin tarea programada: CATALOGO\n@reboot three\n"));
+}
+
+TEST_F(CrontabSchedulerTest, AUserWithoutATableGetsOne) {
+    const CrontabScheduler::Result result =
+        CrontabScheduler(crontab()).replaceEntry(QStringLiteral("CATALOGO"), QStringLiteral("@reboot run"));
+    EXPECT_TRUE(result.ok()) << result.message.toStdString();
+    EXPECT_EQ(table(), QStringLiteral("# EM_Tavelin tarea programada: CATALOGO\n@reboot run\n"));
+}
+
+TEST_F(CrontabSchedulerTest, AFailingCrontabIsReportedWithItsOwnWordsAndTheTableStays) {
+    struct Case {
+        const char* name;
+        const char* script; // empty: no crontab program at all
+        CrontabScheduler::Outcome outcome;
+        const char* message;
+    } cases[] = {
+        {"reading refused", "#!/bin/sh\necho \"crontab: your UID isn't in the passwd file.\" >&2; exit 1\n",
+         CrontabScheduler::Outcome::ReadFailed, "crontab: your UID isn't in the passwd file."},
+        {"writing refused",
+         "#!/bin/sh\n[ \"$1\" = -l ] && exit 0\ncat >/dev/null; echo \"errors in crontab file, can't install.\" >&2; "
+         "exit 1\n",
+         CrontabScheduler::Outcome::WriteFailed, "errors in crontab file, can't install."},
+        {"silent failure", "#!/bin/sh\n[ \"$1\" = -l ] && exit 0\nexit 4\n", CrontabScheduler::Outcome::WriteFailed,
+         "(codigo 4)"},
+        {"no program", "", CrontabScheduler::Outcome::ReadFailed, "No se pudo ejecutar crontab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString program = m_dir.filePath(QStringLiteral("failing-") + QString::fromLatin1(c.name));
+        if (*c.script) {
+            ASSERT_TRUE(writeScript(program, c.script));
+        }
+        const CrontabScheduler::Result result =
+            CrontabScheduler(program).replaceEntry(QStringLiteral("CATALOGO"), QStringLiteral("@reboot run"));
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_TRUE(result.message.contains(QString::fromLatin1(c.message))) << result.message.toStdString();
+    }
+}
+
+TEST_F(CrontabSchedulerTest, ANameOrLineThatCannotStayOnOneLineIsRefusedBeforeCrontabRuns) {
+    const CrontabScheduler scheduler(crontab());
+    for (const QString& name : {QString(), QStringLiteral("  "), QStringLiteral("A\n* * * * * rm -rf ~"),
+                                QStringLiteral("A\rB"), QStringLiteral("A\tB"), QStringLiteral("A\u2028B")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(scheduler.replaceEntry(name, QStringLiteral("@reboot run")).outcome,
+                  CrontabScheduler::Outcome::NameRefused);
+    }
+    EXPECT_EQ(scheduler.replaceEntry(QStringLiteral("CATALOGO"), QStringLiteral("@reboot a\n* * * * * b")).outcome,
+              CrontabScheduler::Outcome::LineRefused);
+    EXPECT_FALSE(crontabWasRun());
+}
+
+TEST(TaskFileStem, EveryNameGetsAFileNameOfItsOwnInsideTheFolder) {
+    struct Case {
+        QString name;
+        QString stem;
+    } cases[] = {
+        {QStringLiteral("CATALOGO"), QStringLiteral("CATALOGO")},
+        {QStringLiteral("Mi tarea_2-b"), QStringLiteral("Mi%20tarea_2-b")},
+        {QStringLiteral("../../etc/x"), QStringLiteral("%2E%2E%2F%2E%2E%2Fetc%2Fx")},
+        {QStringLiteral("Catálogo 100%"), QStringLiteral("Cat%C3%A1logo%20100%25")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(taskFileStem(c.name), c.stem) << c.name.toStdString();
+}
+
+// The program the line starts, standing in for EM_Tavelin: it writes what it got, one item a line.
+constexpr const char* RecordingProgram = R"(#!/bin/sh
+out="$(dirname "$0")/got"
+for a in "$@"; do printf '%s\n' "$a"; done > "$out"
+printf 'QT=%s\nHOME=%s\nDISPLAY=%s\n' "$QT_QPA_PLATFORM" "$EM_TAVELIN_HOME" "$DISPLAY" >> "$out"
+)";
+
+TEST(ScheduledRunLine, RunsUnderCronWithEveryValueAsDataAndOnceAtATime) {
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    // A folder name that a shell or cron would otherwise read: a quote, "%", "$", blanks and ";".
+    const QString folder = base.filePath(QStringLiteral("it's 100% a $HOME; b"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const ScheduledRun run{folder + QStringLiteral("/EM_Tavelin"), folder + QStringLiteral("/TAREA_x.txt"),
+                           folder + QStringLiteral("/TAREA_x.lock"), folder};
+    ASSERT_TRUE(writeScript(run.executable, RecordingProgram));
+
+    const QString line = scheduledRunLine(run);
+    EXPECT_TRUE(line.startsWith(u"@reboot "));
+    EXPECT_FALSE(line.contains(QStringLiteral("100% a"))) << "every % escaped for cron";
+
+    std::unique_ptr<QProcess> cron(startAsCron(line, base.path()));
+    ASSERT_TRUE(cron->waitForFinished(20000));
+    EXPECT_EQ(cron->exitCode(), 0) << cron->readAllStandardError().toStdString();
+    EXPECT_EQ(readAll(folder + QStringLiteral("/got")), ScheduledTaskOption + u'\n' + run.taskFile +
+                                                            QStringLiteral("\nQT=offscreen\nHOME=") + folder +
+                                                            QStringLiteral("\nDISPLAY=\n"));
+
+    // While another run holds the lock, a second start ends at once with its own status.
+    QFile::remove(folder + QStringLiteral("/got"));
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {run.lockFile, QStringLiteral("-c"), QStringLiteral("echo held; sleep 20")});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    std::unique_ptr<QProcess> second(startAsCron(line, base.path()));
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitCode(), LockHeldStatus);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/got")));
+    holder.kill();
+    holder.waitForFinished(5000);
+}
+
+TEST(EjecutarCmd, WaitsForTheEndAndReportsWhatTheCommandSaid) {
+    QString error;
+    EXPECT_TRUE(
+        EjecutarCmd(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.2; exit 0")}, error));
+    EXPECT_FALSE(
+        EjecutarCmd(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo nope >&2; exit 3")}, error));
+    EXPECT_EQ(error, QStringLiteral("nope"));
+    EXPECT_FALSE(EjecutarCmd(QStringLiteral("/nonexistent/program"), {}, error));
+    EXPECT_EQ(error, QStringLiteral("Error al ejecutar el comando"));
+    const CommandRun fed = runCommand(QStringLiteral("/bin/cat"), {}, QByteArray("fed on stdin"));
+    EXPECT_TRUE(fed.ok());
+    EXPECT_EQ(fed.standardOutput, QByteArray("fed on stdin"));
+}
+
+} // namespace

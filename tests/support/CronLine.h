@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+/// What cron hands to "sh -c" for a crontab line: the command after the time field, with "\%" read as "%"
+/// and an unescaped "%" ending the command (cron feeds the rest to standard input). Only "@keyword" time
+/// fields are read here, which is what the program writes.
+inline QString cronCommandOf(const QString& line) {
+    const qsizetype blank = line.indexOf(u' ');
+    const QString field = line.mid(blank + 1);
+    QString command;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == u'\\' && i + 1 < field.size() && field[i + 1] == u'%') {
+            command += u'%';
+            ++i;
+        } else if (field[i] == u'%') {
+            break;
+        } else {
+            command += field[i];
+        }
+    }
+    return command;
+}
+
+/// Runs a crontab line's command as cron does: "sh -c" in a minimal environment (HOME, LOGNAME, SHELL and
+/// cron's PATH; no display), with `extraEnvironment` ("NAME=value") added for what a test's servers need.
+inline QProcess* startAsCron(const QString& line, const QString& home, const QStringList& extraEnvironment = {}) {
+    auto* process = new QProcess;
+    QStringList environment = {QStringLiteral("HOME=") + home,
+                               QStringLiteral("LOGNAME=") + qEnvironmentVariable("USER"),
+                               QStringLiteral("SHELL=/bin/sh"), QStringLiteral("PATH=/usr/bin:/bin")};
+    environment << extraEnvironment;
+    process->setEnvironment(environment);
+    process->setWorkingDirectory(home);
+    process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), cronCommandOf(line)});
+    return process;
+}
+
+/// Writes an executable shell script.
+inline bool writeScript(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        return false;
+    file.close();
+    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
