@@ -1,5 +1,4 @@
 #include "core/StartupMode.h"
-#include "core/WebModule.h"
 #include "core/ui/CoreWindows.h"
 #include "core/ui/frmAcceso.h"
 #include "db/ui/DbWindows.h"
@@ -38,7 +37,7 @@ int main(int argc, char** argv) {
     installLookupService();
     installLookupDialogs();
     installFtpWindow();
-    WebModuleOpener::install(ModOrvoCore::makeOpener());
+    ModOrvoCore::installOpener();
     // Only a person can answer the connection dialog.
     if (mode.runMode == RunMode::Interactive)
         installAccessDialog();

@@ -401,4 +401,8 @@ std::unique_ptr<WebModuleOpener> makeOpener() {
     return std::make_unique<OrvoCoreOpener>();
 }
 
+void installOpener() {
+    WebModuleOpener::install(makeOpener());
+}
+
 } // namespace ModOrvoCore

@@ -76,5 +76,7 @@ QString ModuloDesdeUrl(const QString& url);
 
 /// The opener the program launcher offers its browser entries to.
 std::unique_ptr<WebModuleOpener> makeOpener();
+/// Installs that opener for the program launcher.
+void installOpener();
 
 } // namespace ModOrvoCore
