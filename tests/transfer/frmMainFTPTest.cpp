@@ -293,6 +293,22 @@ TEST_F(FtpWindowTest, TransfersAreByteIdenticalAndKeepTheWindowBusyWhileTheyRun)
     EXPECT_TRUE(names().contains(QStringLiteral("arrived-2.txt")));
     EXPECT_FALSE(QFile::exists(back));
     EXPECT_EQ(prompts().records().size(), shown + 2) << "the two dialogs and no message";
+
+    // Closing the window while a transfer runs waits for it to end: the client outlives the transfer.
+    bool openWhileBusy = false;
+    prompts().onPrompt = [&](const PromptRecord& r) {
+        if (r.kind != PromptRecord::Kind::Message)
+            return;
+        m_form->close();
+        openWhileBusy = m_form->isVisible() && m_form->connected();
+    };
+    prompts().file(local).answer(mb::Ok);
+    QTest::mouseClick(m_form->cmdUpload, Qt::LeftButton);
+    prompts().onPrompt = nullptr;
+    EXPECT_TRUE(openWhileBusy);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_FALSE(m_form->connected());
 }
 
 TEST_F(FtpWindowTest, TheBarFollowsTheTransferButNotItsLastReport) {

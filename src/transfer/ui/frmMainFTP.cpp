@@ -282,6 +282,7 @@ void frmMainFTP::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    m_closePending = false;
     Form_Unload();
     event->accept();
 }
