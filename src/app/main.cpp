@@ -1,10 +1,15 @@
+#include "core/Globals.h"
+#include "core/ProcessEnd.h"
+#include "core/ScheduledTaskFile.h"
 #include "core/StartupMode.h"
+#include "core/VerificaConexion.h"
 #include "core/ui/CoreWindows.h"
 #include "core/ui/frmAcceso.h"
 #include "db/ui/DbWindows.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/ui/InstallLookupDialogs.h"
 #include "platform/prompt_ui/QtPrompter.h"
+#include "platform/scheduler/ScheduledRunLine.h"
 #include "platform/util/ErrorLog.h"
 #include "platform/util/RunMode.h"
 
@@ -18,11 +23,15 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    const StartupMode mode = chooseStartupMode(args.join(u' '), DisplayEnvironment::current());
+    // A scheduled run reads its command line from its task file once the program folder is known; it is
+    // unattended whatever the file says.
+    const bool scheduled = !args.isEmpty() && args.first() == ScheduledTaskOption;
+    const StartupMode mode =
+        chooseStartupMode(scheduled ? QStringLiteral("|AUTOMATICO") : args.join(u' '), DisplayEnvironment::current());
     if (!mode.refusal.isEmpty()) {
         errorlog::append(errorlog::tempLogPath(), mode.refusal);
         std::fputs(("EM_Tavelin: " + mode.refusal + u'\n').toUtf8().constData(), stderr);
-        return 2;
+        return static_cast<int>(ExitStatus::StartupFailed);
     }
     if (!mode.qtPlatform.isEmpty())
         qputenv("QT_QPA_PLATFORM", mode.qtPlatform);
@@ -38,7 +47,18 @@ int main(int argc, char** argv) {
     if (mode.runMode == RunMode::Interactive)
         installAccessDialog();
 
-    // The start-up (connection and login) is not built yet, so the publication window cannot open.
-    std::fputs("EM_Tavelin: el arranque (conexion y acceso) todavia no esta construido; no se publico nada.\n", stderr);
-    return 2;
+    // What the publication window's load does first; every failure ends the process there.
+    const ScheduledTaskFile::CommandLine commandLine = ScheduledTaskFile::commandLineFromArguments(args);
+    if (!commandLine.error.isEmpty()) {
+        reportProcessEnd(ExitStatus::StartupFailed, QStringLiteral("EM_Tavelin"), commandLine.error);
+        return static_cast<int>(ExitStatus::StartupFailed);
+    }
+    gProcessCommandLine = commandLine.text;
+    VerificaConexion(false, QString(), QString(), 3);
+
+    // The publication window is not built yet.
+    reportProcessEnd(ExitStatus::EndedForReason, QStringLiteral("EM_Tavelin"),
+                     QStringLiteral("la ventana de publicacion del catalogo todavia no esta construida; no se publico "
+                                    "nada."));
+    return static_cast<int>(ExitStatus::EndedForReason);
 }

@@ -12,20 +12,11 @@
 
 namespace {
 
-// A crontab that keeps the table in a file beside itself.
-constexpr const char* FakeCrontab = R"(#!/bin/sh
-here=$(dirname "$0")
-case "$1" in
-  -l) [ -f "$here/table" ] || { echo "no crontab for tester" >&2; exit 1; }; cat "$here/table" ;;
-  -) cat > "$here/table" ;;
-esac
-)";
-
 class ScheduledTaskFrame : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        ASSERT_TRUE(writeScript(path(QStringLiteral("crontab")), FakeCrontab));
+        ASSERT_TRUE(writeScript(path(QStringLiteral("crontab")), FakeCrontabScript));
         gUsuarioSistema = QStringLiteral("ventas");
         gClaveSistema = QStringLiteral("s3cr3t-pw");
     }
