@@ -1,11 +1,16 @@
+#include "core/Globals.h"
+#include "core/ProcessEnd.h"
 #include "core/StartupMode.h"
+#include "core/VerificaConexion.h"
 #include "core/ui/CoreWindows.h"
 #include "core/ui/frmAcceso.h"
 #include "db/ui/DbWindows.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/ui/InstallLookupDialogs.h"
+#include "mainwindow/ui/FrmSubirWeb.h"
 #include "platform/prompt_ui/QtPrompter.h"
 #include "platform/util/ErrorLog.h"
+#include "platform/util/ProgramFolder.h"
 #include "platform/util/RunMode.h"
 
 #include <QApplication>
@@ -18,11 +23,12 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    const StartupMode mode = chooseStartupMode(args.join(u' '), DisplayEnvironment::current());
+    const QString commandLine = args.join(u' ');
+    const StartupMode mode = chooseStartupMode(commandLine, DisplayEnvironment::current());
     if (!mode.refusal.isEmpty()) {
         errorlog::append(errorlog::tempLogPath(), mode.refusal);
         std::fputs(("EM_Tavelin: " + mode.refusal + u'\n').toUtf8().constData(), stderr);
-        return 2;
+        return static_cast<int>(ExitStatus::StartupFailed);
     }
     if (!mode.qtPlatform.isEmpty())
         qputenv("QT_QPA_PLATFORM", mode.qtPlatform);
@@ -38,7 +44,14 @@ int main(int argc, char** argv) {
     if (mode.runMode == RunMode::Interactive)
         installAccessDialog();
 
-    // The start-up (connection and login) is not built yet, so the publication window cannot open.
-    std::fputs("EM_Tavelin: el arranque (conexion y acceso) todavia no esta construido; no se publico nada.\n", stderr);
-    return 2;
+    // The publication window's load carries the start-up (every failure there ends the process), the
+    // settings and, unattended, the publication.
+    gProcessCommandLine = commandLine;
+    FrmSubirWeb window({paths::executableName(), [] { VerificaConexion(false, QString(), QString(), 3); }});
+    window.Form_Load();
+    // An unattended run never shows the window: it ends with what its publication gave.
+    if (mode.runMode == RunMode::Unattended)
+        window.endUnattendedRun();
+    window.show();
+    return app.exec();
 }
