@@ -12,6 +12,8 @@
 #include "platform/util/ErrorLog.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/RunMode.h"
+#include "transfer/ModOrvoCore.h"
+#include "transfer/ui/frmMainFTP.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
     installCoreWindows();
     installLookupService();
     installLookupDialogs();
+    installFtpWindow();
+    ModOrvoCore::installOpener();
     // Only a person can answer the connection dialog.
     if (mode.runMode == RunMode::Interactive)
         installAccessDialog();
