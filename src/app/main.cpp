@@ -8,10 +8,14 @@
 #include "db/ui/DbWindows.h"
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/ui/InstallLookupDialogs.h"
+#include "mainwindow/ui/FrmSubirWeb.h"
 #include "platform/prompt_ui/QtPrompter.h"
 #include "platform/scheduler/ScheduledRunLine.h"
 #include "platform/util/ErrorLog.h"
+#include "platform/util/ProgramFolder.h"
 #include "platform/util/RunMode.h"
+#include "transfer/ModOrvoCore.h"
+#include "transfer/ui/frmMainFTP.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -43,22 +47,25 @@ int main(int argc, char** argv) {
     installCoreWindows();
     installLookupService();
     installLookupDialogs();
+    installFtpWindow();
+    ModOrvoCore::installOpener();
     // Only a person can answer the connection dialog.
     if (mode.runMode == RunMode::Interactive)
         installAccessDialog();
 
-    // What the publication window's load does first; every failure ends the process there.
+    // The publication window's load carries the start-up (every failure there ends the process), the
+    // settings and, unattended, the publication.
     const ScheduledTaskFile::CommandLine commandLine = ScheduledTaskFile::commandLineFromArguments(args);
     if (!commandLine.error.isEmpty()) {
         reportProcessEnd(ExitStatus::StartupFailed, QStringLiteral("EM_Tavelin"), commandLine.error);
         return static_cast<int>(ExitStatus::StartupFailed);
     }
     gProcessCommandLine = commandLine.text;
-    VerificaConexion(false, QString(), QString(), 3);
-
-    // The publication window is not built yet.
-    reportProcessEnd(ExitStatus::EndedForReason, QStringLiteral("EM_Tavelin"),
-                     QStringLiteral("la ventana de publicacion del catalogo todavia no esta construida; no se publico "
-                                    "nada."));
-    return static_cast<int>(ExitStatus::EndedForReason);
+    FrmSubirWeb window({paths::executableName(), [] { VerificaConexion(false, QString(), QString(), 3); }});
+    window.Form_Load();
+    // An unattended run never shows the window: it ends with what its publication gave.
+    if (mode.runMode == RunMode::Unattended)
+        window.endUnattendedRun();
+    window.show();
+    return app.exec();
 }

@@ -12,7 +12,7 @@ void FrmSubirWeb::GeneraLink(bool) {
 
 void FrmSubirWeb::CmdPublicar_Click() {
     const QString reason =
-        QStringLiteral("La publicacion del catalogo todavia no esta disponible en esta version: no se publico nada.");
+        QStringLiteral("La publicacion del catalogo todavia no esta construida en esta version: no se publico nada.");
     if (runmode::unattended())
         setRunOutcome(ExitStatus::EndedForReason, reason);
     else
