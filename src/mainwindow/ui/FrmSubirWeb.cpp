@@ -122,6 +122,7 @@ void FrmSubirWeb::connectHandlers() {
             [this] { handler("cmdCopiarURL_Click", [this] { cmdCopiarURL_Click(); }); });
     connect(cmdGenerarQR, &QPushButton::clicked, this,
             [this] { handler("cmdGenerarQR_Click", [this] { cmdGenerarQR_Click(); }); });
+    connectTaskAndImageHandlers();
     connect(CmdGuardar, &QPushButton::clicked, this,
             [this] { handler("CmdGuardar_Click", [this] { CmdGuardar_Click(); }); });
     connect(cmdGrabar, &QPushButton::clicked, this,
