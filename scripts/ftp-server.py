@@ -16,8 +16,23 @@ import signal
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import ActiveDTP, FTPHandler
 from pyftpdlib.servers import FTPServer
+
+
+class OwnSocketActiveDTP(ActiveDTP):
+    """The connector of an active-mode data connection that only ever takes its own socket out of the IO loop.
+
+    pyftpdlib (1.5.7, Debian 12) keeps the connector after it has handed its socket to the data channel, and
+    closes it again when the session ends, quits or asks for its next data connection. Its socket is closed by
+    then and the descriptor number may already belong to another client's control connection; unregistering
+    that number takes the other client out of the IO loop, and that client then waits for ever for a reply.
+    Under many parallel clients this stalled tests at random (upstream: giampaolo/pyftpdlib pull request 657).
+    """
+
+    def del_channel(self, map=None):
+        if self.ioloop.socket_map.get(self._fileno) is self:
+            super().del_channel(map)
 
 
 def main():
@@ -50,6 +65,7 @@ def main():
     Handler.encoding = "utf-8"
     Handler.banner = "EM_Tavelin test FTP server ready."
     Handler.passive_ports = None
+    Handler.active_dtp = OwnSocketActiveDTP
     Handler.use_sendfile = False
     if args.no_mlsd:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}

@@ -10,6 +10,7 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/RunMode.h"
 #include "platform/util/TextRules.h"
 
 namespace {
@@ -72,6 +73,11 @@ LoginOutcome checkLogin() {
     DB_Dll& db = gDB();
     for (int attempt = 1; attempt <= Attempts; ++attempt) {
         AccessDialog::Values values{db.gDBName, db.gServidor, gUsuarioSistema, gClaveSistema, 0};
+        // A run without a person never shows the dialog.
+        if (runmode::unattended())
+            endLogin(QStringLiteral("El usuario %1 no pudo ingresar a la base de datos %2, y en una ejecucion "
+                                    "automatica nadie puede escribir otro.")
+                         .arg(gUsuarioSistema, db.gDBName));
         if (!AccessDialog::instance().showModal(values))
             endLogin(QStringLiteral("Se cancelo el ingreso del usuario %1 a la base de datos %2.")
                          .arg(gUsuarioSistema, db.gDBName));

@@ -3,7 +3,9 @@
 #include "SampleErp.h"
 #include "TestSupport.h"
 
+#include "core/Dll_Display.h"
 #include "core/Globals.h"
+#include "core/LookupService.h"
 #include "db/AccessDialog.h"
 #include "db/DB_Dll.h"
 #include "platform/recordset/Connection.h"
@@ -15,6 +17,12 @@
 #include <QFile>
 #include <deque>
 #include <optional>
+
+/// The sample's users, as the tests type them.
+inline const QString Supervisor = QString::fromLatin1(SampleAdministrator.name);
+inline const QString SupervisorPassword = QString::fromLatin1(SampleAdministrator.password);
+inline const QString Vendedor = QString::fromLatin1(SamplePlainUser.name);
+inline const QString VendedorPassword = QString::fromLatin1(SamplePlainUser.password);
 
 /// The connection and login dialog as a test answers it: each showing takes the next scripted answer
 /// (the fields the operator leaves, or nullopt for a cancel) and records what it was shown. With no
@@ -38,6 +46,9 @@ public:
         if (!answer)
             return false;
         values = *answer;
+        // As the real dialog does when the operator confirms.
+        gUsuarioSistema = values.TxtUserId;
+        gClaveSistema = values.TxtUserPassword;
         return true;
     }
     void hide() override {}
@@ -64,11 +75,13 @@ protected:
         ASSERT_TRUE(QFile::copy(sample + QStringLiteral("/home/EM_Tavelin.conf"), path("EM_Tavelin.conf")));
         ProgramSettings::instance().setDefaultsPath(QStringLiteral(EM_TAVELIN_DEFAULTS_FILE));
         resetSession();
+        LookupService::seam().setFactory(nullptr);
         AccessDialog::seam().install(std::make_unique<ScriptedAccessDialog>(&m_dialog));
     }
 
     void TearDown() override {
         EXPECT_EQ(m_dialog.unscripted, 0) << "the login dialog was shown without a scripted answer";
+        gDisplay().CartelCerrar();
         resetSession();
         ProgramSettings::instance().setDefaultsPath(QString());
         PromptTest::TearDown();

@@ -4,13 +4,9 @@
 #include "core/ProcessEnd.h"
 #include "core/UsuarioValido.h"
 #include "platform/korvex/ClsHerramientas.h"
+#include "platform/util/RunMode.h"
 
 namespace {
-
-const QString Supervisor = QString::fromLatin1(SampleAdministrator.name);
-const QString SupervisorPassword = QString::fromLatin1(SampleAdministrator.password);
-const QString Vendedor = QString::fromLatin1(SamplePlainUser.name);
-const QString VendedorPassword = QString::fromLatin1(SamplePlainUser.password);
 
 class UsuarioValidoTest : public ConnectedStartupTest {
 protected:
@@ -145,13 +141,12 @@ TEST_F(UsuarioValidoTest, ADialogNamingAnotherDatabaseAsksToConnectThere) {
 
 TEST_F(UsuarioValidoTest, CancellingOrHavingNobodyToAskEndsWithoutAnotherBox) {
     for (const bool unattended : {false, true}) {
-        SCOPED_TRACE(unattended ? "no dialog" : "cancelled");
+        SCOPED_TRACE(unattended ? "unattended" : "cancelled");
         gUsuarioSistema = Supervisor;
         gClaveSistema = QStringLiteral("mal");
-        std::optional<SeamOverride<AccessDialog>> nobody;
-        if (unattended)
-            nobody.emplace(AccessDialog::seam(), std::unique_ptr<AccessDialog>()); // nobody to ask
-        else
+        // Unattended, the dialog is there but never shown.
+        SeamOverride<RunMode> mode(runmode::seam(), unattended ? RunMode::Unattended : RunMode::Interactive);
+        if (!unattended)
             dialog().answers.push_back(std::nullopt);
         prompts().answer(mb::Ok);
         const size_t before = prompts().records().size();
@@ -160,6 +155,7 @@ TEST_F(UsuarioValidoTest, CancellingOrHavingNobodyToAskEndsWithoutAnotherBox) {
     }
     EXPECT_EQ(failedAttemptRows(), 0);
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Se cancelo el ingreso")));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("nadie puede escribir otro")));
 }
 
 } // namespace

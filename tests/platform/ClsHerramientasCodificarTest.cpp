@@ -2,16 +2,51 @@
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/util/ProgramSettings.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
+// The programs that run together are real processes: this test executable started again with
+// the child's job in its environment. (A bare fork() of a process with running threads can hang
+// in the child on a lock another thread held.)
+const char* const ChildJob = "EM_TAVELIN_TEST_CHILD_JOB";
+const char* const ChildIndex = "EM_TAVELIN_TEST_CHILD_INDEX";
+const char* const ChildOutput = "EM_TAVELIN_TEST_CHILD_OUTPUT";
+
+/// Starts `count` copies running `job` at once and waits for all; true when every one ended with 0.
+bool runTogether(const QString& job, int count, const QString& outputFolder = QString()) {
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int i = 0; i < count; ++i) {
+        auto child = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(ChildJob), job);
+        env.insert(QString::fromLatin1(ChildIndex), QString::number(i));
+        env.insert(QString::fromLatin1(ChildOutput), outputFolder);
+        child->setProcessEnvironment(env);
+        child->setProcessChannelMode(QProcess::ForwardedChannels);
+        child->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=SettingsChildProcess.DISABLED_Run"),
+                      QStringLiteral("--gtest_also_run_disabled_tests")});
+        children.push_back(std::move(child));
+    }
+    bool all = true;
+    for (auto& child : children) {
+        const bool ended = child->waitForFinished(60000);
+        if (!ended)
+            child->kill(), child->waitForFinished(5000);
+        all = all && ended && child->exitStatus() == QProcess::NormalExit && child->exitCode() == 0;
+    }
+    return all;
+}
+
 class Codificar : public PromptTest {
 protected:
     ClsHerramientas& h() { return ClsHerramientas::instance(); }
@@ -84,32 +119,12 @@ TEST_F(Codificar, DamagedKeyIsReportedAndNeverReplaced) {
 }
 
 TEST_F(Codificar, ProgramsStartingTogetherMakeOneKey) {
-    // Each child encrypts with whatever key it finds or makes; every result must open with the key
+    // Each program encrypts with whatever key it finds or makes; every result must open with the key
     // that was kept.
     constexpr int Children = 8;
     for (int round = 0; round < 5; ++round) {
         QFile::remove(confPath());
-        std::vector<pid_t> children;
-        for (int i = 0; i < Children; ++i) {
-            const pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                int code = 1;
-                try {
-                    writeFile(path(QStringLiteral("enc%1").arg(i)),
-                              h().Codificar(QStringLiteral("secreto")).toLatin1());
-                    code = 0;
-                } catch (...) {
-                }
-                _exit(code);
-            }
-            children.push_back(pid);
-        }
-        for (pid_t pid : children) {
-            int status = 0;
-            ASSERT_EQ(waitpid(pid, &status, 0), pid);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
+        ASSERT_TRUE(runTogether(QStringLiteral("encrypt"), Children, folder()));
         for (int i = 0; i < Children; ++i)
             EXPECT_EQ(h().Decodificar(readAll(path(QStringLiteral("enc%1").arg(i)))), QStringLiteral("secreto"))
                 << "round " << round << " child " << i;
@@ -121,30 +136,30 @@ using ProgramSettingsTest = Codificar;
 TEST_F(ProgramSettingsTest, ProgramsWritingTogetherLoseNothing) {
     constexpr int Children = 4;
     constexpr int Keys = 50;
-    std::vector<pid_t> children;
-    for (int c = 0; c < Children; ++c) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            bool all = true;
-            for (int k = 0; k < Keys; ++k)
-                all =
-                    ProgramSettings::instance().setValue(QStringLiteral("K%1_%2").arg(c).arg(k), QString::number(k)) &&
-                    all;
-            _exit(all ? 0 : 1);
-        }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    ASSERT_TRUE(runTogether(QStringLiteral("write"), Children));
     int kept = 0;
     for (int c = 0; c < Children; ++c)
         for (int k = 0; k < Keys; ++k)
             kept += ProgramSettings::instance().value(QStringLiteral("K%1_%2").arg(c).arg(k)) == QString::number(k);
     EXPECT_EQ(kept, Children * Keys);
+}
+
+// The body of one of the programs started by runTogether (skipped when run on its own).
+TEST(SettingsChildProcess, DISABLED_Run) {
+    const QString job = qEnvironmentVariable(ChildJob);
+    if (job.isEmpty())
+        GTEST_SKIP() << "only run as a child process";
+    const int index = qEnvironmentVariableIntValue(ChildIndex);
+    if (job == u"encrypt") {
+        const QString out = QDir(qEnvironmentVariable(ChildOutput)).filePath(QStringLiteral("enc%1").arg(index));
+        writeFile(out, ClsHerramientas::instance().Codificar(QStringLiteral("secreto")).toLatin1());
+    } else if (job == u"write") {
+        for (int k = 0; k < 50; ++k)
+            EXPECT_TRUE(
+                ProgramSettings::instance().setValue(QStringLiteral("K%1_%2").arg(index).arg(k), QString::number(k)));
+    } else {
+        FAIL() << job.toStdString();
+    }
 }
 
 TEST_F(ProgramSettingsTest, AKeyIsStoredOnlyWhenItReadsBack) {

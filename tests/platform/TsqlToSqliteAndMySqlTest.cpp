@@ -53,6 +53,14 @@ TEST(TsqlToSqliteAndMySql, RewritesTheStatementForms) {
         {"ALTER TABLE dbo.T ADD F varchar(3) Not Null", "ALTER TABLE T ADD F varchar(3) COLLATE SQLSERVER_CI Not Null"},
         {"SELECT RTRIM(a) + ' - ' + b, x + 1, LTRIM(c)+d, e + UPPER(f), (g) + h FROM t",
          "SELECT RTRIM(a) || ' - ' || b, x + 1, LTRIM(c)||d, e || UPPER(f), (g) + h FROM t"},
+        {"IF NOT EXISTS(SELECT 1 FROM T WHERE CLAVE = 'K') INSERT INTO T (GRUPO, CLAVE) VALUES ('DATOS', 'K')",
+         "INSERT INTO T (GRUPO, CLAVE) SELECT 'DATOS', 'K' WHERE NOT EXISTS(SELECT 1 FROM T WHERE CLAVE = 'K')"},
+        {"if exists (select 1 from t) insert into u values (1, (2))\nUPDATE u SET a = 1",
+         "insert into u SELECT 1, (2) WHERE exists (select 1 from t) ;UPDATE u SET a = 1"},
+        // Other IF statements are not this form: SQLite refuses them as it did.
+        {"IF NOT EXISTS(SELECT 1 FROM t) INSERT INTO u SELECT 1",
+         "IF NOT EXISTS(SELECT 1 FROM t) INSERT INTO u SELECT 1"},
+        {"IF 1 = 1 INSERT INTO u VALUES (1), (2)", "IF 1 = 1 INSERT INTO u VALUES (1), (2)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(simplified(TsqlToSqliteAndMySql::toSqlite(QString::fromUtf8(c.tsql))), QString::fromUtf8(c.sqlite))
@@ -269,6 +277,17 @@ TEST_F(SqliteDialectTest, TransactionWordsAndLineSeparatedBatchesRun) {
                  &affected);
     EXPECT_EQ(affected, 2);
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM Articulos")), 8);
+}
+
+TEST_F(SqliteDialectTest, ARowAddedUnlessOneExistsIsAddedOnce) {
+    const QString add = QStringLiteral("IF NOT EXISTS(SELECT 1 FROM Articulos WHERE Codigo = 'N1') INSERT INTO "
+                                       "Articulos (Codigo, Nombre) VALUES ('N1', 'nuevo')");
+    long affected = 0;
+    m_cn.execute(add, &affected);
+    EXPECT_EQ(affected, 1);
+    m_cn.execute(add, &affected);
+    EXPECT_EQ(affected, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM Articulos WHERE Codigo = 'n1'")), 1);
 }
 
 TEST(SqliteFiles, AMissingFileIsAnErrorAndNeverANewDatabase) {

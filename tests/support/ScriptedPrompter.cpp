@@ -46,7 +46,16 @@ std::optional<QString> ScriptedPrompter::inputBox(const QString& prompt, const Q
 }
 
 std::optional<QString> ScriptedPrompter::openFile(const QString& title, const QString& filter, const QString&) {
-    PromptRecord r{PromptRecord::Kind::OpenFile, title, filter, 0, {}, 0};
+    return fileDialog(PromptRecord::Kind::OpenFile, title, filter);
+}
+
+std::optional<QString> ScriptedPrompter::saveFile(const QString& title, const QString& filter, const QString&) {
+    return fileDialog(PromptRecord::Kind::SaveFile, title, filter);
+}
+
+std::optional<QString> ScriptedPrompter::fileDialog(PromptRecord::Kind kind, const QString& title,
+                                                    const QString& filter) {
+    PromptRecord r{kind, title, filter, 0, {}, 0};
     if (onPrompt)
         onPrompt(r);
     std::optional<QString> result;

@@ -12,11 +12,12 @@ class ScriptedPrompter : public Prompter {
 public:
     ScriptedPrompter& answer(int code);                   ///< next message box answer
     ScriptedPrompter& input(std::optional<QString> text); ///< next input box answer
-    ScriptedPrompter& file(std::optional<QString> path);  ///< next file dialog answer
+    ScriptedPrompter& file(std::optional<QString> path);  ///< next file dialog answer (open or save)
 
     int msgBox(const QString& text, int style, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     std::optional<QString> openFile(const QString& title, const QString& filter, const QString& initialFolder) override;
+    std::optional<QString> saveFile(const QString& title, const QString& filter, const QString& initialFolder) override;
 
     const std::vector<PromptRecord>& records() const { return m_records; }
     const std::vector<PromptRecord>& unscripted() const { return m_unscripted; }
@@ -26,6 +27,8 @@ public:
     std::function<void(const PromptRecord&)> onPrompt;
 
 private:
+    std::optional<QString> fileDialog(PromptRecord::Kind kind, const QString& title, const QString& filter);
+
     std::vector<int> m_answers;
     std::vector<std::optional<QString>> m_inputs;
     std::vector<std::optional<QString>> m_files;

@@ -306,4 +306,26 @@ TEST_F(FtpClient, AStalledServerFailsTheTransferInsteadOfHanging) {
     own.resume();
 }
 
+// The test server serves many clients at once. The socket of a finished active-mode data connection is closed,
+// and the next connection the server accepts gets its descriptor; when the first client then says goodbye, the
+// newer session must still be answered. A server of its own makes that descriptor reuse certain.
+TEST_F(FtpClient, ASessionStaysAnsweredAfterAnotherClientsActiveTransferAndGoodbye) {
+    OwnFtpServer own;
+    const FtpServer& s = own.server();
+    writeFile(path("a.bin"), patternBytes(1000));
+    cFTP first;
+    first.SetTransferBinary();
+    first.SetModeActive();
+    ASSERT_TRUE(first.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+    ASSERT_TRUE(first.FTPUploadFile(path("a.bin"), QStringLiteral("/a.bin")))
+        << first.GetLastErrorMessage().toStdString();
+
+    cFTP second;
+    second.setTimeouts({std::chrono::milliseconds(5000), std::chrono::milliseconds(3000)});
+    ASSERT_TRUE(second.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+    first.CloseConnection();
+    EXPECT_TRUE(second.SetFTPDirectory(QStringLiteral("/"))) << second.GetLastErrorMessage().toStdString();
+    EXPECT_TRUE(second.DeleteFTPFile(QStringLiteral("/a.bin"))) << second.GetLastErrorMessage().toStdString();
+}
+
 } // namespace

@@ -71,3 +71,8 @@ std::optional<QString> UnattendedPrompter::openFile(const QString& title, const 
     log(PromptRecord{PromptRecord::Kind::OpenFile, title, filter, 0, {}, mb::Cancel});
     return std::nullopt;
 }
+
+std::optional<QString> UnattendedPrompter::saveFile(const QString& title, const QString& filter, const QString&) {
+    log(PromptRecord{PromptRecord::Kind::SaveFile, title, filter, 0, {}, mb::Cancel});
+    return std::nullopt;
+}

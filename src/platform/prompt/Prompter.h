@@ -43,7 +43,7 @@ int safeDefault(int style);
 
 /// One prompt as it was put to the user (recorded by the scripted and unattended faces).
 struct PromptRecord {
-    enum class Kind { Message, Input, OpenFile };
+    enum class Kind { Message, Input, OpenFile, SaveFile };
     Kind kind = Kind::Message;
     QString title;
     QString text;  ///< message, input prompt, or file dialog filter
@@ -66,6 +66,9 @@ public:
     /// "Description|pattern" text.
     virtual std::optional<QString> openFile(const QString& title, const QString& filter,
                                             const QString& initialFolder = QString()) = 0;
+    /// A file-save dialog: the path chosen (it may not exist yet), or nullopt when cancelled.
+    virtual std::optional<QString> saveFile(const QString& title, const QString& filter,
+                                            const QString& initialFolder = QString()) = 0;
 
     /// The process-wide prompter: the unattended face until the program installs another.
     static Prompter& instance() { return seam().get(); }
@@ -85,6 +88,7 @@ public:
     int msgBox(const QString& text, int style, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     std::optional<QString> openFile(const QString& title, const QString& filter, const QString& initialFolder) override;
+    std::optional<QString> saveFile(const QString& title, const QString& filter, const QString& initialFolder) override;
     const std::vector<PromptRecord>& records() const { return m_records; }
 
 private:

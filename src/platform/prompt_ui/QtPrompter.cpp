@@ -116,6 +116,14 @@ std::optional<QString> QtPrompter::openFile(const QString& title, const QString&
     return file;
 }
 
+std::optional<QString> QtPrompter::saveFile(const QString& title, const QString& filter, const QString& initialFolder) {
+    const QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), titleOr(title), initialFolder,
+                                                      translateFilter(filter));
+    if (file.isEmpty())
+        return std::nullopt;
+    return file;
+}
+
 QString QtPrompter::translateFilter(const QString& filter) {
     const QStringList parts = filter.split(u'|');
     QStringList out;

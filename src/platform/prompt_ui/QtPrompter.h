@@ -12,6 +12,8 @@ public:
                                     const QString& defaultText = QString()) override;
     std::optional<QString> openFile(const QString& title, const QString& filter,
                                     const QString& initialFolder = QString()) override;
+    std::optional<QString> saveFile(const QString& title, const QString& filter,
+                                    const QString& initialFolder = QString()) override;
 
     /// The program's "Description|pattern|Description|pattern" filter as a Qt name filter
     /// ("Description (pattern);;..."). Patterns separated by ";" become one list, and each gets its

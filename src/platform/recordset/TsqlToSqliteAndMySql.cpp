@@ -381,6 +381,77 @@ std::vector<Token> separateStatements(const std::vector<Token>& t) {
     return out;
 }
 
+/// The index just past the parenthesis that opens at `open`, when it closes before `end`; 0 otherwise.
+size_t pastParenthesis(const std::vector<Token>& t, size_t open, size_t end) {
+    int depth = 0;
+    for (size_t i = open; i < end; ++i) {
+        if (is(t[i], "("))
+            ++depth;
+        else if (is(t[i], ")") && --depth == 0)
+            return i + 1;
+    }
+    return 0;
+}
+
+/// "IF [NOT] EXISTS (query) INSERT INTO t [(columns)] VALUES (values)", a row added only when (or unless)
+/// a query finds one, becomes "INSERT INTO t [(columns)] SELECT values WHERE [NOT] EXISTS (query)": SQLite
+/// has no IF. Other statements starting with IF are left as they are.
+std::vector<Token> rewriteConditionalInsert(const std::vector<Token>& t) {
+    std::vector<Token> out;
+    out.reserve(t.size() + 4);
+    size_t i = 0;
+    while (i < t.size()) {
+        if (blank(t[i]) || is(t[i], ";")) {
+            out.push_back(t[i++]);
+            continue;
+        }
+        const size_t start = i;
+        size_t end = start;
+        while (end < t.size() && !is(t[end], ";"))
+            ++end;
+        // The parts of the pattern, as positions in t; 0 where a part is missing.
+        auto at = [&](size_t from, const char* word) {
+            const size_t k = from == 0 ? end : next(t, from);
+            return k < end && is(t[k], word) ? k : 0;
+        };
+        const size_t conditionFrom = next(t, start + 1);
+        const size_t notAt = at(start + 1, "not");
+        const size_t existsAt = at(notAt ? notAt + 1 : start + 1, "exists");
+        const size_t queryOpen = at(existsAt ? existsAt + 1 : 0, "(");
+        const size_t conditionEnd = queryOpen ? pastParenthesis(t, queryOpen, end) : 0;
+        const size_t insertAt = at(conditionEnd, "insert");
+        size_t valuesAt = 0;
+        for (size_t k = insertAt ? insertAt + 1 : end; k < end;) {
+            if (is(t[k], "values")) {
+                valuesAt = k;
+                break;
+            }
+            if (oneOf(t[k], {"select", "default", "exec", "execute"}))
+                break;
+            const size_t past = is(t[k], "(") ? pastParenthesis(t, k, end) : k + 1;
+            k = past ? past : end;
+        }
+        const size_t rowOpen = at(valuesAt ? valuesAt + 1 : 0, "(");
+        const size_t rowEnd = rowOpen ? pastParenthesis(t, rowOpen, end) : 0;
+        if (!is(t[start], "if") || !rowEnd || next(t, rowEnd) != end) {
+            for (; i < end; ++i)
+                out.push_back(t[i]);
+            continue;
+        }
+        const auto from = [&](size_t k) { return t.begin() + static_cast<std::ptrdiff_t>(k); };
+        out.insert(out.end(), from(insertAt), from(valuesAt));
+        out.push_back({Tok::Word, QStringLiteral("SELECT"), {}});
+        out.push_back({Tok::Space, QStringLiteral(" "), {}});
+        out.insert(out.end(), from(rowOpen + 1), from(rowEnd - 1));
+        out.push_back({Tok::Space, QStringLiteral(" "), {}});
+        out.push_back({Tok::Word, QStringLiteral("WHERE"), {}});
+        out.push_back({Tok::Space, QStringLiteral(" "), {}});
+        out.insert(out.end(), from(conditionFrom), from(conditionEnd));
+        i = rowEnd;
+    }
+    return out;
+}
+
 /// Text columns made by CREATE TABLE or ALTER TABLE compare as SQL Server's do (letter case and trailing
 /// blanks ignored) unless the statement names a collation of its own.
 void addTextCollation(std::vector<Token>& t) {
@@ -748,7 +819,7 @@ private:
 } // namespace
 
 QString TsqlToSqliteAndMySql::toSqlite(const QString& tsql) {
-    std::vector<Token> t = separateStatements(rewriteWords(tokenize(tsql)));
+    std::vector<Token> t = rewriteConditionalInsert(separateStatements(rewriteWords(tokenize(tsql))));
     addTextCollation(t);
     joinTexts(t);
     rewriteTop(t);

@@ -18,7 +18,8 @@ using SqliteColumns = std::function<std::vector<SqliteColumn>(const QString& tab
 /// [PERCENT] turned into LIMIT, ISNULL( into IFNULL(, DATALENGTH( into LENGTH(, getDate() into the local time,
 /// BEGIN/COMMIT/ROLLBACK TRANSACTION into SQLite's words, "dbo." dropped, [bracketed] names into
 /// "quoted" ones, statements on separate lines into ";"-separated ones, "+" between texts into "||", and text
-/// columns of CREATE/ALTER TABLE given the backend's SQL Server-like collation. Text inside quotes and comments
+/// columns of CREATE/ALTER TABLE given the backend's SQL Server-like collation, and "IF [NOT] EXISTS (query)
+/// INSERT ... VALUES (row)" into an INSERT ... SELECT row WHERE [NOT] EXISTS (query). Text inside quotes and comments
 /// is left as it is. The work grows in proportion to the length of the text.
 class TsqlToSqliteAndMySql {
 public:
