@@ -89,7 +89,7 @@ std::optional<QString> readConfigValue(DB_Dll& db, const QString& statement, con
     return result;
 }
 
-void writeConfigValue(DB_Dll& db, const QString& statement, const ConfigWrite& row, const QString& routine) {
+bool writeConfigValue(DB_Dll& db, const QString& statement, const ConfigWrite& row, const QString& routine) {
     const ClsHerramientas& h = ClsHerramientas::instance();
     const QString storedKey = vb::upper(vb::trim(row.key));
     const QString subject = QStringLiteral("clave ") + storedKey;
@@ -102,11 +102,19 @@ void writeConfigValue(DB_Dll& db, const QString& statement, const ConfigWrite& r
     }
     if (rs.state() != ado::StateOpen) {
         logSkippedStep(routine, subject, openFailure(db));
-        return;
+        return false;
     }
 
+    bool written = true;
     const auto step = [&](const char* what, const std::function<void()>& action) {
-        runSkippingFailure(routine, subject + QStringLiteral(" (") + QLatin1String(what) + u')', action);
+        runSkippingFailure(routine, subject + QStringLiteral(" (") + QLatin1String(what) + u')', [&] {
+            try {
+                action();
+            } catch (const RuntimeError&) {
+                written = false;
+                throw;
+            }
+        });
     };
     bool nothingToStore = false;
     step("fila", [&] {
@@ -135,4 +143,5 @@ void writeConfigValue(DB_Dll& db, const QString& statement, const ConfigWrite& r
         step("update", [&] { rs.update(); });
     }
     db.CierraRecordset(rs);
+    return written;
 }

@@ -39,5 +39,5 @@ struct ConfigWrite {
 
 /// Opens the write statement on the database object's own connection and updates its first row, or
 /// adds one (a delete of a missing row does nothing). Failing steps are skipped, each with a line in
-/// the error log naming the routine, the key and the error.
-void writeConfigValue(DB_Dll& db, const QString& statement, const ConfigWrite& row, const QString& routine);
+/// the error log naming the routine, the key and the error. Returns whether every step succeeded.
+bool writeConfigValue(DB_Dll& db, const QString& statement, const ConfigWrite& row, const QString& routine);

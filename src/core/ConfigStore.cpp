@@ -80,20 +80,21 @@ QString Cfg(const QString& Clave, QString& ValorAux, const QString& Grupo) {
     return *valor;
 }
 
-void GrabaCfg(const QString& Clave, const Variant& Valor, const QString& ValorAux, bool PoliticaNegocio,
+bool GrabaCfg(const QString& Clave, const Variant& Valor, const QString& ValorAux, bool PoliticaNegocio,
               const QString& Grupo, bool Trim, bool Borrar) {
     defaultTableName();
-    writeConfigValue(gDB(), configWriteStatement(Clave, Grupo),
-                     {.key = Clave,
-                      .value = Valor,
-                      .aux = ValorAux,
-                      .businessPolicy = PoliticaNegocio,
-                      .group = Grupo,
-                      .trim = Trim,
-                      .remove = Borrar},
-                     QStringLiteral("GrabaCfg"));
+    const bool written = writeConfigValue(gDB(), configWriteStatement(Clave, Grupo),
+                                          {.key = Clave,
+                                           .value = Valor,
+                                           .aux = ValorAux,
+                                           .businessPolicy = PoliticaNegocio,
+                                           .group = Grupo,
+                                           .trim = Trim,
+                                           .remove = Borrar},
+                                          QStringLiteral("GrabaCfg"));
     // The next read of the key goes to the database, whatever happened above.
     CfgCacheQuitar(Clave, Grupo);
+    return written;
 }
 
 // ---- cache --------------------------------------------------------------------------------------

@@ -33,8 +33,9 @@ QString Cfg(const QString& Clave);
 /// Stores a key: updates the first row found for the key (in any group when the group is "DATOS"),
 /// or adds one. The key is stored trimmed and upper-cased, the value as text (trimmed with Trim); an
 /// empty auxiliary value keeps the stored one. Borrar deletes the row found (nothing when there is
-/// none). A failing step is skipped and logged; the key's cache entry is always dropped.
-void GrabaCfg(const QString& Clave, const Variant& Valor, const QString& ValorAux = QString(),
+/// none). A failing step is skipped and logged; the key's cache entry is always dropped. Returns whether
+/// the key was stored (every step succeeded), for callers that tell the user.
+bool GrabaCfg(const QString& Clave, const Variant& Valor, const QString& ValorAux = QString(),
               bool PoliticaNegocio = false, const QString& Grupo = DefaultConfigGroup, bool Trim = true,
               bool Borrar = false);
 

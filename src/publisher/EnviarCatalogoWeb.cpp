@@ -5,6 +5,7 @@
 #include "UploadWindow.h"
 #include "VRLMySQLConexion.h"
 #include "WebLiterals.h"
+#include "WebStoreRow.h"
 #include "WebTransaction.h"
 #include "core/ConfigStore.h"
 #include "core/TratamientoErrores.h"
@@ -44,7 +45,7 @@ bool catalogueRun(UploadRun& r, const UploadPhases& phases) {
         r.window()->setLblGrabado(QStringLiteral("PREPARANDO INFORMACIÓN DE CATÁLOGO N° ") + vb::trim(r.catalogue()));
 
     ErpRows store;
-    if (r.openErp({QStringLiteral("SELECT TOP 1 * FROM V_TA_TPV WHERE PUERTO='3306'")}, store) == StepResult::Done)
+    if (r.openErp({webStoreRowStatement()}, store) == StepResult::Done)
         r.storeRow = store.count() > 0;
 
     if (!run(r, *phases.cuentas))

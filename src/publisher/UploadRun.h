@@ -48,7 +48,7 @@ public:
     /// Categories of the articles the articulos phase read (codes as the ERP holds them, each once).
     /// In a catalogue run the rubros phase then sends only these.
     QStringList categories;
-    /// The ERP holds the web store's row (V_TA_TPV with PUERTO '3306').
+    /// The ERP holds the web store's row (webStoreRowStatement finds it).
     bool storeRow = false;
     /// The shop's account code (FTP_CODIGOCTA, trimmed), read by the shop account's phase of a catalogue
     /// run for the catalogue's lines.

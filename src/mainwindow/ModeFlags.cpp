@@ -1,0 +1,43 @@
+#include "ModeFlags.h"
+
+#include "platform/util/TextRules.h"
+
+#include <limits>
+
+namespace {
+
+/// The trimmed text before the first "|", when it is a whole number of 0 or more that fits the
+/// catalogue's 32-bit number; else empty (no catalogue).
+QString catalogueNumber(const QString& parametro) {
+    const int bar = parametro.indexOf(u'|');
+    const QString text = vb::trim(bar < 0 ? parametro : parametro.left(bar));
+    if (text.isEmpty())
+        return QString();
+    for (const QChar c : text)
+        if (!vb::isAsciiDigit(c))
+            return QString();
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    return ok && n <= std::numeric_limits<int32_t>::max() ? text : QString();
+}
+
+} // namespace
+
+ModeFlags readModeFlags(const QString& parametroAdicional) {
+    ModeFlags f;
+    const QString& p = parametroAdicional;
+    f.ModoCatalogo = vb::contains(p, QStringLiteral("|ModoCatalogo"));
+    if (vb::contains(p, QStringLiteral("|AUTOMATICO"))) {
+        f.Automatico = true;
+    } else if (vb::contains(p, QStringLiteral("|EsDesdeCatalogo"))) {
+        f.EsDesdeCatalogo = true;
+        f.ModoCatalogo = true;
+    } else if (vb::contains(p, QStringLiteral("|ModoLista"))) {
+        f.ModoLista = true;
+    } else if (vb::trim(p).isEmpty()) {
+        f.catalogo = QStringLiteral("0");
+        return f;
+    }
+    f.catalogo = catalogueNumber(p);
+    return f;
+}
