@@ -1,5 +1,6 @@
 #include "core/Globals.h"
 #include "core/ProcessEnd.h"
+#include "core/ScheduledTaskFile.h"
 #include "core/StartupMode.h"
 #include "core/VerificaConexion.h"
 #include "core/ui/CoreWindows.h"
@@ -9,6 +10,7 @@
 #include "lookup/ui/InstallLookupDialogs.h"
 #include "mainwindow/ui/FrmSubirWeb.h"
 #include "platform/prompt_ui/QtPrompter.h"
+#include "platform/scheduler/ScheduledRunLine.h"
 #include "platform/util/ErrorLog.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/RunMode.h"
@@ -25,8 +27,11 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    const QString commandLine = args.join(u' ');
-    const StartupMode mode = chooseStartupMode(commandLine, DisplayEnvironment::current());
+    // A scheduled run reads its command line from its task file once the program folder is known; it is
+    // unattended whatever the file says.
+    const bool scheduled = !args.isEmpty() && args.first() == ScheduledTaskOption;
+    const StartupMode mode =
+        chooseStartupMode(scheduled ? QStringLiteral("|AUTOMATICO") : args.join(u' '), DisplayEnvironment::current());
     if (!mode.refusal.isEmpty()) {
         errorlog::append(errorlog::tempLogPath(), mode.refusal);
         std::fputs(("EM_Tavelin: " + mode.refusal + u'\n').toUtf8().constData(), stderr);
@@ -50,7 +55,12 @@ int main(int argc, char** argv) {
 
     // The publication window's load carries the start-up (every failure there ends the process), the
     // settings and, unattended, the publication.
-    gProcessCommandLine = commandLine;
+    const ScheduledTaskFile::CommandLine commandLine = ScheduledTaskFile::commandLineFromArguments(args);
+    if (!commandLine.error.isEmpty()) {
+        reportProcessEnd(ExitStatus::StartupFailed, QStringLiteral("EM_Tavelin"), commandLine.error);
+        return static_cast<int>(ExitStatus::StartupFailed);
+    }
+    gProcessCommandLine = commandLine.text;
     FrmSubirWeb window({paths::executableName(), [] { VerificaConexion(false, QString(), QString(), 3); }});
     window.Form_Load();
     // An unattended run never shows the window: it ends with what its publication gave.

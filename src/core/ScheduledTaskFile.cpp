@@ -2,6 +2,7 @@
 
 #include "core/ConnectionCommandLine.h"
 #include "platform/korvex/ClsHerramientas.h"
+#include "platform/scheduler/ScheduledRunLine.h"
 #include "platform/util/RuntimeError.h"
 
 #include <QFile>
@@ -116,6 +117,15 @@ Contents read(const QString& path) {
     contents.commandLine = *withPassword(line, *password, nullptr);
     contents.ok = true;
     return contents;
+}
+
+CommandLine commandLineFromArguments(const QStringList& arguments) {
+    if (arguments.isEmpty() || arguments.first() != ScheduledTaskOption)
+        return {arguments.join(u' '), QString()};
+    if (arguments.size() != 2)
+        return {QString(), ScheduledTaskOption + QStringLiteral(" lleva un solo argumento: el archivo de la tarea.")};
+    const Contents contents = read(arguments[1]);
+    return {contents.commandLine, contents.error};
 }
 
 } // namespace ScheduledTaskFile

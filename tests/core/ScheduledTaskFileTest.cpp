@@ -86,3 +86,28 @@ TEST_F(ScheduledTaskFileTest, AFileOthersCanReachOrThatWasChangedIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScheduledTaskFileTest, TheProgramsArgumentsNameTheTaskFileOrAreTheCommandLine) {
+    writeTask(QStringLiteral("s3cr3t"));
+    const ScheduledTaskFile::CommandLine plain =
+        ScheduledTaskFile::commandLineFromArguments({QStringLiteral("@server=x;"), QStringLiteral("@dbname=DEMO;")});
+    EXPECT_EQ(plain.text, QStringLiteral("@server=x; @dbname=DEMO;"));
+    EXPECT_TRUE(plain.error.isEmpty());
+
+    const ScheduledTaskFile::CommandLine scheduled =
+        ScheduledTaskFile::commandLineFromArguments({QStringLiteral("--scheduled-task"), taskFile()});
+    EXPECT_TRUE(scheduled.error.isEmpty()) << scheduled.error.toStdString();
+    EXPECT_EQ(ConnectionCommandLine::read(scheduled.text).password, QStringLiteral("s3cr3t"));
+
+    for (const QStringList& wrong : {QStringList{QStringLiteral("--scheduled-task")},
+                                     QStringList{QStringLiteral("--scheduled-task"), taskFile(), QStringLiteral("x")},
+                                     QStringList{QStringLiteral("--scheduled-task"), path(QStringLiteral("none"))}}) {
+        const ScheduledTaskFile::CommandLine refused = ScheduledTaskFile::commandLineFromArguments(wrong);
+        EXPECT_FALSE(refused.error.isEmpty()) << wrong.join(u' ').toStdString();
+        EXPECT_TRUE(refused.text.isEmpty());
+    }
+}
+
+} // namespace

@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -148,17 +151,17 @@ TEST(ScheduledRunLine, RunsUnderCronWithEveryValueAsDataAndOnceAtATime) {
                                                             QStringLiteral("\nQT=offscreen\nHOME=") + folder +
                                                             QStringLiteral("\nDISPLAY=\n"));
 
-    // While another run holds the lock, a second start ends at once with its own status.
+    // While another run holds the lock, a second start ends at once with its own status. The test holds it
+    // itself, so no helper process outlives the test.
     QFile::remove(folder + QStringLiteral("/got"));
-    QProcess holder;
-    holder.start(QStringLiteral("flock"), {run.lockFile, QStringLiteral("-c"), QStringLiteral("echo held; sleep 20")});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    const int held = ::open(QFile::encodeName(run.lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     std::unique_ptr<QProcess> second(startAsCron(line, base.path()));
     ASSERT_TRUE(second->waitForFinished(10000));
     EXPECT_EQ(second->exitCode(), LockHeldStatus);
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/got")));
-    holder.kill();
-    holder.waitForFinished(5000);
+    ::close(held);
 }
 
 TEST(EjecutarCmd, WaitsForTheEndAndReportsWhatTheCommandSaid) {

@@ -40,6 +40,17 @@ inline QProcess* startAsCron(const QString& line, const QString& home, const QSt
     return process;
 }
 
+/// A crontab program for tests: it keeps the table in the file "table" beside itself; a user without that
+/// file has no table, as crontab says.
+inline constexpr const char* FakeCrontabScript = R"(#!/bin/sh
+here=$(dirname "$0")
+case "$1" in
+  -l) [ -f "$here/table" ] || { echo "no crontab for tester" >&2; exit 1; }; cat "$here/table" ;;
+  -) cat > "$here/table" ;;
+  *) echo "usage: crontab [-l | -]" >&2; exit 2 ;;
+esac
+)";
+
 /// Writes an executable shell script.
 inline bool writeScript(const QString& path, const QByteArray& text) {
     QFile file(path);

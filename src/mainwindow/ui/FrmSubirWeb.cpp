@@ -108,6 +108,7 @@ void FrmSubirWeb::connectHandlers() {
         runWindowStep(QStringLiteral("CmdPublicar_Click"), ExitStatus::NotPublished, [this] { CmdPublicar_Click(); });
     });
     connect(cmdSalir, &QPushButton::clicked, this, [this] { close(); });
+    connectTaskAndImageHandlers();
     connect(CmdGuardar, &QPushButton::clicked, this,
             [this] { handler("CmdGuardar_Click", [this] { CmdGuardar_Click(); }); });
     connect(cmdGrabar, &QPushButton::clicked, this,

@@ -111,6 +111,20 @@ public:
     void TxtFields_LostFocus(int index);
     void Image1_Click(int index);
     void Image1_MouseMove(int index);
+    /// Opens the scheduled task frame, widening the window, with the task name "CATALOGO".
+    void cmdCrearTarea_Click();
+    /// Registers the scheduled publication of the frame's catalogue and reports the outcome.
+    void CmdAceptar_Click();
+    /// Publishes the catalogue's images to the maker's image server.
+    void cmdPublicarImagenes_Click();
+    /// Writes the image upload script into the program folder.
+    void cmdGenerarScriptImagenes_Click();
+
+    // ---- scheduled publication ----------------------------------------------------------------------
+    /// The crontab program registration runs (tests give a fake).
+    QString crontabProgram = QStringLiteral("crontab");
+    /// The program cron starts; empty: this program's own executable.
+    QString scheduledExecutable;
 
     // ---- the settings field array -------------------------------------------------------------------
     /// The element of TxtFields whose key is `key` (letter case ignored); nullptr when none is.
@@ -167,6 +181,8 @@ public:
 
     /// The window's width while the task frame is closed: 10245 twips.
     static constexpr int NormalWidth = 683;
+    /// The window's width while the task frame is open: 14745 twips.
+    static constexpr int TaskFrameWidth = 983;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -180,6 +196,7 @@ private:
     void buildTaskFrame();
     QLineEdit* addField(QWidget* parent, int index, const QString& key, const QRect& geometry, int maxLength = 0);
     void connectHandlers();
+    void connectTaskAndImageHandlers();
     /// Puts a stored value into a field whole, even past the field's typing limit.
     void setCampo(const QString& key, const QString& text);
     /// Runs a handler through runWindowStep.
