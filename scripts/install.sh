@@ -10,7 +10,7 @@ PACKAGES=(
   libsodium-dev libcurl4-openssl-dev libsqlite3-dev sqlite3
   unixodbc unixodbc-dev odbcinst tdsodbc odbc-mariadb
   mariadb-server mariadb-client
-  vsftpd xauth xvfb
+  vsftpd xauth xvfb x11-utils imagemagick  # x11-utils, imagemagick: the window test finds and grabs the window
   xdg-utils
   python3 openssl  # the tests' HTTP fake and its test CA
   clang-format     # the format check of scripts/check-structure.py

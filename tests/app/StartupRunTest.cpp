@@ -1,4 +1,5 @@
-// The real executable, unattended, on a generated ERP: how a start ends, and that it never waits.
+// The real executable on a generated ERP: how an unattended start ends, that it never waits, and that an
+// interactive start shows the publication window.
 #include "SampleErp.h"
 #include "TestSupport.h"
 
@@ -6,11 +7,73 @@
 #include "platform/recordset/Recordset.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
 
 namespace {
+
+/// Stops a process at the end of the scope: politely first, then for good.
+void stop(QProcess& p) {
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+}
+
+/// A private X server (Xvfb) on a display nobody else uses, stopped at the end of the scope.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        for (int n = 90; n < 190 && m_display.isEmpty(); ++n) {
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) || QFile::exists(socket))
+                continue;
+            m_server.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                                  QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 10000 && m_server.state() != QProcess::NotRunning && !QFile::exists(socket))
+                m_server.waitForFinished(50);
+            if (m_server.state() == QProcess::Running && QFile::exists(socket))
+                m_display = QStringLiteral(":%1").arg(n);
+            else
+                stop(m_server);
+        }
+    }
+    ~PrivateDisplay() { stop(m_server); }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+    /// ":N", or empty when no server could be started.
+    QString name() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+/// What a program writes on its standard output (empty when it cannot run within ten seconds).
+QString output(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(10000)) {
+        stop(p);
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 class StartupRunTest : public PromptTest {
 protected:
@@ -93,6 +156,56 @@ TEST_F(StartupRunTest, AWrongPasswordEndsWithItsReasonAndNoAccess) {
     EXPECT_TRUE(r.standardError.contains(QStringLiteral("nadie puede escribir otro")));
     EXPECT_FALSE(log.contains(QStringLiteral("equivocada"))) << "the password reached the log";
     EXPECT_TRUE(accessRows().isEmpty());
+}
+
+TEST_F(StartupRunTest, AnInteractiveStartShowsThePublicationWindow) {
+    const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+    const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+    PrivateDisplay display;
+    if (display.name().isEmpty() || xwininfo.isEmpty() || import.isEmpty())
+        GTEST_SKIP() << "needs Xvfb, xwininfo and import (scripts/install.sh installs them)";
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("EM_TAVELIN_HOME"), home());
+    env.insert(QStringLiteral("TMPDIR"), path("tmp"));
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString commandLine =
+        QStringLiteral("@server=%1; @dbname=DEMO; @usuario=%2; @Password=%3; @ParametroAdicional=1; orvo@")
+            .arg(server(), QString::fromLatin1(SampleAdministrator.name),
+                 QString::fromLatin1(SampleAdministrator.password));
+    p.start(QStringLiteral(EM_TAVELIN_EXECUTABLE), QProcess::splitCommand(commandLine));
+
+    // The window comes once the user is logged in, and the program waits for the person.
+    const QRegularExpression window(QStringLiteral(R"((0x[0-9a-f]+) "Publicar Catalogo")"));
+    QString id;
+    QElapsedTimer t;
+    t.start();
+    while (id.isEmpty() && t.elapsed() < 30000 && p.state() != QProcess::NotRunning) {
+        const QRegularExpressionMatch m = window.match(output(
+            xwininfo, {QStringLiteral("-display"), display.name(), QStringLiteral("-root"), QStringLiteral("-tree")}));
+        if (m.hasMatch())
+            id = m.captured(1);
+        else
+            p.waitForFinished(200);
+    }
+    ASSERT_FALSE(id.isEmpty()) << "the publication window did not show; the program "
+                               << (p.state() == QProcess::NotRunning ? "ended" : "runs on");
+    p.waitForFinished(1000); // the first paint
+    EXPECT_EQ(p.state(), QProcess::Running);
+
+    const QString shot = QDir::currentPath() + QStringLiteral("/screenshots/EM_Tavelin-interactive.png");
+    QDir().mkpath(QFileInfo(shot).absolutePath());
+    QFile::remove(shot);
+    output(import, {QStringLiteral("-display"), display.name(), QStringLiteral("-window"), id, shot});
+    const QImage picture(shot);
+    EXPECT_EQ(picture.width(), 683) << shot.toStdString();
+    stop(p);
+    EXPECT_EQ(accessRows(), QStringList{QStringLiteral("SUPERVISOR|EM_TAVELIN|PUBLICAR CATALOGO WEB")});
 }
 
 } // namespace
