@@ -1,5 +1,6 @@
 // The real executable, unattended and without a display, publishing the sample ERP to a private MariaDB
 // and FTP server, with the maker's link service faked by a process of its own.
+#include "CronLine.h"
 #include "FtpFixture.h"
 #include "HttpFake.h"
 #include "LoopbackPorts.h"
@@ -9,15 +10,22 @@
 #include "TestDeadline.h"
 #include "TestSupport.h"
 
+#include "db/DB_Dll.h"
+#include "db/SessionVariables.h"
+#include "mainwindow/ScheduledTaskRegistration.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/scheduler/ScheduledRunLine.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
+#include <memory>
 #include <optional>
 #include <set>
 #include <unistd.h>
@@ -292,6 +300,53 @@ TEST_F(PublicationRunMariaDb, AnFtpServerThatIsDownKeepsTheMarksAndNamesTheImage
     EXPECT_EQ(count("catalogos"), 0);
     EXPECT_EQ(finished(), 0);
     EXPECT_TRUE(errorLog().contains(QStringLiteral("No se pudo subir el logo"))) << errorLog().toStdString();
+}
+
+TEST_F(PublicationRunMariaDb, TheScheduledTaskPublishesUnderCronAndASecondStartEndsAtOnce) {
+    m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
+    // Registered as "Aceptar" does in a program started on this ERP with the database name's login.
+    QDir().mkpath(path("cron"));
+    ASSERT_TRUE(writeScript(path("cron/crontab"), FakeCrontabScript));
+    gDB().gServidor = QStringLiteral("sqlite:") + folder();
+    gDB().gDBName = QStringLiteral("ERP");
+    gUsuarioSistema = QStringLiteral("ERP");
+    gClaveSistema = QStringLiteral("ERP");
+    ScheduledTaskRequest request;
+    request.nombre = QStringLiteral("CATALOGO");
+    request.parametros = QStringLiteral("1");
+    request.executable = QStringLiteral(EM_TAVELIN_EXECUTABLE);
+    request.crontab = path("cron/crontab");
+    const ScheduledTaskOutcome outcome = registrarTareaProgramada(request);
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    const QString line = readAll(path("cron/table")).split(u'\n', Qt::SkipEmptyParts).last();
+    m_erp.close();
+
+    // Cron's environment, with what this machine's servers need in place of real ports.
+    const QStringList servers{QStringLiteral("TMPDIR=") + folder(),
+                              QStringLiteral("EM_TAVELIN_MYSQL_PORT=") + QString::number(m_mysql.port),
+                              QStringLiteral("EM_TAVELIN_FTP_PORT=") + QString::number(m_ftp.port)};
+    const auto lockHeld = [] {
+        return QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), scheduledTaskLockFile("CATALOGO"),
+                                                           QStringLiteral("true")}) != 0;
+    };
+    std::unique_ptr<QProcess> first(startAsCron(line, folder(), servers));
+    QElapsedTimer waited;
+    waited.start();
+    while (!lockHeld() && first->state() != QProcess::NotRunning && waited.elapsed() < 30000)
+        QThread::msleep(5);
+    ASSERT_TRUE(lockHeld()) << "the first run never held its lock";
+    std::unique_ptr<QProcess> second(startAsCron(line, folder(), servers));
+    ASSERT_TRUE(second->waitForFinished(10000)) << "a second start waited for the first";
+    EXPECT_EQ(second->exitCode(), LockHeldStatus);
+
+    ASSERT_TRUE(first->waitForFinished(150000)) << "the scheduled run did not end";
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0) << first->readAllStandardError().toStdString() << errorLog().toStdString();
+    EXPECT_EQ(QString::fromUtf8(first->readAllStandardOutput()), QStringLiteral("http://catalogos.example/c/abc\n"));
+    m_erp.open(SqliteFixture::connectionText(folder(), QStringLiteral("ERP")));
+    EXPECT_EQ(count("catalogos"), batch());
+    EXPECT_EQ(finished(), batch());
+    EXPECT_TRUE(sentFiles().count(QStringLiteral("DEMO011/rubros/Rubro_1.bmp")));
 }
 
 } // namespace
