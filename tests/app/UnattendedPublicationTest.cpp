@@ -24,10 +24,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -325,15 +325,25 @@ TEST_F(PublicationRunMariaDb, TheScheduledTaskPublishesUnderCronAndASecondStartE
     const QStringList servers{QStringLiteral("TMPDIR=") + folder(),
                               QStringLiteral("EM_TAVELIN_MYSQL_PORT=") + QString::number(m_mysql.port),
                               QStringLiteral("EM_TAVELIN_FTP_PORT=") + QString::number(m_ftp.port)};
+    // Looked up in /proc/locks: a probe that took the lock itself could make the first run end with 75.
     const auto lockHeld = [] {
-        return QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), scheduledTaskLockFile("CATALOGO"),
-                                                           QStringLiteral("true")}) != 0;
+        struct stat st {};
+        if (stat(QFile::encodeName(scheduledTaskLockFile("CATALOGO")).constData(), &st) != 0)
+            return false;
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (!locks.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray inode = ':' + QByteArray::number(qulonglong(st.st_ino)) + ' ';
+        for (const QByteArray& lock : locks.readAll().split('\n'))
+            if (lock.contains("FLOCK") && lock.contains(inode))
+                return true;
+        return false;
     };
     std::unique_ptr<QProcess> first(startAsCron(line, folder(), servers));
     QElapsedTimer waited;
     waited.start();
-    while (!lockHeld() && first->state() != QProcess::NotRunning && waited.elapsed() < 30000)
-        QThread::msleep(5);
+    while (!lockHeld() && !first->waitForFinished(5) && waited.elapsed() < 30000) {
+    }
     ASSERT_TRUE(lockHeld()) << "the first run never held its lock";
     std::unique_ptr<QProcess> second(startAsCron(line, folder(), servers));
     ASSERT_TRUE(second->waitForFinished(10000)) << "a second start waited for the first";
