@@ -8,9 +8,12 @@
 #include "WebTableWriter.h"
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsHerramientas.h"
+#include "platform/recordset/Recordset.h"
+#include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -42,16 +45,45 @@ Currency CatalogosLinesPhase::discount(Currency price, Currency salePrice) {
     return Currency::fromDouble(100.0 - hundredths / salePrice.toDouble());
 }
 
-Currency CatalogosLinesPhase::salePrice(const QString& article, const QString& list, bool finalPrices) {
+bool CatalogosLinesPhase::readListTaxes(const QString& list, QHash<QString, Variant>& taxes) {
+    const ClsHerramientas& tools = ClsHerramientas::instance();
+    taxes.clear();
+    try {
+        Recordset rs;
+        rs.open(QStringLiteral("SELECT LTRIM(RTRIM(IdArticulo)) AS CLAVE, Impuestos FROM VT_MA_PRECIOS_ARTICULOS "
+                               "WHERE IDLISTA=") +
+                    erpText(tools.AjustarAncho(vb::trim(list), 4)) + QStringLiteral(" and TIPOLISTA='V' "),
+                gDB().gCnn(), ado::OpenForwardOnly, ado::LockReadOnly, -1);
+        for (; !rs.eof(); rs.moveNext()) {
+            // A code that is Null matches no line.
+            const Variant code = rs.value(QStringLiteral("CLAVE"));
+            const QString key = tools.ValorCampo(code).toString();
+            if (!code.isNull() && !taxes.contains(key))
+                taxes.insert(key, Variant(tools.ValorCampo(rs.value(QStringLiteral("Impuestos"))).toString()));
+        }
+        rs.close();
+    } catch (const RuntimeError&) {
+        taxes.clear();
+        return false;
+    }
+    return true;
+}
+
+Currency CatalogosLinesPhase::salePrice(const QString& article, const QString& list, bool finalPrices,
+                                        const QHash<QString, Variant>* listTaxes) {
     const ClsHerramientas& tools = ClsHerramientas::instance();
     Currency price = ObtenerPrecioVenta(article, vb::trim(list));
     if (!vb::trim(list).isEmpty() && finalPrices) {
+        const auto known =
+            listTaxes ? listTaxes->constFind(vb::trim(article)) : QHash<QString, Variant>::const_iterator();
         const Variant taxes =
-            gDB().DatosTabla(QStringLiteral("VT_MA_PRECIOS_ARTICULOS"), article, QStringLiteral("Impuestos"),
-                             QStringLiteral("IdArticulo"), Variant(8),
-                             QStringLiteral(" IDLISTA=") + erpText(tools.AjustarAncho(vb::trim(list), 4)) +
-                                 QStringLiteral(" and TIPOLISTA='V' "),
-                             true, false);
+            listTaxes && known != listTaxes->constEnd()
+                ? *known
+                : gDB().DatosTabla(QStringLiteral("VT_MA_PRECIOS_ARTICULOS"), article, QStringLiteral("Impuestos"),
+                                   QStringLiteral("IdArticulo"), Variant(8),
+                                   QStringLiteral(" IDLISTA=") + erpText(tools.AjustarAncho(vb::trim(list), 4)) +
+                                       QStringLiteral(" and TIPOLISTA='V' "),
+                                   true, false);
         const Currency t = tools.ValorNumerico(valueText(tools.ValorCampo(taxes)));
         if (t > Currency())
             price = Currency::fromScaled(price.scaled() + t.scaled());
@@ -77,6 +109,7 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
     if (table.begin({}) == StepResult::Skipped)
         return PhaseEnd::Continue;
     const long count = rows.count();
+    QHash<QString, std::optional<QHash<QString, Variant>>> listTaxes;
     for (; !rows.atEnd(); rows.next()) {
         const QString article = valueText(rows.value(c[Articulo]));
         if (UploadWindow* w = run.window()) {
@@ -92,7 +125,20 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
             [&] {
                 const QString list = valueText(rows.value(c[Lista]));
                 const Currency price = valueNumber(rows.value(c[Precio]));
-                const Currency off = discount(price, salePrice(article, list, run.finalPrices));
+                // Each line's taxes come from its list read at once: looked up line by line, the trimmed code
+                // compared by the database reads the whole price table again for every line.
+                const QHash<QString, Variant>* taxes = nullptr;
+                if (run.finalPrices && !vb::trim(list).isEmpty()) {
+                    auto known = listTaxes.find(vb::trim(list));
+                    if (known == listTaxes.end()) {
+                        QHash<QString, Variant> read;
+                        known = listTaxes.insert(
+                            vb::trim(list), readListTaxes(list, read) ? std::optional(std::move(read)) : std::nullopt);
+                    }
+                    if (known->has_value())
+                        taxes = &known->value();
+                }
+                const Currency off = discount(price, salePrice(article, list, run.finalPrices, taxes));
                 RowValues values;
                 values.literal(webNumber(rows.value(c[Insert])))
                     .text(run.accountCode)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/util/Currency.h"
+#include "platform/util/Variant.h"
 #include "publisher/UploadPhase.h"
 
+#include <QHash>
 #include <QString>
 
 /// Sends the catalogue's lines (V_MV_INSERT of the catalogue number, with each article's description
@@ -19,5 +21,11 @@ public:
     static Currency discount(Currency price, Currency salePrice);
     /// The sale price a line's discount is measured against: the list's sale price of the article,
     /// plus its taxes when prices are published with them and the line names a list.
-    static Currency salePrice(const QString& article, const QString& list, bool finalPrices);
+    /// `listTaxes`, when given, holds the list's taxes read at once (see readListTaxes); an article it does
+    /// not hold is looked up on its own.
+    static Currency salePrice(const QString& article, const QString& list, bool finalPrices,
+                              const QHash<QString, Variant>* listTaxes = nullptr);
+    /// The taxes of every sale price of the list, keyed by the article code with its blanks trimmed as the
+    /// database trims them; the first row of a code wins. False when the read fails.
+    static bool readListTaxes(const QString& list, QHash<QString, Variant>& taxes);
 };
