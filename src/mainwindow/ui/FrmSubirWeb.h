@@ -98,6 +98,8 @@ public:
     int32_t ObtenerIdBase();
     QString ObtenerBaseUrl(const QString& url);
     QString ObtenerUrlApi();
+    /// The web catalogue's IdWeb and IdBase; false, with the message shown, when either is missing.
+    bool publicLinkIds(QString& IdWeb, int32_t& IdBase);
     /// The catalogue's public link from the maker's service; empty, with the reason in mensajeError,
     /// when none was obtained.
     QString ObtenerUrlPublicaCatalogo(const QString& IdWeb, int32_t idBase, int32_t idCatalogo, QString& mensajeError);

@@ -213,18 +213,10 @@ void FrmSubirWeb::GeneraLink(bool Ejecuta) {
                 linkMessage(QStringLiteral("Debe seleccionar un catalogo valido antes de generar el enlace publico."));
                 return;
             }
-            const QString IdWeb = ObtenerIdWeb();
-            if (vb::trim(IdWeb).isEmpty()) {
-                linkMessage(QStringLiteral("No se pudo determinar el IdWeb a partir de la ruta publica configurada en "
-                                           "CATALOGOS-RutaWeb."));
+            QString IdWeb;
+            int32_t IdBase = 0;
+            if (!publicLinkIds(IdWeb, IdBase))
                 return;
-            }
-            const int32_t IdBase = ObtenerIdBase();
-            if (IdBase < 1) {
-                linkMessage(
-                    QStringLiteral("No se pudo determinar el IdBase del catalogo. Verifique la configuracion IDBASE."));
-                return;
-            }
             txtLink->clear();
             QString mensajeError;
             const QString url = ObtenerUrlPublicaCatalogo(IdWeb, IdBase, IdCatalogo, mensajeError);
@@ -246,6 +238,21 @@ void FrmSubirWeb::GeneraLink(bool Ejecuta) {
         txtLink->clear();
         linkMessage(NoLink + QStringLiteral("\r\n") + e.info().description);
     }
+}
+
+bool FrmSubirWeb::publicLinkIds(QString& IdWeb, int32_t& IdBase) {
+    IdWeb = ObtenerIdWeb();
+    if (vb::trim(IdWeb).isEmpty()) {
+        linkMessage(QStringLiteral("No se pudo determinar el IdWeb a partir de la ruta publica configurada en "
+                                   "CATALOGOS-RutaWeb."));
+        return false;
+    }
+    IdBase = ObtenerIdBase();
+    if (IdBase < 1) {
+        linkMessage(QStringLiteral("No se pudo determinar el IdBase del catalogo. Verifique la configuracion IDBASE."));
+        return false;
+    }
+    return true;
 }
 
 void FrmSubirWeb::CmdVerCatalogo_Click() {
@@ -273,18 +280,10 @@ void FrmSubirWeb::cmdGenerarQR_Click() {
     const QString file = qrCheckFile(Clock::instance().now().time());
     QString target;
     if (chkCfgCatalogoWeb->isChecked() && chkQrPredeterminado->isChecked()) {
-        const QString IdWeb = ObtenerIdWeb();
-        if (vb::trim(IdWeb).isEmpty()) {
-            linkMessage(QStringLiteral("No se pudo determinar el IdWeb a partir de la ruta publica configurada en "
-                                       "CATALOGOS-RutaWeb."));
+        QString IdWeb;
+        int32_t IdBase = 0;
+        if (!publicLinkIds(IdWeb, IdBase))
             return;
-        }
-        const int32_t IdBase = ObtenerIdBase();
-        if (IdBase < 1) {
-            linkMessage(
-                QStringLiteral("No se pudo determinar el IdBase del catalogo. Verifique la configuracion IDBASE."));
-            return;
-        }
         target =
             vb::trim(ObtenerUrlApi() + u'/' + IdWeb + u'/' + QString::number(IdBase) + QStringLiteral("/catalogo/0"));
     } else {
