@@ -146,7 +146,7 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
                         taxes = &known->value();
                 }
                 const Currency off = discount(price, salePrice(article, list, run.finalPrices, taxes));
-                RowValues values;
+                RowValues values(what);
                 values.literal(webNumber(rows.value(c[Insert])))
                     .text(run.accountCode)
                     .text(vb::trim(valueText(rows.value(c[Descripcion]))))

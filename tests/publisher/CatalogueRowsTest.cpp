@@ -196,6 +196,28 @@ TEST_F(CatalogueRows, ASalePriceThatCannotBeReadEndsTheRunInsteadOfAWrongDiscoun
     EXPECT_TRUE(webRows(u"SELECT idArticulo FROM catalogos WHERE porc_descuento + 0E0 < -100"_s).empty());
 }
 
+TEST_F(CatalogueRows, ANulInALinesTextIsLeftOutAndTheRowNamed) {
+    makeErp(20);
+    QFile::remove(path(u"ImagenesWeb/thumbs3/logo.bmp"_s));
+    const QString code = vb::trim(gDB()
+                                      .gCnn()
+                                      .execute(u"SELECT MIN(IdArticulo) AS c FROM V_MV_INSERT WHERE IdInsert = 1"_s)
+                                      .value(u"c"_s)
+                                      .toString());
+    erp(u"UPDATE V_MV_INSERT SET DescripcionArticulo = 'Tor' || char(0) || 'nillo', Observaciones = 'x' || char(0) "
+        "WHERE LTRIM(IdArticulo) = '"_s +
+        code + u"'"_s);
+    QString list;
+    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Finished);
+    EXPECT_EQ(webCount(u"catalogos"_s), long(erpLines(1).size())) << "the other lines are sent";
+    EXPECT_EQ(webRows(u"SELECT descripcion, observaciones FROM catalogos WHERE idArticulo = '"_s + code + u"'"_s),
+              std::vector<QString>{u"Tornillo|x"_s});
+    const QString log = readAll(path(QString::fromLatin1(errorlog::FileName)));
+    EXPECT_TRUE(log.contains(u"catalogos "_s + code + u": se quitaron del texto caracteres nulos"_s))
+        << log.toStdString();
+    EXPECT_TRUE(prompts().records().empty());
+}
+
 TEST_F(CatalogueRows, AFullRunSendsTheSalespeopleThatHaveAPassword) {
     makeErp(600);
     web(u"INSERT INTO vendedores VALUES ('viejo', 'se va', 'x')"_s);
