@@ -49,6 +49,18 @@ void logSkippedStep(const QString& routine, const QString& subject, const ErrorI
     }
 }
 
+void logDroppedCharacters(const QString& routine, const QString& row) {
+    try {
+        const QString message = row + QStringLiteral(": se quitaron del texto caracteres nulos (o invalidos) que la "
+                                                     "base de datos no admite; la fila se envio sin ellos.");
+        errorlog::append(errorlog::tempLogPath(),
+                         errorlog::formatLine(Clock::instance().now(), QStringLiteral("- ") + routine, message,
+                                              QString(), QString()));
+    } catch (...) {
+        // A log that cannot be written loses the line.
+    }
+}
+
 void runSkippingFailure(const QString& routine, const QString& subject, const std::function<void()>& step) {
     try {
         step();

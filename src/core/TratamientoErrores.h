@@ -21,6 +21,11 @@ QString errorLogFolder();
 /// secret reaches the log. Never raises.
 void logSkippedStep(const QString& routine, const QString& subject, const ErrorInfo& error);
 
+/// Writes one line to the same log for a row whose texts were sent without the characters no database
+/// takes (NULs, see withoutUnsafeCharacters): the routine and the row (a table and its code). Values are
+/// never written. Never raises.
+void logDroppedCharacters(const QString& routine, const QString& row);
+
 /// Runs one step of a writer that skips what fails: a RuntimeError becomes a logSkippedStep line and
 /// the caller goes on with its next step.
 void runSkippingFailure(const QString& routine, const QString& subject, const std::function<void()>& step);

@@ -2,11 +2,13 @@
 
 #include "core/ConfigStore.h"
 #include "core/StartupSettings.h"
+#include "core/TratamientoErrores.h"
 #include "db/DB_Dll.h"
 #include "db/SqlQuoting.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/recordset/TextChecks.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
 #include "publisher/BusyBanner.h"
@@ -97,17 +99,24 @@ QString catalogueSourceQuery(const QString& listCode) {
                           "SUSPENDIDO = 0 AND SUSPENDIDOV = 0 ORDER BY IDRUBRO, DESCRIPCION");
 }
 
-QString catalogueInsertStatement(const CatalogueRow& row) {
+QString catalogueInsertStatement(const CatalogueRow& row, bool* droppedCharacters) {
+    // The statement is text: a NUL in an ERP text would make the ERP refuse it, and with it the whole
+    // batch, run after run.
+    bool dropped = false;
+    const auto text = [&](const QString& value) { return quoted(withoutUnsafeCharacters(value, &dropped)); };
     const QString fecha = quoted(sqlDateText(row.fecha, SqlDialect::Default));
-    return QStringLiteral(" INSERT INTO V_MV_INSERT (FECHACARGA, VigenciaDesde, VigenciaHasta , IdInsert, "
-                          "FINALIZADO,presentacion,Cantidad1,Cantidad2,Cantidad3,Cantidad4,Cantidad5,Cantidad6,"
-                          "Cantidad7,Cantidad8,Cantidad9,Cantidad10, IdLista,marca, IdArticulo,DescripcionArticulo, "
-                          "COSTO, PRECIO ) VALUES  (") +
-           fecha + QStringLiteral(", ") + fecha + QStringLiteral(", '99991231',") + QString::number(row.idInsert) +
-           QStringLiteral(", 0,'',0,0,0, 0,0,0,0, 0,0, 0,") + quoted(row.idLista) + u',' +
-           quoted(fieldText(row.marca)) + u',' + quoted(fieldText(row.idArticulo)) + u',' +
-           quoted(fieldText(row.descripcion)) + QStringLiteral(" ,") + quoted(moneyText(row.costo)) + u',' +
-           quoted(moneyText(row.precio)) + u')';
+    const QString statement =
+        QStringLiteral(" INSERT INTO V_MV_INSERT (FECHACARGA, VigenciaDesde, VigenciaHasta , IdInsert, "
+                       "FINALIZADO,presentacion,Cantidad1,Cantidad2,Cantidad3,Cantidad4,Cantidad5,Cantidad6,"
+                       "Cantidad7,Cantidad8,Cantidad9,Cantidad10, IdLista,marca, IdArticulo,DescripcionArticulo, "
+                       "COSTO, PRECIO ) VALUES  (") +
+        fecha + QStringLiteral(", ") + fecha + QStringLiteral(", '99991231',") + QString::number(row.idInsert) +
+        QStringLiteral(", 0,'',0,0,0, 0,0,0,0, 0,0, 0,") + text(row.idLista) + u',' + text(fieldText(row.marca)) +
+        u',' + text(fieldText(row.idArticulo)) + u',' + text(fieldText(row.descripcion)) + QStringLiteral(" ,") +
+        quoted(moneyText(row.costo)) + u',' + quoted(moneyText(row.precio)) + u')';
+    if (droppedCharacters && dropped)
+        *droppedCharacters = true;
+    return statement;
 }
 
 CatalogueBuildResult CrearCatalogo(const QString& catalogo) {
@@ -152,7 +161,12 @@ CatalogueBuildResult CrearCatalogo(const QString& catalogo) {
             row.descripcion = rs.value(QStringLiteral("DESCRIPCIONARTICULO"));
             row.costo = rs.value(QStringLiteral("Costo"));
             row.precio = price;
-            execute(catalogueInsertStatement(row));
+            bool dropped = false;
+            execute(catalogueInsertStatement(row, &dropped));
+            if (dropped)
+                logDroppedCharacters(QStringLiteral("CrearCatalogo"),
+                                     QStringLiteral("V_MV_INSERT ") +
+                                         withoutUnsafeCharacters(vb::trim(fieldText(row.idArticulo))));
             ++result.rows;
         }
         transaction.commit();

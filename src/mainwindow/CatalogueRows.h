@@ -36,8 +36,10 @@ struct CatalogueRow {
     Variant precio;
 };
 /// The INSERT of one row: dates as 'yyyymmdd hh:mm:ss' (VigenciaHasta '99991231'), COSTO and PRECIO
-/// with "." whatever the locale (Null COSTO as ''), every text quoted with its quotes doubled.
-QString catalogueInsertStatement(const CatalogueRow& row);
+/// with "." whatever the locale (Null COSTO as ''), every text quoted with its quotes doubled. Texts lose
+/// the characters no database takes (a NUL in an ERP description); `droppedCharacters`, when given, is set
+/// when one did.
+QString catalogueInsertStatement(const CatalogueRow& row, bool* droppedCharacters = nullptr);
 
 /// How a build ended. Failures (a catalogue number that is not a number, a Null price, a statement the
 /// ERP refused) raise RuntimeError after the previous batch was put back.

@@ -27,12 +27,13 @@ ModeFlags readModeFlags(const QString& parametroAdicional) {
     ModeFlags f;
     const QString& p = parametroAdicional;
     f.ModoCatalogo = vb::contains(p, QStringLiteral("|ModoCatalogo"));
-    if (vb::contains(p, QStringLiteral("|AUTOMATICO"))) {
-        f.Automatico = true;
-    } else if (vb::contains(p, QStringLiteral("|EsDesdeCatalogo"))) {
+    f.Automatico = vb::contains(p, QStringLiteral("|AUTOMATICO"));
+    // The catalogue editor prepared the batch itself: a run it starts, unattended or not, publishes that
+    // batch and never rebuilds it from the price list.
+    if (vb::contains(p, QStringLiteral("|EsDesdeCatalogo"))) {
         f.EsDesdeCatalogo = true;
         f.ModoCatalogo = true;
-    } else if (vb::contains(p, QStringLiteral("|ModoLista"))) {
+    } else if (!f.Automatico && vb::contains(p, QStringLiteral("|ModoLista"))) {
         f.ModoLista = true;
     } else if (vb::trim(p).isEmpty()) {
         f.catalogo = QStringLiteral("0");

@@ -10,11 +10,11 @@ struct ModeFlags {
     QString catalogo;
     bool ModoCatalogo = false;    ///< "|ModoCatalogo" anywhere, or "|EsDesdeCatalogo" honoured
     bool Automatico = false;      ///< "|AUTOMATICO": an unattended publication
-    bool EsDesdeCatalogo = false; ///< started from the catalogue editor (not honoured together with "|AUTOMATICO")
+    bool EsDesdeCatalogo = false; ///< started from the catalogue editor: its batch is published as it is
     bool ModoLista = false;       ///< list mode: the catalogue editor's button is shown
 };
 
 /// Reads the additional parameter. The catalogue number is the trimmed text before the first "|".
-/// "|AUTOMATICO" wins over the other start flags: with it "|EsDesdeCatalogo" and "|ModoLista" are not
-/// read, then "|EsDesdeCatalogo" wins over "|ModoLista".
+/// "|AUTOMATICO" and "|EsDesdeCatalogo" hold together (an unattended publication of the editor's batch);
+/// either of them leaves "|ModoLista" unread.
 ModeFlags readModeFlags(const QString& parametroAdicional);

@@ -59,7 +59,7 @@ PhaseEnd ArticulosPhase::run(UploadRun& run) {
                 const QString what = QStringLiteral("articulos ") + code;
                 run.step(
                     [&] {
-                        RowValues values;
+                        RowValues values(what);
                         values.text(code)
                             .text(valueText(rows.value(c[Descripcion])) + u' ' + valueText(rows.value(c[Presentacion])))
                             .text(vb::ltrim(valueText(rows.value(c[Rubro]))))

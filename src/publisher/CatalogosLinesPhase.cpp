@@ -1,5 +1,6 @@
 #include "CatalogosLinesPhase.h"
 
+#include "ErpRows.h"
 #include "ObtenerPrecioVenta.h"
 #include "RowValues.h"
 #include "UploadRun.h"
@@ -84,6 +85,12 @@ Currency CatalogosLinesPhase::salePrice(const QString& article, const QString& l
                                    QStringLiteral(" IDLISTA=") + erpText(tools.AjustarAncho(vb::trim(list), 4)) +
                                        QStringLiteral(" and TIPOLISTA='V' "),
                                    true, false);
+        // The lookup gives no value at all only when it failed (its box has been shown); no row is the empty
+        // text.
+        if (taxes.isEmpty())
+            raiseErpReadFailure(QStringLiteral("VT_MA_PRECIOS_ARTICULOS"),
+                                QStringLiteral("los impuestos (VT_MA_PRECIOS_ARTICULOS.Impuestos) de la lista ") +
+                                    vb::trim(list));
         const Currency t = tools.ValorNumerico(valueText(tools.ValorCampo(taxes)));
         if (t > Currency())
             price = Currency::fromScaled(price.scaled() + t.scaled());
@@ -139,7 +146,7 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
                         taxes = &known->value();
                 }
                 const Currency off = discount(price, salePrice(article, list, run.finalPrices, taxes));
-                RowValues values;
+                RowValues values(what);
                 values.literal(webNumber(rows.value(c[Insert])))
                     .text(run.accountCode)
                     .text(vb::trim(valueText(rows.value(c[Descripcion]))))

@@ -22,7 +22,7 @@ public:
     /// The sale price a line's discount is measured against: the list's sale price of the article,
     /// plus its taxes when prices are published with them and the line names a list.
     /// `listTaxes`, when given, holds the list's taxes read at once (see readListTaxes); an article it does
-    /// not hold is looked up on its own.
+    /// not hold is looked up on its own. Raises when a lookup fails (see ObtenerPrecioVenta).
     static Currency salePrice(const QString& article, const QString& list, bool finalPrices,
                               const QHash<QString, Variant>* listTaxes = nullptr);
     /// The taxes of every sale price of the list, keyed by the article code with its blanks trimmed as the

@@ -84,7 +84,7 @@ PhaseEnd ClientesPhase::run(UploadRun& run) {
                 const QString what = QStringLiteral("clientes ") + code;
                 run.step(
                     [&] {
-                        RowValues values;
+                        RowValues values(what);
                         for (size_t i = 0; i < std::size(Columns); ++i) {
                             const Variant& v = rows.value(c[i]);
                             switch (Columns[i].kind) {

@@ -1,8 +1,17 @@
 #include "ErpRows.h"
 
+#include "db/DB_Dll.h"
 #include "platform/recordset/AdoError.h"
+#include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/util/RuntimeError.h"
+
+void raiseErpReadFailure(const QString& source, const QString& what) {
+    const Errors& errors = gDB().gCnn().errors();
+    if (!errors.isEmpty())
+        throw RuntimeError(errors.item(0).number, errors.item(0).description, source);
+    throw RuntimeError(adoerr::ObjectClosed, QStringLiteral("No se pudo leer ") + what + u'.', source);
+}
 
 void ErpRows::append(Recordset& rs) {
     if (m_columns.isEmpty()) {

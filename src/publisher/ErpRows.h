@@ -8,6 +8,11 @@
 
 class Recordset;
 
+/// Raises the error of an ERP read that the database class gave up on after its own box (the error its
+/// connection holds, else "No se pudo leer " & `what`), so that the read's caller does not take the
+/// failure for "no rows" and the upload's handler decides: retry, skip, or leave.
+[[noreturn]] void raiseErpReadFailure(const QString& source, const QString& what);
+
 /// The rows of one or several ERP queries (a statement split in parts stays one list), read into memory
 /// and walked forward: position and count are those of the whole list.
 class ErpRows {

@@ -69,7 +69,7 @@ PhaseEnd PreciosPhase::run(UploadRun& run) {
                     [&] {
                         const Currency rate = valueNumber(rows.value(c[Tasa]));
                         const QString conIva = valueText(rows.value(c[ConIva]));
-                        RowValues values;
+                        RowValues values(what);
                         values.text(list).text(vb::ltrim(valueText(rows.value(c[Nombre])))).text(article);
                         Currency price8;
                         for (int k = 0; k < 8; ++k) {

@@ -1,8 +1,10 @@
 #include "RowValues.h"
 
 #include "WebLiterals.h"
+#include "core/TratamientoErrores.h"
+#include "platform/recordset/TextChecks.h"
 
-RowValues::RowValues() {
+RowValues::RowValues(const QString& rowName) : m_rowName(rowName) {
     m_text.reserve(512);
     m_text += u'(';
 }
@@ -15,7 +17,7 @@ void RowValues::next() {
 
 RowValues& RowValues::text(const QString& value) {
     next();
-    m_text += webText(Variant(value));
+    m_text += webText(Variant(withoutUnsafeCharacters(value, &m_dropped)));
     return *this;
 }
 
@@ -32,6 +34,9 @@ RowValues& RowValues::literal(const QString& value) {
 }
 
 QString RowValues::finish() {
+    if (m_dropped)
+        logDroppedCharacters(QStringLiteral("EnviarCatalogoWeb"),
+                             m_rowName.isEmpty() ? QStringLiteral("fila web") : withoutUnsafeCharacters(m_rowName));
     m_text += u')';
     return m_text;
 }

@@ -7,8 +7,11 @@
 /// The values of one web row as the INSERT takes them, "(v1,v2,...)", each written as a web literal.
 class RowValues {
 public:
-    RowValues();
-    /// A text literal (quotes doubled, backslashes escaped).
+    /// `rowName` names the row (a table and its code) in the error log when a text loses characters.
+    explicit RowValues(const QString& rowName = QString());
+    /// A text literal (quotes doubled, backslashes escaped). Characters no database takes (a NUL from an
+    /// ERP text) are left out, so that one such text cannot keep its row, and every row sent with it in one
+    /// statement, from the web; the row is named in the error log.
     RowValues& text(const QString& value);
     /// A number literal ("12.5").
     RowValues& number(Currency value);
@@ -20,5 +23,7 @@ public:
 private:
     void next();
     QString m_text;
+    QString m_rowName;
     bool m_first = true;
+    bool m_dropped = false;
 };

@@ -31,8 +31,8 @@ PhaseEnd RubrosPhase::run(UploadRun& run) {
             run.row(QStringLiteral("Enviando Rubros, Procesando "), rows.position(), rows.count());
             run.checkCancel();
             const QString code = vb::ltrim(valueText(rows.value(c[0])));
-            table.add(RowValues().text(code).text(valueText(rows.value(c[1]))).finish(),
-                      QStringLiteral("rubros ") + code);
+            const QString what = QStringLiteral("rubros ") + code;
+            table.add(RowValues(what).text(code).text(valueText(rows.value(c[1]))).finish(), what);
         }
         table.commit();
     }

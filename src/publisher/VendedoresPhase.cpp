@@ -25,7 +25,7 @@ PhaseEnd VendedoresPhase::run(UploadRun& run) {
         const QString what = QStringLiteral("vendedores ") + code;
         run.step(
             [&] {
-                RowValues values;
+                RowValues values(what);
                 // A salesperson without a code keeps it NULL; a missing name is the empty text.
                 if (id.isNull())
                     values.literal(QStringLiteral("NULL"));

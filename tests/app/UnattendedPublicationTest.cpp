@@ -138,7 +138,7 @@ protected:
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(EM_TAVELIN_EXECUTABLE),
                 {QStringLiteral("@server=sqlite:%1; @dbname=ERP; @usuario=ERP; @Password=ERP;").arg(folder()),
-                 QStringLiteral("@ParametroAdicional=1|AUTOMATICO; orvo@")});
+                 QStringLiteral("@ParametroAdicional=%1; orvo@").arg(m_parametro)});
         Run r;
         if (!p.waitForFinished(150000)) {
             p.kill();
@@ -174,6 +174,7 @@ protected:
     Connection m_web;
     QString m_name;
     long m_previousLines = 0;
+    QString m_parametro = QStringLiteral("1|AUTOMATICO"); ///< "@ParametroAdicional" of the runs
 };
 
 TEST_F(PublicationRunMariaDb, APublicationSendsRowsChangedImagesAndPrintsTheLink) {
@@ -357,6 +358,90 @@ TEST_F(PublicationRunMariaDb, TheScheduledTaskPublishesUnderCronAndASecondStartE
     EXPECT_EQ(count("catalogos"), batch());
     EXPECT_EQ(finished(), batch());
     EXPECT_TRUE(sentFiles().count(QStringLiteral("DEMO011/rubros/Rubro_1.bmp")));
+}
+
+TEST_F(PublicationRunMariaDb, APriceClassTheErpLacksEndsNonZeroAndKeepsThePublishedLines) {
+    m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
+    m_web.execute(QStringLiteral("INSERT INTO catalogos (idCatalogo, idcliente, idArticulo, porc_descuento) VALUES "
+                                 "(1, 'DEMO01', 'publicada', '10')"));
+    setting("ClasePrecioVenta", "9");
+    const Run r = run();
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("El envio del catalogo a la web no termino"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("PRECIO9"), Qt::CaseInsensitive)) << r.err.toStdString();
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("PRECIO9"), Qt::CaseInsensitive)) << errorLog().toStdString();
+    // The lines published before stay, unchanged; the batch is not marked sent; no article image went.
+    Recordset lines = m_web.execute(QStringLiteral("SELECT idArticulo, porc_descuento FROM catalogos"));
+    ASSERT_FALSE(lines.eof());
+    EXPECT_EQ(lines.field(0).value().toString(), QStringLiteral("publicada"));
+    EXPECT_EQ(lines.field(1).value().toString(), QStringLiteral("10"));
+    EXPECT_EQ(count("catalogos"), 1);
+    EXPECT_EQ(finished(), 0);
+    std::set<QString> sent = sentFiles();
+    std::erase_if(sent, [](const QString& f) { return f.startsWith(QStringLiteral("logos/")); });
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(PublicationRunMariaDb, StartedUnattendedByTheCatalogueEditorItPublishesTheEditorsBatch) {
+    const QString link = QStringLiteral("/api/public-links/catalogo/tienda/45/15");
+    m_fake.setAnswers({FakeAnswer(link.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/quince"})")});
+    // The editor's batch of catalogue 15: one line, from no price list (rebuilt from one, it would be another).
+    erp(QStringLiteral("INSERT INTO V_MV_INSERT (IdInsert, FINALIZADO, IdLista, IdArticulo, DescripcionArticulo, "
+                       "PRECIO) SELECT 15, 0, '', IdArticulo, 'Elegido en el editor', 123 FROM V_MA_ARTICULOS WHERE "
+                       "IdArticulo = (SELECT MIN(IdArticulo) FROM V_MA_ARTICULOS)"));
+    m_parametro = QStringLiteral("15|EsDesdeCatalogo|AUTOMATICO");
+    const Run r = run();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString() << errorLog().toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("http://catalogos.example/c/quince\n"));
+    EXPECT_EQ(erpNumber("SELECT COUNT(*) FROM V_MV_INSERT WHERE IdInsert = 15"), 1);
+    EXPECT_EQ(erpNumber("SELECT COUNT(*) FROM V_MV_INSERT WHERE IdInsert = 15 AND FINALIZADO = 1"), 1);
+    Recordset lines =
+        m_web.execute(QStringLiteral("SELECT descripcion, precio + 0E0 FROM catalogos WHERE idCatalogo = 15"));
+    ASSERT_FALSE(lines.eof());
+    EXPECT_EQ(lines.field(0).value().toString(), QStringLiteral("Elegido en el editor"));
+    EXPECT_EQ(lines.field(1).value().toString(), QStringLiteral("123"));
+    EXPECT_EQ(count("catalogos"), 1);
+}
+
+TEST_F(PublicationRunMariaDb, ANulInAnArticleTextLeavesTheOtherRowsPublishing) {
+    m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
+    // One description the batch copies from the price list, one the web lines read from the article itself.
+    const auto pricedCode = [this](const char* order) {
+        return m_erp
+            .execute(QStringLiteral("SELECT LTRIM(%1(p.IdArticulo)) FROM V_MA_PRECIOS p JOIN V_MA_ARTICULOS a ON "
+                                    "a.IdArticulo = p.IdArticulo WHERE p.IdLista = '   1' AND p.precio1 > 0")
+                         .arg(QLatin1String(order)))
+            .field(0)
+            .value()
+            .toString();
+    };
+    // The sample's codes hold quotes: doubled in the statements below.
+    const auto quoted = [](QString code) { return code.replace(u'\'', QStringLiteral("''")); };
+    const QString listed = pricedCode("MIN"), own = pricedCode("MAX");
+    erp(QStringLiteral("UPDATE V_MA_PRECIOS SET DescripcionArticulo = 'Tuerca' || char(0) || ' 3/8' WHERE "
+                       "LTRIM(IdArticulo) = '%1'")
+            .arg(quoted(listed)));
+    erp(QStringLiteral("UPDATE V_MA_PRECIOS SET DescripcionArticulo = '' WHERE LTRIM(IdArticulo) = '%1'")
+            .arg(quoted(own)));
+    erp(QStringLiteral("UPDATE V_MA_ARTICULOS SET Descripcion = 'Arandela' || char(0) WHERE LTRIM(IdArticulo) = '%1'")
+            .arg(quoted(own)));
+
+    const Run r = run();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString() << errorLog().toStdString();
+    EXPECT_GT(batch(), 10);
+    EXPECT_EQ(count("catalogos"), batch());
+    EXPECT_EQ(finished(), batch());
+    const auto description = [&](const QString& code) {
+        Recordset rs =
+            m_web.execute(QStringLiteral("SELECT descripcion FROM catalogos WHERE idCatalogo = 1 AND idArticulo = '%1'")
+                              .arg(quoted(code)));
+        return rs.eof() ? QStringLiteral("<no line>") : rs.field(0).value().toString();
+    };
+    EXPECT_EQ(description(listed), QStringLiteral("Tuerca 3/8"));
+    EXPECT_EQ(description(own), QStringLiteral("Arandela"));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("V_MV_INSERT ") + listed)) << errorLog().toStdString();
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("catalogos ") + own)) << errorLog().toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "UploadFixture.h"
 
 #include "core/ConfigStore.h"
+#include "platform/util/ErrorLog.h"
 
 namespace {
 
@@ -46,11 +47,20 @@ TEST(CatalogueRowRules, OneRowsInsertText) {
               "'20261213 01:02:03', '99991231',12, 0,'',0,0,0, 0,0,0,0, 0,0, 0,'12','','A-1 ','Llave 1/2'' "
               "O''Brien' ,'1234.5','99.99')");
     row.costo = Variant::null();
-    EXPECT_TRUE(catalogueInsertStatement(row).endsWith(" ,'','99.99')"));
+    bool dropped = false;
+    EXPECT_TRUE(catalogueInsertStatement(row, &dropped).endsWith(" ,'','99.99')"));
+    EXPECT_FALSE(dropped);
+
+    // A NUL (or half a surrogate pair) no driver takes is left out, and the caller told.
+    row.descripcion = Variant(QStringLiteral("Tuerca") + QChar(0) + QStringLiteral(" 3/8 ") + QChar(0xD800) +
+                              QStringLiteral("\U0001F680"));
+    EXPECT_TRUE(catalogueInsertStatement(row, &dropped).endsWith("'A-1 ','Tuerca 3/8 \U0001F680' ,'','99.99')"));
+    EXPECT_TRUE(dropped);
 }
 
 class CatalogueBuildTest : public ErpTest {
 protected:
+    QString erpText(const QString& sql) { return gDB().gCnn().execute(sql).value(QStringLiteral("c")).toString(); }
     long batch(int catalogue, const QString& where = QString()) {
         return erpCount(
             QStringLiteral("SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE IdInsert = %1 %2").arg(catalogue).arg(where));
@@ -78,6 +88,24 @@ TEST_F(CatalogueBuildTest, TheBatchIsReplacedWithTheListsPricedLines) {
     EXPECT_EQ(erpCount("SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE DescripcionArticulo = 'Tuerca ''3/8\"'' \\n'"), 1);
     EXPECT_EQ(m_banner.events.front(), "inicio Preparando informacion");
     EXPECT_EQ(m_banner.events.back(), "cerrar");
+}
+
+TEST_F(CatalogueBuildTest, ANulInAnArticleTextIsLeftOutAndTheRowLogged) {
+    makeErp(60);
+    const QString code = erpText("SELECT LTRIM(MIN(IdArticulo)) AS c FROM V_MA_PRECIOS WHERE IdLista = '   1' AND "
+                                 "precio1 > 0");
+    erp("UPDATE V_MA_PRECIOS SET DescripcionArticulo = 'Tuerca' || char(0) || ' 3/8' WHERE LTRIM(IdArticulo) = '" +
+        code + "'");
+    const long priced = erpCount("SELECT COUNT(*) AS n FROM V_MA_PRECIOS WHERE IdLista = '   1' AND precio1 > 0");
+
+    const CatalogueBuildResult r = CrearCatalogo(QStringLiteral("1"));
+    EXPECT_EQ(r.rows, priced) << "every other row is written";
+    EXPECT_EQ(batch(1), priced);
+    EXPECT_EQ(erpText("SELECT DescripcionArticulo AS c FROM V_MV_INSERT WHERE IdInsert = 1 AND LTRIM(IdArticulo) = '" +
+                      code + "'"),
+              QStringLiteral("Tuerca 3/8"));
+    const QString log = readAll(path(QString::fromLatin1(errorlog::FileName)));
+    EXPECT_TRUE(log.contains("CrearCatalogo Mensaje V_MV_INSERT " + code + ": se quitaron")) << log.toStdString();
 }
 
 TEST_F(CatalogueBuildTest, ACancelOrAFailureKeepsThePreviousBatch) {

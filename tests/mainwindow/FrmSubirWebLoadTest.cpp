@@ -38,7 +38,8 @@ TEST_F(MainWindowTest, TheAdditionalParameterGivesTheCatalogueAndTheMode) {
         {"15|ModoCatalogo", "15", "Publicar Catalogo Nro 15", false, false, true, false},
         {"15|ModoLista", "15", "Publicar Catalogo Nro 15", false, false, false, true},
         {"|AUTOMATICO", "", "Publicar Catalogo", true, false, false, false},
-        {"15|EsDesdeCatalogo|AUTOMATICO", "15", "Publicar Catalogo Nro 15", true, false, false, false},
+        // Started unattended by the catalogue editor: the editor's batch is published as it is.
+        {"15|EsDesdeCatalogo|AUTOMATICO", "15", "Publicar Catalogo Nro 15", true, true, true, false},
         {"abc|AUTOMATICO", "", "Publicar Catalogo", true, false, false, false},
     };
     for (const Case& c : cases) {

@@ -33,7 +33,11 @@ protected:
             return;
         REQUIRE_FTP(m_ftp);
         makeErp(45);
-        m_remote = m_database + QStringLiteral("_img");
+        // Each test sends its images to a folder of its own: the server is shared by the whole process (and
+        // outlives it), and what one test sent must not count for another.
+        m_remote = m_database + u'_' + QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                   QStringLiteral("_img");
+        QDir(m_ftp.local(u'/' + m_remote)).removeRecursively();
         erp(QStringLiteral("UPDATE V_TA_TPV SET Server = '%1', Dbname = '%2', Usuario = '%3', Password = '%4' WHERE "
                            "LTRIM(Puerto) = '3306'")
                 .arg(m_server.host, m_database, m_server.user, m_server.password));

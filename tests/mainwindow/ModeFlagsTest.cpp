@@ -24,8 +24,10 @@ TEST(ModeFlags, CatalogueNumberAndFlags) {
         {"15|ModoCatalogo", "15", true, false, false, false},
         {"15|ModoLista", "15", false, false, false, true},
         {"|AUTOMATICO", "", false, true, false, false},
-        // The unattended flag wins: the catalogue editor's flag before it is not honoured.
-        {"15|EsDesdeCatalogo|AUTOMATICO", "15", false, true, false, false},
+        // Started unattended by the catalogue editor: its batch is published as it prepared it.
+        {"15|EsDesdeCatalogo|AUTOMATICO", "15", true, true, true, false},
+        {"15|AUTOMATICO|EsDesdeCatalogo", "15", true, true, true, false},
+        {"15|ModoLista|AUTOMATICO", "15", false, true, false, false},
         {"15|ModoCatalogo|AUTOMATICO", "15", true, true, false, false},
         {"15|EsDesdeCatalogo|ModoLista", "15", true, false, true, false},
         // Not a whole number of 0 or more: no catalogue, so the publication's own check stops it.

@@ -6,6 +6,7 @@
 #include "core/StartupSettings.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/prompt/Prompter.h"
+#include "platform/util/ErrorLog.h"
 #include "platform/util/RunMode.h"
 #include "platform/util/Seam.h"
 #include "platform/util/TextRules.h"
@@ -139,6 +140,82 @@ TEST_F(CatalogueRows, TheLineDiscountIsMeasuredFromTheListsSalePrice) {
         EXPECT_EQ(webRows(u"SELECT porc_descuento + 0E0 FROM catalogos WHERE idCatalogo = %1"_s.arg(n)),
                   std::vector<QString>{QLatin1String(c.discount)});
     }
+}
+
+TEST_F(CatalogueRows, ASalePriceThatCannotBeReadEndsTheRunInsteadOfAWrongDiscount) {
+    makeErp(20);
+    QFile::remove(path(u"ImagenesWeb/thumbs3/logo.bmp"_s));
+    web(u"INSERT INTO catalogos (idCatalogo, idcliente, idArticulo, porc_descuento) VALUES (1, 'DEMO01', 'viejo', "
+        "'5')"_s);
+    const std::vector<QString> before{u"viejo|5"_s};
+    const struct Case {
+        const char* what;
+        const char* clase;
+        bool taxesReadable;
+        std::vector<int> answers; ///< empty: the unattended face answers
+        const char* logged;       ///< what the error log must name (unattended)
+    } cases[] = {
+        // The database class's box, then the run's.
+        {"a price class the ERP lacks", "9", true, {mb::Abort, mb::Abort}, nullptr},
+        {"the same, unattended", "9", true, {}, "PRECIO9"},
+        {"a price class that names no column", "abc", true, {mb::Abort}, nullptr},
+        {"taxes that cannot be read", "4", false, {mb::Abort, mb::Abort}, nullptr},
+        {"the same, unattended", "4", false, {}, "Impuestos"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setting(u"ClasePrecioVenta"_s, QLatin1String(c.clase));
+        if (!c.taxesReadable)
+            erp(u"ALTER TABLE VT_MA_PRECIOS_ARTICULOS RENAME COLUMN Impuestos TO ImpuestosFuera"_s);
+        const size_t shown = prompts().records().size();
+        for (int answer : c.answers)
+            prompts().answer(answer);
+        std::optional<SeamOverride<RunMode>> unattended;
+        std::optional<SeamOverride<Prompter>> unattendedBoxes;
+        if (c.answers.empty()) {
+            QFile::remove(path(QString::fromLatin1(errorlog::FileName)));
+            unattended.emplace(runmode::seam(), RunMode::Unattended);
+            unattendedBoxes.emplace(Prompter::seam(), std::make_unique<UnattendedPrompter>());
+        }
+        QString list;
+        EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Left);
+        EXPECT_EQ(webRows(u"SELECT idArticulo, porc_descuento FROM catalogos"_s), before);
+        EXPECT_EQ(prompts().records().size() - shown, c.answers.size());
+        if (c.logged) {
+            const QString log = readAll(path(QString::fromLatin1(errorlog::FileName)));
+            EXPECT_TRUE(log.contains(QLatin1String(c.logged))) << log.toStdString();
+        }
+        if (!c.taxesReadable)
+            erp(u"ALTER TABLE VT_MA_PRECIOS_ARTICULOS RENAME COLUMN ImpuestosFuera TO Impuestos"_s);
+    }
+
+    setting(u"ClasePrecioVenta"_s, u"4"_s);
+    QString list;
+    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Finished);
+    EXPECT_EQ(webCount(u"catalogos"_s), long(erpLines(1).size()));
+    EXPECT_TRUE(webRows(u"SELECT idArticulo FROM catalogos WHERE porc_descuento + 0E0 < -100"_s).empty());
+}
+
+TEST_F(CatalogueRows, ANulInALinesTextIsLeftOutAndTheRowNamed) {
+    makeErp(20);
+    QFile::remove(path(u"ImagenesWeb/thumbs3/logo.bmp"_s));
+    const QString code = vb::trim(gDB()
+                                      .gCnn()
+                                      .execute(u"SELECT MIN(IdArticulo) AS c FROM V_MV_INSERT WHERE IdInsert = 1"_s)
+                                      .value(u"c"_s)
+                                      .toString());
+    erp(u"UPDATE V_MV_INSERT SET DescripcionArticulo = 'Tor' || char(0) || 'nillo', Observaciones = 'x' || char(0) "
+        "WHERE LTRIM(IdArticulo) = '"_s +
+        code + u"'"_s);
+    QString list;
+    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Finished);
+    EXPECT_EQ(webCount(u"catalogos"_s), long(erpLines(1).size())) << "the other lines are sent";
+    EXPECT_EQ(webRows(u"SELECT descripcion, observaciones FROM catalogos WHERE idArticulo = '"_s + code + u"'"_s),
+              std::vector<QString>{u"Tornillo|x"_s});
+    const QString log = readAll(path(QString::fromLatin1(errorlog::FileName)));
+    EXPECT_TRUE(log.contains(u"catalogos "_s + code + u": se quitaron del texto caracteres nulos"_s))
+        << log.toStdString();
+    EXPECT_TRUE(prompts().records().empty());
 }
 
 TEST_F(CatalogueRows, AFullRunSendsTheSalespeopleThatHaveAPassword) {

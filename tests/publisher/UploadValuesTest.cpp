@@ -1,7 +1,7 @@
 // The values the upload computes: prices with VAT, and an article's sale price by the configured class.
 #include "UploadFixture.h"
 
-#include "platform/util/ErrorLog.h"
+#include "platform/prompt/Prompter.h"
 #include "publisher/ObtenerPrecioVenta.h"
 #include "publisher/PreciosPhase.h"
 
@@ -117,16 +117,29 @@ TEST_F(SalePrice, TheClassChoosesTheColumn) {
     EXPECT_TRUE(prompts().records().empty());
 }
 
-TEST_F(SalePrice, NoQueryForTheEmptyListMarkOrAClassThatNamesNoColumn) {
+TEST_F(SalePrice, NoQueryForTheEmptyListMark) {
     erp(u"DROP TABLE VT_MA_PRECIOS_ARTICULOS"_s); // a query would fail with a box
     setClass(u"2"_s);
     EXPECT_EQ(ObtenerPrecioVenta(u"7'B"_s, u" |||| "_s), Currency());
+    EXPECT_TRUE(prompts().records().empty());
+}
+
+TEST_F(SalePrice, ALookupThatFailsRaisesInsteadOfGivingNoPrice) {
+    // A class that names no column is refused before any query.
     for (const QString& clase : {u"-1"_s, u"1.5"_s, u"abc"_s}) {
         setClass(clase);
-        EXPECT_EQ(ObtenerPrecioVenta(u"7'B"_s, u"3"_s), Currency()) << clase.toStdString();
+        const RuntimeError e = raised([] { ObtenerPrecioVenta(u"7'B"_s, u"3"_s); });
+        EXPECT_TRUE(e.description().contains(u"ClasePrecioVenta = "_s + clase)) << e.description().toStdString();
     }
     EXPECT_TRUE(prompts().records().empty());
-    EXPECT_EQ(readAll(path(QString::fromLatin1(errorlog::FileName))).count(u"ClasePrecioVenta"_s), 3);
+
+    // A class whose column the ERP lacks: the database class shows its box, then the error comes back to the
+    // caller with the database's own text.
+    setClass(u"9"_s);
+    prompts().answer(mb::Abort);
+    const RuntimeError e = raised([] { ObtenerPrecioVenta(u"7'B"_s, u"3"_s); });
+    EXPECT_TRUE(e.description().contains(u"PRECIO9"_s, Qt::CaseInsensitive)) << e.description().toStdString();
+    EXPECT_EQ(prompts().records().size(), 1u);
 }
 
 } // namespace
