@@ -53,8 +53,12 @@ PublicationOutcome ended(PublicationEnd end, const QString& reason) {
     return {end, reason, QString()};
 }
 
-QString uploadFailure(UploadOutcome outcome) {
+QString uploadFailure(UploadOutcome outcome, const std::vector<LastingWebChange>& lasting) {
     switch (outcome) {
+    case UploadOutcome::PartlyPublished:
+        return QStringLiteral("El envio del catalogo a la web no termino y la web quedo publicada en parte, sin "
+                              "poder deshacerlo: ") +
+               lastingChangesText(lasting) + u'.';
     case UploadOutcome::Finished:
         return QString();
     case UploadOutcome::NotConnected:
@@ -148,11 +152,14 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
 
     // paso 2: the shop account and the catalogue's lines; the batch is finished only when they arrived.
     QString priceList;
-    const UploadOutcome upload = EnviarCatalogoWeb(catalogo, &w, QString(), 0, priceList);
+    std::vector<LastingWebChange> lasting;
+    const UploadOutcome upload = EnviarCatalogoWeb(catalogo, &w, QString(), 0, priceList, &lasting);
+    if (upload == UploadOutcome::PartlyPublished && !w.unattended())
+        msgBox(uploadFailure(upload, lasting), mb::Critical, Notice);
     if (cancelledAt(banner, QStringLiteral("paso 2")))
         return ended(PublicationEnd::NotPublished, cancelled + QStringLiteral("paso 2."));
     if (upload != UploadOutcome::Finished)
-        return ended(PublicationEnd::NotPublished, uploadFailure(upload));
+        return ended(PublicationEnd::NotPublished, uploadFailure(upload, lasting));
 
     QString finished = QStringLiteral("UPDATE V_MV_INSERT SET FINALIZADO=1 WHERE IDINSERT=") +
                        gDB().SQLValue(Variant(number), QStringLiteral("@"));

@@ -7,6 +7,7 @@ PhaseEnd CatalogosDeletePhase::run(UploadRun& run) {
     const QString statement = QStringLiteral("delete FROM catalogos where idCatalogo=") +
                               webNumber(Variant(run.catalogue())) + QStringLiteral(" and idcliente=") +
                               webText(Variant(run.accountCode));
-    return run.execute(statement, QStringLiteral("catalogos")) == StepResult::Done ? PhaseEnd::Continue
-                                                                                   : PhaseEnd::EndRun;
+    const QString table = QStringLiteral("catalogos");
+    return run.change(UploadRun::Change::Delete, table, statement, table) == StepResult::Done ? PhaseEnd::Continue
+                                                                                              : PhaseEnd::EndRun;
 }

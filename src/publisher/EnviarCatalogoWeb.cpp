@@ -34,6 +34,9 @@ public:
     RunningGuard& operator=(const RunningGuard&) = delete;
 };
 
+UploadOutcome runPhases(UploadRun& r, const QString& catalogo, const QString& modo, QString& listaPrecios,
+                        const UploadPhases& phases);
+
 bool run(UploadRun& r, UploadPhase& phase) {
     return phase.run(r) == PhaseEnd::Continue;
 }
@@ -86,13 +89,33 @@ bool catalogueRun(UploadRun& r, const UploadPhases& phases) {
 
 } // namespace
 
-UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
-                                QString& listaPrecios) {
-    return EnviarCatalogoWeb(catalogo, ventana, modo, indiceEtiqueta, listaPrecios, standardUploadPhases());
+QString lastingChangesText(const std::vector<LastingWebChange>& changes) {
+    const auto rows = [](long n, const char* one, const char* many) {
+        return QString::number(n) + u' ' + QLatin1String(n == 1 ? one : many);
+    };
+    QStringList tables;
+    for (const LastingWebChange& c : changes) {
+        QStringList what;
+        if (c.deleted > 0)
+            what << QStringLiteral("se borraron ") + rows(c.deleted, "fila anterior", "filas anteriores");
+        if (c.stored > 0)
+            what << QStringLiteral("llegaron ") + rows(c.stored, "fila nueva", "filas nuevas");
+        tables << c.table + (c.engine.isEmpty() ? QString() : QStringLiteral(" (") + c.engine + u')') +
+                      QStringLiteral(": ") + what.join(QStringLiteral(" y "));
+    }
+    return tables.join(QStringLiteral("; "));
 }
 
 UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
-                                QString& listaPrecios, const UploadPhases& phases) {
+                                QString& listaPrecios, std::vector<LastingWebChange>* lasting) {
+    return EnviarCatalogoWeb(catalogo, ventana, modo, indiceEtiqueta, listaPrecios, standardUploadPhases(), lasting);
+}
+
+UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
+                                QString& listaPrecios, const UploadPhases& phases,
+                                std::vector<LastingWebChange>* lasting) {
+    if (lasting)
+        lasting->clear();
     if (running()) {
         logSkippedStep(Routine, QStringLiteral("EnviarCatalogoWeb"),
                        ErrorInfo{adoerr::IllegalOperation, QStringLiteral("Ya hay un envío en curso."), {}});
@@ -107,6 +130,20 @@ UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, 
     RunningGuard guard;
     BusyBanner& banner = uploadBanner();
     UploadRun r(catalogo, ventana, modo, indiceEtiqueta, listaPrecios, banner);
+    const UploadOutcome outcome = runPhases(r, catalogo, modo, listaPrecios, phases);
+    if (lasting)
+        *lasting = r.lastingChanges();
+    // Tables that cannot roll back keep what reached them: saying the web kept its rows would be false.
+    if (outcome == UploadOutcome::Finished || r.lastingChanges().empty())
+        return outcome;
+    return UploadOutcome::PartlyPublished;
+}
+
+namespace {
+
+UploadOutcome runPhases(UploadRun& r, const QString& catalogo, const QString& modo, QString& listaPrecios,
+                        const UploadPhases& phases) {
+    BusyBanner& banner = r.busyBanner();
     try {
         if (modo.isEmpty())
             banner.CartelInicio(QStringLiteral("Enviando informacion"), true);
@@ -134,3 +171,5 @@ UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, 
         return ended.outcome;
     }
 }
+
+} // namespace

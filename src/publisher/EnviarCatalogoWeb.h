@@ -4,6 +4,7 @@
 #include "publisher/UploadPhase.h"
 
 #include <QString>
+#include <vector>
 
 class UploadWindow;
 
@@ -21,10 +22,17 @@ class UploadWindow;
 /// the caller.
 ///
 /// The outcome says whether the rows reached the web: only Finished does. Leaving, cancelling and a lost
-/// link keep the previous rows of the table being written. A second call while a run is in progress
-/// (the first lets events run) is refused with AlreadyRunning.
+/// link keep the previous rows of the tables being written, as long as their engine rolls back; when a
+/// table that cannot roll back had changed, the outcome is PartlyPublished instead and `lasting` (when
+/// given) says what stayed on the web, table by table. A second call while a run is in progress (the
+/// first lets events run) is refused with AlreadyRunning.
 UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
-                                QString& listaPrecios);
+                                QString& listaPrecios, std::vector<LastingWebChange>* lasting = nullptr);
 /// The same with the phases given (tests, and the phases other parts of the program provide).
 UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
-                                QString& listaPrecios, const UploadPhases& phases);
+                                QString& listaPrecios, const UploadPhases& phases,
+                                std::vector<LastingWebChange>* lasting = nullptr);
+
+/// The lasting changes in words, for the operator and the log: "catalogos (MyISAM): se borraron 291 filas
+/// anteriores y llegaron 57 filas nuevas", tables separated by "; ".
+QString lastingChangesText(const std::vector<LastingWebChange>& changes);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 /// How an upload run ended; what EnviarCatalogoWeb tells its caller.
 enum class UploadOutcome {
     Finished,       ///< every step ran; the rows reached the web (except steps the operator chose to skip)
@@ -7,6 +9,18 @@ enum class UploadOutcome {
     Cancelled,      ///< the operator cancelled and confirmed
     NotConnected,   ///< the web connection was not open; nothing was sent
     AlreadyRunning, ///< a run was already in progress; this one was refused and did nothing
+    /// The run did not finish (left, link lost or cancelled) after changing tables that cannot undo
+    /// changes (no transactions): those keep what reached them, the others what they held before.
+    PartlyPublished,
+};
+
+/// What a run changed in a web table whose engine cannot roll back (MyISAM, Aria, MEMORY...): it stays
+/// on the web whatever becomes of the run.
+struct LastingWebChange {
+    QString table;
+    QString engine;   ///< as the server names it; empty when it did not say
+    long deleted = 0; ///< rows the run's deletes removed
+    long stored = 0;  ///< rows the run inserted
 };
 
 /// A failed step the operator answered: it ran, or it was skipped ("go on with the next step").

@@ -19,16 +19,14 @@ namespace {
 
 const QString Routine = QStringLiteral("EnviarCatalogoWeb");
 
-/// The web database no longer holds the run's transaction: the link dropped, or the server rolled the
-/// transaction back (deadlock).
-bool webTransactionLost() {
+} // namespace
+
+bool UploadRun::webLinkLost() {
     for (const AdoError& e : gCnnMySQL().errors())
         if (e.nativeError == adoerr::NativeLinkFailure || e.sqlState.startsWith(u"08") || e.sqlState == u"40001")
             return true;
     return false;
 }
-
-} // namespace
 
 UploadRun::UploadRun(const QString& catalogue, UploadWindow* window, const QString& mode, int labelIndex,
                      QString& priceList, BusyBanner& banner)
@@ -51,7 +49,7 @@ StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& wh
             fn();
             return StepResult::Done;
         } catch (const RuntimeError& e) {
-            const bool lost = web && webTransactionLost();
+            const bool lost = web && webLinkLost();
             const int answer = ClsHerramientas::instance().MostrarError(e.info(), what);
             const QString subject = what.isEmpty() ? (web ? QStringLiteral("web") : QStringLiteral("ERP")) : what;
             if (lost) {
@@ -69,8 +67,33 @@ StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& wh
     }
 }
 
-StepResult UploadRun::execute(const QString& statement, const QString& what) {
-    return webStep([&] { gCnnMySQL().execute(statement); }, what);
+StepResult UploadRun::execute(const QString& statement, const QString& what, long* affected) {
+    return webStep([&] { gCnnMySQL().execute(statement, affected); }, what);
+}
+
+StepResult UploadRun::change(Change kind, const QString& table, const QString& statement, const QString& what) {
+    long affected = -1;
+    const StepResult result = execute(statement, what, &affected);
+    if (result == StepResult::Done && !webTableKind(table).transactional) {
+        // A server that gives no count: a delete may have removed nothing, an insert stored its row.
+        if (kind == Change::Delete)
+            recordLasting(table, affected, 0);
+        else
+            recordLasting(table, 0, affected >= 0 ? affected : 1);
+    }
+    return result;
+}
+
+void UploadRun::recordLasting(const QString& table, long deleted, long stored) {
+    if (deleted <= 0 && stored <= 0)
+        return;
+    for (LastingWebChange& c : m_lasting)
+        if (c.table.compare(table, Qt::CaseInsensitive) == 0) {
+            c.deleted += qMax(0L, deleted);
+            c.stored += qMax(0L, stored);
+            return;
+        }
+    m_lasting.push_back({table, webTableKind(table).engine, qMax(0L, deleted), qMax(0L, stored)});
 }
 
 StepResult UploadRun::openErp(const QStringList& queries, ErpRows& rows) {

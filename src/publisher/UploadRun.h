@@ -65,8 +65,22 @@ public:
     StepResult step(const std::function<void()>& fn, const QString& what = QString());
     /// As step, for work on the web connection: a lost link ends the run.
     StepResult webStep(const std::function<void()>& fn, const QString& what = QString());
-    /// Runs one statement on the web connection as a web step.
-    StepResult execute(const QString& statement, const QString& what = QString());
+    /// Runs one statement on the web connection as a web step. `affected`, when given, receives the rows
+    /// it changed (-1 when the server did not say).
+    StepResult execute(const QString& statement, const QString& what = QString(), long* affected = nullptr);
+    /// What a statement on a web table does to its rows.
+    enum class Change { Delete, Insert };
+    /// Runs a delete or insert on the web table `table` as a web step. When the table cannot roll back
+    /// (webTableKind), the rows it changed are recorded as lasting changes.
+    StepResult change(Change kind, const QString& table, const QString& statement, const QString& what = QString());
+    /// Records rows of `table` deleted and stored for good (nothing is recorded for zero and zero).
+    void recordLasting(const QString& table, long deleted, long stored);
+    /// What the run changed for good in tables that cannot roll back, table by table in the order first
+    /// changed.
+    const std::vector<LastingWebChange>& lastingChanges() const { return m_lasting; }
+    /// The last web statement failed because the web database no longer holds the run's transaction:
+    /// the link dropped or timed out, or the server rolled the transaction back (deadlock).
+    static bool webLinkLost();
     /// Opens the ERP queries (the parts of one statement) through the database class and reads their
     /// rows. Skipped when one could not be opened and the operator went on: `rows` is then incomplete.
     StepResult openErp(const QStringList& queries, ErpRows& rows);
@@ -120,4 +134,5 @@ private:
     bool m_cancel = false;
     bool m_bannerLetEventsRun = false;
     WebTableWriter* m_writer = nullptr;
+    std::vector<LastingWebChange> m_lasting;
 };

@@ -1,12 +1,16 @@
 #include "VRLMySQLConexion.h"
 
 #include "WebCommand.h"
+#include "core/TratamientoErrores.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/ProgramSettings.h"
 #include "platform/util/RuntimeError.h"
+#include "platform/util/TextRules.h"
 
+#include <QHash>
 #include <memory>
 
 namespace {
@@ -20,6 +24,7 @@ struct WebObjects {
     std::unique_ptr<Connection> connection = std::make_unique<Connection>();
     std::unique_ptr<WebCommand> command = std::make_unique<WebCommand>();
     std::unique_ptr<Recordset> recordset = std::make_unique<Recordset>();
+    QHash<QString, WebTableKind> tables; ///< by lower-case name, as the open connection learnt them
 };
 
 WebObjects& objects() {
@@ -33,7 +38,34 @@ QString braced(const QString& value) {
     return u'{' + v + u'}';
 }
 
+/// Asks the web database which engine holds each table the upload writes, and whether it rolls back.
+QHash<QString, WebTableKind> learnTables(Connection& connection) {
+    QHash<QString, WebTableKind> tables;
+    try {
+        Recordset rs = connection.execute(QStringLiteral(
+            "SELECT t.TABLE_NAME, t.ENGINE, e.TRANSACTIONS FROM information_schema.TABLES t LEFT JOIN "
+            "information_schema.ENGINES e ON e.ENGINE = t.ENGINE WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME "
+            "IN ('cuentas','catalogos','rubros','vendedores','clientes','articulos','precios')"));
+        for (; rs.state() == ado::StateOpen && !rs.eof(); rs.moveNext()) {
+            WebTableKind kind;
+            kind.engine = rs.field(1).value().toString();
+            kind.transactional = rs.field(2).value().toString().compare(u"YES", Qt::CaseInsensitive) == 0;
+            tables.insert(rs.field(0).value().toString().toLower(), kind);
+        }
+    } catch (const RuntimeError& e) {
+        // Nothing learnt: every table is then written as one that cannot roll back, which is slower but
+        // never duplicates a row or claims a rollback.
+        logSkippedStep(QStringLiteral("AbrirConexionMySQL"), QStringLiteral("information_schema"), e.info());
+        tables.clear();
+    }
+    return tables;
+}
+
 } // namespace
+
+WebTableKind webTableKind(const QString& table) {
+    return objects().tables.value(table.toLower());
+}
 
 Connection& gCnnMySQL() {
     return *objects().connection;
@@ -53,11 +85,21 @@ int mysqlPort() {
     return ok && port > 0 && port < 65536 ? port : DefaultPort;
 }
 
+int webLinkTimeout() {
+    bool ok = false;
+    const int seconds = vb::trim(ProgramSettings::instance().value(QLatin1String(WebLinkTimeoutKey))).toInt(&ok);
+    return ok && seconds > 0 ? seconds : DefaultWebLinkTimeout;
+}
+
 QString mysqlConnectionText(const QString& server, const QString& database, const QString& user,
                             const QString& password) {
-    return QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};DATABASE=%1;SERVER=%2;UID=%3;PWD=%4;PORT=%5;OPTION=3;")
+    // The driver waits for the server without end unless told otherwise: a host that froze, or a network
+    // that drops packets without a reset, would hold the run (and its lock) for ever.
+    return QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};DATABASE=%1;SERVER=%2;UID=%3;PWD=%4;PORT=%5;OPTION=3;"
+                          "READ_TIMEOUT=%6;WRITE_TIMEOUT=%6;")
         .arg(braced(database), braced(server), braced(user), braced(password))
-        .arg(mysqlPort());
+        .arg(mysqlPort())
+        .arg(webLinkTimeout());
 }
 
 void ConectarMySQL(const QString& servidor, const QString& baseDatos, const QString& usuario, const QString& clave,
@@ -74,6 +116,7 @@ bool AbrirConexionMySQL(const QString& servidor, const QString& baseDatos, const
             case 1:
                 // The previous connection is released (closed) here; what it sent stays in the web database.
                 o.connection = std::make_unique<Connection>();
+                o.tables.clear();
                 break;
             case 2:
                 o.command = std::make_unique<WebCommand>();
@@ -102,5 +145,8 @@ bool AbrirConexionMySQL(const QString& servidor, const QString& baseDatos, const
                 break;
         }
     }
-    return o.connection->state() == ado::StateOpen;
+    if (o.connection->state() != ado::StateOpen)
+        return false;
+    o.tables = learnTables(*o.connection);
+    return true;
 }

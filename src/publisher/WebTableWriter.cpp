@@ -9,7 +9,16 @@
 
 #include <exception>
 
-WebTableWriter::WebTableWriter(UploadRun& run, const QString& insertHead) : m_run(run), m_head(insertHead) {
+namespace {
+/// The table an INSERT writes to: the word after "INSERT INTO".
+QString tableOf(const QString& insertHead) {
+    const QStringList words = insertHead.simplified().split(u' ');
+    return words.size() > 2 ? words[2].section(u'(', 0, 0) : QString();
+}
+} // namespace
+
+WebTableWriter::WebTableWriter(UploadRun& run, const QString& insertHead)
+    : m_run(run), m_table(tableOf(insertHead)), m_head(insertHead), m_rowByRow(!webTableKind(m_table).transactional) {
     m_run.setActiveWriter(this);
 }
 
@@ -28,7 +37,7 @@ StepResult WebTableWriter::begin(const QStringList& deletes) {
         return StepResult::Skipped;
     m_open = true;
     for (const QString& statement : deletes)
-        if (m_run.execute(statement) == StepResult::Skipped) {
+        if (m_run.change(UploadRun::Change::Delete, m_table, statement) == StepResult::Skipped) {
             rollback();
             return StepResult::Skipped;
         }
@@ -36,6 +45,17 @@ StepResult WebTableWriter::begin(const QStringList& deletes) {
 }
 
 void WebTableWriter::add(const QString& values, const QString& rowName) {
+    if (m_rowByRow) {
+        // A multi-row INSERT that such a table refuses half-way keeps the rows before the refused one:
+        // sent again they would be there twice. One row per statement keeps each row's fate its own.
+        if (m_run.change(UploadRun::Change::Insert, m_table, m_head + values, rowName) == StepResult::Skipped) {
+            if (onRowSkipped)
+                onRowSkipped();
+        } else {
+            ++m_sent;
+        }
+        return;
+    }
     Batch& b = m_batch;
     if (b.isEmpty()) {
         b.text.reserve(BatchChars + m_head.size() + values.size() + 1);
@@ -71,13 +91,21 @@ void WebTableWriter::settle() {
         return;
     const Batch sent = std::move(m_sending);
     m_sending = Batch();
+    std::exception_ptr failure;
     try {
         m_inFlight.get();
         m_sent += static_cast<long>(sent.rows.size());
         return;
     } catch (const RuntimeError&) {
-        // The statement failed as a whole (InnoDB undoes it); the rows go again one by one below, where a
-        // lost link ends the run after its box.
+        // The statement failed as a whole (the table rolls back, so none of its rows stayed); the rows go
+        // again one by one below, so that a refused row can be answered alone.
+        failure = std::current_exception();
+    }
+    if (UploadRun::webLinkLost()) {
+        // A dropped or timed-out link has taken the transaction with it: the run's error handling shows it
+        // once and ends the run, with nothing sent again.
+        m_run.webStep([&] { std::rethrow_exception(failure); }, m_table);
+        return;
     }
     for (size_t i = 0; i < sent.rows.size(); ++i) {
         if (m_run.execute(row(sent, i), sent.names[static_cast<qsizetype>(i)]) == StepResult::Skipped) {

@@ -16,7 +16,12 @@ class UploadRun;
 ///
 /// Rows are sent in batches (one multi-row INSERT each). A batch the server rejects is sent again row
 /// by row inside the same transaction, so the error box concerns one row and its answers keep their
-/// meaning per row: Retry sends that row again, Ignore leaves it out, any other answer ends the run.
+/// meaning per row: Retry sends that row again, Ignore leaves it out, any other answer ends the run. A
+/// batch lost with the link is not sent again: the run ends after one box.
+///
+/// A table whose engine cannot roll back (MyISAM and the like, as the connection learnt) gets one row
+/// per statement instead, and what its deletes and inserts changed is recorded with the run as lasting
+/// (UploadRun::lastingChanges): a rollback leaves it on the web.
 ///
 /// While the server inserts one batch the run builds the next: the batch is sent from a worker thread,
 /// and every other use of the web connection (the next batch, a single row, the commit, the rollback)
@@ -70,7 +75,9 @@ private:
     };
     QString row(const Batch& batch, size_t i) const;
 
+    QString m_table;
     QString m_head;
+    bool m_rowByRow; ///< the table cannot roll back: no batches
     Batch m_batch;
     Batch m_sending;
     std::future<void> m_inFlight;

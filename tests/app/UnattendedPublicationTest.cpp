@@ -5,6 +5,7 @@
 #include "HttpFake.h"
 #include "LoopbackPorts.h"
 #include "MariaDbFixture.h"
+#include "MySqlProxy.h"
 #include "SampleErp.h"
 #include "SqliteFixture.h"
 #include "TestDeadline.h"
@@ -95,6 +96,18 @@ protected:
                 .arg(QLatin1String(key), value));
     }
     long erpNumber(const QString& sql) { return m_erp.execute(sql).field(0).value().toInt32(); }
+    /// The rows of a web query, each as its values joined by "|", in the query's order.
+    std::vector<QString> rows(const QString& sql) {
+        std::vector<QString> out;
+        Recordset rs = m_web.execute(sql);
+        for (; rs.state() == ado::StateOpen && !rs.eof(); rs.moveNext()) {
+            QStringList values;
+            for (int i = 0; i < rs.fields().count(); ++i)
+                values << rs.field(i).value().toString();
+            out.push_back(values.join(u'|'));
+        }
+        return out;
+    }
     long count(const QString& table) {
         return m_web.execute(QStringLiteral("SELECT COUNT(*) FROM ") + table).field(0).value().toInt32();
     }
@@ -271,6 +284,64 @@ TEST_F(PublicationRunMariaDb, AWebDatabaseThatIsDownEndsTheRunBeforeImagesAndLin
     EXPECT_TRUE(errorLog().contains(QStringLiteral("No se pudo conectar con la base de datos web")))
         << errorLog().toStdString();
     EXPECT_FALSE(errorLog().contains(m_mysql.password)) << "the password reached the log";
+}
+
+TEST_F(PublicationRunMariaDb, AWebServerThatStopsAnsweringEndsTheRunInBoundedTimeAndKeepsTheWeb) {
+    m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
+    QFile conf(path("EM_Tavelin.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::Append));
+    conf.write("\nWebMySqlTimeout=\"3\"\n");
+    conf.close();
+    m_web.execute(QStringLiteral("INSERT INTO catalogos (idCatalogo, idcliente, idArticulo) VALUES (1, 'DEMO01', "
+                                 "'anterior1'), (1, 'DEMO01', 'anterior2')"));
+    const QString lines = QStringLiteral("SELECT idCatalogo, idcliente, idArticulo FROM catalogos ORDER BY idArticulo");
+    const std::vector<QString> before = rows(lines);
+    // The catalogue's old lines are deleted, the new ones sent: then the host answers nothing, ever.
+    MySqlProxy proxy(m_mysql.port);
+    proxy.freezeOn("INSERT INTO catalogos");
+    QElapsedTimer clock;
+    clock.start();
+    const Run r = run(proxy.port());
+    EXPECT_LT(clock.elapsed(), 90000) << "the run waited for the web far past its time-out";
+    EXPECT_TRUE(proxy.frozen());
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(rows(lines), before) << "the web keeps the previous lines";
+    EXPECT_EQ(finished(), 0);
+    const QString reason = QStringLiteral("la web conserva lo publicado antes");
+    EXPECT_TRUE(errorLog().contains(reason)) << errorLog().toStdString();
+    EXPECT_TRUE(r.err.contains(reason)) << r.err.toStdString();
+}
+
+TEST_F(PublicationRunMariaDb, AMyIsamCatalogueTableGetsEachLineOnceAndTheRunSaysWhatStayed) {
+    m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
+    // A shop whose catalogue table cannot roll back, and that refuses one line in the middle of the batch.
+    m_web.execute(QStringLiteral("ALTER TABLE catalogos ENGINE=MyISAM"));
+    m_web.execute(QStringLiteral("ALTER TABLE catalogos ADD CONSTRAINT sin_1005 CHECK (idArticulo <> '1005')"));
+    m_web.execute(QStringLiteral("INSERT INTO catalogos (idCatalogo, idcliente, idArticulo) VALUES (1, 'DEMO01', "
+                                 "'anterior1'), (1, 'DEMO01', 'anterior2'), (1, 'DEMO01', 'anterior3'), (2, "
+                                 "'DEMO01', 'otro')"));
+    const Run r = run();
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(finished(), 0);
+    EXPECT_TRUE(rows(QStringLiteral("SELECT idArticulo, COUNT(*) FROM catalogos GROUP BY idCatalogo, idArticulo "
+                                    "HAVING COUNT(*) > 1"))
+                    .empty())
+        << "a line reached the web twice";
+    EXPECT_EQ(rows(QStringLiteral("SELECT idArticulo FROM catalogos WHERE idCatalogo = 2")),
+              std::vector<QString>{QStringLiteral("otro")});
+    const long arrived =
+        m_web.execute(QStringLiteral("SELECT COUNT(*) FROM catalogos WHERE idCatalogo = 1")).field(0).value().toInt32();
+    EXPECT_GT(arrived, 0) << "the refused line should come after others for this test to mean anything";
+    EXPECT_LT(arrived, batch());
+    const QString reason =
+        QStringLiteral("la web quedo publicada en parte, sin poder deshacerlo: catalogos (MyISAM): se borraron 3 "
+                       "filas anteriores y llegaron %1 filas nuevas.")
+            .arg(arrived);
+    EXPECT_TRUE(errorLog().contains(reason)) << errorLog().toStdString();
+    EXPECT_TRUE(r.err.contains(reason)) << r.err.toStdString();
+    EXPECT_FALSE(errorLog().contains(QStringLiteral("conserva"))) << "no rollback is claimed";
 }
 
 TEST_F(PublicationRunMariaDb, AnFtpServerThatIsDownKeepsTheMarksAndNamesTheImages) {

@@ -3,7 +3,9 @@
 #include "BackendParam.h"
 #include "LoopbackPorts.h"
 #include "MariaDbFixture.h"
+#include "MySqlProxy.h"
 #include "SqliteFixture.h"
+#include "TestDeadline.h"
 #include "TestSupport.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
@@ -418,6 +420,33 @@ TEST(MariaDbLink, TruncationMapsToSqlServersNumber) {
     cn.execute(QStringLiteral("DROP TABLE %1").arg(t));
 }
 
+TEST(MariaDbLink, ABackslashEscapesInLiteralsEvenOnAServerThatTakesItLiterally) {
+    MariaDbServer server;
+    REQUIRE_MARIADB(server);
+    // Only connections made while the mode is on get it: it is put back at once for every other test.
+    ASSERT_EQ(
+        server.adminSql(QStringLiteral("SET GLOBAL sql_mode = CONCAT(@@GLOBAL.sql_mode, ',NO_BACKSLASH_ESCAPES')")), 0);
+    struct Restore {
+        const MariaDbServer& s;
+        ~Restore() {
+            s.adminSql(QStringLiteral("SET GLOBAL sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@GLOBAL.sql_mode, "
+                                      "','), ',NO_BACKSLASH_ESCAPES,', ','))"));
+        }
+    };
+    Connection cn;
+    {
+        const Restore restore{server};
+        cn.open(server.connectionText());
+    }
+    const QString mode = cn.execute(QStringLiteral("SELECT @@SESSION.sql_mode AS m"))["m"].value().toString();
+    EXPECT_FALSE(mode.contains(QStringLiteral("NO_BACKSLASH_ESCAPES"))) << mode.toStdString();
+    EXPECT_TRUE(mode.contains(QStringLiteral("STRICT_TRANS_TABLES"))) << "the other modes stay: " << mode.toStdString();
+    // Written as the program quotes for MySQL: quotes doubled, backslashes escaped.
+    Recordset rs = cn.execute(QStringLiteral(R"(SELECT 'C:\\img\\a.bmp' AS p, 'dos ''b'' \\' AS q)"));
+    EXPECT_EQ(rs["p"].value().toString(), QStringLiteral(R"(C:\img\a.bmp)"));
+    EXPECT_EQ(rs["q"].value().toString(), QStringLiteral(R"(dos 'b' \)"));
+}
+
 TEST(MariaDbLink, WrongPasswordIsALoginFailureWithoutThePassword) {
     MariaDbServer server;
     REQUIRE_MARIADB(server);
@@ -453,6 +482,23 @@ TEST(OdbcLink, AClosedPortFailsFastWithinTheLoginTimeout) {
         EXPECT_FALSE(e.description().isEmpty());
         EXPECT_EQ(cn.state(), ado::StateClosed);
     }
+}
+
+TEST(OdbcLink, AServerThatAcceptsAndNeverGreetsFailsWithinTheLoginTimeout) {
+    const TestDeadline deadline(std::chrono::seconds(60));
+    MySqlProxy silent(freeLoopbackPort());
+    silent.freezeNow();
+    Connection cn;
+    QElapsedTimer clock;
+    clock.start();
+    RuntimeError e = raised([&] {
+        cn.open(QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=127.0.0.1;PORT=%1;DATABASE=x;UID=u;PWD=p;"
+                               "OPTION=3;Connect Timeout=2;")
+                    .arg(silent.port()));
+    });
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(e.number(), adoerr::Unspecified) << e.description().toStdString();
+    EXPECT_EQ(cn.state(), ado::StateClosed);
 }
 
 TEST(OdbcLink, TextsThatCannotOpenSayWhyWithoutThePassword) {

@@ -1,11 +1,18 @@
 // A run that cannot finish a table leaves it as it was: failures at one row answered each way, a link
-// lost half-way, a delete that fails, and cancelling.
+// lost half-way, a server that stops answering, a delete that fails, and cancelling. A table that cannot
+// roll back is written row by row, and the run says what stayed.
+#include "MySqlProxy.h"
+#include "TestDeadline.h"
 #include "UploadFixture.h"
 
 #include "platform/util/ErrorLog.h"
+#include "platform/util/ProgramSettings.h"
 #include "publisher/EnviarCatalogoWeb.h"
 
+#include <QElapsedTimer>
+
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -107,6 +114,75 @@ TEST_F(UploadFailure, ALostLinkKeepsThePreviousRowsWhateverTheAnswer) {
     EXPECT_EQ(rubros(), OldRubros);
     ASSERT_EQ(prompts().records().size(), 1u) << "one box: the link is not asked for again";
     EXPECT_FALSE(errorLog().isEmpty());
+}
+
+TEST_F(UploadFailure, AServerThatStopsAnsweringEndsTheRunInBoundedTimeAndKeepsThePreviousRows) {
+    const TestDeadline deadline(120s);
+    ASSERT_TRUE(ProgramSettings::instance().setValue(QLatin1String(WebLinkTimeoutKey), u"2"_s));
+    MySqlProxy proxy(m_server.port);
+    {
+        EnvGuard port("EM_TAVELIN_MYSQL_PORT", QByteArray::number(proxy.port()));
+        ConectarMySQL(m_server.host, m_database, m_server.user, m_server.password, QString());
+    }
+    ASSERT_EQ(gCnnMySQL().state(), ado::StateOpen);
+    // The rows go, then nothing comes back and nothing more gets through: no reset, no answer.
+    proxy.freezeOn("INSERT INTO rubros");
+    prompts().answer(mb::Retry);
+    QElapsedTimer waited;
+    waited.start();
+    QString list;
+    EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, QString(), 0, list), UploadOutcome::Left);
+    EXPECT_LT(waited.elapsed(), 60000);
+    EXPECT_TRUE(proxy.frozen());
+    EXPECT_EQ(rubros(), OldRubros);
+    EXPECT_EQ(webRows(u"SELECT codigo FROM clientes"_s), std::vector<QString>{u"viejo"_s});
+    ASSERT_EQ(prompts().records().size(), 1u) << "one box: a lost link is not tried again";
+    EXPECT_FALSE(errorLog().isEmpty());
+}
+
+TEST_F(UploadFailure, ATableThatCannotRollBackIsSentRowByRowAndTheRunSaysWhatStayed) {
+    struct Case {
+        const char* engine;
+        int answer;
+        UploadOutcome outcome;
+        std::vector<QString> rows;
+        long stored;
+    };
+    const std::vector<QString> beforeTheRefused{u"1|uno"_s, u"2|dos 'b'"_s};
+    const Case cases[] = {
+        {"MyISAM", mb::Abort, UploadOutcome::PartlyPublished, beforeTheRefused, 2},
+        {"Aria", mb::Abort, UploadOutcome::PartlyPublished, beforeTheRefused, 2},
+        {"MyISAM", mb::Ignore, UploadOutcome::Finished, without(u"3"_s), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.engine) + (c.answer == mb::Ignore ? " ignore" : " leave"));
+        web(u"DROP TABLE rubros"_s);
+        web(u"CREATE TABLE rubros (idrubro VARCHAR(20), descripcion VARCHAR(255), CONSTRAINT sin_tres CHECK "
+            "(idrubro <> '3')) ENGINE="_s +
+            QLatin1String(c.engine));
+        web(u"INSERT INTO rubros VALUES ('viejo1', 'antes'), ('viejo2', 'antes')"_s);
+        // The engines are learnt when the connection opens.
+        ConectarMySQL(m_server.host, m_database, m_server.user, m_server.password, QString());
+        EXPECT_FALSE(webTableKind(u"rubros"_s).transactional);
+        EXPECT_EQ(webTableKind(u"RUBROS"_s).engine, QLatin1String(c.engine));
+        EXPECT_TRUE(webTableKind(u"clientes"_s).transactional);
+        const size_t before = prompts().records().size();
+        prompts().answer(c.answer);
+        QString list;
+        std::vector<LastingWebChange> lasting;
+        EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, u"rubros"_s, 0, list, &lasting), c.outcome);
+        EXPECT_EQ(rubros(), c.rows) << "no row twice, and the old rows are gone for good";
+        EXPECT_EQ(prompts().records().size(), before + 1) << "one box, for the refused row";
+        ASSERT_EQ(lasting.size(), 1u);
+        EXPECT_EQ(lasting[0].table, u"rubros"_s);
+        EXPECT_EQ(lasting[0].deleted, 2);
+        EXPECT_EQ(lasting[0].stored, c.stored);
+        if (c.outcome == UploadOutcome::PartlyPublished) {
+            EXPECT_EQ(lastingChangesText(lasting),
+                      u"rubros (%1): se borraron 2 filas anteriores y llegaron 2 filas nuevas"_s.arg(
+                          QLatin1String(c.engine)));
+        }
+    }
 }
 
 TEST_F(UploadFailure, AFailedDeleteSendsNothingMore) {

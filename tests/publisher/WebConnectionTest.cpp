@@ -1,13 +1,20 @@
 // Opening the web shop's database: the connection text, a refused login, a password that holds the
-// text's separators, and a second opening.
+// text's separators, a second opening, a server without the statement time limit, and one that stops
+// answering.
+#include "MySqlProxy.h"
+#include "TestDeadline.h"
 #include "UploadFixture.h"
 
 #include "platform/recordset/ConnectionText.h"
 #include "platform/util/ErrorLog.h"
+#include "platform/util/ProgramSettings.h"
 #include "publisher/EnviarCatalogoWeb.h"
 #include "publisher/WebCommand.h"
 
+#include <QElapsedTimer>
+
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -35,7 +42,9 @@ TEST(WebConnectionText, EveryValueStaysWholeAndThePortComesFromTheEnvironment) {
             EXPECT_EQ(ConnectionText::value(pairs, {"PWD"}), c.password);
             EXPECT_EQ(ConnectionText::value(pairs, {"PORT"}), QString::number(expectedPort));
             EXPECT_EQ(ConnectionText::value(pairs, {"OPTION"}), u"3"_s);
-            EXPECT_EQ(pairs.size(), 7u) << "no value adds a keyword";
+            EXPECT_EQ(ConnectionText::value(pairs, {"READ_TIMEOUT"}), u"60"_s);
+            EXPECT_EQ(ConnectionText::value(pairs, {"WRITE_TIMEOUT"}), u"60"_s);
+            EXPECT_EQ(pairs.size(), 9u) << "no value adds a keyword";
         }
     }
 }
@@ -43,7 +52,64 @@ TEST(WebConnectionText, EveryValueStaysWholeAndThePortComesFromTheEnvironment) {
 class WebConnection : public UploadTest {
 protected:
     QString errorLog() const { return readAll(path(QString::fromLatin1(errorlog::FileName))); }
+    /// Opens gCnnMySQL on `port` of 127.0.0.1 (a proxy in front of the test server).
+    bool openThrough(int port) {
+        EnvGuard env("EM_TAVELIN_MYSQL_PORT", QByteArray::number(port));
+        return AbrirConexionMySQL(m_server.host, m_database, m_server.user, m_server.password);
+    }
+    TestDeadline m_deadline{120s};
 };
+
+TEST_F(WebConnection, TheLinkTimeoutComesFromTheSettingsAndGoesToTheDriver) {
+    const std::pair<QString, int> cases[] = {
+        {QString(), 60}, {u"7"_s, 7}, {u" 12 "_s, 12}, {u"0"_s, 60}, {u"-3"_s, 60}, {u"abc"_s, 60},
+    };
+    for (const auto& [value, seconds] : cases) {
+        ASSERT_TRUE(ProgramSettings::instance().setValue(QLatin1String(WebLinkTimeoutKey), value));
+        EXPECT_EQ(webLinkTimeout(), seconds) << value.toStdString();
+        std::vector<std::pair<QString, QString>> pairs;
+        ASSERT_TRUE(ConnectionText::parse(mysqlConnectionText(u"h"_s, u"d"_s, u"u"_s, u"p"_s), pairs));
+        EXPECT_EQ(ConnectionText::value(pairs, {"READ_TIMEOUT"}), QString::number(seconds));
+        EXPECT_EQ(ConnectionText::value(pairs, {"WRITE_TIMEOUT"}), QString::number(seconds));
+    }
+}
+
+TEST_F(WebConnection, AServerWithoutTheStatementTimeLimitIsStillPublishedTo) {
+    // MySQL 5.7 and 8, and MariaDB before 10.1, have no max_statement_time; MariaDB has no
+    // max_execution_time, so the server behind the proxy refuses that one itself.
+    MySqlProxy proxy(m_server.port);
+    proxy.refuse("max_statement_time", 1193, "HY000", "Unknown system variable 'max_statement_time'");
+    ASSERT_TRUE(openThrough(proxy.port()));
+    EXPECT_TRUE(prompts().records().empty()) << "the limit is not worth a box";
+    bool refused = false, mySqlsTried = false;
+    for (const QByteArray& q : proxy.queries()) {
+        refused = refused || q.contains("max_statement_time");
+        mySqlsTried = mySqlsTried || q.contains("max_execution_time = 40000");
+    }
+    EXPECT_TRUE(refused) << "the proxy must have refused the variable for this test to mean anything";
+    EXPECT_TRUE(mySqlsTried) << "MySQL's read limit, in milliseconds, is tried next";
+
+    makeErp(1);
+    QString list;
+    EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, u"rubros"_s, 0, list), UploadOutcome::Finished);
+    EXPECT_EQ(webCount(u"rubros"_s), erpCount(u"SELECT COUNT(*) AS n FROM V_TA_RUBROS"_s));
+    EXPECT_GT(webCount(u"rubros"_s), 0);
+}
+
+TEST_F(WebConnection, AServerThatAcceptsAndNeverAnswersFailsTheOpenInBoundedTime) {
+    ASSERT_TRUE(ProgramSettings::instance().setValue(QLatin1String(WebLinkTimeoutKey), u"2"_s));
+    MySqlProxy proxy(m_server.port);
+    proxy.freezeNow();
+    prompts().answer(mb::Abort);
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(openThrough(proxy.port()));
+    EXPECT_LT(waited.elapsed(), 30000) << "the open waited past every time-out";
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_NE(gCnnMySQL().state(), ado::StateOpen);
+    QString list;
+    EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, QString(), 0, list), UploadOutcome::NotConnected);
+}
 
 TEST_F(WebConnection, ARefusedLoginShowsTheDriverTextAndTheRunSendsNothing) {
     const QString wrong = u"Zq9;mala}clave"_s;

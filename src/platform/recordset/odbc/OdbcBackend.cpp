@@ -9,6 +9,7 @@
 #include "platform/recordset/odbc/OdbcTypes.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <algorithm>
 
 using namespace odbc;
@@ -68,6 +69,10 @@ void OdbcBackend::open(const ConnectionTarget& target, int loginTimeout, int com
                           0);
     }
     QString text = target.odbcText;
+    // MariaDB's driver leaves the login time-out attribute unused: without its own keyword a server that
+    // accepts the connection and never greets would hold the open for ever.
+    if (m_kind == BackendKind::MySql && loginTimeout > 0 && !text.contains(u"CONN_TIMEOUT=", Qt::CaseInsensitive))
+        text += QStringLiteral("CONN_TIMEOUT=%1;").arg(loginTimeout);
     SQLWCHAR out[1024];
     SQLSMALLINT outLen = 0;
     SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR*>(w(text)), SQL_NTS, out, 1024, &outLen,
@@ -85,7 +90,24 @@ void OdbcBackend::open(const ConnectionTarget& target, int loginTimeout, int com
     // Quoting and error numbers follow the engine, so an unnamed one is asked what it is.
     if (m_kind == BackendKind::Odbc)
         m_kind = kindOfServer(dbc);
+    if (m_kind == BackendKind::MySql)
+        readBackslashAsEscape();
     setCommandTimeout(commandTimeout);
+}
+
+void OdbcBackend::readBackslashAsEscape() {
+    // The program's MySQL literals escape a backslash ("\\"). A server whose sql_mode holds
+    // NO_BACKSLASH_ESCAPES would store both characters: paths, descriptions and passwords would change.
+    // The session drops that one mode and keeps the others; the literals then mean what they say.
+    const ExecResult mode = execute(QStringLiteral("SELECT @@SESSION.sql_mode"), {});
+    if (!mode.hasRows || mode.table.rows.empty() || mode.table.rows.front().empty())
+        return;
+    QStringList modes = mode.table.rows.front().front().toString().split(u',', Qt::SkipEmptyParts);
+    if (modes.removeAll(QStringLiteral("NO_BACKSLASH_ESCAPES")) == 0)
+        return;
+    QString kept = modes.join(u',');
+    kept.replace(u'\'', QStringLiteral("''"));
+    execute(QStringLiteral("SET SESSION sql_mode = '") + kept + u'\'', {});
 }
 
 void OdbcBackend::close() noexcept {
@@ -119,9 +141,26 @@ bool OdbcBackend::isAlive() {
 
 void OdbcBackend::setCommandTimeout(int seconds) {
     m_commandTimeout = seconds;
-    // MariaDB's driver leaves the statement time-out to the server: there it is a setting of the session.
-    if (m_kind == BackendKind::MySql && m_h->connected)
-        execute(QStringLiteral("SET SESSION max_statement_time = %1").arg(seconds > 0 ? seconds : 0), {});
+    if (m_kind != BackendKind::MySql || !m_h->connected)
+        return;
+    // MariaDB's driver leaves the statement time-out to the server, where it is a variable of the session
+    // that only some servers have: MariaDB 10.1 on stops any statement (max_statement_time, seconds),
+    // MySQL 5.7 on stops only reads (max_execution_time, milliseconds), older ones have neither. The limit
+    // is worth having but never worth a connection: a server that refuses both runs without one (the
+    // client-side read time-out of the connection text still bounds every wait). Only a lost link fails.
+    const int s = seconds > 0 ? seconds : 0;
+    const QString attempts[] = {QStringLiteral("SET SESSION max_statement_time = %1").arg(s),
+                                QStringLiteral("SET SESSION max_execution_time = %1").arg(qint64(s) * 1000)};
+    for (const QString& statement : attempts) {
+        try {
+            execute(statement, {});
+            return;
+        } catch (const DbFailure& f) {
+            for (const AdoError& e : f.errors)
+                if (e.nativeError == adoerr::NativeLinkFailure)
+                    throw;
+        }
+    }
 }
 
 ExecResult OdbcBackend::execute(const QString& statement, const std::vector<Variant>& params) {

@@ -34,6 +34,9 @@ public:
     QString quoteName(const QString& name) const override;
 
 private:
+    /// Makes a MySQL session read a backslash in a literal as an escape, as the program's quoting writes it.
+    void readBackslashAsEscape();
+
     BackendKind m_kind;
     std::unique_ptr<OdbcHandles> m_h;
     int m_commandTimeout = 30;

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+/// A TCP forwarder on 127.0.0.1 in front of the test MariaDB, for faults a real server does not make on
+/// demand. It reads the client's packets of the MySQL protocol: a query holding a given text can be
+/// answered with a server error instead of being forwarded (a server that lacks a variable), or can
+/// freeze every link (nothing is forwarded any more either way while the sockets stay open: a host that
+/// stopped answering, a network that drops packets without a reset). The server behind it is real.
+///
+/// Runs on threads of its own, so it keeps working while the test's thread is blocked in a driver call.
+class MySqlProxy {
+public:
+    /// Listens on a free port of 127.0.0.1 and forwards each connection to `upstreamPort` there.
+    explicit MySqlProxy(int upstreamPort);
+    /// Closes every socket (the server then sees its links end) and joins the threads.
+    ~MySqlProxy();
+    MySqlProxy(const MySqlProxy&) = delete;
+    MySqlProxy& operator=(const MySqlProxy&) = delete;
+
+    int port() const { return m_port; }
+
+    /// Queries holding `text` (letter case ignored) get the server error `number`, with `sqlState` and
+    /// `message`, and do not reach the server.
+    void refuse(const QByteArray& text, int number, const QByteArray& sqlState, const QByteArray& message);
+    /// The first query holding `text` freezes every link: it is not forwarded, and nothing more is.
+    void freezeOn(const QByteArray& text);
+    /// Freezes every link now; connections made later are accepted and never answered.
+    void freezeNow() { m_frozen = true; }
+    bool frozen() const { return m_frozen; }
+    /// The queries clients sent, in order (refused and freezing ones included).
+    std::vector<QByteArray> queries() const;
+
+private:
+    struct Rule {
+        QByteArray text;
+        bool freeze = false;
+        QByteArray errorPacket; ///< the payload of the answer, when not freezing
+    };
+    /// Forwards one connection until either side ends it, the proxy freezes or ends.
+    void serve(int client, int upstreamPort);
+    /// What to do with one query: forward it (nullptr), or the rule that holds it.
+    const Rule* ruleFor(const QByteArray& query);
+
+    int m_listen = -1;
+    int m_port = 0;
+    int m_wake[2] = {-1, -1}; ///< written once at the end: every thread polls its read end
+    std::atomic<bool> m_frozen{false};
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    std::vector<std::unique_ptr<Rule>> m_rules;
+    std::vector<QByteArray> m_queries;
+    std::vector<std::thread> m_threads;
+    std::thread m_acceptor;
+};
