@@ -50,7 +50,8 @@ void ArmaValuesSQL(QString& Sentencia, std::vector<CampoSQL>& Campos, bool Vacia
 }
 
 QString AdaptaSQL(const QString& Sentencia) {
-    if (!vb::contains(gDB().gConnString, QStringLiteral("oracle")))
+    // The connection says what it is; a password or database name holding "oracle" does not.
+    if (gDB().connectionDialect() != SqlDialect::Oracle)
         return Sentencia;
     if (ClsHerramientas::instance().ContarPalabras(Sentencia) < 2)
         return vb::equals(Sentencia, QStringLiteral("LEN")) ? QStringLiteral("LENGTH") : Sentencia;

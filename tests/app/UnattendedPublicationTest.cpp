@@ -235,6 +235,68 @@ TEST_F(PublicationRunMariaDb, APublicationSendsRowsChangedImagesAndPrintsTheLink
     EXPECT_EQ(sentFiles().count(QStringLiteral("DEMO011/rubros/rubros/Rubro_1.bmp")), 0u);
 }
 
+// An ERP converted by hand: the configuration table holds only TEXT columns and has no key. The run's own
+// settings change their own rows; every other setting, the account row it sends and the image folders stay right.
+TEST_F(PublicationRunMariaDb, AKeylessConfigurationTableOfTextKeepsEveryOtherSetting) {
+    m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
+    // Left by an earlier publication, so the run's first write changes a row already there.
+    erp(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR, PoliticaNegocio) VALUES ('DATOS', "
+                       "'DIR_WEB_IMG_TMP', 'img/logos', 0)"));
+    erp(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'OBSERVACION', 'igual')"));
+    erp(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', 'OBSERVACION', 'igual')"));
+    erp(QStringLiteral("CREATE TABLE TA_CONFIGURACION_TEXTO (GRUPO TEXT NULL, CLAVE TEXT NULL, VALOR TEXT NULL, "
+                       "VALORAUX TEXT NULL, PoliticaNegocio BIT NULL)"));
+    erp(QStringLiteral("INSERT INTO TA_CONFIGURACION_TEXTO SELECT GRUPO, CLAVE, VALOR, VALORAUX, PoliticaNegocio FROM "
+                       "TA_CONFIGURACION"));
+    erp(QStringLiteral("DROP TABLE TA_CONFIGURACION"));
+    erp(QStringLiteral("ALTER TABLE TA_CONFIGURACION_TEXTO RENAME TO TA_CONFIGURACION"));
+    // The run writes its image folder, and the screen colours where the ERP has none.
+    const QString own = QStringLiteral("('DIR_WEB_IMG_TMP', 'CFONDO', 'CLETRA')");
+    const auto settings = [&] {
+        std::multiset<QString> rows;
+        Recordset rs = m_erp.execute(QStringLiteral("SELECT GRUPO, CLAVE, VALOR, VALORAUX, PoliticaNegocio FROM "
+                                                    "TA_CONFIGURACION WHERE CLAVE NOT IN ") +
+                                     own);
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList values;
+            for (int i = 0; i < 5; ++i)
+                values << (rs.field(i).value().isNull() ? QStringLiteral("<null>") : rs.field(i).value().toString());
+            // A failure message shows these rows: the FTP password is only said to be the right one.
+            if (values[1] == u"SHOPCART_PASS")
+                values[2] = values[2] == m_ftp.password ? QStringLiteral("<the password>") : QStringLiteral("<other>");
+            rows.insert(values.join(u'|'));
+        }
+        return rows;
+    };
+    const std::multiset<QString> before = settings();
+    ASSERT_GT(before.size(), 10u);
+
+    const Run r = run();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString() << errorLog().toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("http://catalogos.example/c/abc\n"));
+    EXPECT_TRUE(errorLog().isEmpty()) << errorLog().toStdString();
+
+    EXPECT_EQ(settings(), before);
+    EXPECT_EQ(erpNumber(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE IN ") + own), 3);
+    Recordset folder =
+        m_erp.execute(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'DIR_WEB_IMG_TMP'"));
+    ASSERT_EQ(folder.recordCount(), 1);
+    EXPECT_TRUE(folder.field(0).value().toString().startsWith(m_name + QStringLiteral("/DEMO011")))
+        << folder.field(0).value().toString().toStdString();
+
+    Recordset account =
+        m_web.execute(QStringLiteral("SELECT idcliente, nombre, telefono, email, direccion FROM cuentas "
+                                     "WHERE idcliente <> 'previa'"));
+    ASSERT_EQ(account.recordCount(), 1);
+    EXPECT_EQ(account.field(0).value().toString(), QStringLiteral("DEMO01"));
+    EXPECT_EQ(account.field(1).value().toString(), QStringLiteral("Ferretería O'Brien & Cía."));
+    EXPECT_EQ(account.field(2).value().toString(), QStringLiteral("+54 11 4555-0000"));
+    EXPECT_EQ(account.field(3).value().toString(), QStringLiteral("ventas@example.com"));
+    EXPECT_EQ(account.field(4).value().toString(), QStringLiteral("Av. Siempre Viva 742San Martín (1650)"));
+    EXPECT_EQ(count("catalogos"), batch());
+    EXPECT_TRUE(sentFiles().count(QStringLiteral("DEMO011/rubros/Rubro_1.bmp")));
+}
+
 TEST_F(PublicationRunMariaDb, AServiceThatGivesNoLinkEndsNonZeroWithItsReason) {
     struct Case {
         const char* name;

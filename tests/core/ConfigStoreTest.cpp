@@ -128,6 +128,73 @@ TEST_P(ConfigStore, WritesTheRowItFindsAndOnlyThatOne) {
     EXPECT_EQ(errorLog(), QString());
 }
 
+// An ERP converted by hand: every text column plain TEXT, and no key at all.
+TEST_P(ConfigStore, WritesOneRowOfAKeylessTableOfTextColumns) {
+    Connection& cnn = gDB().gCnn();
+    run(QStringLiteral("DROP TABLE TA_CONFIGURACION"));
+    run(QStringLiteral(
+            "CREATE TABLE TA_CONFIGURACION (GRUPO TEXT NULL, CLAVE TEXT NULL, VALOR TEXT NULL, VALORAUX TEXT "
+            "NULL, PoliticaNegocio %1 NULL)")
+            .arg(sqlite() ? QStringLiteral("BIT") : QStringLiteral("TINYINT")));
+    run(row("'DATOS'", "'EMPRESA'", "'Ferreteria Sur'"));
+    run(row("'DATOS'", "'GOUR_CLASEPR'", "'2'"));
+    run(row("'DATOS'", "'FTP_CODIGOCTA'", "'C-77'", "'cuenta'"));
+    run(row("'DATOS'", "'SHOPCART_CARPETAIMG'", "NULL"));
+    run(row("'Ventas'", "'DOBLE'", "'ventas'"));
+    run(row("'Compras'", "'DOBLE'", "'compras'"));
+    run(row("'DATOS'", "'REPETIDA'", "'igual'"));
+    run(row("'DATOS'", "'REPETIDA'", "'igual'"));
+    const auto table = [&] {
+        QStringList out;
+        for (const Row& r : rows(cnn))
+            out << r.group + u'/' + r.clave + u'=' + r.valor + (r.auxNull ? QString() : u'+' + r.aux);
+        out.sort();
+        return out;
+    };
+    QStringList expected = table();
+    const auto changes = [&](const QString& from, const QString& to) {
+        const qsizetype at = expected.indexOf(from);
+        if (at >= 0)
+            expected[at] = to;
+        expected.sort();
+    };
+
+    EXPECT_TRUE(GrabaCfg(QStringLiteral("GOUR_ClasePr"), Variant(QStringLiteral("5"))));
+    changes(QStringLiteral("DATOS/GOUR_CLASEPR=2"), QStringLiteral("DATOS/GOUR_CLASEPR=5"));
+    EXPECT_EQ(table(), expected);
+    EXPECT_TRUE(GrabaCfg(QStringLiteral("SHOPCART_CARPETAIMG"), Variant(QStringLiteral("Imagenes"))));
+    changes(QStringLiteral("DATOS/SHOPCART_CARPETAIMG="), QStringLiteral("DATOS/SHOPCART_CARPETAIMG=Imagenes"));
+    EXPECT_EQ(table(), expected);
+    EXPECT_TRUE(GrabaCfg(QStringLiteral("FTP_CODIGOCTA"), Variant(QStringLiteral("C-78")), QStringLiteral("otra")));
+    changes(QStringLiteral("DATOS/FTP_CODIGOCTA=C-77+cuenta"), QStringLiteral("DATOS/FTP_CODIGOCTA=C-78+otra"));
+    EXPECT_EQ(table(), expected);
+    EXPECT_TRUE(
+        GrabaCfg(QStringLiteral("DOBLE"), Variant(QStringLiteral("c2")), QString(), false, QStringLiteral("Compras")));
+    changes(QStringLiteral("Compras/DOBLE=compras"), QStringLiteral("Compras/DOBLE=c2"));
+    EXPECT_EQ(table(), expected);
+    EXPECT_TRUE(GrabaCfg(QStringLiteral("EMPRESA"), Variant(), QString(), false, QStringLiteral("DATOS"), true, true));
+    expected.removeOne(QStringLiteral("DATOS/EMPRESA=Ferreteria Sur"));
+    EXPECT_EQ(table(), expected);
+    EXPECT_EQ(Cfg(QStringLiteral("GOUR_CLASEPR")), QStringLiteral("5"));
+    EXPECT_EQ(Cfg(QStringLiteral("FTP_CODIGOCTA")), QStringLiteral("C-78"));
+    EXPECT_EQ(errorLog(), QString());
+
+    // Two rows alike in every value: SQLite changes the one it read; a server, which cannot tell them apart,
+    // changes neither and the failure is logged.
+    const bool written = GrabaCfg(QStringLiteral("REPETIDA"), Variant(QStringLiteral("otro")));
+    if (sqlite()) {
+        EXPECT_TRUE(written);
+        changes(QStringLiteral("DATOS/REPETIDA=igual"), QStringLiteral("DATOS/REPETIDA=otro"));
+        EXPECT_EQ(errorLog(), QString());
+    } else {
+        EXPECT_FALSE(written);
+        const QString log = errorLog();
+        EXPECT_TRUE(log.contains(QStringLiteral("REPETIDA"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Insufficient key column information"))) << log.toStdString();
+    }
+    EXPECT_EQ(table(), expected);
+}
+
 TEST_P(ConfigStore, AFailedReadAsksAndAFailedWriteIsLogged) {
     run(QStringLiteral("DROP TABLE TA_CONFIGURACION"));
     const auto cfgBoxes = [this] {

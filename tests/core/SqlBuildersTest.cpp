@@ -78,3 +78,19 @@ TEST_F(SqlBuildersTest, AdaptaSQLOnOracleOnly) {
     EXPECT_EQ(AdaptaSQL(query), QStringLiteral("SELECT  *  FROM T WHERE a = 1 WHERE ROWNUM <=  10 "));
     EXPECT_THROW(AdaptaSQL(QStringLiteral("SELECT TOP 10 a FROM T")), RuntimeError);
 }
+
+TEST_F(SqlBuildersTest, AdaptaSQLIgnoresOracleInOtherConnectionTexts) {
+    // The word in a password, database, server or user name does not make a connection an Oracle one.
+    const char* texts[] = {
+        "Provider=SQLOLEDB.1;Data Source=srv;Initial Catalog=ERP;User ID=sa;Password=oracle123;",
+        "Provider=SQLOLEDB.1;Data Source=oracle-host;Initial Catalog=ORACLE;User ID=oracle;Password=x;",
+        "Provider=MSDASQL.1;Driver={MySQL ODBC 3.51 Driver};Server=127.0.0.1;Database=shop;Uid=u;Pwd=NotOracle;",
+        "Provider=SQLOLEDB.1;Data Source=sqlite:/data/oracle;Initial Catalog=DEMO;",
+    };
+    const QString query = QStringLiteral("SELECT TOP 10 * FROM T WHERE a = 1");
+    for (const char* text : texts) {
+        gDB().gConnString = QString::fromLatin1(text);
+        EXPECT_EQ(AdaptaSQL(query), query) << text;
+        EXPECT_EQ(AdaptaSQL(QStringLiteral("len")), QStringLiteral("len")) << text;
+    }
+}

@@ -221,6 +221,173 @@ TEST_P(BackendTest, AddNewAndUpdateBatchWriteThroughBoundParameters) {
     EXPECT_EQ(m_cn.errors().item(0).nativeError, adoerr::NativeDuplicateKey);
 }
 
+// A table without a key, as an ERP converted by hand may have: text, binary and Null values, rows that differ only
+// in their binary value, and two rows alike in every value.
+TEST_P(BackendTest, AChangeThroughARecordsetTouchesOnlyTheRowItCameFrom) {
+    const bool sqlite = GetParam() == Db::Sqlite;
+    const QString t = m_table + QStringLiteral("_nokey");
+    exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(t));
+    exec(QStringLiteral("CREATE TABLE %1 (grupo TEXT NULL, clave TEXT NULL, valor TEXT NULL, datos %2 NULL, marca INT "
+                        "NULL)")
+             .arg(t, sqlite ? QStringLiteral("BLOB") : QStringLiteral("LONGBLOB")));
+    const QByteArray one("\x01\x00\x02", 3), two("\x01\x00\x03", 3);
+    const Variant none = Variant::null();
+    const auto text = [](const char* s) { return Variant(QString::fromUtf8(s)); };
+    m_cn.executeBound(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, 0)").arg(t),
+                      {{text("DATOS"), text("EMPRESA"), text("Ferreteria Sur"), Variant(one)},
+                       {text("DATOS"), text("CLASEPR"), text("2"), none},
+                       {text("DATOS"), text("CUENTA"), none, none},
+                       {text("DATOS"), text("FOTO"), text("img"), Variant(one)},
+                       {text("DATOS"), text("FOTO"), text("img"), Variant(two)},
+                       {text("DATOS"), text("DOBLE"), text("igual"), none},
+                       {text("DATOS"), text("DOBLE"), text("igual"), none}});
+    const auto values = [&](const QString& where) {
+        QStringList out;
+        Recordset rs =
+            open(QStringLiteral("SELECT clave, valor, datos FROM %1 %2 ORDER BY clave, valor, datos").arg(t, where));
+        for (; !rs.eof(); rs.moveNext())
+            out << rs["clave"].value().toString() + u'=' +
+                       (rs["valor"].value().isNull() ? QStringLiteral("<null>") : rs["valor"].value().toString()) +
+                       (rs["datos"].value().isNull() ? QString() : QStringLiteral("+bin"));
+        return out;
+    };
+    const QStringList before = values(QString());
+
+    struct Case {
+        const char* name;
+        const char* where;       ///< picks the recordset's rows; the first is changed
+        const char* value;       ///< written into valor
+        const char* changedFrom; ///< the one row that must change, as values() shows it
+        const char* changedTo;
+    } cases[] = {
+        {"text values only", "WHERE clave = 'CLASEPR'", "3", "CLASEPR=2", "CLASEPR=3"},
+        {"a Null among them", "WHERE clave = 'CUENTA'", "4300", "CUENTA=<null>", "CUENTA=4300"},
+        {"rows that differ in binary only", "WHERE clave = 'FOTO' ORDER BY datos", "otra", "FOTO=img+bin",
+         "FOTO=otra+bin"},
+    };
+    QStringList expected = before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recordset rs = open(QStringLiteral("SELECT * FROM %1 %2").arg(t, QLatin1String(c.where)), ado::LockOptimistic);
+        EXPECT_EQ(rs.fields().count(), 5) << "what finds the row is no field of the recordset";
+        rs["valor"] = text(c.value);
+        rs.update();
+        const qsizetype at = expected.indexOf(QLatin1String(c.changedFrom));
+        ASSERT_GE(at, 0) << "the row to change is gone already";
+        expected[at] = QLatin1String(c.changedTo);
+        expected.sort();
+        QStringList now = values(QString());
+        now.sort();
+        EXPECT_EQ(now, expected);
+        expected = now;
+    }
+    // The binary value of the row changed is the one it was read with.
+    Recordset foto = open(QStringLiteral("SELECT datos FROM %1 WHERE valor = 'otra'").arg(t));
+    ASSERT_EQ(foto.recordCount(), 1);
+    EXPECT_EQ(foto["datos"].value(), Variant(one));
+
+    // A delete removes that row alone.
+    Recordset gone = open(QStringLiteral("SELECT * FROM %1 WHERE clave = 'EMPRESA'").arg(t), ado::LockOptimistic);
+    gone.remove();
+    EXPECT_TRUE(values(QStringLiteral("WHERE clave = 'EMPRESA'")).isEmpty());
+    EXPECT_EQ(values(QString()).size(), before.size() - 1);
+
+    // Two rows alike in every value. SQLite knows each stored row and changes the one read; elsewhere nothing tells
+    // them apart, so the change is refused and neither row is touched.
+    Recordset twin = open(QStringLiteral("SELECT * FROM %1 WHERE clave = 'DOBLE'").arg(t), ado::LockOptimistic);
+    twin["valor"] = text("cambiado");
+    if (sqlite) {
+        twin.update();
+        EXPECT_EQ(values(QStringLiteral("WHERE clave = 'DOBLE'")),
+                  (QStringList{QStringLiteral("DOBLE=cambiado"), QStringLiteral("DOBLE=igual")}));
+        twin.moveNext();
+        twin.remove();
+        EXPECT_EQ(values(QStringLiteral("WHERE clave = 'DOBLE'")), QStringList{QStringLiteral("DOBLE=cambiado")});
+    } else {
+        const RuntimeError e = raised([&] { twin.update(); });
+        EXPECT_EQ(e.number(), adoerr::Unspecified);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("Insufficient key column information"))) << e.what();
+        ASSERT_GE(m_cn.errors().count(), 1);
+        EXPECT_EQ(m_cn.errors().item(0).number, adoerr::Unspecified);
+        EXPECT_NE(m_cn.errors().item(0).nativeError, adoerr::NativeLinkFailure);
+        twin.cancelUpdate();
+        EXPECT_EQ(raised([&] { twin.remove(); }).number(), adoerr::Unspecified);
+        EXPECT_EQ(values(QStringLiteral("WHERE clave = 'DOBLE'")),
+                  (QStringList{QStringLiteral("DOBLE=igual"), QStringLiteral("DOBLE=igual")}));
+    }
+
+    // A row changed by someone else since it was read is not found, and nothing is written.
+    Recordset stale = open(QStringLiteral("SELECT * FROM %1 WHERE clave = 'CUENTA'").arg(t), ado::LockOptimistic);
+    exec(QStringLiteral("UPDATE %1 SET datos = NULL, valor = '4301' WHERE clave = 'CUENTA'").arg(t));
+    stale["valor"] = text("4302");
+    if (sqlite) {
+        stale.update(); // the stored row itself is known: the change lands on it
+        EXPECT_EQ(values(QStringLiteral("WHERE clave = 'CUENTA'")), QStringList{QStringLiteral("CUENTA=4302")});
+    } else {
+        EXPECT_EQ(raised([&] { stale.update(); }).number(), adoerr::RowNotLocated);
+        EXPECT_EQ(values(QStringLiteral("WHERE clave = 'CUENTA'")), QStringList{QStringLiteral("CUENTA=4301")});
+    }
+    exec(QStringLiteral("DROP TABLE %1").arg(t));
+}
+
+// A unique index names the row as a primary key does: another column changed since the read does not lose it.
+TEST_P(BackendTest, AUniqueIndexLocatesTheRowOfATableWithoutPrimaryKey) {
+    const QString t = m_table + QStringLiteral("_uniq");
+    exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(t));
+    // Nullable: MariaDB reports a unique index of columns without Null as the primary key.
+    exec(QStringLiteral("CREATE TABLE %1 (codigo VARCHAR(20) NULL, nombre VARCHAR(40) NULL, nota VARCHAR(40) NULL)")
+             .arg(t));
+    exec(QStringLiteral("CREATE UNIQUE INDEX %1_codigo ON %1 (codigo)").arg(t));
+    exec(QStringLiteral("INSERT INTO %1 VALUES ('A', 'igual', 'n'), ('B', 'igual', 'n')").arg(t));
+    // Another column of the row changes between the read and the write. (The computed column keeps SQLite from
+    // reading its own row names, so the index is what finds the row there too.)
+    Recordset rs = open(QStringLiteral("SELECT codigo, nombre, nota, 1 AS uno FROM %1 WHERE codigo = 'B'").arg(t),
+                        ado::LockOptimistic);
+    exec(QStringLiteral("UPDATE %1 SET nota = 'otra' WHERE codigo = 'B'").arg(t));
+    rs["nombre"] = Variant(QStringLiteral("cambiado"));
+    rs.update();
+    Recordset check = open(QStringLiteral("SELECT codigo, nombre, nota FROM %1 ORDER BY codigo").arg(t));
+    EXPECT_EQ(check["nombre"].value(), Variant(QStringLiteral("igual")));
+    check.moveNext();
+    EXPECT_EQ(check["nombre"].value(), Variant(QStringLiteral("cambiado")));
+    EXPECT_EQ(check["nota"].value(), Variant(QStringLiteral("otra")));
+    exec(QStringLiteral("DROP TABLE %1").arg(t));
+}
+
+// SQLite: a column of the table's own named like the stored row's name does not stand in for it.
+TEST(SqliteRowNames, AColumnCalledRowidIsNotTakenForTheStoredRow) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SqliteFixture::create(dir.path(), QStringLiteral("TEST"),
+                          QStringLiteral("CREATE TABLE T (rowid INT NULL, nombre TEXT NULL);"
+                                         "INSERT INTO T VALUES (1, 'igual'), (1, 'igual');"
+                                         "CREATE TABLE W (k TEXT NOT NULL PRIMARY KEY, v TEXT NULL) WITHOUT ROWID;"
+                                         "INSERT INTO W VALUES ('a', 'x'), ('b', 'x');"));
+    Connection cn;
+    cn.open(SqliteFixture::connectionText(dir.path(), QStringLiteral("TEST")));
+    Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM T"), cn, ado::OpenDynamic, ado::LockOptimistic);
+    EXPECT_EQ(rs.fields().count(), 2);
+    rs.moveNext();
+    rs["nombre"] = Variant(QStringLiteral("segunda"));
+    rs.update();
+    Recordset check = cn.execute(QStringLiteral("SELECT _rowid_ AS n, nombre FROM T ORDER BY _rowid_"));
+    EXPECT_EQ(check["nombre"].value(), Variant(QStringLiteral("igual")));
+    check.moveNext();
+    EXPECT_EQ(check["n"].value().toInt32(), 2);
+    EXPECT_EQ(check["nombre"].value(), Variant(QStringLiteral("segunda")));
+
+    // A table without rowid is written through its primary key.
+    Recordset w;
+    w.open(QStringLiteral("SELECT * FROM W WHERE k = 'b'"), cn, ado::OpenDynamic, ado::LockOptimistic);
+    w["v"] = Variant(QStringLiteral("y"));
+    w.update();
+    Recordset wc = cn.execute(QStringLiteral("SELECT k || v AS kv FROM W ORDER BY k"));
+    EXPECT_EQ(wc["kv"].value(), Variant(QStringLiteral("ax")));
+    wc.moveNext();
+    EXPECT_EQ(wc["kv"].value(), Variant(QStringLiteral("by")));
+}
+
 TEST_P(BackendTest, BatchDrainsEveryResultAndReportsTheErrorOfTheSecondStatement) {
     const QString batch = QStringLiteral("INSERT INTO %1 (id, nombre) VALUES (1, 'uno');\n"
                                          "INSERT INTO %1 (id, nombre) VALUES (1, 'otra vez uno');")

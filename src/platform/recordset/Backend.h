@@ -25,6 +25,10 @@ struct ColumnInfo {
 struct ResultTable {
     std::vector<ColumnInfo> columns;
     std::vector<std::vector<Variant>> rows;
+    /// Where the engine names each stored row (SQLite's rowid), read for writing back: one per row, else empty.
+    std::vector<Variant> rowIds;
+    QString rowIdTable;  ///< the table those row ids belong to
+    QString rowIdColumn; ///< how a statement on that table names them ("rowid", "_rowid_" or "oid")
 };
 
 /// What a statement or batch gave back.
@@ -63,6 +67,9 @@ public:
     virtual void setCommandTimeout(int seconds) = 0;
     /// Runs a statement or batch; `params` bind "?" placeholders (one statement only when given).
     virtual ExecResult execute(const QString& sql, const std::vector<Variant>& params) = 0;
+    /// Runs a query whose rows may be written back, as execute does; where the engine can name the stored row
+    /// each result row came from (SQLite's rowid), the result carries those names (ResultTable::rowIds).
+    virtual ExecResult executeForWriting(const QString& sql) { return execute(sql, {}); }
     /// Runs a stored procedure with its parameters bound in order (ODBC's call escape). Its first result
     /// with rows comes back, as from execute.
     virtual ExecResult callProcedure(const QString& name, const std::vector<Variant>& params);
@@ -77,6 +84,9 @@ public:
                                 const QString& column) = 0;
     /// Primary key columns of a table (empty when unknown).
     virtual std::vector<QString> primaryKey(const QString& table) = 0;
+    /// The column sets of a table's unique indexes that hold for every row (none partial), each in index
+    /// order; empty when there are none or the engine does not say.
+    virtual std::vector<std::vector<QString>> uniqueKeys(const QString& /*table*/) { return {}; }
     virtual QString currentDatabase() = 0;
     virtual void useDatabase(const QString& name) = 0;
     virtual void setIsolationLevel(long level) = 0;

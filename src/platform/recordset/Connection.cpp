@@ -46,11 +46,18 @@ std::shared_ptr<RecordsetData> dataFor(ResultTable&& table) {
     data->open = true;
     data->columns = std::move(table.columns);
     data->rows.reserve(table.rows.size());
-    for (auto& values : table.rows) {
+    const bool named = !table.rowIds.empty() && table.rowIds.size() == table.rows.size();
+    for (size_t i = 0; i < table.rows.size(); ++i) {
         RowState row;
-        row.original = values;
-        row.values = std::move(values);
+        row.original = table.rows[i];
+        row.values = std::move(table.rows[i]);
+        if (named)
+            row.rowId = std::move(table.rowIds[i]);
         data->rows.push_back(std::move(row));
+    }
+    if (named) {
+        data->rowIdTable = table.rowIdTable;
+        data->rowIdColumn = table.rowIdColumn;
     }
     data->position = 0;
     data->cursorType = ado::OpenStatic;
@@ -230,6 +237,14 @@ BackendKind Connection::backendKind() const {
 }
 
 Recordset Connection::execute(const QString& text, long* recordsAffected, long options) {
+    return run(text, recordsAffected, options, false);
+}
+
+Recordset Connection::executeForWriting(const QString& text) {
+    return run(text, nullptr, ado::CmdText, true);
+}
+
+Recordset Connection::run(const QString& text, long* recordsAffected, long options, bool forWriting) {
     ConnectionCore& c = *m_core;
     c.errors.clear();
     if (recordsAffected)
@@ -242,7 +257,7 @@ Recordset Connection::execute(const QString& text, long* recordsAffected, long o
         sql = QStringLiteral("SELECT * FROM ") + text;
     ExecResult result;
     try {
-        result = c.backend->execute(sql, {});
+        result = forWriting ? c.backend->executeForWriting(sql) : c.backend->execute(sql, {});
     } catch (const DbFailure& f) {
         c.raise(f);
     }

@@ -59,6 +59,9 @@ public:
     /// batch is drained, so errors of later statements are collected too. `recordsAffected` receives the
     /// rows changed by the action statements (-1 when none reported).
     Recordset execute(const QString& text, long* recordsAffected = nullptr, long options = -1);
+    /// Internal: execute() for a recordset that writes its rows back. On SQLite each row also carries its
+    /// rowid, so a change goes to the very row it came from.
+    Recordset executeForWriting(const QString& text);
     /// Runs the stored procedure `name` with `parameters` bound in order (ADO's stored-procedure command)
     /// and returns its first result with rows, as execute does; closed when it gives none. On a SQLite
     /// file only the procedures registered with SqliteBackend::registerProcedure exist.
@@ -86,6 +89,7 @@ public:
     std::shared_ptr<ConnectionCore> core() const { return m_core; }
 
 private:
+    Recordset run(const QString& text, long* recordsAffected, long options, bool forWriting);
     void endTrans(bool commit);
     std::shared_ptr<ConnectionCore> m_core;
 };

@@ -95,7 +95,9 @@ void Recordset::open(const QString& source, Connection& connection, int cursorTy
         isTable = sqlnames::isBareName(source);
     QString statement = isTable ? QStringLiteral("SELECT * FROM ") + source : source;
 
-    Recordset result = connection.execute(statement, nullptr, ado::CmdText);
+    const bool writes = lockType > ado::LockReadOnly;
+    Recordset result =
+        writes ? connection.executeForWriting(statement) : connection.execute(statement, nullptr, ado::CmdText);
     auto data = result.m_data;
     if (!data->open)
         return; // a statement without rows leaves the recordset closed, as ADO does

@@ -13,6 +13,7 @@ struct ConnectionCore;
 struct RowState {
     std::vector<Variant> values;
     std::vector<Variant> original; ///< values as read (empty for a new row)
+    Variant rowId;                 ///< the engine's name of the stored row (SQLite's rowid), when read with it
     bool isNew = false;
     bool deleted = false;
     bool modified = false;
@@ -30,6 +31,8 @@ struct RecordsetData {
     int cursorLocation = 3;
     QString source;
     QString baseTable;
+    QString rowIdTable;  ///< the table the rows' rowId values belong to (empty when the rows carry none)
+    QString rowIdColumn; ///< how a statement on that table names them
     std::shared_ptr<ConnectionCore> connection;
     long deletedRows = 0; ///< rows flagged deleted (kept so the cursor can stand on them until it moves)
     int editMode = 0;

@@ -9,19 +9,37 @@
 
 namespace {
 bool comparable(int adoType) {
-    // Long text, binary and floating values make poor row locators.
+    // A single-precision value may come back widened otherwise than the server widens it when comparing.
+    return adoType != ado::adSingle;
+}
+
+/// The column as it can be compared with a value: SQL Server compares none of its old long types (text,
+/// ntext, image) with "=", and their successors (varchar(max), varbinary(max)) cast to themselves unchanged.
+QString comparedAs(BackendKind kind, int adoType, const QString& column) {
+    if (kind != BackendKind::SqlServer)
+        return column;
     switch (adoType) {
     case ado::adLongVarChar:
     case ado::adLongVarWChar:
+        return QStringLiteral("CAST(") + column + QStringLiteral(" AS NVARCHAR(MAX))");
     case ado::adLongVarBinary:
-    case ado::adBinary:
-    case ado::adVarBinary:
-    case ado::adSingle:
-    case ado::adDouble:
-        return false;
+        return QStringLiteral("CAST(") + column + QStringLiteral(" AS VARBINARY(MAX))");
     default:
-        return true;
+        return column;
     }
+}
+
+/// How a change finds its row. `unique`: the terms name one row at most (rowid, primary key, a unique
+/// index without Null); otherwise they are every value the row was read with, and may match several.
+struct Locator {
+    QStringList terms;
+    std::vector<Variant> params;
+    bool unique = false;
+    QString where() const { return terms.join(QStringLiteral(" AND ")); }
+};
+
+QString keyColumnsError() {
+    return QStringLiteral("Insufficient key column information for updating or refreshing.");
 }
 } // namespace
 
@@ -45,43 +63,109 @@ void writePendingRows(RecordsetData& d, bool all) {
         const ColumnInfo& col = d.columns[c];
         return db.quoteName(col.baseColumn.isEmpty() ? col.name : col.baseColumn);
     };
+    // The rows' own names hold only for the table they were read from.
+    const bool rowIds = !d.rowIdTable.isEmpty() && d.rowIdTable.compare(parts.last(), Qt::CaseInsensitive) == 0;
 
-    std::vector<int> keyColumns;
+    // The table's keys, as columns of the recordset; a key with a column the recordset lacks is no use.
+    std::vector<int> primary;
+    std::vector<std::vector<int>> uniques;
     bool keysKnown = false;
-    auto locator = [&](const RowState& row, QString& where, std::vector<Variant>& params) {
-        if (!keysKnown) {
-            keysKnown = true;
-            try {
-                for (const QString& k : db.primaryKey(parts.last())) {
-                    int i = d.indexOf(k);
-                    if (i < 0) {
-                        keyColumns.clear();
-                        break;
-                    }
-                    keyColumns.push_back(i);
-                }
-            } catch (const DbFailure&) {
-                keyColumns.clear();
-            }
-            if (keyColumns.empty())
-                for (size_t c = 0; c < d.columns.size(); ++c)
-                    if (comparable(d.columns[c].adoType) && !d.columns[c].autoIncrement)
-                        keyColumns.push_back(static_cast<int>(c));
+    auto asColumns = [&](const std::vector<QString>& names) {
+        std::vector<int> out;
+        for (const QString& k : names) {
+            const int i = d.indexOf(k);
+            if (i < 0)
+                return std::vector<int>{};
+            out.push_back(i);
         }
-        QStringList terms;
-        for (int c : keyColumns) {
-            const Variant& v = row.original[c];
-            if (v.isMissing()) {
-                terms << columnName(c) + QStringLiteral(" IS NULL");
-            } else {
-                terms << columnName(c) + QStringLiteral(" = ?");
-                params.push_back(v);
-            }
+        return out;
+    };
+    auto learnKeys = [&]() {
+        if (keysKnown)
+            return;
+        keysKnown = true;
+        try {
+            primary = asColumns(db.primaryKey(parts.last()));
+        } catch (const DbFailure&) {
+            primary.clear();
         }
-        where = terms.join(QStringLiteral(" AND "));
+        if (!primary.empty())
+            return;
+        try {
+            for (const std::vector<QString>& key : db.uniqueKeys(parts.last()))
+                if (std::vector<int> cols = asColumns(key); !cols.empty())
+                    uniques.push_back(std::move(cols));
+        } catch (const DbFailure&) {
+            uniques.clear();
+        }
     };
 
-    auto rowNotFound = [&]() { core->raise(adoerr::RowNotLocated, adoerr::message(adoerr::RowNotLocated)); };
+    auto locate = [&](const RowState& row) {
+        Locator l;
+        if (rowIds && !row.rowId.isMissing()) {
+            l.terms << d.rowIdColumn + QStringLiteral(" = ?");
+            l.params.push_back(row.rowId);
+            l.unique = true;
+            return l;
+        }
+        learnKeys();
+        auto keyed = [&](const std::vector<int>& cols) {
+            for (int c : cols)
+                if (row.original[c].isMissing())
+                    return false; // Null is allowed in a unique index more than once
+            for (int c : cols) {
+                l.terms << columnName(c) + QStringLiteral(" = ?");
+                l.params.push_back(row.original[c]);
+            }
+            l.unique = true;
+            return true;
+        };
+        if (!primary.empty() && keyed(primary))
+            return l;
+        for (const std::vector<int>& key : uniques)
+            if (keyed(key))
+                return l;
+        // Every value the row was read with, long text and binary too: leaving any out lets rows that differ
+        // only there match as well.
+        for (size_t c = 0; c < d.columns.size(); ++c) {
+            if (!comparable(d.columns[c].adoType) || d.columns[c].autoIncrement)
+                continue;
+            const Variant& v = row.original[c];
+            if (v.isMissing()) {
+                l.terms << columnName(c) + QStringLiteral(" IS NULL");
+            } else {
+                l.terms << comparedAs(core->kind, d.columns[c].adoType, columnName(c)) + QStringLiteral(" = ?");
+                l.params.push_back(v);
+            }
+        }
+        if (l.terms.isEmpty())
+            core->raise(adoerr::Unspecified, keyColumnsError());
+        return l;
+    };
+
+    // Changes the row `l` finds, and only when it finds one row: a statement that would change several
+    // (identical rows of a table without a key) changes none and says so.
+    auto change = [&](const QString& head, std::vector<Variant> params, const Locator& l) {
+        QString sql = head + QStringLiteral(" WHERE ") + l.where();
+        params.insert(params.end(), l.params.begin(), l.params.end());
+        if (!l.unique) {
+            // Counted in a derived table: MySQL reads it whole before it changes the table it counts.
+            sql += QStringLiteral(" AND (SELECT em_rows.n FROM (SELECT COUNT(*) AS n FROM ") + table +
+                   QStringLiteral(" WHERE ") + l.where() + QStringLiteral(") em_rows) = 1");
+            params.insert(params.end(), l.params.begin(), l.params.end());
+        }
+        const long affected = db.executeMany(sql, {params});
+        if (affected == 1 || (affected > 1 && l.unique))
+            return;
+        if (affected == 0 && !l.unique) {
+            ExecResult n = db.execute(
+                QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + l.where(), l.params);
+            if (n.hasRows && !n.table.rows.empty() && n.table.rows[0][0].toInt64() > 1)
+                core->raise(adoerr::Unspecified, keyColumnsError());
+        }
+        if (affected == 0)
+            core->raise(adoerr::RowNotLocated, adoerr::message(adoerr::RowNotLocated));
+    };
 
     size_t i = 0;
     const size_t n = d.rows.size();
@@ -94,13 +178,7 @@ void writePendingRows(RecordsetData& d, bool all) {
         }
         try {
             if (row.deleted) {
-                QString where;
-                std::vector<Variant> params;
-                locator(row, where, params);
-                long affected = db.executeMany(
-                    QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + where, {params});
-                if (affected == 0)
-                    rowNotFound();
+                change(QStringLiteral("DELETE FROM ") + table, {}, locate(row));
                 row.written = true;
                 ++i;
             } else if (row.isNew && row.original.empty()) {
@@ -158,16 +236,10 @@ void writePendingRows(RecordsetData& d, bool all) {
                         params.push_back(row.values[c]);
                     }
                 }
-                if (!sets.isEmpty()) {
-                    QString where;
-                    locator(row, where, params);
-                    long affected =
-                        db.executeMany(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                                           sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where,
-                                       {params});
-                    if (affected == 0)
-                        rowNotFound();
-                }
+                if (!sets.isEmpty())
+                    change(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                               sets.join(QStringLiteral(", ")),
+                           std::move(params), locate(row));
                 row.original = row.values;
                 row.modified = false;
                 row.written = true;

@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QStringList>
 #include <algorithm>
+#include <map>
+#include <set>
 
 using namespace odbc;
 
@@ -419,6 +421,37 @@ std::vector<QString> OdbcBackend::primaryKey(const QString& table) {
     std::vector<QString> out;
     for (auto& k : keys)
         out.push_back(k.second);
+    return out;
+}
+
+std::vector<std::vector<QString>> OdbcBackend::uniqueKeys(const QString& table) {
+    StmtHandle stmt = newStatement(*m_h, m_kind, m_commandTimeout);
+    QString t = table;
+    SQLRETURN rc = SQLStatisticsW(stmt.get(), nullptr, 0, nullptr, 0, wm(t), SQL_NTS, SQL_INDEX_UNIQUE, SQL_QUICK);
+    ResultTable raw = catalogResult(*m_h, m_kind, stmt.get(), rc);
+    int cName = col(raw, "INDEX_NAME"), cType = col(raw, "TYPE"), cSeq = col(raw, "ORDINAL_POSITION"),
+        cCol = col(raw, "COLUMN_NAME"), cFilter = col(raw, "FILTER_CONDITION");
+    std::map<QString, std::vector<std::pair<long long, QString>>> indexes;
+    std::set<QString> refused;
+    for (const auto& r : raw.rows) {
+        if (at(r, cType).toInt64() == SQL_TABLE_STAT)
+            continue;
+        const QString name = at(r, cName).toString();
+        // A filtered index holds only for the rows it covers, and an expression is no column.
+        if (!at(r, cFilter).isNull() || at(r, cCol).isNull())
+            refused.insert(name);
+        indexes[name].emplace_back(at(r, cSeq).toInt64(), at(r, cCol).toString());
+    }
+    std::vector<std::vector<QString>> out;
+    for (auto& [name, columns] : indexes) {
+        if (refused.count(name))
+            continue;
+        std::sort(columns.begin(), columns.end());
+        std::vector<QString> key;
+        for (auto& c : columns)
+            key.push_back(c.second);
+        out.push_back(std::move(key));
+    }
     return out;
 }
 

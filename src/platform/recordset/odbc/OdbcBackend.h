@@ -28,6 +28,7 @@ public:
     ResultTable columns(const QString& catalog, const QString& schema, const QString& table,
                         const QString& column) override;
     std::vector<QString> primaryKey(const QString& table) override;
+    std::vector<std::vector<QString>> uniqueKeys(const QString& table) override;
     QString currentDatabase() override;
     void useDatabase(const QString& name) override;
     void setIsolationLevel(long level) override;

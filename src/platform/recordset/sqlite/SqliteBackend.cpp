@@ -333,9 +333,88 @@ void SqliteBackend::setCommandTimeout(int seconds) {
 }
 
 ExecResult SqliteBackend::execute(const QString& sql, const std::vector<Variant>& params) {
+    return run(TsqlToSqliteAndMySql::toSqlite(sql).toUtf8(), params);
+}
+
+namespace {
+/// The text of one plain query with `name` read first: a single SELECT of columns (no DISTINCT, no
+/// grouping), empty otherwise. A grouped or distinct row is no one stored row, so it carries no name.
+QString withRowIdFirst(const QString& sqlite, const QString& name) {
+    static const QRegularExpression head(QStringLiteral(R"(^\s*SELECT\s+)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression refused(QStringLiteral(R"(^(DISTINCT|ALL)\b|\bGROUP\s+BY\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(sqlite);
+    if (!m.hasMatch())
+        return QString();
+    const QString rest = sqlite.mid(m.capturedEnd());
+    if (refused.match(rest).hasMatch())
+        return QString();
+    return QStringLiteral("SELECT ") + name + QStringLiteral(", ") + rest;
+}
+} // namespace
+
+ExecResult SqliteBackend::executeForWriting(const QString& sql) {
+    sqlite3* db = m_db.get();
+    const QString sqlite = TsqlToSqliteAndMySql::toSqlite(sql);
+    // SQLite knows a stored row by its rowid under three names; a table may use one of them for a column
+    // of its own, so the first the table leaves free is the one read.
+    for (const char* name : {"rowid", "_rowid_", "oid"}) {
+        const QString text = withRowIdFirst(sqlite, QLatin1String(name));
+        if (text.isEmpty())
+            break;
+        const QByteArray bytes = text.toUtf8();
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        // A join (the name is ambiguous), a table without rowid or a view fail here, and are read plainly.
+        if (sqlite3_prepare_v2(db, bytes.constData(), static_cast<int>(bytes.size()) + 1, &raw, &tail) != SQLITE_OK)
+            break;
+        Stmt probe(raw);
+        if (!probe || !QByteArray(tail).trimmed().isEmpty() || sqlite3_column_count(probe.get()) < 2)
+            break;
+        // Every column must be one of that table's: an expression is no stored value.
+        const char* owner = sqlite3_column_table_name(probe.get(), 0);
+        if (!owner)
+            break;
+        const QString table = QString::fromUtf8(owner);
+        bool plain = true;
+        for (int c = 1; c < sqlite3_column_count(probe.get()) && plain; ++c) {
+            const char* t = sqlite3_column_table_name(probe.get(), c);
+            plain = t && table.compare(QString::fromUtf8(t), Qt::CaseInsensitive) == 0;
+        }
+        if (!plain)
+            break;
+        bool taken = false;
+        for (const SqliteColumn& c : m_columns->lookup(db)(table))
+            taken = taken || c.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+        if (taken)
+            continue;
+        probe.reset();
+        ExecResult result = run(bytes, {});
+        if (!result.hasRows || result.table.columns.empty())
+            return result;
+        ResultTable& t = result.table;
+        t.columns.erase(t.columns.begin());
+        t.rowIds.reserve(t.rows.size());
+        bool named = true;
+        for (auto& row : t.rows) {
+            named = named && row.front().type() == Variant::Type::Integer;
+            t.rowIds.push_back(std::move(row.front()));
+            row.erase(row.begin());
+        }
+        if (named) {
+            t.rowIdTable = table;
+            t.rowIdColumn = QLatin1String(name);
+        } else {
+            t.rowIds.clear();
+        }
+        return result;
+    }
+    return run(sqlite.toUtf8(), {});
+}
+
+ExecResult SqliteBackend::run(const QByteArray& text, const std::vector<Variant>& params) {
     sqlite3* db = m_db.get();
     ExecResult result;
-    const QByteArray text = TsqlToSqliteAndMySql::toSqlite(sql).toUtf8();
     const char* tail = text.constData();
     const char* end = tail + text.size();
     Deadline deadline;
@@ -551,6 +630,25 @@ std::vector<QString> SqliteBackend::primaryKey(const QString& table) {
     std::vector<QString> keys;
     for (const auto& r : info.table.rows)
         keys.push_back(r[0].toString());
+    return keys;
+}
+
+std::vector<std::vector<QString>> SqliteBackend::uniqueKeys(const QString& table) {
+    std::vector<std::vector<QString>> keys;
+    // A partial index holds only for the rows it covers, and an expression is no column.
+    ExecResult indexes = execute(
+        QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE \"unique\" = 1 AND partial = 0"), {Variant(table)});
+    for (const auto& index : indexes.table.rows) {
+        ExecResult info = execute(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {index[0]});
+        std::vector<QString> columns;
+        bool plain = !info.table.rows.empty();
+        for (const auto& c : info.table.rows) {
+            plain = plain && !c[0].isNull();
+            columns.push_back(c[0].toString());
+        }
+        if (plain)
+            keys.push_back(std::move(columns));
+    }
     return keys;
 }
 

@@ -19,6 +19,8 @@ public:
     bool isAlive() override;
     void setCommandTimeout(int seconds) override;
     ExecResult execute(const QString& sql, const std::vector<Variant>& params) override;
+    /// A plain query of one table's columns also reads each row's rowid, under a name the table leaves free.
+    ExecResult executeForWriting(const QString& sql) override;
     /// A SQLite file has no stored procedures: a procedure registered with registerProcedure runs its
     /// stand-in statement; any other name fails as an unknown procedure does on SQL Server.
     ExecResult callProcedure(const QString& name, const std::vector<Variant>& params) override;
@@ -31,6 +33,7 @@ public:
     ResultTable columns(const QString& catalog, const QString& schema, const QString& table,
                         const QString& column) override;
     std::vector<QString> primaryKey(const QString& table) override;
+    std::vector<std::vector<QString>> uniqueKeys(const QString& table) override;
     QString currentDatabase() override;
     void useDatabase(const QString& name) override;
     void setIsolationLevel(long level) override;
@@ -61,6 +64,8 @@ public:
     class ColumnCache;
 
 private:
+    /// Runs SQLite text (already rewritten from T-SQL), as execute() describes.
+    ExecResult run(const QByteArray& text, const std::vector<Variant>& params);
     struct Closer {
         void operator()(sqlite3* db) const noexcept;
     };
