@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <sys/stat.h>
+
 namespace {
 
 /// Stops a process at the end of the scope: politely first, then for good.
@@ -144,6 +146,15 @@ TEST_F(StartupRunTest, AGoodStartRecordsTheAccessAndReachesThePublication) {
     EXPECT_TRUE(errorLog().contains(QStringLiteral("no tiene la fila de la tienda web")));
     EXPECT_EQ(accessRows(), QStringList{QStringLiteral("SUPERVISOR|EM_TAVELIN|PUBLICAR CATALOGO WEB")});
     EXPECT_EQ(QFileInfo(home() + QStringLiteral("/consultas.klb")).size(), 13222);
+    EXPECT_FALSE(r.standardError.contains(QStringLiteral("EM_Tavelin.defaults"))) << r.standardError.toStdString();
+}
+
+TEST(BuiltProgram, ItsDefaultsWithTheirSecretsAreReadableByTheOwnerOnly) {
+    const QString defaults =
+        QFileInfo(QStringLiteral(EM_TAVELIN_EXECUTABLE)).absolutePath() + QStringLiteral("/EM_Tavelin.defaults");
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(defaults).constData(), &st), 0) << defaults.toStdString();
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(StartupRunTest, AWrongPasswordEndsWithItsReasonAndNoAccess) {

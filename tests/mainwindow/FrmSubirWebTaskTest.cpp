@@ -66,11 +66,17 @@ TEST_F(ScheduledTaskFrame, CrearTareaThenAceptarWritesTheEntryAndAPrivateTaskFil
     EXPECT_EQ(values.dbName, QStringLiteral("ERP"));
     EXPECT_EQ(values.parametroAdicional, QStringLiteral("12|AUTOMATICO"));
 
-    // Registering again under the same name replaces its entry.
+    // Registering again under the same name replaces its entry, and only that: a tag left over above the
+    // user's own line keeps the line.
+    const QString backup = QStringLiteral("0 3 * * * /usr/local/bin/nightly-backup\n");
+    writeFile(path(QStringLiteral("table")),
+              (QStringLiteral("# EM_Tavelin tarea programada: CATALOGO\n") + backup + table()).toUtf8());
     field(QStringLiteral("Parametros"))->setText(QStringLiteral("13"));
     prompts().answer(mb::Ok);
     f.CmdAceptar->click();
     EXPECT_EQ(table().count(QStringLiteral("@reboot")), 1);
+    EXPECT_TRUE(table().startsWith(backup)) << table().toStdString();
+    EXPECT_EQ(table().count(QStringLiteral("# EM_Tavelin tarea programada: CATALOGO")), 1);
     EXPECT_EQ(ConnectionCommandLine::read(ScheduledTaskFile::read(taskFile).commandLine).parametroAdicional,
               QStringLiteral("13|AUTOMATICO"));
 }

@@ -13,6 +13,7 @@
 #include "platform/util/ProgramSettings.h"
 #include "publisher/VRLMySQL.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <memory>
 #include <vector>
@@ -67,6 +68,7 @@ protected:
                                                          "HostedFtpUser=\"ftp@example.com\"\n"
                                                          "HostedFtpPassword=\"ftp-pass\"\n"
                                                          "CatalogueEditCode=\"Codigo@12\"\n");
+        QFile::setPermissions(path(QStringLiteral("test.defaults")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         ProgramSettings::instance().setDefaultsPath(path(QStringLiteral("test.defaults")));
     }
 

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -194,4 +195,85 @@ TEST_F(ProgramSettingsTest, KeepsOtherLinesAndValuesExactly) {
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(confPath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u); // a file created by hand is made private on the first write
+}
+
+TEST_F(ProgramSettingsTest, ALinkOrAnEmptyFileIsDamagedAndNeverReplaced) {
+    // An empty file is what a write cut short leaves: it may have held the encryption key, so no new one
+    // may take its place. A link would be replaced by a file of the program's own on the first write.
+    struct Case {
+        const char* name;
+        std::function<void(const QString& conf, const QString& target)> make;
+    } cases[] = {
+        {"link to a settings file",
+         [](const QString& conf, const QString& target) {
+             writeFile(target, "[EM_Tavelin]\nClave=\"1\"\n");
+             QFile::link(target, conf);
+         }},
+        {"dangling link", [](const QString& conf, const QString& target) { QFile::link(target, conf); }},
+        {"empty", [](const QString& conf, const QString&) { writeFile(conf, ""); }},
+        {"blank lines only", [](const QString& conf, const QString&) { writeFile(conf, "\n  \r\n"); }},
+    };
+    ProgramSettings& s = ProgramSettings::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString home = path(QString::fromLatin1(c.name));
+        QDir().mkpath(home);
+        const EnvGuard guard("EM_TAVELIN_HOME", QFile::encodeName(home));
+        const QString conf = home + QStringLiteral("/EM_Tavelin.conf");
+        const QString target = home + QStringLiteral("/elsewhere.conf");
+        c.make(conf, target);
+        const QByteArray before = readBytes(conf);
+        const QByteArray targetBefore = readBytes(target);
+        const bool wasLink = QFileInfo(conf).isSymLink();
+
+        QString reason;
+        EXPECT_EQ(s.state(&reason), ProgramSettings::FileState::Unusable);
+        EXPECT_TRUE(reason.contains(conf)) << reason.toStdString();
+        EXPECT_EQ(s.value(QStringLiteral("Clave"), QStringLiteral("def")), QString());
+        EXPECT_FALSE(s.setValue(QStringLiteral("Clave"), QStringLiteral("2")));
+        bool made = false;
+        EXPECT_EQ(s.valueOrCreate(QStringLiteral("ClaveCodificacion"),
+                                  [&made] {
+                                      made = true;
+                                      return QStringLiteral("nueva");
+                                  }),
+                  std::nullopt);
+        EXPECT_FALSE(made);
+        EXPECT_EQ(QFileInfo(conf).isSymLink(), wasLink);
+        EXPECT_EQ(readBytes(conf), before);
+        EXPECT_EQ(readBytes(target), targetBefore);
+    }
+}
+
+TEST_F(Codificar, AnEmptySettingsFileGetsNoNewKey) {
+    writeFile(confPath(), "");
+    prompts().answer(mb::Ok);
+    EXPECT_THROW(h().Codificar(QStringLiteral("x")), RuntimeError);
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_TRUE(prompts().records()[0].text.contains(confPath()));
+    EXPECT_EQ(QFileInfo(confPath()).size(), 0);
+}
+
+TEST_F(ProgramSettingsTest, DefaultsOthersCanReadAreSaidOnceAndStillUsed) {
+    struct Case {
+        mode_t mode;
+        bool said;
+    } cases[] = {{0644, true}, {0604, true}, {0640, false}, {0600, false}};
+    ProgramSettings& s = ProgramSettings::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const QString defaults = path(QStringLiteral("%1.defaults").arg(c.mode, 0, 8));
+        writeFile(defaults, "[EM_Tavelin]\nClaveEstadisticas=\"s3creta\"\n");
+        ASSERT_EQ(chmod(QFile::encodeName(defaults).constData(), c.mode), 0);
+        s.setDefaultsPath(defaults);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(s.value(QStringLiteral("ClaveEstadisticas")), QStringLiteral("s3creta"));
+        EXPECT_EQ(s.value(QStringLiteral("Otra"), QStringLiteral("x")), QStringLiteral("x"));
+        const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+        s.setDefaultsPath(QString());
+        EXPECT_EQ(said.count(defaults), c.said ? 1 : 0) << said.toStdString();
+        EXPECT_EQ(readAll(path(QStringLiteral("KXERR.LOG"))).count(defaults), c.said ? 1 : 0);
+        EXPECT_FALSE(said.contains(QStringLiteral("s3creta")));
+    }
+    EXPECT_FALSE(readAll(path(QStringLiteral("KXERR.LOG"))).contains(QStringLiteral("s3creta")));
 }

@@ -30,6 +30,14 @@ case "$1" in
 esac
 )";
 
+// A line as the program writes it for a task whose files are named after `stem`.
+QString runLine(const QString& stem) {
+    const QString folder = QStringLiteral("/opt/em tavelin/");
+    return scheduledRunLine({folder + QStringLiteral("EM_Tavelin"),
+                             folder + QStringLiteral("TAREA_") + stem + QStringLiteral(".txt"),
+                             folder + QStringLiteral("TAREA_") + stem + QStringLiteral(".lock"), QString()});
+}
+
 class CrontabSchedulerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,19 +59,41 @@ protected:
 TEST_F(CrontabSchedulerTest, EachNameKeepsOneEntryBesideTheUsersOwnLines) {
     setTable(QStringLiteral("MAILTO=ana@example.com\n# mine\n0 3 * * * /usr/bin/backup --all\n\n"));
     const CrontabScheduler scheduler(crontab());
-    EXPECT_TRUE(scheduler.replaceEntry(QStringLiteral("CATALOGO"), QStringLiteral("@reboot one")).ok());
-    EXPECT_TRUE(scheduler.replaceEntry(QStringLiteral("Otra tarea"), QStringLiteral("@reboot two")).ok());
-    EXPECT_TRUE(scheduler.replaceEntry(QStringLiteral("CATALOGO"), QStringLiteral("@reboot three")).ok());
+    EXPECT_TRUE(scheduler.replaceEntry(QStringLiteral("CATALOGO"), runLine(QStringLiteral("one"))).ok());
+    EXPECT_TRUE(scheduler.replaceEntry(QStringLiteral("Otra tarea"), runLine(QStringLiteral("two"))).ok());
+    EXPECT_TRUE(scheduler.replaceEntry(QStringLiteral("CATALOGO"), runLine(QStringLiteral("three"))).ok());
     EXPECT_EQ(table(), QStringLiteral("MAILTO=ana@example.com\n# mine\n0 3 * * * /usr/bin/backup --all\n"
-                                      "# EM_Tavelin tarea programada: Otra tarea\n@reboot two\n"
-                                      "# EM_Tavelin tarea programada: CATALOGO\n@reboot three\n"));
+                                      "# EM_Tavelin tarea programada: Otra tarea\n") +
+                           runLine(QStringLiteral("two")) +
+                           QStringLiteral("\n# EM_Tavelin tarea programada: CATALOGO\n") +
+                           runLine(QStringLiteral("three")) + u'\n');
+}
+
+TEST_F(CrontabSchedulerTest, ATagLeftAboveTheUsersOwnLineLosesOnlyTheTag) {
+    // Entries whose line was removed or edited by hand leave their tag above whatever came next.
+    const QString ours = runLine(QStringLiteral("CATALOGO"));
+    const QString retimed = QStringLiteral("30 6 * * 1-5") + ours.mid(ours.indexOf(u' '));
+    setTable(QStringLiteral("# EM_Tavelin tarea programada: CATALOGO\n"
+                            "0 3 * * * /usr/local/bin/nightly-backup\n"
+                            "# EM_Tavelin tarea programada: CATALOGO\n"
+                            "@reboot /opt/em\\ tavelin/EM_Tavelin --scheduled-task /opt/x.txt\n"
+                            "# EM_Tavelin tarea programada: CATALOGO\n") +
+             ours + QStringLiteral(" # mine now\n# EM_Tavelin tarea programada: CATALOGO\n") + retimed +
+             QStringLiteral("\n# EM_Tavelin tarea programada: Otra\n") + runLine(QStringLiteral("Otra")) + u'\n');
+    ASSERT_TRUE(CrontabScheduler(crontab()).replaceEntry(QStringLiteral("CATALOGO"), ours).ok());
+    EXPECT_EQ(table(), QStringLiteral("0 3 * * * /usr/local/bin/nightly-backup\n"
+                                      "@reboot /opt/em\\ tavelin/EM_Tavelin --scheduled-task /opt/x.txt\n") +
+                           ours + QStringLiteral(" # mine now\n# EM_Tavelin tarea programada: Otra\n") +
+                           runLine(QStringLiteral("Otra")) +
+                           QStringLiteral("\n# EM_Tavelin tarea programada: CATALOGO\n") + ours + u'\n');
 }
 
 TEST_F(CrontabSchedulerTest, AUserWithoutATableGetsOne) {
     const CrontabScheduler::Result result =
-        CrontabScheduler(crontab()).replaceEntry(QStringLiteral("CATALOGO"), QStringLiteral("@reboot run"));
+        CrontabScheduler(crontab()).replaceEntry(QStringLiteral("CATALOGO"), runLine(QStringLiteral("run")));
     EXPECT_TRUE(result.ok()) << result.message.toStdString();
-    EXPECT_EQ(table(), QStringLiteral("# EM_Tavelin tarea programada: CATALOGO\n@reboot run\n"));
+    EXPECT_EQ(table(),
+              QStringLiteral("# EM_Tavelin tarea programada: CATALOGO\n") + runLine(QStringLiteral("run")) + u'\n');
 }
 
 TEST_F(CrontabSchedulerTest, AFailingCrontabIsReportedWithItsOwnWordsAndTheTableStays) {
@@ -90,7 +120,7 @@ TEST_F(CrontabSchedulerTest, AFailingCrontabIsReportedWithItsOwnWordsAndTheTable
             ASSERT_TRUE(writeScript(program, c.script));
         }
         const CrontabScheduler::Result result =
-            CrontabScheduler(program).replaceEntry(QStringLiteral("CATALOGO"), QStringLiteral("@reboot run"));
+            CrontabScheduler(program).replaceEntry(QStringLiteral("CATALOGO"), runLine(QStringLiteral("run")));
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_TRUE(result.message.contains(QString::fromLatin1(c.message))) << result.message.toStdString();
     }
@@ -101,10 +131,13 @@ TEST_F(CrontabSchedulerTest, ANameOrLineThatCannotStayOnOneLineIsRefusedBeforeCr
     for (const QString& name : {QString(), QStringLiteral("  "), QStringLiteral("A\n* * * * * rm -rf ~"),
                                 QStringLiteral("A\rB"), QStringLiteral("A\tB"), QStringLiteral("A\u2028B")}) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(scheduler.replaceEntry(name, QStringLiteral("@reboot run")).outcome,
+        EXPECT_EQ(scheduler.replaceEntry(name, runLine(QStringLiteral("run"))).outcome,
                   CrontabScheduler::Outcome::NameRefused);
     }
     EXPECT_EQ(scheduler.replaceEntry(QStringLiteral("CATALOGO"), QStringLiteral("@reboot a\n* * * * * b")).outcome,
+              CrontabScheduler::Outcome::LineRefused);
+    // A line the next registration would not know for the task's own.
+    EXPECT_EQ(scheduler.replaceEntry(QStringLiteral("CATALOGO"), QStringLiteral("@reboot /usr/bin/other")).outcome,
               CrontabScheduler::Outcome::LineRefused);
     EXPECT_FALSE(crontabWasRun());
 }
@@ -162,6 +195,34 @@ TEST(ScheduledRunLine, RunsUnderCronWithEveryValueAsDataAndOnceAtATime) {
     EXPECT_EQ(second->exitCode(), LockHeldStatus);
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/got")));
     ::close(held);
+}
+
+TEST(ScheduledRunLine, KnowsItsOwnLinesAndNoOther) {
+    const ScheduledRun plain{QStringLiteral("/opt/em/EM_Tavelin"), QStringLiteral("/opt/em/TAREA_A.txt"),
+                             QStringLiteral("/opt/em/TAREA_A.lock"), QString()};
+    const ScheduledRun tricky{QStringLiteral("/home/it's 100%/EM_Tavelin"), QStringLiteral("/home/it's 100%/T 'x'.txt"),
+                              QStringLiteral("/home/it's 100%/T.lock"), QStringLiteral("/home/it's 100%")};
+    const QString line = scheduledRunLine(plain);
+    const QString command = line.mid(line.indexOf(u' '));
+    struct Case {
+        QString line;
+        bool ours;
+    } cases[] = {
+        {line, true},
+        {scheduledRunLine(tricky), true},
+        {QStringLiteral("0 2 * * *") + command, true},
+        {QStringLiteral("@daily") + command, true},
+        {QStringLiteral("0 3 * * * /usr/local/bin/nightly-backup"), false},
+        {QStringLiteral("@reboot /opt/em/EM_Tavelin --scheduled-task /opt/em/TAREA_A.txt"), false},
+        {line + QStringLiteral("; rm -rf ~"), false},
+        {line + QStringLiteral(" x"), false},
+        {QString(line).replace(QStringLiteral("-E 75"), QStringLiteral("-E 1")), false},
+        {QStringLiteral("# ") + line, false},
+        {QStringLiteral("* * *") + command, false},
+        {QString(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isScheduledRunLine(c.line), c.ours) << c.line.toStdString();
 }
 
 TEST(EjecutarCmd, WaitsForTheEndAndReportsWhatTheCommandSaid) {

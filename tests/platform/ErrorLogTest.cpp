@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <thread>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,4 +151,70 @@ TEST_F(ErrorLogTest, TheTemporaryFolderIsPrivateOrAFreshOneNeverSomeoneElses) {
     EXPECT_EQ(paths::privateTempFolder(path(QStringLiteral("missing/base"))), QString());
     EXPECT_TRUE(
         QString::fromStdString(testing::internal::GetCapturedStderr()).contains(QStringLiteral("missing/base")));
+}
+
+TEST_F(ErrorLogTest, AFullLogBecomesTheOneBeforeAndANewOneStarts) {
+    const QString log = path(QStringLiteral("KXERR.LOG"));
+    const QString previous = log + QStringLiteral(".1");
+    const QByteArray full(errorlog::RotateSize, 'x');
+    writeFile(log, QByteArray(errorlog::RotateSize - 1, 'y'));
+    writeFile(previous, "oldest\r\n");
+    EXPECT_TRUE(errorlog::append(log, QStringLiteral("cabe"))); // below the size: appended
+    EXPECT_EQ(QFileInfo(log).size(), errorlog::RotateSize - 1 + 6);
+    EXPECT_EQ(readAll(previous), QStringLiteral("oldest\r\n"));
+
+    writeFile(log, full);
+    const mode_t saved = umask(0);
+    EXPECT_TRUE(errorlog::append(log, QStringLiteral("nuevo")));
+    umask(saved);
+    EXPECT_EQ(readAll(log), QStringLiteral("nuevo\r\n"));
+    EXPECT_EQ(modeOf(log), 0600u);
+    EXPECT_EQ(readBytes(previous), full) << "the full log replaced the one before it";
+}
+
+TEST_F(ErrorLogTest, WhatStandsAtThePreviousNameIsReplacedNeverWrittenThrough) {
+    const QString log = path(QStringLiteral("KXERR.LOG"));
+    const QString previous = log + QStringLiteral(".1");
+    const QString victim = path(QStringLiteral("victim"));
+    writeFile(victim, "original\n");
+    ASSERT_TRUE(QFile::link(victim, previous));
+    writeFile(log, QByteArray(errorlog::RotateSize, 'x'));
+    EXPECT_TRUE(errorlog::append(log, QStringLiteral("nuevo")));
+    EXPECT_EQ(readAll(victim), QStringLiteral("original\n"));
+    EXPECT_FALSE(QFileInfo(previous).isSymLink());
+    EXPECT_EQ(readAll(log), QStringLiteral("nuevo\r\n"));
+
+    // A folder there cannot be replaced: the log keeps growing, and says so once.
+    const QString other = path(QStringLiteral("other/KXERR.LOG"));
+    QDir().mkpath(other + QStringLiteral(".1"));
+    writeFile(other, QByteArray(errorlog::RotateSize, 'x'));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(errorlog::append(other, QStringLiteral("uno")));
+    EXPECT_TRUE(errorlog::append(other, QStringLiteral("dos")));
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(said.count(other + QStringLiteral(".1")), 1) << said.toStdString();
+    EXPECT_EQ(QFileInfo(other).size(), errorlog::RotateSize + 10);
+}
+
+TEST_F(ErrorLogTest, ProgramsWritingTogetherRenameAFullLogOnce) {
+    // Each writer opens the log for itself, as separate programs do; together they write a little more than
+    // one log's worth, so exactly one rename is due and every line is in one of the two files.
+    const QString log = path(QStringLiteral("KXERR.LOG"));
+    constexpr int Writers = 4;
+    const QString filler(240, u'.');
+    const int perWriter = static_cast<int>(errorlog::RotateSize / (Writers * (filler.size() + 12))) + 50;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < Writers; ++w) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < perWriter; ++i)
+                errorlog::append(log, QStringLiteral("w%1 %2 ").arg(w).arg(i, 5, 10, QChar(u'0')) + filler);
+        });
+    }
+    for (std::thread& t : writers)
+        t.join();
+    const QStringList lines =
+        (readAll(log + QStringLiteral(".1")) + readAll(log)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), Writers * perWriter);
+    for (const QString& line : lines)
+        ASSERT_TRUE(line.endsWith(filler) && line.size() == filler.size() + 9) << line.toStdString();
 }

@@ -77,7 +77,8 @@ protected:
 };
 
 TEST_P(BackendTest, ValuesOfEveryKindComeBackAsWritten) {
-    const QString tricky = QStringLiteral("O'Brien \\ \"comillas\" ñandú €");
+    // A leading U+FEFF is part of the value, not a byte order mark.
+    const QString tricky = QStringLiteral("\uFEFFO'Brien \\ \"comillas\" ñandú €");
     const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 30));
     m_cn.executeBound(
         QStringLiteral("INSERT INTO %1 (id, nombre, importe, fecha, cantidad) VALUES (?, ?, ?, ?, ?)").arg(m_table),

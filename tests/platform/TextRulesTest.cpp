@@ -1,5 +1,6 @@
 #include "platform/util/TextRules.h"
 #include "platform/util/RuntimeError.h"
+#include "platform/util/TextDecoding.h"
 
 #include <gtest/gtest.h>
 
@@ -48,4 +49,28 @@ TEST(TextRules, IntegerConversionsRoundHalfToEven) {
     EXPECT_THROW(vb::cLng(3e9), RuntimeError);
     EXPECT_EQ(vb::numberToText(0.1 + 0.2), QStringLiteral("0.3"));
     EXPECT_EQ(vb::numberToText(1234.5), QStringLiteral("1234.5"));
+}
+
+TEST(TextDecoding, AFileLosesItsByteOrderMarkButADatabaseValueKeepsItsLeadingFeff) {
+    const struct {
+        QByteArray bytes;
+        QString asFile;
+        QString asStored;
+    } cases[] = {
+        {QByteArray("\xEF\xBB\xBF[EM_Tavelin]"), QStringLiteral("[EM_Tavelin]"), QStringLiteral("\uFEFF[EM_Tavelin]")},
+        {QByteArray("\xEF\xBB\xBF"), QString(), QStringLiteral("\uFEFF")},
+        {QByteArray("a\xEF\xBB\xBF"), QStringLiteral("a\uFEFF"), QStringLiteral("a\uFEFF")},
+        {QByteArray("\xC3\xB1"
+                    "and\xC3\xBA"),
+         QStringLiteral("\u00F1and\u00FA"), QStringLiteral("\u00F1and\u00FA")},
+        // Not UTF-8: read as Windows-1252, byte for byte.
+        {QByteArray("\xEF\xBB\xBF\xF1\x80"), QStringLiteral("\u00F1\u20AC"),
+         QStringLiteral("\u00EF\u00BB\u00BF\u00F1\u20AC")},
+        {QByteArray("plain"), QStringLiteral("plain"), QStringLiteral("plain")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(textcodec::decode(c.bytes), c.asFile) << c.bytes.toHex().constData();
+        EXPECT_EQ(textcodec::decodeStored(c.bytes.constData(), c.bytes.size()), c.asStored)
+            << c.bytes.toHex().constData();
+    }
 }

@@ -1,6 +1,7 @@
 #include "platform/scheduler/CrontabScheduler.h"
 
 #include "platform/scheduler/CommandRun.h"
+#include "platform/scheduler/ScheduledRunLine.h"
 
 #include <QStringList>
 #include <utility>
@@ -19,7 +20,8 @@ QString crontabSaid(const CommandRun& run, const QString& what) {
 }
 } // namespace
 
-CrontabScheduler::CrontabScheduler(QString crontabProgram) : m_crontab(std::move(crontabProgram)) {}
+CrontabScheduler::CrontabScheduler(QString crontabProgram, EntryShape isEntry)
+    : m_crontab(std::move(crontabProgram)), m_isEntry(isEntry ? std::move(isEntry) : EntryShape(isScheduledRunLine)) {}
 
 bool CrontabScheduler::fitsOneLine(const QString& text) {
     if (text.trimmed().isEmpty())
@@ -35,16 +37,16 @@ QString CrontabScheduler::tagLine(const QString& name) {
     return TagPrefix + name;
 }
 
-QString CrontabScheduler::withEntry(const QString& table, const QString& name, const QString& line) {
+QString CrontabScheduler::withEntry(const QString& table, const QString& name, const QString& line,
+                                    const EntryShape& isEntry) {
     const QString tag = tagLine(name);
     QStringList kept;
     const QStringList lines = table.split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines[i] == tag) {
-            // The entry is the line below its tag, unless someone removed it by hand.
-            const bool entryFollows =
-                i + 1 < lines.size() && !lines[i + 1].trimmed().isEmpty() && !lines[i + 1].trimmed().startsWith(u'#');
-            if (entryFollows)
+            // The entry is the line below its tag. Someone may have removed it by hand, leaving the tag above a
+            // line of his own: that line stays.
+            if (i + 1 < lines.size() && isEntry(lines[i + 1]))
                 ++i;
             continue;
         }
@@ -76,11 +78,15 @@ CrontabScheduler::Result CrontabScheduler::replaceEntry(const QString& name, con
     if (!fitsOneLine(line))
         return {Outcome::LineRefused,
                 QStringLiteral("La linea de la tarea no puede tener saltos de linea ni caracteres de control.")};
+    // A line the next registration would not know for the task's own would stay behind it as a second entry.
+    if (!m_isEntry(line))
+        return {Outcome::LineRefused, QStringLiteral("La linea de la tarea no tiene la forma de las de EM_Tavelin.")};
     QString error;
     const std::optional<QString> table = readTable(&error);
     if (!table)
         return {Outcome::ReadFailed, error};
-    const CommandRun run = runCommand(m_crontab, {QStringLiteral("-")}, withEntry(*table, name, line).toLocal8Bit());
+    const CommandRun run =
+        runCommand(m_crontab, {QStringLiteral("-")}, withEntry(*table, name, line, m_isEntry).toLocal8Bit());
     if (!run.ok())
         return {Outcome::WriteFailed, crontabSaid(run, QStringLiteral("crontab no acepto la tabla nueva"))};
     return {};

@@ -1,6 +1,7 @@
 #include "platform/scheduler/ScheduledRunLine.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 
 QString shellQuoted(const QString& text) {
     QString quoted = text;
@@ -22,6 +23,17 @@ QString scheduledRunLine(const ScheduledRun& run) {
                QStringLiteral(" timeout 72h nice -n 10 ") + shellQuoted(run.executable) + u' ' + ScheduledTaskOption +
                u' ' + shellQuoted(run.taskFile);
     return QStringLiteral("@reboot ") + cronEscaped(command);
+}
+
+bool isScheduledRunLine(const QString& line) {
+    // Mirrors scheduledRunLine: a word quoted by shellQuoted, then "%" escaped by cronEscaped.
+    static const QString quoted = QStringLiteral(R"('(?:[^']|'\\'')*')");
+    static const QRegularExpression shape(
+        QStringLiteral("^(?:@[A-Za-z]+|\\S+(?:[ \\t]+\\S+){4})[ \\t]+QT_QPA_PLATFORM=offscreen (?:EM_TAVELIN_HOME=") +
+        quoted + QStringLiteral(" )?flock -n -E ") + QString::number(LockHeldStatus) + u' ' + quoted +
+        QStringLiteral(" timeout 72h nice -n 10 ") + quoted + u' ' + QRegularExpression::escape(ScheduledTaskOption) +
+        u' ' + quoted + u'$');
+    return shape.match(line).hasMatch();
 }
 
 QString taskFileStem(const QString& taskName) {

@@ -25,6 +25,9 @@ QString cronEscaped(const QString& command);
 /// platform, at most one at a time (flock; a second ends with LockHeldStatus), for at most 72 hours,
 /// at a lower priority. Every value is quoted; the line holds no secret (those stay in the task file).
 QString scheduledRunLine(const ScheduledRun& run);
+/// Whether a crontab line runs the command scheduledRunLine writes, whatever its paths and time field (a
+/// user may have changed when it runs). Any other line is someone else's.
+bool isScheduledRunLine(const QString& line);
 
 /// The name part of a task's files: the task name with every character that is not a letter, digit, "-"
 /// or "_" written as "%XX" bytes of its UTF-8 form, so each name has files of its own.

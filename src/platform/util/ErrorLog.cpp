@@ -4,6 +4,7 @@
 #include "TextRules.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QSet>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,10 +79,53 @@ int openLog(const QString& path) {
     }
     return fd;
 }
+
+// Says once per path that its log is not renamed when full, and why.
+void tellNotRotated(const QString& path, const QString& why) {
+    static QMutex mutex;
+    static QSet<QString> told;
+    {
+        const QMutexLocker locker(&mutex);
+        if (told.contains(path))
+            return;
+        told.insert(path);
+    }
+    const QByteArray text = (QStringLiteral("EM_Tavelin: el registro de errores \"%1\" está lleno y no se puede "
+                                            "renombrar a \"%1.1\" (%2); sigue creciendo.\n")
+                                 .arg(path, why))
+                                .toUtf8();
+    std::fwrite(text.constData(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+// Takes the open log `fd`; when it is full, renames it "<path>.1" and returns the new log opened in its
+// place (or -1). Programs sharing the log take the full file's lock in turn, and only the one that still
+// finds that file under the name renames it, so a second rename never pushes the previous generation out.
+int rotatedIfFull(const QString& path, int fd) {
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || opened.st_size < RotateSize)
+        return fd;
+    if (flock(fd, LOCK_EX) != 0)
+        return fd;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat named {};
+    if (lstat(native.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+        // rename() never follows a link at the new name: whatever stands there is replaced, not written through.
+        if (::rename(native.constData(), (native + ".1").constData()) != 0) {
+            tellNotRotated(path, QString::fromLocal8Bit(std::strerror(errno)));
+            flock(fd, LOCK_UN);
+            return fd;
+        }
+    }
+    ::close(fd); // and with it the lock
+    return openLog(path);
+}
 } // namespace
 
 bool append(const QString& path, const QString& line) {
-    const int fd = openLog(path);
+    int fd = openLog(path);
+    if (fd >= 0)
+        fd = rotatedIfFull(path, fd);
     if (fd < 0)
         return false;
     const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();

@@ -2,12 +2,16 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
 
 /// The error log "KXERR.LOG": one line per error, appended, ended by CR LF. Nothing reads it back.
 namespace errorlog {
 
 constexpr const char* FileName = "KXERR.LOG";
+/// A log that has reached this size is renamed "<name>.1" (replacing the one before) and a new one is
+/// started, so a log and its previous generation together stay near twice this size.
+constexpr qint64 RotateSize = 1024 * 1024;
 
 /// The text the error boxes show: "Ha ocurrido el Siguiente Error (<number>) <description>", both trimmed.
 QString errorMessage(int32_t number, const QString& description);
@@ -16,10 +20,11 @@ QString errorMessage(int32_t number, const QString& description);
 /// the message become blanks, so each error stays one line.
 QString formatLine(const QDateTime& when, const QString& routinePart, const QString& message,
                    const QString& answerLabel, const QString& answerWord);
-/// Appends one line (UTF-8) to the file, creating it (mode 0600) when missing. Only an ordinary file
-/// of this user with one name is written: a link (symbolic or hard), a folder, a pipe or another
-/// user's file in its place is left alone. A path that cannot be written loses the line and is named
-/// once on standard error; returns false then, and never raises. An empty path writes nothing.
+/// Appends one line (UTF-8) to the file, creating it (mode 0600) when missing; a full file is first
+/// renamed (see RotateSize). Only an ordinary file of this user with one name is written: a link
+/// (symbolic or hard), a folder, a pipe or another user's file in its place is left alone. A path
+/// that cannot be written loses the line and is named once on standard error; returns false then,
+/// and never raises. An empty path writes nothing.
 bool append(const QString& path, const QString& line);
 /// Creates the file as append() would, writing nothing; false when it cannot.
 bool create(const QString& path);

@@ -1,5 +1,7 @@
 #include "ProgramSettings.h"
 
+#include "Clock.h"
+#include "ErrorLog.h"
 #include "IniFile.h"
 #include "ProgramFolder.h"
 #include "TextDecoding.h"
@@ -8,11 +10,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -35,7 +40,12 @@ struct FileText {
     ProgramSettings::FileState state = ProgramSettings::FileState::Missing;
     QString text;
     QString reason;
+    mode_t mode = 0; ///< the file's permission bits, when it was read
 };
+
+// The settings file may only be an ordinary file with something in it; the defaults file, never
+// written, is read wherever its name leads.
+enum class Strictness { SettingsFile, DefaultsFile };
 
 QString errnoText(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
@@ -55,8 +65,10 @@ bool settingsLine(QStringView raw) {
 
 // Reads the settings file without following anything but an ordinary file: a folder, a device or a
 // pipe in its place is not read (nor waited on), and a file that is not in the settings form is
-// reported, never taken for an empty one.
-FileText readSettingsFile(const QString& path) {
+// reported, never taken for an empty one. The settings file is not read through a symbolic link (a
+// write would put a file of its own in the link's place), and an empty one is damaged: a cut-short
+// write leaves it so, and it must not get a new key in place of the one it held.
+FileText readSettingsFile(const QString& path, Strictness strictness = Strictness::SettingsFile) {
     FileText out;
     const auto unusable = [&out](const QString& why) {
         out.state = ProgramSettings::FileState::Unusable;
@@ -64,10 +76,14 @@ FileText readSettingsFile(const QString& path) {
         return out;
     };
     const QString name = QStringLiteral("El archivo de configuración \"%1\" ").arg(path);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const bool strict = strictness == Strictness::SettingsFile;
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (strict ? O_NOFOLLOW : 0));
     if (fd < 0) {
         if (errno == ENOENT)
             return out;
+        if (errno == ELOOP && strict)
+            return unusable(name + QStringLiteral("es un enlace simbólico; debe ser un archivo común."));
         return unusable(name + QStringLiteral("no se puede leer (%1).").arg(errnoText(errno)));
     }
     struct Closer {
@@ -99,6 +115,9 @@ FileText readSettingsFile(const QString& path) {
     }
     if (bytes.contains('\0'))
         return unusable(name + QStringLiteral("está dañado: no es texto."));
+    if (strict && bytes.trimmed().isEmpty())
+        return unusable(name + QStringLiteral("está dañado: está vacío."));
+    out.mode = st.st_mode & 07777;
     out.text = textcodec::decode(bytes);
     const auto lines = QStringView(out.text).split(u'\n');
     if (!std::all_of(lines.begin(), lines.end(), settingsLine))
@@ -219,6 +238,30 @@ QString withValue(const QString& text, const QString& key, const QString& value)
     }
     return lines.join(u'\n') + u'\n';
 }
+
+// The defaults hold secrets. Other users of the machine reading them is said once per file, in the error log
+// and on standard error, and nothing stops: an unattended run goes on.
+void warnIfOthersCanRead(const QString& path, mode_t mode) {
+    if ((mode & S_IROTH) == 0)
+        return;
+    static QMutex mutex;
+    static QSet<QString> told;
+    {
+        const QMutexLocker locker(&mutex);
+        if (told.contains(path))
+            return;
+        told.insert(path);
+    }
+    const QString message = QStringLiteral("El archivo \"%1\" guarda contraseñas y claves, y otros usuarios de este "
+                                           "equipo pueden leerlo: déjelo legible solo por su dueño (chmod 600).")
+                                .arg(path);
+    errorlog::append(errorlog::tempLogPath(),
+                     errorlog::formatLine(Clock::instance().now(), QStringLiteral("- Configuracion"), message,
+                                          QStringLiteral("Aviso"), QString()));
+    const QByteArray out = (QStringLiteral("EM_Tavelin: ") + message + u'\n').toUtf8();
+    std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stderr);
+    std::fflush(stderr);
+}
 } // namespace
 
 ProgramSettings& ProgramSettings::instance() {
@@ -261,7 +304,9 @@ std::optional<QString> ProgramSettings::lookUp(const QString& key) const {
     const QString defaultsFile = defaultsPath();
     if (defaultsFile.isEmpty())
         return std::nullopt;
-    const FileText d = readSettingsFile(defaultsFile);
+    const FileText d = readSettingsFile(defaultsFile, Strictness::DefaultsFile);
+    if (d.state == FileState::Readable)
+        warnIfOthersCanRead(defaultsFile, d.mode);
     IniFile defaults;
     defaults.parse(d.state == FileState::Readable ? d.text : QString());
     return defaults.value(section(), key);

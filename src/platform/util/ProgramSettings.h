@@ -14,12 +14,13 @@
 ///
 /// Built-in values that must exist without a settings file (a secret's default) come from the
 /// defaults file "EM_Tavelin.defaults" beside the executable, in the same form and never written
-/// by the program; the settings file overrides it key by key.
+/// by the program; the settings file overrides it key by key. A defaults file that other users can
+/// read is said once (error log and standard error) and still used.
 ///
-/// A file that is there but cannot be used (not a regular file, not readable, not in this form)
-/// gives no values at all: no default may stand in for a login or key the file may hold. Callers
-/// that need to tell the user ask state(). Writers take a lock beside the file, so programs that
-/// change it at the same time lose nothing.
+/// A file that is there but cannot be used (not a regular file, a symbolic link, empty, not
+/// readable, not in this form) gives no values at all: no default may stand in for a login or key the file may hold.
+/// Callers that need to tell the user ask state(). Writers take a lock beside the file, so programs that change it at
+/// the same time lose nothing.
 class ProgramSettings {
 public:
     static ProgramSettings& instance();
