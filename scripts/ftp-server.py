@@ -2,12 +2,13 @@
 """A private FTP server on 127.0.0.1 for the tests, the demo and the benchmarks (Debian's pyftpdlib).
 
     /usr/bin/python3 scripts/ftp-server.py --root DIR --user NAME --password-file FILE
-        [--port N] [--port-file FILE] [--log FILE] [--no-mlsd]
+        [--port N] [--port-file FILE] [--log FILE] [--no-mlsd] [--no-rename-over]
 
 One user, whose password is read from FILE (never given on the command line), with every right
 inside DIR. It listens on 127.0.0.1, on port N or else on a free port, and writes the port to
 --port-file (placed atomically) once it accepts connections. Names are UTF-8. --no-mlsd takes the
-MLSD and MLST commands away, for a server that only lists with LIST. SIGTERM stops it.
+MLSD and MLST commands away, for a server that only lists with LIST. --no-rename-over refuses to rename
+onto an existing name, as IIS and other Windows servers do. SIGTERM stops it.
 """
 import argparse
 import logging
@@ -44,6 +45,7 @@ def main():
     parser.add_argument("--port-file")
     parser.add_argument("--log")
     parser.add_argument("--no-mlsd", action="store_true")
+    parser.add_argument("--no-rename-over", action="store_true")
     args = parser.parse_args()
 
     with open(args.password_file, encoding="utf-8") as f:
@@ -59,7 +61,12 @@ def main():
     authorizer.add_user(args.user, password, os.path.abspath(args.root), perm="elradfmwMT")
 
     class Handler(FTPHandler):
-        pass
+        def ftp_RNTO(self, path):
+            if args.no_rename_over and self._rnfr and os.path.lexists(path):
+                self._rnfr = None
+                self.respond("550 Cannot create a file when that file already exists.")
+                return None
+            return super().ftp_RNTO(path)
 
     Handler.authorizer = authorizer
     Handler.encoding = "utf-8"

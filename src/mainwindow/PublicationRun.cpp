@@ -18,6 +18,7 @@
 #include "publisher/VRLMySQLImagenes.h"
 #include "publisher/VRLMySQLTexto.h"
 #include "publisher/WebStoreRow.h"
+#include "transfer/SWFTPc.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -119,6 +120,8 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
     }
     // The number is checked before anything is written.
     const qlonglong number = catalogueNumber(catalogo);
+    // An FTP server that stops answering is waited for once, not again by each later image job of the run.
+    const FtpUnansweredServers unansweredFtp;
 
     if (!w.fromCatalogueEditor()) {
         const CatalogueBuildResult built = CrearCatalogo(catalogo);

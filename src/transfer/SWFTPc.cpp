@@ -9,11 +9,13 @@
 #include "platform/util/ErrorLog.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/ProgramSettings.h"
+#include "platform/util/RunMode.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/WorkGuard.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 #include <functional>
 
 QStringList FtpJobResult::done() const {
@@ -34,6 +36,45 @@ QStringList FtpJobResult::failed() const {
 
 bool FtpJobResult::ok() const {
     return connected && !aborted && failed().isEmpty();
+}
+
+namespace {
+FtpUnansweredServers* innermostScope = nullptr;
+
+QString serverKey(const QString& host, int port) {
+    return host.trimmed().toLower() + u':' + QString::number(port);
+}
+
+// The port a job's PUERTO stands for (0 when it names none that the client would take).
+int jobPort(const QString& text) {
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok);
+    if (text.trimmed().isEmpty() || (ok && port == 0))
+        return cFTP::defaultPort();
+    return ok && port >= 1 && port <= 65535 ? port : 0;
+}
+
+constexpr int TimeoutNumber = 12002; // the client's number for "no answer in time"
+} // namespace
+
+FtpUnansweredServers::FtpUnansweredServers() : m_outer(innermostScope) {
+    innermostScope = this;
+}
+
+FtpUnansweredServers::~FtpUnansweredServers() {
+    innermostScope = m_outer;
+}
+
+FtpUnansweredServers* FtpUnansweredServers::current() {
+    return innermostScope;
+}
+
+bool FtpUnansweredServers::contains(const QString& host, int port) const {
+    return m_servers.count(serverKey(host, port)) > 0;
+}
+
+void FtpUnansweredServers::add(const QString& host, int port) {
+    m_servers.insert(serverKey(host, port));
 }
 
 namespace {
@@ -63,6 +104,18 @@ bool leavesFolder(const QString& name) {
 // Left at the "Atencion" box.
 struct JobAborted {};
 
+// One line in KXERR.LOG at once, and on standard error when nobody watches the screen.
+void logNow(const QString& message) {
+    errorlog::append(errorlog::tempLogPath(),
+                     errorlog::formatLine(Clock::instance().now(), QStringLiteral("- EjecutarTrabajoFTP"), message,
+                                          QString(), QString()));
+    if (runmode::unattended()) {
+        const QByteArray out = (QStringLiteral("EM_Tavelin: ") + message + u'\n').toUtf8();
+        std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stderr);
+        std::fflush(stderr);
+    }
+}
+
 class JobRun {
 public:
     JobRun(const FtpJob& job, QString localFolder, const FtpRunOptions& options)
@@ -86,6 +139,12 @@ private:
     void uploadWithRetry(const QString& name, const QString& titulo, bool listTexts);
     void record(const QString& name, bool done, bool retried = false);
     void failUnreached(const QString& name);
+    /// Keeps a file's outcome; a failure is logged at once.
+    void add(FtpFileOutcome f);
+    /// Counts a transfer's outcome: the second one in a row that timed out (a reconnection between them does not
+    /// count as an answer) makes the server count as not answering.
+    void noteTransfer(bool timedOut);
+    void giveUp();
     /// Runs a step; a failure asks "Atencion": Retry runs it again, Ignore goes on, Abort leaves the job.
     bool attempt(const std::function<void()>& step);
     QString localPath(const QString& name) const { return m_dirDestino + name; }
@@ -97,6 +156,9 @@ private:
     cFTP m_client;
     Link m_link = Link::NotConnected;
     QString m_linkError;
+    bool m_linkTimedOut = false; ///< the last connect() failed for want of an answer
+    int m_stalledTransfers = 0;  ///< transfers in a row that timed out
+    QString m_unansweredReason;  ///< set once the server counts as not answering
     FtpJobResult m_result;
 };
 
@@ -121,6 +183,13 @@ bool JobRun::attempt(const std::function<void()>& step) {
     }
 }
 
+void JobRun::add(FtpFileOutcome f) {
+    if (f.status == FtpFileStatus::Failed)
+        logNow(f.name + QStringLiteral(": failed on the FTP server ") + m_job.server.trimmed() + QStringLiteral(": ") +
+               f.error);
+    m_result.files.push_back(std::move(f));
+}
+
 void JobRun::record(const QString& name, bool done, bool retried) {
     FtpFileOutcome f;
     f.name = name;
@@ -130,15 +199,32 @@ void JobRun::record(const QString& name, bool done, bool retried) {
         f.error = m_client.GetLastErrorMessage();
     if (!done && m_link != Link::Ready && !m_linkError.isEmpty() && f.error.isEmpty())
         f.error = m_linkError;
-    m_result.files.push_back(std::move(f));
+    add(std::move(f));
 }
 
 void JobRun::failUnreached(const QString& name) {
-    FtpFileOutcome f;
-    f.name = name;
-    f.status = FtpFileStatus::Failed;
-    f.error = m_linkError;
-    m_result.files.push_back(std::move(f));
+    add({name, FtpFileStatus::Failed, m_linkError, false});
+}
+
+void JobRun::noteTransfer(bool timedOut) {
+    m_stalledTransfers = timedOut ? m_stalledTransfers + 1 : 0;
+    if (m_stalledTransfers >= 2)
+        giveUp();
+}
+
+void JobRun::giveUp() {
+    if (!m_unansweredReason.isEmpty())
+        return;
+    const QString server = m_job.server.trimmed();
+    m_unansweredReason = QStringLiteral("The FTP server ") + server +
+                         QStringLiteral(" does not answer; the file was not tried. Last error: ") +
+                         (m_link == Link::Ready ? m_client.GetLastErrorMessage() : m_linkError);
+    m_result.unanswered = true;
+    m_result.errors << QStringLiteral("The FTP server ") + server +
+                           QStringLiteral(" does not answer: the rest of the job failed without being tried.");
+    logNow(m_result.errors.last());
+    if (FtpUnansweredServers* scope = FtpUnansweredServers::current())
+        scope->add(server, jobPort(m_job.port));
 }
 
 bool JobRun::openConnection() {
@@ -174,8 +260,11 @@ void JobRun::checkLocalFolder() {
 }
 
 JobRun::Link JobRun::connect() {
-    if (!openConnection())
+    m_linkTimedOut = false;
+    if (!openConnection()) {
+        m_linkTimedOut = m_client.lastErrorCode() == TimeoutNumber;
         return Link::NotConnected;
+    }
     QString dirWeb = m_job.dirWeb.trimmed();
     if (dirWeb.isEmpty())
         dirWeb = QStringLiteral("/");
@@ -186,6 +275,7 @@ JobRun::Link JobRun::connect() {
     if (!m_client.SetFTPDirectory(dirWeb)) {
         // Files would land in whatever folder is current: nothing is sent instead.
         m_linkError = m_client.GetLastErrorMessage();
+        m_linkTimedOut = m_client.lastErrorCode() == TimeoutNumber;
         m_result.errors << m_linkError;
         return Link::FolderNotEntered;
     }
@@ -194,9 +284,10 @@ JobRun::Link JobRun::connect() {
 }
 
 void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool listTexts) {
+    const QString failTitle = listTexts ? titulo : QStringLiteral("Subiendo ");
     if (leavesFolder(name)) {
-        m_result.files.push_back({name, FtpFileStatus::Failed,
-                                  QStringLiteral("The name leaves its folder and was not sent: ") + name, false});
+        add({name, FtpFileStatus::Failed, QStringLiteral("The name leaves its folder and was not sent: ") + name,
+             false});
         if (m_result.connected) {
             notify(Subiendo, titulo, QStringLiteral("** FALLO  ") + name);
             showNotification();
@@ -207,32 +298,56 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
         failUnreached(name);
         return;
     }
+    if (!m_unansweredReason.isEmpty()) {
+        // Another wait would only hold the run up: the server had two chances.
+        add({name, FtpFileStatus::Failed, m_unansweredReason, false});
+        notify(Subiendo, failTitle, QStringLiteral("** FALLO  ") + name);
+        showNotification();
+        return;
+    }
     // After a lost connection every later file still gets its try and its reconnection: the server may be
-    // back. Without the remote folder nothing is sent, so a file goes straight to the reconnection.
-    if (m_link == Link::Ready && m_client.FTPUploadFile(localPath(name), name)) {
+    // back. Without the remote folder, or with a connection the client gave up, a file goes straight to the
+    // reconnection.
+    const bool usable = m_link == Link::Ready && m_client.isConnected();
+    if (usable && m_client.FTPUploadFile(localPath(name), name)) {
+        noteTransfer(false);
         record(name, true);
         return;
     }
-    const QString firstError = m_link == Link::Ready ? m_client.GetLastErrorMessage() : m_linkError;
-    notify(Subiendo, listTexts ? titulo : QStringLiteral("Subiendo "), QStringLiteral("** FALLO  ") + name);
-    m_link = connect();
+    const QString firstError = usable ? m_client.GetLastErrorMessage() : m_linkError;
+    if (usable)
+        noteTransfer(m_client.lastErrorCode() == TimeoutNumber);
+    notify(Subiendo, failTitle, QStringLiteral("** FALLO  ") + name);
     bool done = false;
-    if (m_link == Link::Ready) {
-        if (listTexts)
-            notify(Subiendo, titulo, QStringLiteral("** REINTENTANDO  ") + name);
-        done = m_client.FTPUploadFile(localPath(name), name);
-        if (done && listTexts)
-            notify(Subiendo, titulo, QStringLiteral("** OK  ") + name);
-        if (!done && listTexts)
-            notify(Subiendo, titulo, QStringLiteral("** FALLO  ") + name);
+    bool retried = false;
+    if (m_unansweredReason.isEmpty()) {
+        m_link = connect();
+        if (m_link != Link::Ready && m_linkTimedOut)
+            giveUp(); // no greeting, or no answer inside it
+        if (m_link == Link::Ready) {
+            retried = true;
+            if (listTexts)
+                notify(Subiendo, titulo, QStringLiteral("** REINTENTANDO  ") + name);
+            done = m_client.FTPUploadFile(localPath(name), name);
+            noteTransfer(!done && m_client.lastErrorCode() == TimeoutNumber);
+            if (done && listTexts)
+                notify(Subiendo, titulo, QStringLiteral("** OK  ") + name);
+            if (!done && listTexts)
+                notify(Subiendo, titulo, QStringLiteral("** FALLO  ") + name);
+        }
     }
     showNotification();
     FtpFileOutcome f;
     f.name = name;
     f.status = done ? FtpFileStatus::Done : FtpFileStatus::Failed;
-    f.retried = m_link == Link::Ready;
-    f.error = done ? firstError : (m_link == Link::Ready ? m_client.GetLastErrorMessage() : m_linkError);
-    m_result.files.push_back(std::move(f));
+    f.retried = retried;
+    if (done)
+        f.error = firstError;
+    else if (retried)
+        f.error = m_client.GetLastErrorMessage();
+    else
+        f.error = m_link == Link::Ready ? firstError : m_linkError; // no reconnection, or a failed one
+    add(std::move(f));
 }
 
 void JobRun::uploadList() {
@@ -298,9 +413,8 @@ void JobRun::downloadEveryRemoteFile() {
             continue;
         const QString name = item.Filename.trimmed();
         if (leavesFolder(name)) {
-            m_result.files.push_back({name, FtpFileStatus::Failed,
-                                      QStringLiteral("The name leaves its folder and was not fetched: ") + name,
-                                      false});
+            add({name, FtpFileStatus::Failed, QStringLiteral("The name leaves its folder and was not fetched: ") + name,
+                 false});
             continue;
         }
         record(name, m_client.FTPDownloadFile(localPath(name), name));
@@ -345,7 +459,18 @@ FtpJobResult JobRun::run() {
     m_client.SetModePassive();
     m_client.SetTransferBinary();
     try {
-        m_link = connect();
+        const FtpUnansweredServers* scope = FtpUnansweredServers::current();
+        if (scope && scope->contains(m_job.server, jobPort(m_job.port))) {
+            m_linkError = QStringLiteral("The FTP server ") + m_job.server.trimmed() +
+                          QStringLiteral(" did not answer earlier in this run; nothing was tried.");
+            m_result.errors << m_linkError;
+            m_result.unanswered = true;
+            m_link = Link::NotConnected;
+        } else {
+            m_link = connect();
+            if (m_link != Link::Ready && m_linkTimedOut)
+                giveUp();
+        }
         m_result.connected = m_link == Link::Ready;
         const QString archivo = m_job.archivo.trimmed();
         if (archivo.compare(u"TODOS", Qt::CaseInsensitive) == 0) {

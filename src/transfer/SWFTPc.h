@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <set>
 #include <vector>
 
 /// What became of one file of a job.
@@ -25,6 +26,9 @@ struct FtpFileOutcome {
 struct FtpJobResult {
     bool connected = false; ///< logged in and inside the remote folder at the start
     bool aborted = false;   ///< left at the "Atencion" box, answered Abort
+    /// The server stopped answering (a connection got no answer in time, or two transfers in a row timed out):
+    /// the files after that were failed without being tried.
+    bool unanswered = false;
     /// Every file the job took up, in order. A job that could not reach the server (or its folder) lists
     /// the files it was given as failed; a download of every file then lists none.
     std::vector<FtpFileOutcome> files;
@@ -37,7 +41,28 @@ struct FtpJobResult {
 };
 
 struct FtpRunOptions {
-    FtpTimeouts timeouts;
+    FtpTimeouts timeouts = FtpTimeouts::configured();
+};
+
+/// While one lives (a publication holds one for its whole run), a server that stopped answering in one job is
+/// not waited for again: the later jobs to it fail every file at once, each logged, with that reason. Scopes
+/// nest; the innermost is the one in force.
+class FtpUnansweredServers {
+public:
+    FtpUnansweredServers();
+    ~FtpUnansweredServers();
+    FtpUnansweredServers(const FtpUnansweredServers&) = delete;
+    FtpUnansweredServers& operator=(const FtpUnansweredServers&) = delete;
+
+    /// The scope in force; null when none lives.
+    static FtpUnansweredServers* current();
+    /// Host (letter case and blanks around ignored) and port.
+    bool contains(const QString& host, int port) const;
+    void add(const QString& host, int port);
+
+private:
+    FtpUnansweredServers* m_outer;
+    std::set<QString> m_servers;
 };
 
 /// The list file that puts the runner in list mode (letter case ignored).
@@ -47,7 +72,12 @@ inline constexpr const char* FtpListFileName = "ComandosI.txt";
 /// DIRDESTINO=…;" (see FtpJob::parse): connects, makes the remote folder and enters it, and uploads,
 /// downloads or deletes one file, every file of a folder ("TODOS") or every file named in the list file
 /// (ARCHIVO "ComandosI.txt", read from `localFolder`; empty: the program folder). A failed upload of a
-/// list or of "TODOS" reconnects and tries that file once more. Progress shows in the corner notification.
+/// list or of "TODOS" reconnects and tries that file once more; after a lost or refused connection every
+/// later file still gets its reconnection and try, since the server may be back. A server that stops
+/// answering (no reply or byte within the pause limit) is another matter: once a connection or reconnection
+/// gets no answer in time, or a transfer times out again after its reconnection, the rest of the job fails at
+/// once. Every failed file is written to KXERR.LOG as it fails (and to standard error in an unattended
+/// run). Progress shows in the corner notification.
 ///
 /// An empty job string shows the FTP window instead; any other job closes it at the end. A refused
 /// connection goes on against the fallback server of the setting "FtpServidorAlternativo" when one is set

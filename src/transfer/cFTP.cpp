@@ -7,13 +7,16 @@
 #include "core/ProgressWindow.h"
 #include "platform/curl/CurlHandles.h"
 #include "platform/util/ProgramFolder.h"
+#include "platform/util/ProgramSettings.h"
 #include "platform/util/TextDecoding.h"
 #include "platform/util/WorkGuard.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
@@ -161,7 +164,8 @@ struct cFTP::Session {
 namespace ftpdetail {
 struct Operation {
     QByteArray url;
-    QList<QByteArray> quote; ///< commands sent before anything else
+    QList<QByteArray> quote;     ///< commands sent before anything else
+    QList<QByteArray> postQuote; ///< commands sent after a transfer that completed
     bool nobody = false;
     bool binary = false;
     QByteArray listCommand; ///< "MLSD" or "LIST" for a listing
@@ -276,7 +280,9 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) noexcept {
 }
 } // namespace
 
-cFTP::cFTP() = default;
+cFTP::cFTP()
+    : m_partTag(QString::number(QCoreApplication::applicationPid()) + u'-' +
+                QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, u'0')) {}
 
 cFTP::~cFTP() {
     try {
@@ -284,6 +290,15 @@ cFTP::~cFTP() {
     } catch (...) {
         // Ending the session must not raise.
     }
+}
+
+FtpTimeouts FtpTimeouts::configured() {
+    FtpTimeouts t;
+    bool ok = false;
+    const int seconds = ProgramSettings::instance().value(QStringLiteral("FtpStallSeconds")).trimmed().toInt(&ok);
+    if (ok && seconds >= 1 && seconds <= 3600)
+        t.stall = std::chrono::seconds(seconds);
+    return t;
 }
 
 int cFTP::defaultPort() {
@@ -299,7 +314,12 @@ const cDirList& cFTP::Directory() {
 }
 
 bool cFTP::isConnected() const {
-    return m_connected && m_session != nullptr;
+    return m_connected && m_session != nullptr && !m_gaveUp;
+}
+
+QString cFTP::partName(const QString& absolute, const QString& ending) const {
+    const qsizetype slash = absolute.lastIndexOf(u'/');
+    return absolute.left(slash + 1) + u'.' + absolute.mid(slash + 1) + u'.' + m_partTag + u'.' + ending;
 }
 
 void cFTP::SetLastErrorMessage(int number, const QString& routine, const QString& detail) {
@@ -324,6 +344,14 @@ void cFTP::SetLastErrorMessage(int number, const QString& routine, const QString
 bool cFTP::ready(const QString& routine) {
     if (m_busy) {
         SetLastErrorMessage(code::Busy, routine);
+        return false;
+    }
+    if (m_gaveUp) {
+        // Another try would wait as long again for a server that is not answering.
+        CloseConnection();
+        m_gaveUp = true;
+        SetLastErrorMessage(code::Timeout, routine,
+                            QStringLiteral("the server stopped answering; the connection was given up"));
         return false;
     }
     if (!isConnected()) {
@@ -406,6 +434,9 @@ cFTP::Outcome cFTP::run(Operation& op) {
     CurlSlist quote;
     for (const QByteArray& c : op.quote)
         appendCurlSlist(quote, c.constData());
+    CurlSlist postQuote;
+    for (const QByteArray& c : op.postQuote)
+        appendCurlSlist(postQuote, c.constData());
     const QByteArray user = m_user.toUtf8();
 
     CURL* h = m_session->easy.get();
@@ -437,6 +468,8 @@ cFTP::Outcome cFTP::run(Operation& op) {
     option(curl_easy_setopt(h, CURLOPT_WRITEDATA, &t));
     if (quote)
         option(curl_easy_setopt(h, CURLOPT_QUOTE, quote.get()));
+    if (postQuote)
+        option(curl_easy_setopt(h, CURLOPT_POSTQUOTE, postQuote.get()));
     if (op.nobody)
         option(curl_easy_setopt(h, CURLOPT_NOBODY, 1L));
     if (!op.listCommand.isEmpty())
@@ -487,6 +520,7 @@ cFTP::Outcome cFTP::run(Operation& op) {
             // Taking the handle out mid-way drops the connection without waiting for the server.
             out.code = CURLE_OPERATION_TIMEDOUT;
             out.stalled = true;
+            m_gaveUp = true;
             out.curlText = QStringLiteral("nothing came from the server for %1 ms").arg(m_timeouts.stall.count());
             return out;
         }
@@ -502,6 +536,8 @@ cFTP::Outcome cFTP::run(Operation& op) {
         out.curlText = QString::fromUtf8(curl_easy_strerror(out.code));
         if (errorBuffer[0])
             out.curlText += QStringLiteral(": ") + QString::fromUtf8(errorBuffer).trimmed();
+        if (out.code == CURLE_OPERATION_TIMEDOUT)
+            m_gaveUp = true; // no connect, greeting or reply in time
         return out;
     }
     curl_off_t length = -1;
@@ -629,6 +665,7 @@ void cFTP::CloseConnection() {
         return; // the running operation still uses the session; it ends with it
     m_session.reset();
     m_connected = false;
+    m_gaveUp = false;
     m_currentDir.clear();
     m_password.fill('\0');
     m_password.clear();
@@ -795,8 +832,11 @@ bool cFTP::upload(const QString& sLocal, const QString& sRemote, bool withProgre
         n.setRange(0, static_cast<int>(size / unit));
         n.setValue(0);
     }
+    // Written under a hidden name and renamed in the same operation once the server confirmed the whole file.
+    const QString part = partName(*path);
     Operation op;
-    op.url = urlOf(m_session->baseUrl, *path, false);
+    op.url = urlOf(m_session->baseUrl, part, false);
+    op.postQuote = {"RNFR " + part.toUtf8(), "RNTO " + path->toUtf8()};
     op.binary = m_binary;
     op.source = &source;
     op.sourceSize = size;
@@ -804,12 +844,21 @@ bool cFTP::upload(const QString& sLocal, const QString& sRemote, bool withProgre
     op.progress = withProgress;
     op.notify = notify;
     const Outcome out = run(op);
-    if (out.code != CURLE_OK) {
+    if (out.code == CURLE_QUOTE_ERROR) {
+        // The file arrived whole, but the server refused to give it the remote name.
+        SetLastErrorMessage(numberOf(out), QStringLiteral("RenameFTPFile"), out.curlText);
+        if (!replaceByRename(part, *path))
+            return false;
+    } else if (out.code != CURLE_OK) {
         const QString step = out.localRead   ? QStringLiteral("InternetWriteFile")
                              : out.dataPhase ? (out.moved >= size ? QStringLiteral("InternetWriteFile2")
                                                                   : QStringLiteral("InternetWriteFile"))
                                              : QStringLiteral("FtpOpenFile:PutFile");
         SetLastErrorMessage(numberOf(out), step, out.localRead ? local : out.curlText);
+        // A server that refused the data, or a local file that failed, leaves a connection to clean up with;
+        // after a lost or silent one the hidden file stays (the next upload of the name writes over it).
+        if (out.localRead || (out.dataPhase && numberOf(out) == code::ExtendedError))
+            removePart(part);
         return false;
     }
     if (withProgress) {
@@ -822,6 +871,51 @@ bool cFTP::upload(const QString& sLocal, const QString& sRemote, bool withProgre
         }
     }
     return true;
+}
+
+bool cFTP::replaceByRename(const QString& part, const QString& target) {
+    const QString routine = QStringLiteral("RenameFTPFile");
+    const QString refusal = m_lastError;
+    const int refusalCode = m_lastErrorCode;
+    auto fail = [&](bool keepRefusal) {
+        if (keepRefusal) {
+            m_lastError = refusal;
+            m_lastErrorCode = refusalCode;
+        }
+        removePart(part);
+        return false;
+    };
+    // Some servers (IIS, for one) do not rename onto an existing file. Only a file is moved aside, never a
+    // folder, and it is put back when the new one cannot take its place.
+    if (refusalCode != code::ExtendedError || !isConnected())
+        return fail(true);
+    if (GetFTPFileSize(target) < 0)
+        return fail(true);
+    const QString aside = partName(target, QStringLiteral("old"));
+    if (!command(routine, {"RNFR " + target.toUtf8(), "RNTO " + aside.toUtf8()}))
+        return fail(true);
+    if (!command(routine, {"RNFR " + part.toUtf8(), "RNTO " + target.toUtf8()})) {
+        const QString why = m_lastError;
+        const int whyCode = m_lastErrorCode;
+        command(routine, {"RNFR " + aside.toUtf8(), "RNTO " + target.toUtf8()});
+        m_lastError = why;
+        m_lastErrorCode = whyCode;
+        return fail(false);
+    }
+    removePart(aside);
+    return true;
+}
+
+void cFTP::removePart(const QString& part) {
+    const QString keptError = m_lastError;
+    const int keptCode = m_lastErrorCode;
+    const bool wasOcultar = OcultarMsg;
+    OcultarMsg = true; // a clean-up shows nothing of its own
+    if (isConnected() && !m_busy)
+        command(QStringLiteral("DeleteFTPFile"), {"DELE " + part.toUtf8()});
+    OcultarMsg = wasOcultar;
+    m_lastError = keptError;
+    m_lastErrorCode = keptCode;
 }
 
 bool cFTP::FTPUploadFile(const QString& sLocal, const QString& sRemote) {

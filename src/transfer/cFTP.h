@@ -19,9 +19,13 @@ struct Outcome;
 /// How long an FTP operation may wait.
 struct FtpTimeouts {
     std::chrono::milliseconds connect{15000}; ///< to open the control connection
-    /// The longest pause: no reply line from the server and no data byte either way for this long fails
-    /// the operation, so a server that stops answering never hangs the program.
+    /// The longest pause: no reply line from the server (its greeting included) and no data byte either way
+    /// for this long fails the operation, so a server that stops answering never hangs the program.
     std::chrono::milliseconds stall{30000};
+
+    /// The times in force: the pause limit from the setting "FtpStallSeconds" (1 to 3600; 30 when unset or
+    /// not a number in that range).
+    static FtpTimeouts configured();
 };
 
 /// The program's FTP client over libcurl: one control connection at a time, kept between operations,
@@ -34,6 +38,10 @@ struct FtpTimeouts {
 /// Message: <text>" with a wininet-style number (12029 could not connect, 12002 timed out, 12030 the
 /// connection was dropped, …), or the server's own reply alone when the server refused a command
 /// (number 12003). The password reaches no error text, no log and no argument list.
+///
+/// An operation that got no answer in time (connection time-out or pause limit, number 12002) gives the connection
+/// up: every later operation fails at once with 12002 until OpenConnection makes a new one, so a server that stopped
+/// answering costs one wait, not one per operation.
 ///
 /// With OcultarMsg True, transfers show their progress in the corner notification; with it False, the
 /// server's refusals go to the progress window's lblArchivo (created, not shown). Transfers let Qt's
@@ -65,7 +73,12 @@ public:
     bool isConnected() const;
 
     /// Sends a local file under the remote name. The local file is opened first: a missing or unreadable
-    /// one fails and leaves the remote side untouched. Progress after every 255 bytes.
+    /// one fails and leaves the remote side untouched. The data goes to a hidden name of this client beside
+    /// the remote name (see partName) and is renamed to it only once whole, so a cut transfer never leaves a
+    /// truncated file under the remote name and a previous file of that name stays until the new one is
+    /// complete. On a server that will not rename onto an existing file, that file is moved aside first and put
+    /// back when the new one cannot take its place; a rename that still fails fails the upload, and the hidden
+    /// file is removed. Progress after every 255 bytes.
     bool FTPUploadFile(const QString& sLocal, const QString& sRemote);
     /// Fetches a remote file. A missing or empty remote file fails. The data is written beside the local
     /// file and put in its place only when the transfer completed; a failure leaves the old file.
@@ -109,6 +122,12 @@ public:
     /// The port a blank port text stands for: EM_TAVELIN_FTP_PORT when it holds one, else 21.
     static int defaultPort();
 
+    /// The name an upload to `absolute` is written under until it is whole: in the same folder, hidden (a
+    /// leading dot, which no shop page names), and carrying this process's id and a random tag of this
+    /// client, so two runs, or two clients of one run, never write into each other's file:
+    /// "/img/.7.bmp.4711-1a2b3c4d.<ending>".
+    QString partName(const QString& absolute, const QString& ending = QStringLiteral("part")) const;
+
 private:
     struct Session;
     using Operation = ftpdetail::Operation;
@@ -122,6 +141,10 @@ private:
     /// One command of a verb and an absolute path ("MKD /a/b").
     bool pathCommand(const QString& routine, const QByteArray& verb, const QString& name);
     bool upload(const QString& sLocal, const QString& sRemote, bool withProgress, const QString& routine);
+    /// Puts a whole upload in place on a server that refuses to rename onto an existing file.
+    bool replaceByRename(const QString& part, const QString& target);
+    /// Removes an upload's hidden file; the last error stays what it was.
+    void removePart(const QString& part);
     bool download(const QString& sLocal, const QString& sRemote, bool withProgress, const QString& routine);
     bool setDirectory(const QString& sDir, bool record);
     bool listInto(const QString& folder, bool mlsd, QByteArray* body, bool* notOffered);
@@ -132,6 +155,7 @@ private:
     QString m_user;
     QByteArray m_password;
     bool m_connected = false;
+    bool m_gaveUp = false; ///< an operation got no answer in time: the connection is not used again
     bool m_busy = false;
     std::optional<bool> m_mlsdOffered;
     QString m_currentDir;
@@ -143,5 +167,6 @@ private:
     QString m_lastReply;
     std::unique_ptr<cDirList> m_directory;
     FtpTransferObserver* m_observer = nullptr;
-    FtpTimeouts m_timeouts;
+    FtpTimeouts m_timeouts = FtpTimeouts::configured();
+    QString m_partTag; ///< "<pid>-<random>", for partName
 };

@@ -179,6 +179,47 @@ protected:
     }
     QString errorLog() const { return readAll(path("KXERR.LOG")); }
 
+    /// Registers the scheduled task "CATALOGO" as "Aceptar" does in a program started on this ERP with the
+    /// database name's login, and returns its crontab line.
+    QString registerScheduledRun() {
+        QDir().mkpath(path("cron"));
+        EXPECT_TRUE(writeScript(path("cron/crontab"), FakeCrontabScript));
+        gDB().gServidor = QStringLiteral("sqlite:") + folder();
+        gDB().gDBName = QStringLiteral("ERP");
+        gUsuarioSistema = QStringLiteral("ERP");
+        gClaveSistema = QStringLiteral("ERP");
+        ScheduledTaskRequest request;
+        request.nombre = QStringLiteral("CATALOGO");
+        request.parametros = QStringLiteral("1");
+        request.executable = QStringLiteral(EM_TAVELIN_EXECUTABLE);
+        request.crontab = path("cron/crontab");
+        const ScheduledTaskOutcome outcome = registrarTareaProgramada(request);
+        EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
+        const QStringList lines = readAll(path("cron/table")).split(u'\n', Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QString() : lines.last();
+    }
+    /// Cron's environment, with what this machine's servers need in place of real ports.
+    QStringList cronServers(std::optional<int> ftpPort = std::nullopt) const {
+        return {QStringLiteral("TMPDIR=") + folder(),
+                QStringLiteral("EM_TAVELIN_MYSQL_PORT=") + QString::number(m_mysql.port),
+                QStringLiteral("EM_TAVELIN_FTP_PORT=") + QString::number(ftpPort.value_or(m_ftp.port))};
+    }
+    /// Whether a process holds the scheduled run's lock. Looked up in /proc/locks: a probe that took the lock
+    /// itself could make a run end with 75.
+    static bool lockHeld() {
+        struct stat st {};
+        if (stat(QFile::encodeName(scheduledTaskLockFile("CATALOGO")).constData(), &st) != 0)
+            return false;
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (!locks.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray inode = ':' + QByteArray::number(qulonglong(st.st_ino)) + ' ';
+        for (const QByteArray& lock : locks.readAll().split('\n'))
+            if (lock.contains("FLOCK") && lock.contains(inode))
+                return true;
+        return false;
+    }
+
     TestDeadline m_deadline{300s};
     MariaDbServer m_mysql;
     FtpServer m_ftp;
@@ -438,41 +479,9 @@ TEST_F(PublicationRunMariaDb, AnFtpServerThatIsDownKeepsTheMarksAndNamesTheImage
 
 TEST_F(PublicationRunMariaDb, TheScheduledTaskPublishesUnderCronAndASecondStartEndsAtOnce) {
     m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
-    // Registered as "Aceptar" does in a program started on this ERP with the database name's login.
-    QDir().mkpath(path("cron"));
-    ASSERT_TRUE(writeScript(path("cron/crontab"), FakeCrontabScript));
-    gDB().gServidor = QStringLiteral("sqlite:") + folder();
-    gDB().gDBName = QStringLiteral("ERP");
-    gUsuarioSistema = QStringLiteral("ERP");
-    gClaveSistema = QStringLiteral("ERP");
-    ScheduledTaskRequest request;
-    request.nombre = QStringLiteral("CATALOGO");
-    request.parametros = QStringLiteral("1");
-    request.executable = QStringLiteral(EM_TAVELIN_EXECUTABLE);
-    request.crontab = path("cron/crontab");
-    const ScheduledTaskOutcome outcome = registrarTareaProgramada(request);
-    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
-    const QString line = readAll(path("cron/table")).split(u'\n', Qt::SkipEmptyParts).last();
+    const QString line = registerScheduledRun();
     m_erp.close();
-
-    // Cron's environment, with what this machine's servers need in place of real ports.
-    const QStringList servers{QStringLiteral("TMPDIR=") + folder(),
-                              QStringLiteral("EM_TAVELIN_MYSQL_PORT=") + QString::number(m_mysql.port),
-                              QStringLiteral("EM_TAVELIN_FTP_PORT=") + QString::number(m_ftp.port)};
-    // Looked up in /proc/locks: a probe that took the lock itself could make the first run end with 75.
-    const auto lockHeld = [] {
-        struct stat st {};
-        if (stat(QFile::encodeName(scheduledTaskLockFile("CATALOGO")).constData(), &st) != 0)
-            return false;
-        QFile locks(QStringLiteral("/proc/locks"));
-        if (!locks.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray inode = ':' + QByteArray::number(qulonglong(st.st_ino)) + ' ';
-        for (const QByteArray& lock : locks.readAll().split('\n'))
-            if (lock.contains("FLOCK") && lock.contains(inode))
-                return true;
-        return false;
-    };
+    const QStringList servers = cronServers();
     std::unique_ptr<QProcess> first(startAsCron(line, folder(), servers));
     QElapsedTimer waited;
     waited.start();
@@ -484,6 +493,7 @@ TEST_F(PublicationRunMariaDb, TheScheduledTaskPublishesUnderCronAndASecondStartE
     EXPECT_EQ(second->exitCode(), LockHeldStatus);
 
     ASSERT_TRUE(first->waitForFinished(150000)) << "the scheduled run did not end";
+    EXPECT_FALSE(lockHeld());
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0) << first->readAllStandardError().toStdString() << errorLog().toStdString();
     EXPECT_EQ(QString::fromUtf8(first->readAllStandardOutput()), QStringLiteral("http://catalogos.example/c/abc\n"));
@@ -575,6 +585,51 @@ TEST_F(PublicationRunMariaDb, ANulInAnArticleTextLeavesTheOtherRowsPublishing) {
     EXPECT_EQ(description(own), QStringLiteral("Arandela"));
     EXPECT_TRUE(errorLog().contains(QStringLiteral("V_MV_INSERT ") + listed)) << errorLog().toStdString();
     EXPECT_TRUE(errorLog().contains(QStringLiteral("catalogos ") + own)) << errorLog().toStdString();
+}
+
+// A scheduled publication whose FTP server stops answering (SIGSTOP: connections are taken, nothing is said)
+// waits once for it and ends on its own, non-zero, with the reason on standard error and in KXERR.LOG, every
+// image it could not send named there, and its lock let go.
+TEST_F(PublicationRunMariaDb, AScheduledRunWhoseFtpServerStopsAnsweringEndsWithItsReason) {
+    m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
+    const std::set<QString> changed = changedThumbnails();
+    ASSERT_GE(changed.size(), 2u);
+    OwnFtpServer stopped;
+    setting("SHOPCART_USER", stopped.server().user);
+    setting("SHOPCART_PASS", stopped.server().password);
+    // Without the logo the rows go out whole and the run goes on to the images and the categories.
+    const QString logo = path("ImagenesWeb/thumbs3/logo.bmp");
+    ASSERT_TRUE(QFile::rename(logo, logo + QStringLiteral(".aside")));
+    QFile conf(path("EM_Tavelin.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::Append));
+    conf.write("FtpStallSeconds=\"2\"\n");
+    conf.close();
+    const QString line = registerScheduledRun();
+    m_erp.close();
+    stopped.pause();
+
+    std::unique_ptr<QProcess> cron(startAsCron(line, folder(), cronServers(stopped.server().port)));
+    {
+        // One wait per image job (the article images and each category) would not fit.
+        const TestDeadline bounded(30s);
+        EXPECT_TRUE(cron->waitForFinished(29000)) << "the scheduled run did not end";
+    }
+    stopped.resume();
+    EXPECT_FALSE(lockHeld());
+    EXPECT_EQ(cron->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cron->exitCode(), 1);
+    const QString err = QString::fromUtf8(cron->readAllStandardError());
+    const QString log = errorLog();
+    EXPECT_TRUE(err.contains(u"does not answer")) << err.toStdString();
+    EXPECT_TRUE(log.contains(u"does not answer")) << log.toStdString();
+    m_erp.open(SqliteFixture::connectionText(folder(), QStringLiteral("ERP")));
+    EXPECT_EQ(marked(changed), long(changed.size()));
+    for (const QString& name : changed) {
+        EXPECT_TRUE(log.contains(name + QStringLiteral(": failed on the FTP server"))) << name.toStdString();
+        EXPECT_TRUE(err.contains(name)) << name.toStdString();
+    }
+    EXPECT_FALSE(log.contains(stopped.server().password));
+    EXPECT_FALSE(err.contains(stopped.server().password));
 }
 
 } // namespace

@@ -79,6 +79,8 @@ bool OwnFtpServer::start() {
         args << QStringLiteral("--port") << QString::number(m_server.port);
     if (!m_options.mlsd)
         args << QStringLiteral("--no-mlsd");
+    if (!m_options.renameOver)
+        args << QStringLiteral("--no-rename-over");
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(python(), args);
     QElapsedTimer waited;

@@ -43,8 +43,9 @@ struct FtpServer {
 class OwnFtpServer {
 public:
     struct Options {
-        bool mlsd = true; ///< false: the server lists with LIST only
-        QString password; ///< empty: a made-up one
+        bool mlsd = true;       ///< false: the server lists with LIST only
+        QString password;       ///< empty: a made-up one
+        bool renameOver = true; ///< false: renaming onto an existing name is refused (as IIS does)
     };
     OwnFtpServer() : OwnFtpServer(Options{}) {}
     explicit OwnFtpServer(Options options);

@@ -3,9 +3,11 @@
 
 #include "transfer/cFTP.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -299,11 +301,99 @@ TEST_F(FtpClient, AStalledServerFailsTheTransferInsteadOfHanging) {
     EXPECT_FALSE(ftp.FTPUploadFile(path("big.bin"), QStringLiteral("big.bin")));
     EXPECT_EQ(ftp.lastErrorCode(), 12002) << ftp.GetLastErrorMessage().toStdString();
     ftp.setObserver(nullptr);
+    {
+        // The connection is given up: the next steps fail at once instead of waiting for the server each time
+        // (a folder tree of four levels is a dozen commands).
+        const TestDeadline atOnce(std::chrono::seconds(5));
+        EXPECT_FALSE(ftp.isConnected());
+        ftp.FtpCreaArbolDirectorios(QStringLiteral("/a/b/c/d"));
+        EXPECT_FALSE(ftp.SetFTPDirectory(QStringLiteral("/a/b/c/d")));
+        EXPECT_EQ(ftp.lastErrorCode(), 12002) << ftp.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(ftp.GetDirectoryListing(QStringLiteral("*")), nullptr);
+        EXPECT_FALSE(ftp.FTPUploadFile(path("big.bin"), QStringLiteral("big.bin")));
+        EXPECT_EQ(ftp.lastErrorCode(), 12002) << ftp.GetLastErrorMessage().toStdString();
+    }
     // Logging in to a server that does not answer fails too.
     EXPECT_FALSE(ftp.OpenConnection(own.server().host, own.server().user, own.server().password,
                                     QString::number(own.server().port)));
     EXPECT_EQ(ftp.lastErrorCode(), 12002) << ftp.GetLastErrorMessage().toStdString();
     own.resume();
+}
+
+// An upload is written under a hidden name and takes its own name only once whole.
+TEST_F(FtpClient, AnUploadCutOffLeavesThePreviousFileWholeUnderItsName) {
+    OwnFtpServer own;
+    const FtpServer& s = own.server();
+    const QByteArray previous = patternBytes(3000, 1);
+    writeFile(s.local(QStringLiteral("/pic.bmp")), previous);
+    const QByteArray next = patternBytes(8 * 1024 * 1024, 2);
+    writeFile(path("pic.bmp"), next);
+    cFTP ftp;
+    ftp.setTimeouts({std::chrono::milliseconds(3000), std::chrono::milliseconds(3000)});
+    ftp.SetTransferBinary();
+    ASSERT_TRUE(ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+    struct KillAfterABlock : FtpTransferObserver {
+        OwnFtpServer* server;
+        int64_t seen = 0;
+        void FileTransferProgress(int64_t current, int64_t) override {
+            if (current >= 64 * 1024 && seen == 0) {
+                seen = current;
+                server->kill();
+            }
+        }
+    } killer;
+    killer.server = &own;
+    ftp.setObserver(&killer);
+    EXPECT_FALSE(ftp.FTPUploadFile(path("pic.bmp"), QStringLiteral("/pic.bmp")));
+    ftp.setObserver(nullptr);
+    ASSERT_GT(killer.seen, 0);
+
+    const QStringList hidden = QDir(s.root).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
+    EXPECT_EQ(fileBytes(s.local(QStringLiteral("/pic.bmp"))), previous) << "a cut upload changed the file";
+    ASSERT_EQ(hidden.size(), 1) << hidden.join(u' ').toStdString();
+    EXPECT_TRUE(hidden[0].startsWith(QStringLiteral(".pic.bmp.%1-").arg(QCoreApplication::applicationPid())))
+        << hidden[0].toStdString();
+    EXPECT_LT(QFileInfo(s.root + u'/' + hidden[0]).size(), next.size());
+
+    // Sent again once the server is back: the whole file takes the name, and the hidden one is gone.
+    ASSERT_TRUE(own.start());
+    ASSERT_TRUE(ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+    ASSERT_TRUE(ftp.FTPUploadFile(path("pic.bmp"), QStringLiteral("/pic.bmp")))
+        << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(fileBytes(s.local(QStringLiteral("/pic.bmp"))), next);
+    EXPECT_EQ(QDir(s.root).entryList(QDir::Files | QDir::Hidden), QStringList{"pic.bmp"});
+}
+
+// Renaming is the last step of every upload. Servers that will not rename onto an existing file (IIS, for one)
+// still get the new file; a name that cannot be taken fails the upload and leaves nothing hidden behind.
+TEST_F(FtpClient, AnUploadTakesItsNameByRenamingOrFailsTruthfully) {
+    for (const bool renameOver : {true, false}) {
+        SCOPED_TRACE(renameOver ? "a server that renames onto a file" : "a server that will not");
+        OwnFtpServer own(OwnFtpServer::Options{true, QString(), renameOver});
+        const FtpServer& s = own.server();
+        writeFile(s.local(QStringLiteral("/old.bmp")), "old");
+        QDir().mkpath(s.local(QStringLiteral("/folder.bmp")));
+        writeFile(s.local(QStringLiteral("/folder.bmp/inside.txt")), "keep");
+        writeFile(path("new.bmp"), "new image");
+        cFTP ftp;
+        ftp.SetTransferBinary();
+        ASSERT_TRUE(ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+
+        EXPECT_TRUE(ftp.FTPUploadFile(path("new.bmp"), QStringLiteral("/fresh.bmp")))
+            << ftp.GetLastErrorMessage().toStdString();
+        EXPECT_TRUE(ftp.FTPUploadFile(path("new.bmp"), QStringLiteral("/old.bmp")))
+            << ftp.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(fileBytes(s.local(QStringLiteral("/fresh.bmp"))), "new image");
+        EXPECT_EQ(fileBytes(s.local(QStringLiteral("/old.bmp"))), "new image");
+
+        EXPECT_FALSE(ftp.FTPUploadFile(path("new.bmp"), QStringLiteral("/folder.bmp")));
+        EXPECT_TRUE(ftp.GetLastErrorMessage().startsWith(u"550 ")) << ftp.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(fileBytes(s.local(QStringLiteral("/folder.bmp/inside.txt"))), "keep");
+        QStringList left = QDir(s.root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        EXPECT_EQ(left, (QStringList{"folder.bmp", "fresh.bmp", "old.bmp"}));
+        EXPECT_TRUE(ftp.isConnected());
+    }
 }
 
 // The test server serves many clients at once. The socket of a finished active-mode data connection is closed,

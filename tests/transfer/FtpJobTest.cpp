@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -319,11 +320,17 @@ TEST_F(FtpJobRun, APasswordHoldingASemicolonTravelsInTheJobValues) {
     EXPECT_TRUE(QFile::exists(own.server().local(QStringLiteral("/img/1.bmp"))));
 }
 
-// The server dies while file 7 of 20 is on its way.
-class FtpJobDrop : public FtpJobRun, public ::testing::WithParamInterface<bool> {};
+// The server dies while file 7 of 20 is on its way, and comes back at once, a few files later, or never.
+// A refused connection is no silent server: every later file reconnects and gets its try.
+struct DropCase {
+    const char* name;
+    int restartAt; ///< the file whose failure brings the server back; 0: never
+};
 
-TEST_P(FtpJobDrop, ReportsSentOnlyWhatArrived) {
-    const bool restartAtOnce = GetParam();
+class FtpJobDrop : public FtpJobRun, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(FtpJobDrop, ReportsSentOnlyWhatArrivedAndLeavesNoPartUnderAName) {
+    const int restartAt = GetParam().restartAt;
     OwnFtpServer own;
     const FtpServer s = own.server();
     m_port.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(s.port));
@@ -344,7 +351,7 @@ TEST_P(FtpJobDrop, ReportsSentOnlyWhatArrived) {
             own.kill();
             killed = true;
         }
-        if (restartAtOnce && e == QStringLiteral("info:** FALLO  %1.bmp").arg(Dropped)) {
+        if (restartAt > 0 && e == QStringLiteral("info:** FALLO  %1.bmp").arg(restartAt)) {
             ASSERT_TRUE(own.start());
         }
     };
@@ -357,49 +364,121 @@ TEST_P(FtpJobDrop, ReportsSentOnlyWhatArrived) {
 
     QStringList expectDone, expectFailed;
     for (int n = 1; n <= Files; ++n)
-        ((n < Dropped || restartAtOnce) ? expectDone : expectFailed) << QStringLiteral("%1.bmp").arg(n);
+        ((n < Dropped || (restartAt > 0 && n >= restartAt)) ? expectDone : expectFailed)
+            << QStringLiteral("%1.bmp").arg(n);
     EXPECT_EQ(r.done(), expectDone);
     EXPECT_EQ(r.failed(), expectFailed);
-    // Nothing is reported sent that is not whole on the server.
+    EXPECT_FALSE(r.unanswered);
+    // Nothing is reported sent that is not whole on the server, and nothing failed sits there cut short.
     for (const QString& name : r.done()) {
         EXPECT_EQ(fileBytes(s.local(QStringLiteral("/img/") + name)), fileBytes(path("pics/") + name))
             << name.toStdString();
     }
-    if (restartAtOnce) {
-        EXPECT_TRUE(m_windows->shown().events.contains(QStringLiteral("info:** OK  %1.bmp").arg(Dropped)));
-        EXPECT_TRUE(r.files[Dropped - 1].retried);
+    for (const QString& name : r.failed())
+        EXPECT_FALSE(QFile::exists(s.local(QStringLiteral("/img/") + name))) << name.toStdString();
+    const QString log = readAll(path("KXERR.LOG"));
+    for (const QString& name : r.failed())
+        EXPECT_TRUE(log.contains(name + QStringLiteral(": failed on the FTP server"))) << log.toStdString();
+    if (restartAt > 0) {
+        EXPECT_TRUE(m_windows->shown().events.contains(QStringLiteral("info:** OK  %1.bmp").arg(restartAt)));
+        EXPECT_TRUE(r.files[restartAt - 1].retried);
     } else {
         EXPECT_TRUE(m_windows->shown().events.contains(QStringLiteral("info:** FALLO  %1.bmp").arg(Files)));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Restart, FtpJobDrop, ::testing::Bool(),
-                         [](const auto& param) { return param.param ? "RestartedAtOnce" : "StaysDown"; });
+INSTANTIATE_TEST_SUITE_P(Restart, FtpJobDrop,
+                         ::testing::Values(DropCase{"RestartedAtOnce", 7}, DropCase{"RestartedLater", 10},
+                                           DropCase{"StaysDown", 0}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(FtpJobRun, AStalledServerFailsItsFilesAndTheJobEnds) {
+// SIGSTOP while file 2 of 40 is on its way: nothing answers, yet the job ends after two waits (the transfer and
+// the reconnection's greeting), failing and logging every remaining file as it goes.
+TEST_F(FtpJobRun, AStalledServerFailsTheRestOfTheJobAtOnceAndLogsEachFile) {
     OwnFtpServer own;
     const FtpServer s = own.server();
-    makePictures(3, 4 * 1024 * 1024);
-    writeList("1.bmp\n2.bmp\n3.bmp\n");
+    constexpr int Files = 40;
+    for (int n = 1; n <= Files; ++n)
+        writeFile(path(QStringLiteral("pics/%1.bmp").arg(n)), patternBytes(n <= 2 ? 4 * 1024 * 1024 : 100, n));
+    QByteArray list;
+    for (int n = 1; n <= Files; ++n)
+        list += QByteArray::number(n) + ".bmp\n";
+    writeList(list);
     bool inSecond = false;
+    QStringList notLoggedInTime;
     m_windows->shown().onEvent = [&](const QString& e) {
         if (e == u"info:Subiendo 2.bmp")
             inSecond = true;
         if (inSecond && e.startsWith(u"valor:") && e != u"valor:0")
             own.pause();
+        // When a file shows its failure, every file before it is in the log already.
+        static const QRegularExpression failed(QStringLiteral("^info:\\*\\* FALLO  (\\d+)\\.bmp$"));
+        const QRegularExpressionMatch m = failed.match(e);
+        if (m.hasMatch() && m.captured(1).toInt() > 2) {
+            const QString earlier = QStringLiteral("%1.bmp: failed").arg(m.captured(1).toInt() - 1);
+            if (!readAll(path("KXERR.LOG")).contains(earlier))
+                notLoggedInTime << earlier;
+        }
     };
     FtpRunOptions options;
     options.timeouts = {std::chrono::milliseconds(1000), std::chrono::milliseconds(1000)};
     FtpJob j = FtpJob::parse(job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &s));
     j.port = QString::number(s.port);
-    QElapsedTimer took;
-    took.start();
-    const FtpJobResult r = EjecutarTrabajoFTP(j, QString(), options);
+    FtpJobResult r;
+    {
+        // One wait per remaining file (the old way) would take over half a minute.
+        const TestDeadline bounded(std::chrono::seconds(15));
+        r = EjecutarTrabajoFTP(j, QString(), options);
+    }
     m_windows->shown().onEvent = nullptr;
     own.resume();
+
     EXPECT_EQ(r.done(), QStringList{"1.bmp"});
-    EXPECT_EQ(r.failed(), (QStringList{"2.bmp", "3.bmp"}));
+    ASSERT_EQ(r.failed().size(), Files - 1);
+    EXPECT_TRUE(r.connected);
+    EXPECT_TRUE(r.unanswered);
     EXPECT_TRUE(r.files[1].error.contains(u"12002")) << r.files[1].error.toStdString();
+    EXPECT_TRUE(r.files[2].error.contains(u"does not answer")) << r.files[2].error.toStdString();
+    EXPECT_TRUE(notLoggedInTime.isEmpty()) << notLoggedInTime.join(u' ').toStdString();
+    const QString log = readAll(path("KXERR.LOG"));
+    for (const QString& name : r.failed())
+        EXPECT_TRUE(log.contains(name + QStringLiteral(": failed on the FTP server 127.0.0.1"))) << name.toStdString();
+    EXPECT_TRUE(log.contains(u"does not answer: the rest of the job failed")) << log.toStdString();
+    EXPECT_FALSE(log.contains(s.password));
+    EXPECT_FALSE(QFile::exists(s.local(QStringLiteral("/img/2.bmp"))));
+}
+
+// Within one run (a publication holds the scope) a later job does not wait again for a server that did not
+// answer; outside it, the server is tried afresh.
+TEST_F(FtpJobRun, AServerThatStoppedAnsweringIsNotWaitedForAgainInTheSameRun) {
+    OwnFtpServer own;
+    const FtpServer s = own.server();
+    makePictures(2, 10);
+    writeList("1.bmp\n2.bmp\n");
+    FtpRunOptions options;
+    options.timeouts = {std::chrono::milliseconds(1000), std::chrono::milliseconds(1000)};
+    FtpJob j = FtpJob::parse(job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &s));
+    j.port = QString::number(s.port);
+    own.pause();
+    {
+        const FtpUnansweredServers run;
+        const FtpJobResult first = EjecutarTrabajoFTP(j, QString(), options);
+        EXPECT_FALSE(first.connected);
+        EXPECT_TRUE(first.unanswered);
+        EXPECT_EQ(first.failed(), (QStringList{"1.bmp", "2.bmp"}));
+        EXPECT_TRUE(first.files[0].error.contains(u"12002")) << first.files[0].error.toStdString();
+
+        const FtpJobResult second = EjecutarTrabajoFTP(j, QString(), options);
+        EXPECT_TRUE(second.unanswered);
+        EXPECT_EQ(second.failed(), (QStringList{"1.bmp", "2.bmp"}));
+        EXPECT_TRUE(second.files[0].error.contains(u"did not answer earlier in this run"))
+            << second.files[0].error.toStdString();
+        EXPECT_EQ(FtpUnansweredServers::current(), &run);
+    }
+    EXPECT_EQ(FtpUnansweredServers::current(), nullptr);
+    own.resume();
+    const FtpJobResult later = EjecutarTrabajoFTP(j, QString(), options);
+    EXPECT_TRUE(later.ok()) << later.errors.join(u'\n').toStdString();
 }
 
 } // namespace
