@@ -66,6 +66,7 @@ public:
 class BenchWindow : public PublicationWindow {
 public:
     QString linkBase;
+    QString linkCaFile;
     void setLblGrabado(const QString&) override {}
     void drawPicMsg(double, int, const QString&) override {}
     void setLblInfo(int, const QString&) override {}
@@ -90,6 +91,7 @@ public:
         mark(QStringLiteral("link asked"));
         PublicLinkRequest r;
         r.base = linkBase;
+        r.caFile = linkCaFile;
         r.apiKey = QStringLiteral("bench");
         r.database = QStringLiteral("ERP");
         r.tipo = QStringLiteral("catalogo");
@@ -168,7 +170,11 @@ int main(int argc, char** argv) {
     Prompter::seam().install(std::make_unique<UnattendedPrompter>()); // any box would end the run: it must not come
     installUploadBanner(std::make_unique<TimingBanner>());
 
-    // The link service.
+    // The link service, over https with a certificate of a CA made for the run (the key goes over https only).
+    const QString certs = dir.filePath(QStringLiteral("certs"));
+    if (QProcess::execute(QStringLiteral("python3"),
+                          {QStringLiteral(EM_TAVELIN_HTTP_FAKE), QStringLiteral("--make-certs"), certs}) != 0)
+        return 1;
     QProcess fake;
     const QString script = dir.filePath(QStringLiteral("fake.json"));
     {
@@ -177,16 +183,19 @@ int main(int argc, char** argv) {
             return 1;
         f.write(R"([{"path_prefix": "/api/public-links/", "body": "{\"ok\": true, \"url\": \"http://h/c/1\"}"}])");
     }
-    fake.start(QStringLiteral("python3"), {QStringLiteral(EM_TAVELIN_HTTP_FAKE), QStringLiteral("--script"), script,
-                                           QStringLiteral("--log"), dir.filePath(QStringLiteral("fake.log")),
-                                           QStringLiteral("--port-file"), dir.filePath(QStringLiteral("fake.port"))});
+    fake.start(QStringLiteral("python3"),
+               {QStringLiteral(EM_TAVELIN_HTTP_FAKE), QStringLiteral("--script"), script, QStringLiteral("--log"),
+                dir.filePath(QStringLiteral("fake.log")), QStringLiteral("--cert"),
+                certs + QStringLiteral("/server.pem"), QStringLiteral("--key"), certs + QStringLiteral("/server.key"),
+                QStringLiteral("--port-file"), dir.filePath(QStringLiteral("fake.port"))});
     for (int i = 0; i < 200 && !QFile::exists(dir.filePath(QStringLiteral("fake.port"))); ++i)
         QThread::msleep(50);
     QFile portFile(dir.filePath(QStringLiteral("fake.port")));
     if (!portFile.open(QIODevice::ReadOnly))
         return 1;
     BenchWindow window;
-    window.linkBase = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(portFile.readAll().trimmed());
+    window.linkBase = QStringLiteral("https://127.0.0.1:") + QString::fromLatin1(portFile.readAll().trimmed());
+    window.linkCaFile = certs + QStringLiteral("/ca.pem");
 
     try {
         QElapsedTimer t;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the program and runs one whole publication, unattended, against the bundled sample ERP and local
 # servers: a private MariaDB as the web shop's database, a private FTP server as the web shop's image
-# server, and tests/support/http_fake.py standing in for the maker's link service (OrvoCore). Prints the
-# public link, the web tables' row counts and the uploaded images' folder, then stops the servers.
+# server, and tests/support/http_fake.py standing in for the maker's link service (OrvoCore), over https
+# with a certificate of a CA made for the demo (the program sends the service's key over https only). Prints
+# the public link, the web tables' row counts and the uploaded images' folder, then stops the servers.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BUILD_DIR:-$root/build}"
@@ -36,7 +37,9 @@ CREATE DATABASE \`$web_db\` CHARACTER SET utf8mb4;
 SQL
 bash "$EM_TAVELIN_TEST_MYSQL_CTL" client "$EM_TAVELIN_TEST_SERVERS_DIR" "$web_db" <"$root/scripts/web-schema.sql"
 
-# The stand-in for the maker's link service: it answers every catalogue link request with a link.
+# The stand-in for the maker's link service: it answers every catalogue link request with a link, over
+# https with a certificate of the demo's own CA, which the program is told to trust (OrvoCoreCaFile).
+python3 "$root/tests/support/http_fake.py" --make-certs "$work/certs"
 python3 - "$work/fake-script.json" <<'PY'
 import json, sys
 json.dump([{"method": "GET", "path_prefix": "/api/public-links/catalogo/",
@@ -45,6 +48,7 @@ json.dump([{"method": "GET", "path_prefix": "/api/public-links/catalogo/",
           open(sys.argv[1], "w"))
 PY
 python3 "$root/tests/support/http_fake.py" --script "$work/fake-script.json" --log "$work/fake-requests.jsonl" \
+  --cert "$work/certs/server.pem" --key "$work/certs/server.key" \
   --port-file "$work/fake-port" >"$work/fake-output" 2>&1 &
 fake_pid=$!
 for _ in $(seq 100); do [ -s "$work/fake-port" ] && break; sleep 0.1; done
@@ -64,13 +68,13 @@ db.execute("UPDATE V_TA_TPV SET Server = ?, Dbname = ?, Usuario = ?, Password = 
            ("127.0.0.1", sys.argv[2], e["EM_TAVELIN_TEST_MYSQL_USER"], e["EM_TAVELIN_TEST_MYSQL_PASSWORD"]))
 settings = {"SHOPCART_SERVER": "127.0.0.1", "SHOPCART_USER": e["EM_TAVELIN_TEST_FTP_USER"],
             "SHOPCART_PASS": e["EM_TAVELIN_TEST_FTP_PASSWORD"], "CATALOGOS-ConfigurarWeb": "SI",
-            "CATALOGOS-RutaWeb": "http://127.0.0.1:%s/tienda/demo/45/" % sys.argv[3]}
+            "CATALOGOS-RutaWeb": "https://127.0.0.1:%s/tienda/demo/45/" % sys.argv[3]}
 for key, value in settings.items():
     db.execute("DELETE FROM TA_CONFIGURACION WHERE CLAVE = ?", (key,))
     db.execute("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', ?, ?)", (key, value))
 db.commit()
 PY
-printf 'OrvoCorePublicHost="catalogos.example"\n' >>"$work/erp/EM_Tavelin.conf"
+printf 'OrvoCorePublicHost="catalogos.example"\nOrvoCoreCaFile="%s"\n' "$work/certs/ca.pem" >>"$work/erp/EM_Tavelin.conf"
 
 echo "demo: publishing catalogue 1 of the sample ERP, unattended"
 set +e

@@ -16,6 +16,7 @@
 
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace {
 
@@ -193,6 +194,32 @@ void AbrirURL(const QString& address) {
         msgBox(QStringLiteral("No se pudo abrir la URL: ") + url + QStringLiteral("\r\nCodigo: ") +
                    QString::number(code),
                mb::Critical, defaultPromptTitle());
+}
+
+bool isWebLink(const QString& text) {
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    if (!startsWithCi(text, QStringLiteral("http://")) && !startsWithCi(text, QStringLiteral("https://")))
+        return false;
+    const QUrl url(text);
+    return url.isValid() && !url.host().isEmpty();
+}
+
+bool openWebLink(const QString& address) {
+    if (!isWebLink(address)) {
+        msgBox(QStringLiteral("El enlace no es una direccion web (http o https) y no se abrio."), mb::Exclamation,
+               QStringLiteral("Aviso"));
+        return false;
+    }
+    const qint64 code = ClsEquipo::instance().openWithHandler(address);
+    if (code > 32)
+        return true;
+    msgBox(QStringLiteral("No se pudo abrir la URL: ") + address + QStringLiteral("\r\nCodigo: ") +
+               QString::number(code),
+           mb::Critical, defaultPromptTitle());
+    return false;
 }
 
 void EjecutaComando(const QString& command, bool minimised) {

@@ -29,6 +29,13 @@ QString RutaEdge();
 /// Opens an address or document with the system's handler; says so when it is empty or could not be
 /// opened (with the handler's code).
 void AbrirURL(const QString& address);
+/// Whether a text is an address a browser may be given: an absolute "http://" or "https://" address
+/// with a host, holding no control character (line breaks, NUL and the like) anywhere.
+bool isWebLink(const QString& text);
+/// Opens a web address with the system's URL handler, never as a program or a local file. Anything
+/// isWebLink refuses is not opened, and the user is told; so is a handler that could not start. True
+/// when the handler took the address.
+bool openWebLink(const QString& address);
 /// Runs a command, shell-execute style (a command with blanks and no quotes is one file name); the
 /// window flags have no meaning here. Errors of the launcher reach the caller.
 void EjecutaComando(const QString& command, bool minimised);

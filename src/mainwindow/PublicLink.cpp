@@ -1,6 +1,7 @@
 #include "PublicLink.h"
 
 #include "core/ConfigStore.h"
+#include "core/ProgramLauncher.h"
 #include "core/StatisticsDatabase.h"
 #include "db/DB_Dll.h"
 #include "platform/curl/HttpClient.h"
@@ -52,6 +53,10 @@ QString publicLinkHost() {
     const QString service = hostOf(ProgramSettings::instance().value(QStringLiteral("OrvoCoreUrl")));
     const qsizetype colon = service.lastIndexOf(u':');
     return colon < 0 || service.startsWith(u'[') ? service : service.left(colon);
+}
+
+QString linkServiceCaFile() {
+    return vb::trim(ProgramSettings::instance().value(linkkeys::CaFile));
 }
 
 QString publicLinkAddress(const PublicLinkRequest& r) {
@@ -106,6 +111,14 @@ QString SolicitarEnlacePublico(const PublicLinkRequest& r, QString& mensajeError
     if (r.base.isEmpty()) {
         mensajeError =
             QStringLiteral("No esta configurada la URL base de OrvoCore (ORVOCORE_API_BASE / ORVOCORE_URL).");
+        return QString();
+    }
+    if (!r.base.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive)) {
+        // The key would travel in the clear to whoever answers that address.
+        mensajeError = QStringLiteral("La direccion de OrvoCore no usa https (") +
+                       (r.baseSetting.isEmpty() ? QStringLiteral("direccion del servicio") : r.baseSetting) +
+                       QStringLiteral(": ") + r.base +
+                       QStringLiteral("): la credencial solo se envia cifrada. Configure una direccion https://.");
         return QString();
     }
     if (r.apiKey.isEmpty()) {
@@ -192,11 +205,18 @@ QString SolicitarEnlacePublico(const PublicLinkRequest& r, QString& mensajeError
         }
     }
     if (succeeded) {
-        urlPublica = ReemplazarHostPublico(urlPublica, r.publicHost);
-        if (!urlPublica.isEmpty())
-            return urlPublica;
-        mensajeError = QStringLiteral("OrvoCore no devolvio una URL publica valida.");
-        return QString();
+        if (urlPublica.isEmpty()) {
+            mensajeError = QStringLiteral("OrvoCore no devolvio una URL publica valida.");
+            return QString();
+        }
+        // The link is shown, printed and opened: only a web address is taken, whatever the host becomes.
+        const QString link = ReemplazarHostPublico(urlPublica, r.publicHost);
+        if (!isWebLink(urlPublica) || !isWebLink(link)) {
+            mensajeError = QStringLiteral("OrvoCore no devolvio una URL publica valida: el enlace no es una "
+                                          "direccion web (http o https).");
+            return QString();
+        }
+        return link;
     }
     mensajeError =
         message.isEmpty() ? QStringLiteral("OrvoCore no indico exito al obtener el enlace publico.") : message;

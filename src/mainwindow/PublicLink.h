@@ -12,6 +12,7 @@
 namespace linkkeys {
 inline const QString ApiKey = QStringLiteral("OrvoCoreApiKey");         ///< key sent as X-Api-Key (secret)
 inline const QString PublicHost = QStringLiteral("OrvoCorePublicHost"); ///< host put into every returned link
+inline const QString CaFile = QStringLiteral("OrvoCoreCaFile"); ///< certificate authorities trusted for the service
 } // namespace linkkeys
 
 /// The key sent to the service: the statistics database's ORVOCORE_BACKUP_APIKEY when that database is
@@ -20,13 +21,17 @@ QString ObtenerApiKey();
 /// The host every returned link is given: the setting OrvoCorePublicHost, else the host of the
 /// service's address (setting OrvoCoreUrl); empty when neither is set.
 QString publicLinkHost();
+/// The certificate authorities (a PEM file) the link request trusts in place of the system's: the
+/// setting OrvoCoreCaFile; empty: the system's.
+QString linkServiceCaFile();
 
 /// What one request for a public link needs.
 struct PublicLinkRequest {
-    QString base;     ///< scheme, host and port of the service
-    QString apiKey;   ///< never logged or shown
-    QString database; ///< the ERP database's real name
-    QString tipo;     ///< "catalogo" or "carrito"
+    QString base;        ///< scheme, host and port of the service; only https carries the key
+    QString baseSetting; ///< the setting the address came from, named when it is refused
+    QString apiKey;      ///< never logged or shown
+    QString database;    ///< the ERP database's real name
+    QString tipo;        ///< "catalogo" or "carrito"
     QString IdWeb;
     int32_t idBase = 0;
     int32_t IdReferencia = 0;
@@ -36,7 +41,9 @@ struct PublicLinkRequest {
 };
 
 /// Asks the service for the public link. Waits with the event loop running, so windows stay live.
-/// Gives the link, or an empty text with the reason in `mensajeError`.
+/// Gives the link, or an empty text with the reason in `mensajeError`. The key goes only over https: a
+/// service address of any other scheme is refused, naming its setting. A returned link that is not an
+/// absolute http or https address (isWebLink) is refused too.
 QString SolicitarEnlacePublico(const PublicLinkRequest& request, QString& mensajeError);
 /// The address the request goes to; IdWeb is percent-encoded as one path segment.
 QString publicLinkAddress(const PublicLinkRequest& request);

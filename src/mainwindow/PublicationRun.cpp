@@ -4,6 +4,7 @@
 #include "PublicationLists.h"
 #include "core/ConfigStore.h"
 #include "core/FileUtilities.h"
+#include "core/ProgramLauncher.h"
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/prompt/Prompter.h"
@@ -16,11 +17,9 @@
 #include "publisher/UploadOutcome.h"
 #include "publisher/VRLImgWeb.h"
 #include "publisher/VRLMySQLImagenes.h"
-#include "publisher/VRLMySQLTexto.h"
 #include "publisher/WebStoreRow.h"
 #include "transfer/SWFTPc.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -72,6 +71,18 @@ QString uploadFailure(UploadOutcome outcome, const std::vector<LastingWebChange>
         break;
     }
     return QStringLiteral("El envio del catalogo a la web no termino: la web conserva lo publicado antes.");
+}
+
+/// Writes the publication's image folder into DIR_WEB_IMG_TMP, for whoever reads it; false when the
+/// ERP did not take it.
+bool storeImageFolder(const QString& folder) {
+    return GrabaCfg(QStringLiteral("DIR_WEB_IMG_TMP"), Variant(folder), QString(), false, DefaultConfigGroup, true,
+                    false);
+}
+
+QString folderNotStored(const QString& folder) {
+    return QStringLiteral("No se pudo grabar DIR_WEB_IMG_TMP = ") + folder +
+           QStringLiteral(": no se enviaron las imagenes del catalogo (quedan marcadas para la proxima publicacion).");
 }
 
 /// The catalogue's lines, as the image and category steps read them.
@@ -175,9 +186,14 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
         unsent << text;
     }
 
-    if (const auto folder = publicationImageFolder(Cfg(QStringLiteral("DIR_WEB_IMG")), accountCode, catalogo))
-        GrabaCfg(QStringLiteral("DIR_WEB_IMG_TMP"), Variant(*folder), QString(), false, DefaultConfigGroup, true,
-                 false);
+    // The publication's remote folders, worked out once. DIR_WEB_IMG_TMP is written for whoever reads
+    // it, never read back: another publication running at the same time rewrites it.
+    const QString dirWebImg = Cfg(QStringLiteral("DIR_WEB_IMG"));
+    const std::optional<QString> ownFolder = publicationImageFolder(dirWebImg, accountCode, catalogo);
+    const QString publicationFolder = vb::trim(ownFolder ? *ownFolder : Cfg(QStringLiteral("DIR_WEB_IMG_TMP")));
+    QString imagesStopped; // why the image steps do not run
+    if (ownFolder && !storeImageFolder(publicationFolder))
+        imagesStopped = folderNotStored(publicationFolder);
 
     // paso 3: the catalogue's article images, main and related.
     if (cancelledAt(banner, QStringLiteral("paso 3")))
@@ -214,11 +230,11 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
             appendCategory(categories, fieldText(lines.value(QStringLiteral("idRubro"))));
     }
 
+    if (!imagesStopped.isEmpty())
+        unsent << imagesStopped;
+
     // The changed thumbnails, from the folder the upload sends them from.
-    if (!vb::trim(names).isEmpty()) {
-        const QString list = archivoListaImagenes();
-        if (ExisteArchivo(list))
-            QFile::remove(list);
+    if (imagesStopped.isEmpty() && !vb::trim(names).isEmpty()) {
         const QString thumbs = carpetaImagenesWeb() + QStringLiteral("thumbs3/");
         const QStringList all = names.split(u',');
         const int u = int(all.size()) - 1;
@@ -226,16 +242,15 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
         for (int i = 0; i <= u; ++i) {
             const QString name = vb::trim(all[i]);
             const QString file = thumbs + name + QStringLiteral(".bmp");
-            if (PuedeAbrirArchivo(file) && (w.publishAll() || imageChanged(name)) && QFileInfo(file).size() > 0) {
-                GrabarArchivoTexto(list, name + QStringLiteral(".bmp"), false);
+            if (PuedeAbrirArchivo(file) && (w.publishAll() || imageChanged(name)) && QFileInfo(file).size() > 0)
                 queued << name + QStringLiteral(".bmp");
-            }
             w.setLblGrabado(QStringLiteral("CREANDO ARCHIVO ") + name);
             w.drawPicMsg(progressPercent(i, u), 255, loopProgressText(i, u));
         }
         if (!queued.isEmpty()) {
             w.setLblGrabado(QStringLiteral("Subiendo Imagenes... "));
-            const ImageUploadResult sent = SubirImagenesArticulos(queued);
+            const ImageUploadResult sent =
+                SubirImagenesArticulos(queued, remoteImageFolder(publicationFolder, dirWebImg, BuiltInImagesFolder));
             ResetModificoImagen(sent.sent());
             if (!sent.ok())
                 unsent << sent.failure();
@@ -245,14 +260,18 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
     }
 
     // The category images, into the publication's "rubros" folder.
-    if (!vb::trim(categories).isEmpty()) {
+    const QString rubros = vb::trim(categoryImageFolder(publicationFolder));
+    bool sendCategories = imagesStopped.isEmpty() && !vb::trim(categories).isEmpty();
+    if (sendCategories && !storeImageFolder(rubros)) {
+        unsent << folderNotStored(rubros);
+        sendCategories = false;
+    }
+    if (sendCategories) {
         const QStringList codes = categoryCodes(categories);
-        GrabaCfg(QStringLiteral("DIR_WEB_IMG_TMP"),
-                 Variant(categoryImageFolder(Cfg(QStringLiteral("DIR_WEB_IMG_TMP")))), QString(), false,
-                 DefaultConfigGroup, true, false);
+        const QString remote = remoteImageFolder(rubros, dirWebImg, BuiltInCartFolder);
         const int u = int(codes.size()) - 1;
         for (int i = 0; i <= u; ++i) {
-            const ImageUploadResult sent = ProcesarImagenesRubros(codes[i]);
+            const ImageUploadResult sent = ProcesarImagenesRubros(codes[i], remote);
             if (sent.end != ImageUploadEnd::NoImage && !sent.ok())
                 unsent << sent.failure();
             w.connectWeb();
@@ -269,8 +288,13 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
     w.setPublishAll(false);
     PublicationOutcome outcome;
     outcome.link = vb::trim(w.linkText());
-    if (outcome.link.isEmpty())
+    if (!outcome.link.isEmpty() && !isWebLink(outcome.link)) {
+        // Neither printed nor opened: it is no address a browser should be given.
+        unsent << QStringLiteral("El enlace publico obtenido no es una direccion web (http o https).");
+        outcome.link.clear();
+    } else if (outcome.link.isEmpty()) {
         unsent << QStringLiteral("No se obtuvo el enlace publico del catalogo.");
+    }
     outcome.end = unsent.isEmpty() ? PublicationEnd::Published : PublicationEnd::NotPublished;
     outcome.reason = unsent.join(u' ');
     if (!outcome.link.isEmpty() && !w.unattended())

@@ -19,8 +19,45 @@ namespace {
 
 const QString Logo = QStringLiteral("logo");
 
+const QString TmpKey = QStringLiteral("DIR_WEB_IMG_TMP");
+
+/// The logo's remote folder, worked out once for the run and handed to the upload. DIR_WEB_IMG_TMP is
+/// written for whoever reads it, never read back: another publication may rewrite it at any moment.
+struct LogoFolder {
+    QString remote; ///< where the logo goes
+    QString stored; ///< the value DIR_WEB_IMG_TMP is to hold; empty when this run does not write it
+    bool written = true;
+
+    /// Writes the key (again) when its last write failed; true once it holds the run's value.
+    bool write() {
+        if (!written)
+            written = GrabaCfg(TmpKey, Variant(stored));
+        return written;
+    }
+};
+
+LogoFolder logoFolder() {
+    LogoFolder f;
+    QString dir = Cfg(QStringLiteral("DIR_WEB_IMG"));
+    QString publication;
+    if (!dir.isEmpty()) {
+        if (!dir.endsWith(u'/'))
+            dir += u'/';
+        f.stored = dir + QStringLiteral("logos");
+        f.written = false;
+        f.write();
+        publication = f.stored;
+    } else {
+        // Without a configured folder the stored one stays, read once.
+        publication = Cfg(TmpKey);
+    }
+    f.remote = remoteImageFolder(publication, dir, BuiltInImagesFolder);
+    return f;
+}
+
 /// Copies the logo to its dated name and uploads that copy; a failure raises for the run's error box.
-void publishLogo(UploadRun& run, const QString& folder, const QString& name) {
+/// The logo is not sent while DIR_WEB_IMG_TMP does not name the folder it goes to.
+void publishLogo(UploadRun& run, const QString& folder, const QString& name, LogoFolder& remote) {
     const QString source = folder + QStringLiteral("thumbs3/logo.bmp");
     const QString copy = folder + QStringLiteral("thumbs3/") + name;
     run.step(
@@ -37,8 +74,12 @@ void publishLogo(UploadRun& run, const QString& folder, const QString& name) {
         return;
     run.step(
         [&] {
+            if (!remote.write())
+                throw RuntimeError(errnum::PermissionDenied, QStringLiteral("No se pudo grabar ") + TmpKey +
+                                                                 QStringLiteral(" = ") + vb::trim(remote.stored) +
+                                                                 QStringLiteral(": no se sube el logo ") + name);
             for (;;) {
-                const ImageUploadResult sent = SubirImagenesCatalogo({name});
+                const ImageUploadResult sent = SubirImagenesCatalogo({name}, remote.remote);
                 if (sent.end == ImageUploadEnd::Cancelled) {
                     // The operator pressed cancel on the banner while the upload was prepared.
                     run.banner(std::nullopt);
@@ -76,12 +117,7 @@ PhaseEnd CuentasPhase::run(UploadRun& run) {
     run.accountCode = vb::trim(Cfg(QStringLiteral("FTP_CODIGOCTA")));
     run.logoName.clear();
 
-    QString dir = Cfg(QStringLiteral("DIR_WEB_IMG"));
-    if (!dir.isEmpty()) {
-        if (!dir.endsWith(u'/'))
-            dir += u'/';
-        GrabaCfg(QStringLiteral("DIR_WEB_IMG_TMP"), Variant(dir + QStringLiteral("logos")));
-    }
+    LogoFolder remote = logoFolder();
 
     const QString folder = carpetaImagenesWeb();
     if (ExisteArchivo(folder + QStringLiteral("thumbs3/logo.bmp"))) {
@@ -92,7 +128,7 @@ PhaseEnd CuentasPhase::run(UploadRun& run) {
                                      QStringLiteral("El codigo de cuenta no sirve de nombre del logo"),
                                      {}});
         else
-            publishLogo(run, folder, run.logoName);
+            publishLogo(run, folder, run.logoName, remote);
     }
 
     WebTableWriter table(

@@ -10,8 +10,9 @@
 /// and the logo's name for the rest of the catalogue run, and writes the publication's logo folder
 /// (DIR_WEB_IMG_TMP).
 ///
-/// The logo is "thumbs3/logo.bmp" under SHOPCART_CARPETAIMG; it goes up as a dated copy beside it.
-/// A copy or upload that fails goes to the run's error box.
+/// The logo is "thumbs3/logo.bmp" under SHOPCART_CARPETAIMG; it goes up as a dated copy beside it, into
+/// the folder the phase worked out (the key is written for others, never read back). A copy or upload
+/// that fails, or a logo folder the key could not be given, goes to the run's error box.
 class CuentasPhase : public UploadPhase {
 public:
     PhaseEnd run(UploadRun& run) override;

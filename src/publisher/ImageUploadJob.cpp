@@ -17,20 +17,12 @@
 #include "platform/util/TextRules.h"
 #include "platform/util/WorkGuard.h"
 
-#include <QFile>
 #include <QImageReader>
+#include <QTemporaryDir>
 
 namespace {
 
 const QString Routine = QStringLiteral("SubirImagenes");
-
-/// The remote folder of an upload: the publication's, else the configured one, else the built-in one.
-QString remoteFolder(const char* builtIn) {
-    QString folder = vb::trim(Cfg(QStringLiteral("DIR_WEB_IMG_TMP")));
-    if (folder.isEmpty())
-        folder = vb::trim(Cfg(QStringLiteral("DIR_WEB_IMG")));
-    return folder.isEmpty() ? QString::fromLatin1(builtIn) : folder;
-}
 
 /// Makes the thumbnails of a single article image again from the article's own picture (RutaImagen),
 /// under the ERP's image folder (RutaImagenes). Whatever fails here only skips the refresh.
@@ -71,7 +63,7 @@ QString ImageUploadResult::failure() const {
     case ImageUploadEnd::Cancelled:
         return QStringLiteral("Subida de imagenes cancelada.");
     case ImageUploadEnd::ListNotWritten:
-        return QStringLiteral("No se pudo escribir la lista de imagenes ") + archivoListaImagenes();
+        return QStringLiteral("No se pudo escribir la lista de imagenes a subir.");
     case ImageUploadEnd::Left:
         return QStringLiteral("Subida de imagenes abandonada.");
     case ImageUploadEnd::JobRan:
@@ -96,45 +88,40 @@ QString carpetaImagenesWeb() {
     return absoluteFolder(Cfg(QStringLiteral("SHOPCART_CARPETAIMG")));
 }
 
-QString archivoListaImagenes() {
-    return paths::programFolderWithSlash() + QString::fromLatin1(FtpListFileName);
-}
-
-ImageUploadResult runImageUpload(const QStringList& names, const ImageUploadKind& kind) {
+ImageUploadResult runImageUpload(const QStringList& names, const QString& remoteFolder, const ImageUploadKind& kind) {
     BusyBanner& banner = uploadBanner();
     ImageUploadResult result;
     banner.CartelMostrar(QStringLiteral("Subiendo imagenes"));
     if (kind.fromThumbs3)
         gRutaImagenes = carpetaImagenesWeb() + QStringLiteral("thumbs3");
     const QString localFolder = absoluteFolder(CopiarTexto(gRutaImagenes));
-    const QString remote = remoteFolder(kind.builtInFolder);
     banner.CartelInicio(QStringLiteral("Subiendo imagenes a la web"), true);
     WorkGuard::processEvents();
 
-    const QString list = archivoListaImagenes();
-    if (kind.writesList) {
-        if (ExisteArchivo(list) && !QFile::remove(list)) {
-            logSkippedStep(Routine, list, ErrorInfo{errnum::PermissionDenied, QStringLiteral("No se pudo borrar"), {}});
+    // The list lives in a folder of this upload's own: another publication running at the same time
+    // writes its own list, never this one.
+    const QString temp = paths::tempFolder();
+    QTemporaryDir listFolder(temp.isEmpty() ? QString() : temp + QStringLiteral("/EM_Tavelin-imagenes-XXXXXX"));
+    const QString list = listFolder.filePath(QString::fromLatin1(FtpListFileName));
+    if (temp.isEmpty() || !listFolder.isValid()) {
+        logSkippedStep(
+            Routine, list,
+            ErrorInfo{errnum::PermissionDenied, QStringLiteral("No hay carpeta para la lista de imagenes"), {}});
+        result.end = ImageUploadEnd::ListNotWritten;
+        return result;
+    }
+    for (const QString& name : names) {
+        if (!GrabarArchivoTexto(list, name, false)) {
+            logSkippedStep(Routine, list,
+                           ErrorInfo{errnum::PermissionDenied, QStringLiteral("No se pudo escribir"), {}});
             result.end = ImageUploadEnd::ListNotWritten;
             return result;
         }
-        for (const QString& name : names) {
-            if (!GrabarArchivoTexto(list, name, false)) {
-                logSkippedStep(Routine, list,
-                               ErrorInfo{errnum::PermissionDenied, QStringLiteral("No se pudo escribir"), {}});
-                result.end = ImageUploadEnd::ListNotWritten;
-                return result;
-            }
-            WorkGuard::processEvents();
-            if (banner.CartelMostrar(QStringLiteral("Preparando para subir "), vb::trim(name))) {
-                result.end = ImageUploadEnd::Cancelled;
-                return result;
-            }
+        WorkGuard::processEvents();
+        if (kind.showsPreparation && banner.CartelMostrar(QStringLiteral("Preparando para subir "), vb::trim(name))) {
+            result.end = ImageUploadEnd::Cancelled;
+            return result;
         }
-    } else if (!ExisteArchivo(list)) {
-        logSkippedStep(Routine, list, ErrorInfo{errnum::FileNotFound, QStringLiteral("No existe la lista"), {}});
-        result.end = ImageUploadEnd::ListNotWritten;
-        return result;
     }
     banner.CartelMostrar(QStringLiteral("Subiendo imagenes "),
                          QStringLiteral("Total a subir ") + QString::number(names.size()));
@@ -157,9 +144,9 @@ ImageUploadResult runImageUpload(const QStringList& names, const ImageUploadKind
     job.user = gFtpUsuario;
     job.password = gFtpClave;
     job.archivo = QString::fromLatin1(FtpListFileName);
-    job.dirWeb = remote;
+    job.dirWeb = remoteFolder;
     job.dirDestino = localFolder;
-    result.job = EjecutarTrabajoFTP(job);
+    result.job = EjecutarTrabajoFTP(job, listFolder.path());
     result.end = ImageUploadEnd::JobRan;
     WorkGuard::processEvents();
     return result;

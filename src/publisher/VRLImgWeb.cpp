@@ -5,19 +5,24 @@
 #include "db/DB_Dll.h"
 #include "platform/util/TextRules.h"
 
-ImageUploadResult SubirImagenesArticulos(const QStringList& nombres) {
-    ImageUploadKind kind;
-    kind.writesList = false;
-    kind.builtInFolder = "brimond/assets/images/";
-    return runImageUpload(nombres, kind);
+QString remoteImageFolder(const QString& publicationFolder, const QString& configured, const QString& builtIn) {
+    QString folder = vb::trim(publicationFolder);
+    if (folder.isEmpty())
+        folder = vb::trim(configured);
+    return folder.isEmpty() ? builtIn : folder;
 }
 
-ImageUploadResult SubirImagenesCarrito(const QStringList& nombres) {
+ImageUploadResult SubirImagenesArticulos(const QStringList& nombres, const QString& carpetaRemota) {
+    ImageUploadKind kind;
+    kind.showsPreparation = false;
+    return runImageUpload(nombres, carpetaRemota, kind);
+}
+
+ImageUploadResult SubirImagenesCarrito(const QStringList& nombres, const QString& carpetaRemota) {
     ImageUploadKind kind;
     kind.fromThumbs3 = false;
     kind.refreshesSingle = false;
-    kind.builtInFolder = "public_html/wp-content/uploads/OrvoShopCart";
-    return runImageUpload(nombres, kind);
+    return runImageUpload(nombres, carpetaRemota, kind);
 }
 
 QString modificoImagenResetBatch(const QStringList& sent) {

@@ -14,13 +14,11 @@
 
 #include <QFile>
 
-ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres) {
-    ImageUploadKind kind;
-    kind.builtInFolder = "brimond/assets/images/";
-    return runImageUpload(nombres, kind);
+ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres, const QString& carpetaRemota) {
+    return runImageUpload(nombres, carpetaRemota, ImageUploadKind());
 }
 
-ImageUploadResult ProcesarImagenesRubros(const QString& codigo) {
+ImageUploadResult ProcesarImagenesRubros(const QString& codigo, const QString& carpetaRemota) {
     BusyBanner& banner = uploadBanner();
     ImageUploadResult result;
     banner.CartelMostrar(QStringLiteral("Procesando Imagenes."), QStringLiteral("Este proceso puede demorarse"),
@@ -46,7 +44,7 @@ ImageUploadResult ProcesarImagenesRubros(const QString& codigo) {
     const QString image = QStringLiteral("Rubro_") + vb::trim(codigo) + QStringLiteral(".bmp");
     if (!ExisteArchivo(absoluteFolder(gRutaImagenes) + image))
         return result;
-    result = SubirImagenesCarrito({image});
+    result = SubirImagenesCarrito({image}, carpetaRemota);
     banner.CartelMostrar(QStringLiteral("Finalizado"));
     return result;
 }

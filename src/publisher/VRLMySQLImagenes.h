@@ -7,13 +7,12 @@
 
 // The web image uploads of the catalogue upload (see VRLImgWeb.h for what they share).
 
-/// Writes the upload list with the names and uploads them from the "thumbs3" folder under
-/// SHOPCART_CARPETAIMG (gRutaImagenes becomes that folder) to DIR_WEB_IMG_TMP, DIR_WEB_IMG or
-/// "brimond/assets/images/". The shop's logo goes this way.
-ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres);
+/// Uploads the names from the "thumbs3" folder under SHOPCART_CARPETAIMG (gRutaImagenes becomes that
+/// folder) into `carpetaRemota`. The shop's logo goes this way.
+ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres, const QString& carpetaRemota);
 /// Uploads the image of one category, "Rubro_" & trimmed code & ".bmp" in gRutaImagenes, when it
-/// exists (NoImage otherwise). First deletes the work files "TMPCMD.CMD", "tmpcomandos.txt" and
-/// "imagenesactuales.txt" of the program folder.
-ImageUploadResult ProcesarImagenesRubros(const QString& codigo);
+/// exists (NoImage otherwise), into `carpetaRemota`. First deletes the work files "TMPCMD.CMD",
+/// "tmpcomandos.txt" and "imagenesactuales.txt" of the program folder.
+ImageUploadResult ProcesarImagenesRubros(const QString& codigo, const QString& carpetaRemota);
 /// A code made into a web file name (NormalizarNombre).
 QString NombreArchivoImagen(const QString& codigo);

@@ -62,9 +62,10 @@ protected:
         setting("DIR_WEB_IMG", m_name);
         setting("CATALOGOS-ConfigurarWeb", "SI");
         setting("CATALOGOS-RutaWeb", m_fake.url(QStringLiteral("/tienda/45/")));
+        // The link service speaks https only, with a certificate of the test's own authority.
         QFile conf(path("EM_Tavelin.conf"));
         ASSERT_TRUE(conf.open(QIODevice::Append));
-        conf.write("\nOrvoCorePublicHost=\"catalogos.example\"\n");
+        conf.write("\nOrvoCorePublicHost=\"catalogos.example\"\nOrvoCoreCaFile=\"" + m_fake.caFile().toUtf8() + "\"\n");
         conf.close();
 
         m_web.open(m_mysql.connectionText());
@@ -113,11 +114,13 @@ protected:
     }
 
     /// The names of the catalogue's thumbnails that are marked as changed, as the upload must send them.
-    std::set<QString> changedThumbnails() {
+    std::set<QString> changedThumbnails(int catalogue = 1) {
         std::set<QString> names;
-        Recordset rs = m_erp.execute(QStringLiteral(
-            "SELECT LTRIM(d.IDARTICULO) AS code FROM CATALOGOS_DETALLE d JOIN V_MA_ARTICULOS a ON a.IdArticulo = "
-            "d.IDARTICULO WHERE d.IDCATALOGO = 1 AND a.ModificoImagen = 1"));
+        Recordset rs = m_erp.execute(
+            QStringLiteral(
+                "SELECT LTRIM(d.IDARTICULO) AS code FROM CATALOGOS_DETALLE d JOIN V_MA_ARTICULOS a ON a.IdArticulo = "
+                "d.IDARTICULO WHERE d.IDCATALOGO = %1 AND a.ModificoImagen = 1")
+                .arg(catalogue));
         for (; !rs.eof(); rs.moveNext()) {
             const QString name = rs.field(0).value().toString() + QStringLiteral(".bmp");
             if (QFileInfo::exists(path("ImagenesWeb/thumbs3/") + name))
@@ -138,9 +141,44 @@ protected:
         int exitCode = -1;
         QString out, err;
     };
-    Run run(std::optional<int> mysqlPort = std::nullopt, std::optional<int> ftpPort = std::nullopt) {
-        m_erp.close();
-        QProcess p;
+    /// The images of the categories of the catalogue's lines that have one, as the upload must send them.
+    std::set<QString> categoryImages(int catalogue) {
+        std::set<QString> names;
+        Recordset rs =
+            m_erp.execute(QStringLiteral("SELECT DISTINCT LTRIM(a.IdRubro) AS r FROM CATALOGOS_DETALLE d JOIN "
+                                         "V_MA_ARTICULOS a ON a.IdArticulo = d.IDARTICULO WHERE "
+                                         "d.IDCATALOGO = %1")
+                              .arg(catalogue));
+        for (; !rs.eof(); rs.moveNext()) {
+            const QString name = QStringLiteral("Rubro_") + rs.field(0).value().toString() + QStringLiteral(".bmp");
+            if (QFileInfo::exists(path("ImagenesWeb/") + name))
+                names.insert(name);
+        }
+        return names;
+    }
+    /// What a publication of the catalogue must leave in its folder: its changed thumbnails and its
+    /// category images.
+    std::set<QString> expectedFiles(int catalogue) {
+        const QString folder = QStringLiteral("DEMO01%1/").arg(catalogue);
+        std::set<QString> files;
+        for (const QString& name : changedThumbnails(catalogue))
+            files.insert(folder + name);
+        for (const QString& name : categoryImages(catalogue))
+            files.insert(folder + QStringLiteral("rubros/") + name);
+        return files;
+    }
+    /// The catalogue's second half as catalogue 2: its lines, and its batch built from price list 2.
+    void splitCatalogue() {
+        erp(QStringLiteral(
+            "UPDATE CATALOGOS_DETALLE SET IDCATALOGO = 2 WHERE CAST(LTRIM(IDARTICULO) AS INTEGER) % 2 = 0"));
+        ASSERT_GE(changedThumbnails(1).size(), 5u);
+        ASSERT_GE(changedThumbnails(2).size(), 5u);
+    }
+
+    /// Starts the program with that "@ParametroAdicional", as the scheduled task does.
+    std::unique_ptr<QProcess> start(const QString& parametro, std::optional<int> mysqlPort = std::nullopt,
+                                    std::optional<int> ftpPort = std::nullopt) {
+        auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("EM_TAVELIN_HOME"), folder());
         env.insert(QStringLiteral("TMPDIR"), folder());
@@ -148,10 +186,14 @@ protected:
         env.insert(QStringLiteral("EM_TAVELIN_FTP_PORT"), QString::number(ftpPort.value_or(m_ftp.port)));
         for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QLatin1String(v));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(EM_TAVELIN_EXECUTABLE),
-                {QStringLiteral("@server=sqlite:%1; @dbname=ERP; @usuario=ERP; @Password=ERP;").arg(folder()),
-                 QStringLiteral("@ParametroAdicional=%1; orvo@").arg(m_parametro)});
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(EM_TAVELIN_EXECUTABLE),
+                 {QStringLiteral("@server=sqlite:%1; @dbname=ERP; @usuario=ERP; @Password=ERP;").arg(folder()),
+                  QStringLiteral("@ParametroAdicional=%1; orvo@").arg(parametro)});
+        return p;
+    }
+    /// Waits for a started run to end.
+    static Run finish(QProcess& p) {
         Run r;
         if (!p.waitForFinished(150000)) {
             p.kill();
@@ -162,6 +204,12 @@ protected:
         }
         r.out = QString::fromUtf8(p.readAllStandardOutput());
         r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    Run run(std::optional<int> mysqlPort = std::nullopt, std::optional<int> ftpPort = std::nullopt) {
+        m_erp.close();
+        const std::unique_ptr<QProcess> p = start(m_parametro, mysqlPort, ftpPort);
+        const Run r = finish(*p);
         m_erp.open(SqliteFixture::connectionText(folder(), QStringLiteral("ERP")));
         return r;
     }
@@ -223,7 +271,7 @@ protected:
     TestDeadline m_deadline{300s};
     MariaDbServer m_mysql;
     FtpServer m_ftp;
-    HttpFake m_fake;
+    HttpFake m_fake{HttpFake::Scheme::Https};
     Connection m_erp;
     Connection m_web;
     QString m_name;
@@ -263,12 +311,13 @@ TEST_F(PublicationRunMariaDb, APublicationSendsRowsChangedImagesAndPrintsTheLink
     EXPECT_EQ(marked(changed), 0);
     EXPECT_EQ(erpNumber("SELECT COUNT(*) FROM V_MA_ARTICULOS WHERE ModificoImagen = 1"), unchangedMarks);
 
-    // The window's load asks for the link too; every request is the catalogue's.
-    for (const FakeRequest& request : m_fake.requests()) {
-        EXPECT_EQ(request.path, LinkPath.toLatin1());
-        EXPECT_EQ(request.header("X-Orvo-Database"), QByteArray("ERP"));
-        EXPECT_EQ(request.header("X-Api-Key"), QByteArray("Hq2WnZ8tLcV0pR5xKd7JmB3sYf9Ue1Ga+Ti6Ob4Xw/w="));
-    }
+    // The link is asked for once, where the publication ends: a slow service costs the run one wait.
+    const std::vector<FakeRequest> requests = m_fake.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const FakeRequest& request = requests[0];
+    EXPECT_EQ(request.path, LinkPath.toLatin1());
+    EXPECT_EQ(request.header("X-Orvo-Database"), QByteArray("ERP"));
+    EXPECT_EQ(request.header("X-Api-Key"), QByteArray("Hq2WnZ8tLcV0pR5xKd7JmB3sYf9Ue1Ga+Ti6Ob4Xw/w="));
 
     // A second run finds the marks cleared and the folders where they were.
     const Run again = run();
@@ -336,6 +385,89 @@ TEST_F(PublicationRunMariaDb, AKeylessConfigurationTableOfTextKeepsEveryOtherSet
     EXPECT_EQ(account.field(4).value().toString(), QStringLiteral("Av. Siempre Viva 742San Martín (1650)"));
     EXPECT_EQ(count("catalogos"), batch());
     EXPECT_TRUE(sentFiles().count(QStringLiteral("DEMO011/rubros/Rubro_1.bmp")));
+}
+
+TEST_F(PublicationRunMariaDb, TwoCataloguesPublishedAtOnceSendTheirImagesToTheirOwnFolders) {
+    m_fake.setAnswers({FakeAnswer({}, 200, R"({"ok":true,"url":"https://h/c/abc"})")});
+    // Every image changed: both runs have many to send at the same time.
+    erp(QStringLiteral("UPDATE V_MA_ARTICULOS SET ModificoImagen = 1"));
+    splitCatalogue();
+    const std::set<QString> changed1 = changedThumbnails(1);
+    const std::set<QString> changed2 = changedThumbnails(2);
+    std::set<QString> expected = expectedFiles(1);
+    expected.merge(expectedFiles(2));
+
+    // Two scheduled tasks start together at boot, each with its own lock.
+    m_erp.close();
+    const std::unique_ptr<QProcess> first = start(QStringLiteral("1|AUTOMATICO"));
+    const std::unique_ptr<QProcess> second = start(QStringLiteral("2|AUTOMATICO"));
+    const Run r1 = finish(*first);
+    const Run r2 = finish(*second);
+    m_erp.open(SqliteFixture::connectionText(folder(), QStringLiteral("ERP")));
+    EXPECT_EQ(r1.exitCode, 0) << r1.err.toStdString();
+    EXPECT_EQ(r2.exitCode, 0) << r2.err.toStdString();
+    EXPECT_EQ(r1.out, QStringLiteral("https://catalogos.example/c/abc\n"));
+    EXPECT_EQ(r2.out, QStringLiteral("https://catalogos.example/c/abc\n"));
+
+    std::set<QString> sent = sentFiles();
+    std::erase_if(sent, [](const QString& f) { return f.startsWith(QStringLiteral("logos/")); });
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(marked(changed1), 0);
+    EXPECT_EQ(marked(changed2), 0);
+}
+
+TEST_F(PublicationRunMariaDb, TheImageFolderSettingIsWrittenForOthersButNeverReadBack) {
+    m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"https://h/c/abc"})")});
+    const std::set<QString> changed = changedThumbnails();
+    const std::set<QString> expected = expectedFiles(1);
+    // Right after each write of the run the setting holds another catalogue's folder, as when a second
+    // publication writes it meanwhile.
+    const QString other = m_name + QStringLiteral("/DEMO012");
+    for (const char* when : {"INSERT", "UPDATE"})
+        erp(QStringLiteral(
+                "CREATE TRIGGER ajena_%1 AFTER %1 ON TA_CONFIGURACION WHEN NEW.CLAVE = 'DIR_WEB_IMG_TMP' AND "
+                "NEW.VALOR <> '%2' BEGIN UPDATE TA_CONFIGURACION SET VALOR = '%2' WHERE CLAVE = "
+                "'DIR_WEB_IMG_TMP'; END")
+                .arg(QLatin1String(when), other));
+
+    const Run r = run();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("https://catalogos.example/c/abc\n"));
+    std::set<QString> sent = sentFiles();
+    EXPECT_EQ(std::erase_if(sent, [](const QString& f) { return f.startsWith(QStringLiteral("logos/")); }), 1u)
+        << "the logo";
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(marked(changed), 0);
+    EXPECT_EQ(m_erp.execute(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'DIR_WEB_IMG_TMP'"))
+                  .field(0)
+                  .value()
+                  .toString(),
+              other)
+        << "the other publication's writes went through";
+}
+
+TEST_F(PublicationRunMariaDb, AnImageFolderTheErpRefusesStopsTheImagesWithItsReason) {
+    m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"https://h/c/abc"})")});
+    const std::set<QString> changed = changedThumbnails();
+    // The ERP takes the logo's folder, then refuses the catalogue's: its configuration table is locked.
+    for (const char* when : {"INSERT", "UPDATE"})
+        erp(QStringLiteral("CREATE TRIGGER bloqueo_%1 BEFORE %1 ON TA_CONFIGURACION WHEN NEW.CLAVE = "
+                           "'DIR_WEB_IMG_TMP' AND NEW.VALOR NOT LIKE '%/logos' BEGIN SELECT RAISE(ABORT, 'ERP "
+                           "bloqueado'); END")
+                .arg(QLatin1String(when)));
+
+    const Run r = run();
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    const QString reason = QStringLiteral("No se pudo grabar DIR_WEB_IMG_TMP = ") + m_name + QStringLiteral("/DEMO011");
+    EXPECT_TRUE(r.err.contains(reason)) << r.err.toStdString();
+    EXPECT_TRUE(errorLog().contains(reason)) << errorLog().toStdString();
+    EXPECT_EQ(count("catalogos"), batch()) << "the catalogue's rows are published all the same";
+
+    // Not one image went to the folder the setting held before: only the logo is on the server.
+    const std::set<QString> sent = sentFiles();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent.begin()->startsWith(QStringLiteral("logos/"))) << sent.begin()->toStdString();
+    EXPECT_EQ(marked(changed), long(changed.size())) << "the next run sends them";
 }
 
 TEST_F(PublicationRunMariaDb, AServiceThatGivesNoLinkEndsNonZeroWithItsReason) {

@@ -208,6 +208,55 @@ TEST_F(Launcher, AbrirUrlSaysWhatItCouldNotOpen) {
     EXPECT_EQ(r[2].text, QStringLiteral("No se pudo abrir la URL: https://web/x\r\nCodigo: 0"));
 }
 
+TEST_F(Launcher, OnlyWebAddressesAreOpenedAndOnlyByTheUrlHandler) {
+    const QString script = program(QStringLiteral("ver-catalogo.sh"));
+    const struct Case {
+        QString address;
+        bool web;
+    } cases[] = {
+        {QStringLiteral("https://catalogos.example/c/abc?x=1#top"), true},
+        {QStringLiteral("HTTP://catalogos.example:8080/c"), true},
+        {QStringLiteral("https://shop.example?catalogo=1237&op=articulos&idrubro=ALL"), true},
+        {QStringLiteral("catalogos.example/c/abc"), false},
+        {QStringLiteral("www.catalogos.example/c"), false},
+        {QStringLiteral("file://") + script, false},
+        {script, false},
+        {QStringLiteral("ver-catalogo.sh"), false},
+        {QStringLiteral("javascript:alert(1)"), false},
+        {QStringLiteral("mailto:ventas@example.com"), false},
+        {QStringLiteral("ftp://catalogos.example/c"), false},
+        {QStringLiteral("https://"), false},
+        {QStringLiteral("http:///etc/passwd"), false},
+        {QStringLiteral("https://catalogos.example/c\nsegunda"), false},
+        {QStringLiteral("https://catalogos.example/c\r"), false},
+        {QStringLiteral("https://catalogos.example/c") + QChar(u'\0') + QStringLiteral(".sh"), false},
+        {QStringLiteral("https://catalogos.example/c\t"), false},
+        {QStringLiteral("https://catalogos.example/c") + QChar(0x7f), false},
+        {QStringLiteral("https://catalogos.example/c") + QChar(0x9b) + QStringLiteral("2J"), false},
+        {QStringLiteral(" https://catalogos.example/c"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        EXPECT_EQ(isWebLink(c.address), c.web);
+        starts().clear();
+        if (!c.web)
+            prompts().answer(mb::Ok);
+        const size_t before = prompts().records().size();
+        EXPECT_EQ(openWebLink(c.address), c.web);
+        if (c.web) {
+            ASSERT_EQ(starts().size(), 1u);
+            EXPECT_EQ(starts()[0].program, QStringLiteral("xdg-open"));
+            EXPECT_EQ(starts()[0].arguments, QStringList{c.address});
+            EXPECT_EQ(prompts().records().size(), before);
+        } else {
+            EXPECT_TRUE(starts().empty());
+            ASSERT_EQ(prompts().records().size(), before + 1);
+            EXPECT_EQ(prompts().records().back().text,
+                      QStringLiteral("El enlace no es una direccion web (http o https) y no se abrio."));
+        }
+    }
+}
+
 TEST_F(Launcher, EjecutaComandoTakesACommandWithBlanksAsOneFile) {
     const QString spaced = program(QStringLiteral("mi programa"));
     EjecutaComando(spaced, true);

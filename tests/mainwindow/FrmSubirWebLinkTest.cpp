@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace std::chrono_literals;
@@ -40,7 +41,7 @@ protected:
 };
 
 TEST_F(FrmSubirWebLinkTest, TheServiceGivesTheLinkAndASecondRequestWaitsItsTurn) {
-    HttpFake fake;
+    HttpFake fake(HttpFake::Scheme::Https);
     ASSERT_TRUE(fake.running());
     fake.setAnswers(
         {FakeAnswer("/api/public-links/catalogo/miweb/45/7", 200, R"({"ok":true,"url":"http://10.0.0.1:81/c/abc"})")
@@ -50,6 +51,7 @@ TEST_F(FrmSubirWebLinkTest, TheServiceGivesTheLinkAndASecondRequestWaitsItsTurn)
     ProgramSettings::instance().setValue(QStringLiteral("OrvoCorePublicHost"), QStringLiteral("catalogos.example"));
     ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreApiKey"), QStringLiteral("clave"));
     LinkForm& f = open(QStringLiteral("7"));
+    f.linkCaFile = fake.caFile();
     f.chkCfgCatalogoWeb->setChecked(true);
     RecordingLauncherGuard launcher;
 
@@ -72,6 +74,73 @@ TEST_F(FrmSubirWebLinkTest, TheServiceGivesTheLinkAndASecondRequestWaitsItsTurn)
 
     f.CmdCopiarLink_Click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://catalogos.example/c/abc"));
+}
+
+TEST_F(FrmSubirWebLinkTest, VerCatalogoOpensOnlyWebAddressesAndOnlyThroughTheUrlHandler) {
+    HttpFake fake(HttpFake::Scheme::Https);
+    ASSERT_TRUE(fake.running());
+    const QByteArray linkPath = "/api/public-links/catalogo/miweb/45/7";
+    setting(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("0123"));
+    setting(QStringLiteral("CATALOGOS-RutaWeb"), fake.url(QStringLiteral("/tienda/miweb/45/")));
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreApiKey"), QStringLiteral("clave"));
+    // A script the reply could name, made runnable as an attacker would make it.
+    const QString script = path(QStringLiteral("ver-catalogo.sh"));
+    writeFile(script, "#!/bin/sh\ntouch \"$0.ran\"\n");
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    fake.setAnswers({FakeAnswer(linkPath, 200, R"({"ok":true,"url":"https://catalogos.example/c/abc"})")});
+    LinkForm& f = open(QStringLiteral("7"));
+    f.linkCaFile = fake.caFile();
+    f.chkCfgCatalogoWeb->setChecked(true);
+    f.show();
+    RecordingLauncherGuard launcher;
+
+    QTest::mouseClick(f.CmdVerCatalogo, Qt::LeftButton);
+    ASSERT_EQ(launcher.launcher().starts.size(), 1u);
+    EXPECT_EQ(launcher.launcher().starts[0].program, QStringLiteral("xdg-open"));
+    EXPECT_EQ(launcher.launcher().starts[0].arguments, QStringList{QStringLiteral("https://catalogos.example/c/abc")});
+
+    // Replies that name no web address are shown as the service's failure and never opened.
+    const QByteArray hostile[] = {R"("file://)" + script.toUtf8() + R"(")",
+                                  R"(")" + script.toUtf8() + R"(")",
+                                  R"("ver-catalogo.sh")",
+                                  "\"javascript:alert(1)\"",
+                                  R"("https://catalogos.example/c/abc\nrm -rf ~")",
+                                  R"("https://catalogos.example/c/abc\u0000.sh")"};
+    for (const QByteArray& url : hostile) {
+        SCOPED_TRACE(url.toStdString());
+        fake.setAnswers({FakeAnswer(linkPath, 200, R"({"ok":true,"url":)" + url + "}")});
+        prompts().answer(mb::Ok);
+        QTest::mouseClick(f.CmdVerCatalogo, Qt::LeftButton);
+        ASSERT_FALSE(prompts().records().empty());
+        EXPECT_TRUE(prompts().records().back().text.startsWith(QStringLiteral("OrvoCore no devolvio una URL publica "
+                                                                              "valida")))
+            << prompts().records().back().text.toStdString();
+        EXPECT_TRUE(f.txtLink->text().isEmpty());
+    }
+    EXPECT_EQ(launcher.launcher().starts.size(), 1u);
+
+    // A link box holding a path in the other mode is not run either.
+    f.chkCfgCatalogoWeb->setChecked(false);
+    f.txtLink->setText(script);
+    prompts().answer(mb::Ok);
+    QTest::mouseClick(f.CmdVerCatalogo, Qt::LeftButton);
+    EXPECT_EQ(prompts().records().back().text,
+              QStringLiteral("El enlace no es una direccion web (http o https) y no se abrio."));
+    EXPECT_EQ(launcher.launcher().starts.size(), 1u);
+    EXPECT_FALSE(QFile::exists(script + QStringLiteral(".ran")));
+
+    // A service address on plain http is refused before the key is sent, naming its setting.
+    HttpFake plain;
+    ASSERT_TRUE(plain.running());
+    f.campo(QStringLiteral("CATALOGOS-RutaWeb"))->setText(plain.url(QStringLiteral("/tienda/miweb/45/")));
+    prompts().answer(mb::Ok).answer(mb::Ok);
+    f.chkCfgCatalogoWeb->setChecked(true);
+    QTest::mouseClick(f.CmdVerCatalogo, Qt::LeftButton);
+    EXPECT_TRUE(prompts().records().back().text.startsWith(
+        QStringLiteral("La direccion de OrvoCore no usa https (CATALOGOS-RutaWeb: ") + plain.url(QString())))
+        << prompts().records().back().text.toStdString();
+    EXPECT_TRUE(plain.requests().empty());
+    EXPECT_EQ(launcher.launcher().starts.size(), 1u);
 }
 
 TEST_F(FrmSubirWebLinkTest, TheQrAddressIsCheckedThenOpenedAndAFailureSaysSo) {
@@ -101,6 +170,7 @@ TEST_F(FrmSubirWebLinkTest, TheQrAddressIsCheckedThenOpenedAndAFailureSaysSo) {
     f.cmdGenerarQR_Click();
     EXPECT_EQ(f.txtURLQR->text(), expected);
     ASSERT_EQ(launcher.launcher().starts.size(), 1u);
+    EXPECT_EQ(launcher.launcher().starts[0].program, QStringLiteral("xdg-open"));
     EXPECT_EQ(launcher.launcher().starts[0].arguments, QStringList{expected});
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.png")}).isEmpty()) << "the check file stays behind";
 

@@ -52,8 +52,9 @@ TEST_F(MainWindowTest, TheAdditionalParameterGivesTheCatalogueAndTheMode) {
         EXPECT_EQ(f.EsDesdeCatalogo, c.esDesdeCatalogo);
         EXPECT_EQ(f.ModoCatalogo, c.modoCatalogo);
         EXPECT_EQ(!f.cmdEditarCatalogo->isHidden(), c.listButton);
-        // The link is built at load only for a catalogue; the unattended run starts at the end of the load.
-        EXPECT_EQ(f.links, std::vector<bool>(*c.catalogo ? 1 : 0, false));
+        // The link is built at load only for a catalogue of an interactive start; the unattended run starts
+        // at the end of the load and asks for the link itself, once.
+        EXPECT_EQ(f.links, std::vector<bool>(*c.catalogo && !c.automatico ? 1 : 0, false));
         EXPECT_EQ(f.publications, c.automatico ? 1 : 0);
     }
 }
@@ -190,6 +191,12 @@ TEST_F(MainWindowTest, WebCatalogueModeAtLoadShowsItsControlsAndAsksForTheLink) 
     EXPECT_EQ(f.ObtenerUrlApi(), QStringLiteral("https://tienda.example"));
     // Each of the three boxes rebuilds the link as it is ticked, then the load asks once more.
     EXPECT_EQ(f.links.size(), 4u);
+
+    // Unattended, the load asks nothing: the publication asks once, where it ends.
+    RecordingForm& unattended = load(QStringLiteral("3|AUTOMATICO"));
+    EXPECT_TRUE(unattended.chkCfgCatalogoWeb->isChecked());
+    EXPECT_TRUE(unattended.links.empty());
+    EXPECT_EQ(unattended.publications, 1);
 }
 
 TEST_F(MainWindowTest, StylePicturesFollowTheUsersStyle) {

@@ -131,6 +131,7 @@ TEST_F(FrmSubirWebPublishTest, PublicarSendsTheCatalogueAndOpensItsLink) {
     const QString link = QStringLiteral("https://tienda.example/catalogo?catalogo=01&op=articulos&idrubro=ALL");
     EXPECT_EQ(f.txtLink->text(), link);
     ASSERT_FALSE(launcher.launcher().starts.empty());
+    EXPECT_EQ(launcher.launcher().starts.back().program, QStringLiteral("xdg-open")) << "the URL handler opens it";
     EXPECT_EQ(launcher.launcher().starts.back().arguments, QStringList{link});
     EXPECT_EQ(f.LblGrabado->text(), QStringLiteral("FINALIZADO!"));
     EXPECT_TRUE(f.CmdPublicar->isEnabled());

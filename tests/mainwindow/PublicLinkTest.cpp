@@ -60,6 +60,8 @@ protected:
     PublicLinkRequest request() const {
         PublicLinkRequest r;
         r.base = m_fake.url(QString());
+        r.baseSetting = QStringLiteral("CATALOGOS-RutaWeb");
+        r.caFile = m_fake.caFile();
         r.apiKey = QStringLiteral("clave+/=");
         r.database = QStringLiteral(" EMPRESA1 ");
         r.tipo = QStringLiteral("Catalogo");
@@ -71,7 +73,7 @@ protected:
     }
 
     TestDeadline m_deadline{60s};
-    HttpFake m_fake;
+    HttpFake m_fake{HttpFake::Scheme::Https};
 };
 
 TEST_F(PublicLinkService, EachReplyGivesItsLinkOrItsText) {
@@ -117,6 +119,62 @@ TEST_F(PublicLinkService, EachReplyGivesItsLinkOrItsText) {
     EXPECT_EQ(seen[0].header("Accept"), QByteArray("application/json"));
     EXPECT_EQ(seen[0].header("X-Api-Key"), QByteArray("clave+/="));
     EXPECT_EQ(seen[0].header("X-Orvo-Database"), QByteArray("EMPRESA1"));
+}
+
+TEST_F(PublicLinkService, AReplyThatIsNoWebAddressIsRefused) {
+    const QByteArray path = "/api/public-links/catalogo/miweb/45/7";
+    const QString refused =
+        "OrvoCore no devolvio una URL publica valida: el enlace no es una direccion web (http o https).";
+    const struct Case {
+        const char* name;
+        QByteArray url; ///< as JSON text
+    } cases[] = {
+        {"no scheme", R"("catalogos.example/c/abc")"},
+        {"a file", R"("file:///etc/passwd")"},
+        {"script", "\"javascript:alert(document.cookie)\""},
+        {"a local program", R"("/usr/bin/xterm")"},
+        {"a script beside the program", R"("./ver-catalogo.sh")"},
+        {"another scheme", R"("ftp://h/c/abc")"},
+        {"no host", R"("http:///c/abc")"},
+        {"line break", R"("https://h/c/abc\nsegunda linea")"},
+        {"carriage return", R"("https://h/c/abc\r")"},
+        {"NUL", R"("https://h/c/abc\u0000.sh")"},
+        {"escape", R"("https://h/c/\u001b[2Jabc")"},
+        {"C1 control", R"("https://h/c/\u0085abc")"},
+        {"control in the host", R"("https://h\u0007/c/abc")"},
+    };
+    for (const Case& c : cases) {
+        m_fake.setAnswers({FakeAnswer(path, 200, R"({"ok":true,"url":)" + c.url + "}")});
+        QString message;
+        EXPECT_TRUE(SolicitarEnlacePublico(request(), message).isEmpty()) << c.name;
+        EXPECT_EQ(message, refused) << c.name;
+    }
+}
+
+TEST_F(PublicLinkService, TheKeyGoesOnlyOverHttps) {
+    HttpFake plain;
+    ASSERT_TRUE(plain.running());
+    plain.setAnswers({FakeAnswer({}, 200, R"({"ok":true,"url":"https://h/c"})")});
+    for (const QString& base : {plain.url(QString()), QStringLiteral("127.0.0.1:%1").arg(plain.port())}) {
+        PublicLinkRequest r = request();
+        r.base = base;
+        QString message;
+        EXPECT_TRUE(SolicitarEnlacePublico(r, message).isEmpty());
+        EXPECT_EQ(message, "La direccion de OrvoCore no usa https (CATALOGOS-RutaWeb: " + base +
+                               "): la credencial solo se envia cifrada. Configure una direccion https://.");
+    }
+    EXPECT_TRUE(plain.requests().empty()) << "the key reached a plain http service";
+
+    // Over https, with the service's certificate checked.
+    m_fake.setAnswers({FakeAnswer({}, 200, R"({"ok":true,"url":"https://h/c"})")});
+    QString message;
+    EXPECT_EQ(SolicitarEnlacePublico(request(), message), QStringLiteral("https://catalogos.example/c"));
+    PublicLinkRequest untrusted = request();
+    untrusted.caFile.clear();
+    EXPECT_TRUE(SolicitarEnlacePublico(untrusted, message).isEmpty());
+    EXPECT_TRUE(message.startsWith("No se pudo obtener el enlace publico del catalogo." + CrLf))
+        << message.toStdString();
+    EXPECT_EQ(m_fake.requests().size(), 1u) << "the untrusted service got nothing";
 }
 
 TEST_F(PublicLinkService, MissingPartsAskNothingAndOddNamesStayOneSegment) {

@@ -13,6 +13,7 @@
 #include "publisher/EnviarCatalogoWeb.h"
 #include "publisher/VRLMySQL.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace Qt::StringLiterals;
@@ -294,6 +295,41 @@ TEST_F(CatalogueRows, ALogoThatCannotBeSentReachesTheErrorBox) {
     SeamOverride unattended(runmode::seam(), RunMode::Unattended);
     SeamOverride unattendedBoxes(Prompter::seam(), std::make_unique<UnattendedPrompter>());
     EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Left);
+}
+
+TEST_F(CatalogueRows, TheLogoWaitsUntilItsFolderIsStored) {
+    FtpServer ftp;
+    REQUIRE_FTP(ftp);
+    makeErp(20);
+    useFtp(ftp);
+    // The ERP refuses the logo folder, as a locked configuration table would.
+    for (const char* when : {"UPDATE", "INSERT"})
+        erp(u"CREATE TRIGGER bloqueo_%1 BEFORE %1 ON TA_CONFIGURACION WHEN NEW.CLAVE = 'DIR_WEB_IMG_TMP' BEGIN "
+            "SELECT RAISE(ABORT, 'ERP bloqueado'); END"_s.arg(QLatin1String(when)));
+    const QString logos = m_ftp.remote + u"/logos"_s;
+    const QString sent = m_ftp.server.local(u'/' + logos + u'/' + logoName());
+    QDir(m_ftp.server.local(u'/' + m_ftp.remote)).removeRecursively();
+
+    // Passed over: the account goes without its logo on the server.
+    prompts().answer(mb::Ignore);
+    QString list;
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Finished);
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_TRUE(prompts().records()[0].text.contains(u"No se pudo grabar DIR_WEB_IMG_TMP = "_s + logos))
+        << prompts().records()[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(sent));
+    EXPECT_EQ(webCount(u"catalogos"_s), long(erpLines(1).size()));
+
+    // Tried again once the ERP takes it: the folder is stored and the logo goes there.
+    prompts().answer(mb::Retry);
+    prompts().onPrompt = [this](const PromptRecord&) {
+        erp(u"DROP TRIGGER bloqueo_UPDATE"_s);
+        erp(u"DROP TRIGGER bloqueo_INSERT"_s);
+    };
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Finished);
+    EXPECT_EQ(prompts().records().size(), 2u);
+    EXPECT_EQ(vb::trim(Cfg(u"DIR_WEB_IMG_TMP"_s)), logos);
+    EXPECT_EQ(readBytes(sent), readBytes(path(u"ImagenesWeb/thumbs3/logo.bmp"_s)));
 }
 
 TEST_F(CatalogueRows, AnAccountCodeThatNamesAPathGetsNoLogo) {

@@ -56,13 +56,12 @@ TEST_F(ImageUpload, FilesLandInTheRemoteFolderByteForByte) {
     REQUIRE_FTP(ftp);
     makeErp(20);
     useFtp(ftp);
-    setting(u"DIR_WEB_IMG_TMP"_s, m_ftp.remote + u"/logos"_s);
     writeFile(thumbs3(u"uno.bmp"_s), "primera imagen");
     writeFile(thumbs3(u"dos ñ.bmp"_s), QByteArray(70000, 'x'));
     // The server field may carry a folder: the job takes the host alone, and keeps it so.
     gFtpServidor = ftp.host + u"/www/tienda"_s;
 
-    const ImageUploadResult r = SubirImagenesCatalogo({u"uno.bmp"_s, u"dos ñ.bmp"_s});
+    const ImageUploadResult r = SubirImagenesCatalogo({u"uno.bmp"_s, u"dos ñ.bmp"_s}, m_ftp.remote + u"/logos"_s);
     ASSERT_TRUE(r.ok()) << r.failure().toStdString();
     EXPECT_EQ(r.sent(), (QStringList{u"uno.bmp"_s, u"dos ñ.bmp"_s}));
     EXPECT_EQ(gFtpServidor, ftp.host);
@@ -70,7 +69,6 @@ TEST_F(ImageUpload, FilesLandInTheRemoteFolderByteForByte) {
     for (const QString& name : {u"uno.bmp"_s, u"dos ñ.bmp"_s})
         EXPECT_EQ(readBytes(ftp.local(u'/' + m_ftp.remote + u"/logos/"_s + name)), readBytes(thumbs3(name)))
             << name.toStdString();
-    EXPECT_EQ(readAll(archivoListaImagenes()), u"uno.bmp\r\ndos ñ.bmp\r\n"_s);
     const std::vector<QString>& e = m_banner.events;
     EXPECT_NE(std::find(e.begin(), e.end(), u"inicio Subiendo imagenes a la web"_s), e.end());
     EXPECT_NE(std::find(e.begin(), e.end(), u"mostrar Subiendo imagenes |Total a subir 2"_s), e.end());
@@ -82,47 +80,68 @@ TEST_F(ImageUpload, TheRemoteFolderFallsBackToTheConfiguredThenTheBuiltInOne) {
     makeErp(20);
     useFtp(ftp);
     const struct Case {
-        QString temporary, configured;
+        QString publication, configured;
         bool cart;
         QString folder;
     } cases[] = {
         {u"  "_s, m_ftp.remote + u"-imgs/"_s, false, m_ftp.remote + u"-imgs/"_s},
-        {m_ftp.remote + u"-tmp"_s, m_ftp.remote + u"-imgs/"_s, true, m_ftp.remote + u"-tmp/"_s},
+        {m_ftp.remote + u"-tmp "_s, m_ftp.remote + u"-imgs/"_s, true, m_ftp.remote + u"-tmp/"_s},
         {u""_s, u" "_s, false, u"brimond/assets/images/"_s},
         {u""_s, u""_s, true, u"public_html/wp-content/uploads/OrvoShopCart/"_s},
     };
+    // The uploads go where they are told: a folder another publication stored meanwhile is not read.
+    setting(u"DIR_WEB_IMG_TMP"_s, m_ftp.remote + u"-otra-publicacion"_s);
     int n = 0;
     for (const Case& c : cases) {
         const QString name = m_ftp.remote + u"-%1.bmp"_s.arg(++n);
         SCOPED_TRACE(name.toStdString());
-        setting(u"DIR_WEB_IMG_TMP"_s, c.temporary);
-        setting(u"DIR_WEB_IMG"_s, c.configured);
         gRutaImagenes = path(u"carrito"_s);
         writeFile((c.cart ? path(u"carrito/"_s) : thumbs3()) + name, name.toUtf8());
-        const ImageUploadResult r = c.cart ? SubirImagenesCarrito({name}) : SubirImagenesCatalogo({name});
+        const QString remote =
+            remoteImageFolder(c.publication, c.configured, c.cart ? BuiltInCartFolder : BuiltInImagesFolder);
+        const ImageUploadResult r =
+            c.cart ? SubirImagenesCarrito({name}, remote) : SubirImagenesCatalogo({name}, remote);
         EXPECT_TRUE(r.ok()) << r.failure().toStdString();
         EXPECT_EQ(readBytes(ftp.local(u'/' + c.folder + name)), name.toUtf8());
     }
+}
+
+TEST_F(ImageUpload, AnUploadSendsItsOwnNamesWhateverListAnotherPublicationLeft) {
+    FtpServer ftp;
+    REQUIRE_FTP(ftp);
+    makeErp(20);
+    useFtp(ftp);
+    for (const char* name : {"uno.bmp", "dos.bmp", "ajeno.bmp"})
+        writeFile(thumbs3(QLatin1String(name)), name);
+    // A list in the program folder, as another publication running at the same time would have written it.
+    const QString shared = path(u"ComandosI.txt"_s);
+    writeFile(shared, "ajeno.bmp\r\n");
+
+    const ImageUploadResult r = SubirImagenesArticulos({u"uno.bmp"_s, u"dos.bmp"_s}, m_ftp.remote + u"/propia"_s);
+    ASSERT_TRUE(r.ok()) << r.failure().toStdString();
+    EXPECT_EQ(r.sent(), (QStringList{u"uno.bmp"_s, u"dos.bmp"_s}));
+    EXPECT_EQ(readBytes(ftp.local(u'/' + m_ftp.remote + u"/propia/uno.bmp"_s)), QByteArray("uno.bmp"));
+    EXPECT_FALSE(QFile::exists(ftp.local(u'/' + m_ftp.remote + u"/propia/ajeno.bmp"_s)));
+    EXPECT_EQ(readAll(shared), u"ajeno.bmp\r\n"_s) << "the other publication's list is left alone";
 }
 
 TEST_F(ImageUpload, AMissingSingleImageOrACancelRunsNoJob) {
     makeErp(20);
     gFtpServidor = u"127.0.0.1"_s; // nothing may connect: a job would fail, not pass unseen
     m_ftp.usePort("1");
-    ImageUploadResult r = SubirImagenesCatalogo({u"falta.bmp"_s});
+    ImageUploadResult r = SubirImagenesCatalogo({u"falta.bmp"_s}, u"img"_s);
     EXPECT_EQ(r.end, ImageUploadEnd::NoImage);
     EXPECT_TRUE(r.job.files.empty());
-    QFile::remove(archivoListaImagenes());
-    r = SubirImagenesArticulos({u"1001.bmp"_s});
-    EXPECT_EQ(r.end, ImageUploadEnd::ListNotWritten) << "no upload list, no job";
+    r = SubirImagenesArticulos({u"9999.bmp"_s}, u"img"_s);
+    EXPECT_EQ(r.end, ImageUploadEnd::NoImage);
+    EXPECT_TRUE(r.job.files.empty());
 
     writeFile(thumbs3(u"a.bmp"_s), "a");
     writeFile(thumbs3(u"b.bmp"_s), "b");
     m_banner.cancelAt = u"Preparando para subir "_s;
-    r = SubirImagenesCatalogo({u"a.bmp"_s, u"b.bmp"_s});
+    r = SubirImagenesCatalogo({u"a.bmp"_s, u"b.bmp"_s}, u"img"_s);
     EXPECT_EQ(r.end, ImageUploadEnd::Cancelled);
     EXPECT_TRUE(r.job.files.empty());
-    EXPECT_EQ(readAll(archivoListaImagenes()), u"a.bmp\r\n"_s) << "the list keeps what was written";
 }
 
 TEST_F(ImageUpload, ACategorysImageGoesByItsCode) {
@@ -130,20 +149,19 @@ TEST_F(ImageUpload, ACategorysImageGoesByItsCode) {
     REQUIRE_FTP(ftp);
     makeErp(20);
     useFtp(ftp);
-    setting(u"DIR_WEB_IMG_TMP"_s, m_ftp.remote + u"/rubros"_s);
     gRutaImagenes = path(u"ImagenesWeb"_s);
     writeFile(path(u"ImagenesWeb/Rubro_12.bmp"_s), "rubro doce");
     for (const char* work : {"TMPCMD.CMD", "tmpcomandos.txt", "imagenesactuales.txt"})
         writeFile(path(QLatin1String(work)), "viejo");
 
-    const ImageUploadResult r = ProcesarImagenesRubros(u" 12 "_s);
+    const ImageUploadResult r = ProcesarImagenesRubros(u" 12 "_s, m_ftp.remote + u"/rubros"_s);
     ASSERT_TRUE(r.ok()) << r.failure().toStdString();
     EXPECT_EQ(readBytes(ftp.local(u'/' + m_ftp.remote + u"/rubros/Rubro_12.bmp"_s)), QByteArray("rubro doce"));
-    EXPECT_EQ(readAll(archivoListaImagenes()), u"Rubro_12.bmp\r\n"_s);
+    EXPECT_EQ(r.sent(), QStringList{u"Rubro_12.bmp"_s});
     for (const char* work : {"TMPCMD.CMD", "tmpcomandos.txt", "imagenesactuales.txt"})
         EXPECT_FALSE(QFile::exists(path(QLatin1String(work)))) << work;
 
-    EXPECT_EQ(ProcesarImagenesRubros(u"13"_s).end, ImageUploadEnd::NoImage);
+    EXPECT_EQ(ProcesarImagenesRubros(u"13"_s, m_ftp.remote + u"/rubros"_s).end, ImageUploadEnd::NoImage);
     EXPECT_EQ(m_banner.events.back(), u"mostrar Finalizado."_s);
 }
 
@@ -153,13 +171,9 @@ TEST_F(ImageUpload, OnlyTheImagesThatArrivedLoseTheirMark) {
     OwnFtpServer own;
     makeErp(40);
     useFtp(own.server());
-    setting(u"DIR_WEB_IMG_TMP"_s, u"img"_s);
     // Thumbnails of the sample's articles, all marked as changed.
     const QStringList names{u"1001.bmp"_s, u"1004.bmp"_s, u"1007.bmp"_s, u"1010.bmp"_s, u"1016.bmp"_s, u"1019.bmp"_s};
     erp(u"UPDATE V_MA_ARTICULOS SET ModificoImagen = 1"_s);
-    QFile::remove(archivoListaImagenes());
-    for (const QString& name : names)
-        writeFile(archivoListaImagenes(), readAll(archivoListaImagenes()).toUtf8() + name.toUtf8() + "\r\n");
 
     // The server goes away while the fourth image is on its way.
     bool killed = false;
@@ -169,7 +183,7 @@ TEST_F(ImageUpload, OnlyTheImagesThatArrivedLoseTheirMark) {
             killed = true;
         }
     };
-    const ImageUploadResult r = SubirImagenesArticulos(names);
+    const ImageUploadResult r = SubirImagenesArticulos(names, u"img"_s);
     m_onInfo = nullptr;
     ASSERT_TRUE(killed);
     EXPECT_EQ(r.sent(), (QStringList{u"1001.bmp"_s, u"1004.bmp"_s, u"1007.bmp"_s}));

@@ -277,8 +277,14 @@ void FrmSubirWeb::loadSteps() {
     SSTab1->setCurrentIndex(0);
     if (ModoLista)
         cmdEditarCatalogo->show();
-    if (!vb::trim(catalogo).isEmpty())
+    if (!vb::trim(catalogo).isEmpty() && !Automatico)
         GeneraLink(false);
+}
+
+bool FrmSubirWeb::linkWantedNow() const {
+    // An unattended run asks for the link once, where its publication ends: a slow service would
+    // otherwise cost it once more for each ask of the load.
+    return !(Cargando && Automatico);
 }
 
 void FrmSubirWeb::closeEvent(QCloseEvent* event) {
@@ -431,7 +437,8 @@ void FrmSubirWeb::chkCfgCatalogoWeb_Click() {
     }
     AplicaModoCatalogoWeb();
     txtLink->clear();
-    GeneraLink(false);
+    if (linkWantedNow())
+        GeneraLink(false);
 }
 
 void FrmSubirWeb::AplicaModoCatalogoWeb() {
@@ -453,11 +460,13 @@ void FrmSubirWeb::AplicaQrPredeterminado() {
 
 void FrmSubirWeb::chkCfgQrPredeterminado_Click() {
     AplicaQrPredeterminado();
-    GeneraLink(false);
+    if (linkWantedNow())
+        GeneraLink(false);
 }
 
 void FrmSubirWeb::chkQrPredeterminado_Click() {
-    GeneraLink(false);
+    if (linkWantedNow())
+        GeneraLink(false);
 }
 
 QString FrmSubirWeb::codigoSucursalTPV() {
@@ -499,13 +508,24 @@ QString FrmSubirWeb::ObtenerBaseUrl(const QString& url) {
 }
 
 QString FrmSubirWeb::ObtenerUrlApi() {
+    return ::ObtenerBaseUrl(serviceAddress(nullptr));
+}
+
+QString FrmSubirWeb::serviceAddress(QString* setting) const {
     QString base = publicWebPath();
+    QString from = QStringLiteral("CATALOGOS-RutaWeb");
     // The statistics database is asked only when it is open.
-    if (base.isEmpty() && gDBEstadisticas().gOpenFlag)
+    if (base.isEmpty() && gDBEstadisticas().gOpenFlag) {
         base = vb::trim(CfgKX(QStringLiteral("ORVOCORE_URL")));
-    if (base.isEmpty())
+        from = QStringLiteral("ORVOCORE_URL");
+    }
+    if (base.isEmpty()) {
         base = builtInServiceUrl();
-    return ::ObtenerBaseUrl(base);
+        from = QStringLiteral("OrvoCoreUrl");
+    }
+    if (setting)
+        *setting = from;
+    return base;
 }
 
 // ---- picture buttons ------------------------------------------------------------------------------

@@ -235,6 +235,12 @@ private:
     void AplicaQrPredeterminado();
     /// The public web path: its field, or the stored key when the field is blank (trimmed).
     QString publicWebPath() const;
+    /// The service's address as configured (the public web path, else ORVOCORE_URL of the statistics
+    /// database, else the setting OrvoCoreUrl), and in `setting` the name of the one it came from.
+    QString serviceAddress(QString* setting) const;
+    /// Whether a check box's handler is to rebuild the link: not while the load of an unattended run
+    /// puts the settings in (its publication asks for the link once, at its end).
+    bool linkWantedNow() const;
     /// Enables or disables the buttons a running publication must not be started or left by.
     void setPublishing(bool on);
     QString publicLink(const QString& tipo, const QString& IdWeb, int32_t idBase, int32_t IdReferencia,

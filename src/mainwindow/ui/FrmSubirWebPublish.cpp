@@ -91,7 +91,7 @@ public:
     void clearLink() override { m_f.txtLink->clear(); }
     void GeneraLink(bool Ejecuta) override { m_f.GeneraLink(Ejecuta); }
     void openLink(const QString& link) override {
-        EjecutaComando(link, true);
+        openWebLink(link);
         AplicarEstilo(&m_f, true, -1);
     }
 
@@ -186,7 +186,7 @@ QString FrmSubirWeb::ObtenerUrlPublicaCarrito(const QString& IdWeb, int32_t idBa
 QString FrmSubirWeb::publicLink(const QString& tipo, const QString& IdWeb, int32_t idBase, int32_t IdReferencia,
                                 QString& mensajeError) {
     PublicLinkRequest r;
-    r.base = ObtenerUrlApi();
+    r.base = ::ObtenerBaseUrl(serviceAddress(&r.baseSetting));
     r.apiKey = ObtenerApiKey();
     r.database = vb::trim(gDB().gDBName);
     if (r.database.isEmpty())
@@ -197,7 +197,7 @@ QString FrmSubirWeb::publicLink(const QString& tipo, const QString& IdWeb, int32
     r.IdReferencia = IdReferencia;
     r.publicHost = publicLinkHost();
     r.timeouts = linkTimeouts;
-    r.caFile = linkCaFile;
+    r.caFile = linkCaFile.isEmpty() ? linkServiceCaFile() : linkCaFile;
     return SolicitarEnlacePublico(r, mensajeError);
 }
 
@@ -223,7 +223,7 @@ void FrmSubirWeb::GeneraLink(bool Ejecuta) {
             if (!vb::trim(url).isEmpty()) {
                 txtLink->setText(url);
                 if (Ejecuta)
-                    EjecutaComando(txtLink->text(), true);
+                    openWebLink(txtLink->text());
             } else {
                 linkMessage(vb::trim(mensajeError).isEmpty() ? NoLink : mensajeError);
             }
@@ -232,7 +232,7 @@ void FrmSubirWeb::GeneraLink(bool Ejecuta) {
                 txtLink->setText(legacyCatalogueLink(campoTexto(QStringLiteral("FTPSERVER")),
                                                      Cfg(QStringLiteral("FTP_CODIGOCTA")), IdCatalogo, ModoCatalogo));
             if (Ejecuta)
-                EjecutaComando(txtLink->text(), true);
+                openWebLink(vb::trim(txtLink->text()));
         }
     } catch (const RuntimeError& e) {
         txtLink->clear();
@@ -317,5 +317,5 @@ void FrmSubirWeb::cmdGenerarQR_Click() {
         msgBox(QStringLiteral("Error al generar el QR."), mb::Critical, Notice);
         return;
     }
-    EjecutaComando(txtURLQR->text(), true);
+    openWebLink(txtURLQR->text());
 }
