@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <optional>
 
 /// The real lookup dialogs over the lookup ERP; a test says what the user does while a dialog is shown.
 class LookupUiTest : public LookupTest {
@@ -48,11 +49,31 @@ protected:
     static QPushButton* button(QWidget& form, const char* name) {
         return form.findChild<QPushButton*>(QString::fromLatin1(name));
     }
-    /// Types into a search box as the user does: the box is emptied first.
+    // A person's keys and clicks go to the window, which hands a key to the control that has the focus and
+    // a click to the control under the pointer: a control the keyboard cannot reach fails the test.
+
+    /// A key pressed on the keyboard while the control's window is in front.
+    static void press(QWidget* control, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(control->window()->windowHandle(), key, modifiers);
+    }
+    /// Text typed on the keyboard.
+    static void typeKeys(QWidget* control, const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(control->window()->windowHandle(), c.toLatin1());
+    }
+    /// A left click at a point of the control (its middle by default), through its window.
+    static void click(QWidget* control, std::optional<QPoint> at = std::nullopt) {
+        QWidget* window = control->window();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          control->mapTo(window, at.value_or(control->rect().center())));
+    }
+    /// Types into a search box as the user does: a click into it, its text selected and rubbed out, the
+    /// new text typed.
     static void type(QComboBox* b, const QString& text) {
-        b->lineEdit()->setFocus();
-        b->lineEdit()->clear();
-        QTest::keyClicks(b->lineEdit(), text);
+        click(b->lineEdit());
+        press(b, Qt::Key_A, Qt::ControlModifier);
+        press(b, Qt::Key_Backspace);
+        typeKeys(b, text);
     }
     /// The texts of column `c` of the list's rows, in list order.
     static QStringList column(QTreeWidget* l, int c = 0) {
@@ -65,9 +86,12 @@ protected:
         const auto items = l->selectedItems();
         return items.isEmpty() ? QString() : items.first()->text(0);
     }
+    /// A click on a row of the list.
     static void select(QTreeWidget* l, int row) {
-        l->setFocus();
-        l->setCurrentItem(l->topLevelItem(row));
+        // In its last column: the first one holds the check box, which a click would tick.
+        const QModelIndex cell = l->model()->index(row, std::max(0, l->columnCount() - 1));
+        l->scrollTo(cell);
+        click(l->viewport(), l->visualRect(cell).intersected(l->viewport()->rect()).center());
     }
 
     /// A value as a literal in the fixture's own statements: quotes doubled, and backslashes too on MariaDB.
