@@ -490,8 +490,7 @@ TEST_P(ListDialogLocal, PickersShowTheirOptions) {
 
     whenShown<Lib_FrmCons3>([&](Lib_FrmCons3& f) {
         QTreeWidget* l = list(f);
-        QTest::mouseDClick(f.windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                           l->viewport()->mapTo(&f, l->visualItemRect(l->topLevelItem(0)).center()));
+        userinput::doubleClick(l->viewport(), l->visualItemRect(l->topLevelItem(0)).center());
     });
     EXPECT_EQ(consultas.MenuOpciones(QStringLiteral("Uno"), {QStringLiteral("Solo")}), QStringLiteral("Solo"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LookupFixture.h"
+#include "UserInput.h"
 
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/ui/InstallLookupDialogs.h"
@@ -49,24 +50,11 @@ protected:
     static QPushButton* button(QWidget& form, const char* name) {
         return form.findChild<QPushButton*>(QString::fromLatin1(name));
     }
-    // A person's keys and clicks go to the window, which hands a key to the control that has the focus and
-    // a click to the control under the pointer: a control the keyboard cannot reach fails the test.
-
-    /// A key pressed on the keyboard while the control's window is in front.
     static void press(QWidget* control, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(control->window()->windowHandle(), key, modifiers);
+        userinput::press(control, key, modifiers);
     }
-    /// Text typed on the keyboard.
-    static void typeKeys(QWidget* control, const QString& text) {
-        for (const QChar c : text)
-            QTest::keyClick(control->window()->windowHandle(), c.toLatin1());
-    }
-    /// A left click at a point of the control (its middle by default), through its window.
-    static void click(QWidget* control, std::optional<QPoint> at = std::nullopt) {
-        QWidget* window = control->window();
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                          control->mapTo(window, at.value_or(control->rect().center())));
-    }
+    static void typeKeys(QWidget* control, const QString& text) { userinput::typeKeys(control, text); }
+    static void click(QWidget* control, std::optional<QPoint> at = std::nullopt) { userinput::click(control, at); }
     /// Types into a search box as the user does: a click into it, its text selected and rubbed out, the
     /// new text typed.
     static void type(QComboBox* b, const QString& text) {
