@@ -110,6 +110,12 @@ TEST_F(CodeSearchTest, TheAddIsOfferedByTheUsersRight) {
         control->BusquedaDisponible(QString::fromUtf8(c.table));
         EXPECT_EQ(!image("imgMas")->isHidden(), c.offered) << c.usuario << " " << c.table;
     }
+    // Without a connection nothing can be added, so nothing is offered, with no user either.
+    newControl();
+    control->setConnString(QStringLiteral("  "));
+    control->BusquedaDisponible(QStringLiteral("TA_ESTADOS"));
+    EXPECT_FALSE(control->ConexionAbierta());
+    EXPECT_TRUE(image("imgMas")->isHidden());
     // The right is asked again when the image is clicked.
     newControl();
     control->Usuario = QStringLiteral("ana");
