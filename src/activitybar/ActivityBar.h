@@ -61,6 +61,7 @@ struct ItemLook {
     enum class Badge { Plain, AttentionCount, AttentionMark };
     BarColor back = 0; ///< tile, caption and icon surface
     BarColor captionColor = 0;
+    bool darkCaption = false; ///< the back is too light for white: captions and built-in icons are dark
     float captionFontSize = 0;
     int16_t captionAlignment = 0; ///< 0 left, 1 right, 2 centred
     bool usable = false;
@@ -73,7 +74,6 @@ struct ItemLook {
     bool badgeOpaque = true;
     BarColor badgeBack = 0;
     BarColor badgeFore = 0;
-    bool badgeSetsFont = true; ///< an attention count keeps whatever font the badge had
     QString badgeFontName;
     float badgeFontSize = 0;
     bool badgeBold = false;
@@ -327,6 +327,10 @@ public:
     LayoutSettings layoutSettings() const;
     /// The caption font of an item: the bar's font, its size (2 larger for an item without icon).
     CaptionFont captionFont(int index) const;
+    /// What a badge shows for a count: the number up to 99, "99+" beyond, nothing below 1.
+    static QString badgeText(int32_t count);
+    /// The font a badge's count is drawn in.
+    static CaptionFont badgeFont();
 
 protected:
     // ---- the widget's side: each is called at the point named and does nothing here

@@ -123,6 +123,19 @@ CaptionFont ActivityBar::captionFont(int index) const {
     return f;
 }
 
+QString ActivityBar::badgeText(int32_t count) {
+    if (count >= 100)
+        return QStringLiteral("99+");
+    return count >= 1 ? QString::number(count) : QString();
+}
+
+CaptionFont ActivityBar::badgeFont() {
+    CaptionFont f;
+    f.name = QStringLiteral("MS Sans Serif");
+    f.size = 8.25f;
+    return f;
+}
+
 ItemLook ActivityBar::PaintLook(int index) const {
     ItemLook look;
     if (index < 0 || index > mCapacity)
@@ -153,7 +166,12 @@ ItemLook ActivityBar::PaintLook(int index) const {
     look.captionOnly = captionOnly;
     look.barColor = m_settings.ActiveBarColor;
     look.toolTip = it.mToolTip;
-    if (usable)
+    // White captions, unless the bar's colour is too light for them to be read (style 3's beige): dark
+    // ones there, for every item of the bar whatever its state.
+    look.darkCaption = barcolors::NeedsDarkText(normal);
+    if (look.darkCaption)
+        look.captionColor = usable ? (isActive ? rgb(5, 5, 5) : rgb(0, 0, 0)) : rgb(95, 95, 95);
+    else if (usable)
         look.captionColor = isActive ? rgb(250, 250, 250) : rgb(255, 255, 255);
     else
         look.captionColor = captionOnly ? rgb(155, 155, 155) : rgb(138, 138, 138);
@@ -164,10 +182,7 @@ ItemLook ActivityBar::PaintLook(int index) const {
         look.captionAlignment = 2;
     }
 
-    if (it.mBadge >= 100)
-        look.badgeText = QStringLiteral("99+");
-    else if (it.mBadge >= 1)
-        look.badgeText = QString::number(it.mBadge);
+    look.badgeText = badgeText(it.mBadge);
     if (it.mAttention && it.mBadge <= 0) {
         look.badge = ItemLook::Badge::AttentionMark;
         look.badgeOpaque = false;
@@ -177,17 +192,14 @@ ItemLook ActivityBar::PaintLook(int index) const {
         look.badgeFontSize = 16;
         look.badgeWidth = 210;
         look.badgeHeight = 210;
-    } else if (it.mAttention) {
-        look.badge = ItemLook::Badge::AttentionCount;
-        look.badgeBack = it.mAttentionColor;
-        look.badgeSetsFont = false;
-        look.badgeWidth = 240;
-        look.badgeHeight = 225;
     } else {
-        look.badge = ItemLook::Badge::Plain;
-        look.badgeBack = rgb(0, 120, 215);
-        look.badgeFontName = QStringLiteral("MS Sans Serif");
-        look.badgeFontSize = 8.25f;
+        // A count with attention takes the plain badge's font too: the big bullet font a mark left on the
+        // badge would not fit the count in it.
+        look.badge = it.mAttention ? ItemLook::Badge::AttentionCount : ItemLook::Badge::Plain;
+        look.badgeBack = it.mAttention ? it.mAttentionColor : rgb(0, 120, 215);
+        const CaptionFont f = badgeFont();
+        look.badgeFontName = f.name;
+        look.badgeFontSize = f.size;
         look.badgeWidth = 240;
         look.badgeHeight = 225;
     }
@@ -209,6 +221,8 @@ LayoutItem ActivityBar::layoutItem(int position) const {
     li.attention = it.mAttention;
     li.badge = it.mBadge;
     li.font = captionFont(position);
+    li.badgeText = badgeText(it.mBadge);
+    li.badgeFont = badgeFont();
     return li;
 }
 

@@ -1,5 +1,7 @@
 #include "BarColors.h"
 
+#include <cmath>
+
 namespace barcolors {
 
 int16_t LimitarCanal(int value) {
@@ -16,6 +18,21 @@ BarColor AdjustColor(BarColor color, int delta) {
 
 bool IsLightColor(BarColor color) {
     return (299 * red(color) + 587 * green(color) + 114 * blue(color)) / 1000 > 204;
+}
+
+namespace {
+/// The relative luminance of a colour of the screen (sRGB), 0 for black to 1 for white.
+double luminance(BarColor c) {
+    const auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(red(c)) + 0.7152 * channel(green(c)) + 0.0722 * channel(blue(c));
+}
+} // namespace
+
+bool NeedsDarkText(BarColor back) {
+    return (1.0 + 0.05) / (luminance(back) + 0.05) < 3.0;
 }
 
 int16_t NormalizarEstilo(int style) {

@@ -27,6 +27,9 @@ int16_t LimitarCanal(int value);
 BarColor AdjustColor(BarColor color, int delta);
 /// True when the weighted brightness (299 r + 587 g + 114 b) / 1000, remainder dropped, is above 204.
 bool IsLightColor(BarColor color);
+/// Whether white text on the colour is too faint to read (a contrast below 3 to 1): captions on it are
+/// drawn dark instead.
+bool NeedsDarkText(BarColor back);
 /// The style number when it is 1 to 5, else the default style 2.
 int16_t NormalizarEstilo(int style);
 

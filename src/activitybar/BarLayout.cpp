@@ -82,7 +82,8 @@ LayoutPass RelayoutItems(const LayoutSettings& s, const std::vector<LayoutItem>&
     pass.places.resize(items.size());
     const float w = tileWidth > 0 ? tileWidth : FallbackTileWidth;
     const float h = s.itemHeight > 0 ? s.itemHeight : (tileHeight > 0 ? tileHeight : FallbackTileHeight);
-    const float top0 = s.topOffset - 60;
+    // Never above the bar's top edge, where a horizontal strip would lose the top of its icons.
+    const float top0 = std::max(s.topOffset - 60, 0.0f);
     // A square bar counts as horizontal.
     pass.horizontal = s.autoOrientacion ? scaleWidth >= scaleHeight : s.horizontal;
 
@@ -160,10 +161,16 @@ ItemPlacement PlaceItemControls(const TwipRect& tile, const TwipRect& caption, c
     }
     p.captionText = noBreak(FitCaption(item.caption, p.caption.width - 20, item.font, measure));
     p.bar = TwipRect{tile.left - 80, tile.top, 60, p.caption.bottom() - tile.top};
-    if (item.attention && item.badge <= 0)
+    if (item.attention && item.badge <= 0) {
         p.badge = TwipRect{tile.right() - 210, tile.top + 60, 180, 180};
-    else
-        p.badge = TwipRect{tile.right() - 315, tile.top + 75, 240, 225};
+    } else {
+        // A count wider than the badge ("99+") widens it, first into the margin at the tile's right edge,
+        // then to the left over the icon; never past the tile.
+        const float needed = item.badgeText.isEmpty() ? 0 : measure.textWidth(item.badgeFont, item.badgeText) + 60;
+        const float width = std::min(std::max(240.0f, needed), tile.width);
+        const float right = std::min(tile.right() - 75 + (width - 240), tile.right());
+        p.badge = TwipRect{right - width, tile.top + 75, width, 225};
+    }
     p.badgeVisible = item.badge > 0;
     p.icon = tile;
     return p;

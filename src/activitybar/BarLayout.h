@@ -55,7 +55,9 @@ struct LayoutItem {
     bool hasPng = false;
     bool attention = false;
     int32_t badge = 0;
-    CaptionFont font; ///< the font its caption is drawn in
+    CaptionFont font;      ///< the font its caption is drawn in
+    QString badgeText;     ///< what its badge shows ("99+" past 99), empty without a count
+    CaptionFont badgeFont; ///< the font its badge is drawn in
 };
 
 /// Where one item's controls go in a layout pass.

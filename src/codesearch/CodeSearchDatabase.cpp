@@ -235,6 +235,9 @@ bool CodeSearchDatabase::AltaDisponible(const QString& tabla, const QString& usu
     if (!row)
         return false;
     largoCodigo = static_cast<int16_t>(row->width);
+    // Without an open connection there is nothing to add to: the add is not offered, even to a control
+    // with no user (which would otherwise be offered every addable table), so the image never promises
+    // an add that can only fail.
     if (!m_open)
         return false;
     if (vb::trim(m_herramientas.ValorCampo(Variant(usuario)).toString()).isEmpty())

@@ -60,6 +60,11 @@ QString shortcutName() {
 
 } // namespace
 
+QString programIcon() {
+    // A desktop draws pictures, not executables: the build puts the program's icon beside it.
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/EM_Tavelin.png");
+}
+
 QString desktopFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
@@ -85,7 +90,7 @@ void CmdLineaComando(const QString& servidor, const QString& dbName, const QStri
         commandLine << QStringLiteral("env") << QStringLiteral("EM_TAVELIN_HOME=") + paths::programFolder();
     commandLine << target << ConnectionCommandLine::shortcutArguments(servidor, dbName, usuario);
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + stringValue(shortcutName()) +
-                          QStringLiteral("\nIcon=") + stringValue(target) + QStringLiteral("\nExec=") +
+                          QStringLiteral("\nIcon=") + stringValue(programIcon()) + QStringLiteral("\nExec=") +
                           desktopExec(commandLine) + QStringLiteral("\nTerminal=false\n");
 
     auto fail = [](const QString& description) {

@@ -11,6 +11,8 @@
 /// the same name is left alone and said so; the first failing step is shown and ends the work.
 void CmdLineaComando(const QString& servidor, const QString& dbName, const QString& usuario);
 
+/// The program's icon file, beside the executable: what the shortcut's Icon key names.
+QString programIcon();
 /// The user's desktop folder.
 QString desktopFolder();
 /// The value of a desktop entry's Exec key for a program and its arguments: each one quoted and

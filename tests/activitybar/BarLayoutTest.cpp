@@ -69,7 +69,7 @@ TEST(BarLayoutTest, OrientationFillAndHiddenItems) {
     LayoutSettings s;
     LayoutPass square = pass(s, items({"A", "B"}), 3000, 3000);
     EXPECT_TRUE(square.horizontal) << "a square bar is horizontal";
-    EXPECT_EQ(square.places[0].tile, (TwipRect{120, -50, 840, 520}));
+    EXPECT_EQ(square.places[0].tile, (TwipRect{120, 0, 840, 520})) << "never above the bar's top edge";
     EXPECT_FLOAT_EQ(square.places[1].tile.left, 120 + 840 + 120);
     EXPECT_EQ(square.fill, (TwipRect{0, 975, 3000, 2025}));
 
@@ -164,6 +164,12 @@ TEST(BarLayoutTest, PlacementAroundTheTile) {
     EXPECT_EQ(p.bar, (TwipRect{40, 90, 60, 930}));
     EXPECT_EQ(p.badge, (TwipRect{645, 165, 240, 225}));
     EXPECT_TRUE(p.badgeVisible);
+    // A count wider than the badge widens it into the tile's right margin, then to the left; never past the
+    // tile.
+    png.badgeText = QStringLiteral("99+");
+    EXPECT_EQ(barlayout::PlaceItemControls(tile, {}, png, s, measure).badge, (TwipRect{600, 165, 360, 225}));
+    png.badgeText = QStringLiteral("1234567890");
+    EXPECT_EQ(barlayout::PlaceItemControls(tile, {}, png, s, measure).badge, (TwipRect{120, 165, 840, 225}));
 
     s.showCaptions = false;
     EXPECT_FALSE(barlayout::PlaceItemControls(tile, {}, png, s, measure).captionVisible);

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 using barcolors::rgb;
@@ -136,7 +137,12 @@ TEST_F(UtilNetTest, TilesTakeTheColourOfTheirState) {
                 << "the neighbour keeps its own state";
             const QColor caption = child<BarLabel>(QStringLiteral("LblText_0"))->foreColor();
             const bool active = bar->activeIndex() == 0;
-            EXPECT_EQ(caption, c.disabled ? QColor(138, 138, 138) : active ? QColor(250, 250, 250) : QColor(Qt::white));
+            if (style == 3) // white would be too faint on its beige: the captions are dark
+                EXPECT_EQ(caption, c.disabled ? QColor(95, 95, 95) : active ? QColor(5, 5, 5) : QColor(Qt::black));
+            else
+                EXPECT_EQ(caption, c.disabled ? QColor(138, 138, 138)
+                                   : active   ? QColor(250, 250, 250)
+                                              : QColor(Qt::white));
         }
     }
 }
@@ -290,12 +296,50 @@ TEST_F(UtilNetTest, LosingTheFocusClearsTheActiveItem) {
     bar->setParent(nullptr);
 }
 
-TEST_F(UtilNetTest, Shots) {
+// ---- how items are drawn: what shows must fit its tile
+
+/// Whether a pixel stands out from a back colour: part of an icon, a text (a greyed one too) or a mark.
+bool inked(const QColor& c, const QColor& back) {
+    return std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) + std::abs(c.blue() - back.blue()) > 45;
+}
+
+/// The contrast of two colours of the screen, 1 (none) to 21 (black on white).
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// The runs of rows of a part of a picture that hold ink, top to bottom (first row, last row).
+std::vector<std::pair<int, int>> inkedRows(const QImage& shot, const QRect& part, const QColor& back,
+                                           const QRect& skip = QRect()) {
+    std::vector<std::pair<int, int>> runs;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        bool ink = false;
+        for (int x = part.left(); x <= part.right() && !ink; ++x)
+            ink = !skip.contains(x, y) && inked(shot.pixelColor(x, y), back);
+        if (!ink)
+            continue;
+        if (!runs.empty() && runs.back().second == y - 1)
+            runs.back().second = y;
+        else
+            runs.push_back({y, y});
+    }
+    return runs;
+}
+
+TEST_F(UtilNetTest, IconsBadgesAndCaptionsFitTheirTilesInEveryStyleAndOrientation) {
     const struct {
         const char* name;
         std::function<void(UtilNet&)> setup;
         QSize size;
-    } shots[] = {
+    } bars[] = {
         {"style-1", [](UtilNet& b) { b.ApplyColorStyle(1); }, {76, 640}},
         {"style-2", [](UtilNet& b) { b.ApplyColorStyle(2); }, {76, 640}},
         {"style-3", [](UtilNet& b) { b.ApplyColorStyle(3); }, {76, 640}},
@@ -305,19 +349,12 @@ TEST_F(UtilNetTest, Shots) {
              b.ApplyColorStyle(5);
              b.SetActive(QStringLiteral("REPORTE"));
              b.SetItemEnabled(QStringLiteral("GRABAR"), false);
-             b.SetItemBadge(QStringLiteral("CONSULTAR"), 12);
              b.SetItemAttention(QStringLiteral("CERRAR"), true);
          },
          {76, 640}},
         {"horizontal",
          [](UtilNet& b) { b.setGroupBreakTag(QStringLiteral("REPORTE")), b.setGroupGap(300); },
          {560, 60}},
-        {"caption-only",
-         [](UtilNet& b) {
-             b.setSoloTitulo(true);
-             b.SetActive(QStringLiteral("BORRAR"));
-         },
-         {400, 90}},
         {"dark-sample",
          [](UtilNet& b) {
              b.LoadVSCodeSample();
@@ -326,13 +363,59 @@ TEST_F(UtilNetTest, Shots) {
          },
          {76, 640}},
     };
-    for (const auto& s : shots) {
+    for (const auto& s : bars) {
+        SCOPED_TRACE(s.name);
         UtilNet b;
         b.resize(s.size);
         b.UserControl_InitProperties();
         s.setup(b);
+        // Counts in one, two and three characters ("99+").
+        b.SetItemBadge(b.item(0).mTag, 7);
+        b.SetItemBadge(b.item(3).mTag, 12);
+        b.SetItemBadge(b.item(2).mTag, 120);
         b.show();
-        keepShot(b.grab().toImage(), QString::fromLatin1(s.name));
+        const QImage shot = b.grab().toImage();
+        keepShot(shot, QString::fromLatin1(s.name));
+        for (int i = 0; i < b.itemCount(); ++i) {
+            SCOPED_TRACE(b.item(i).mTag.toStdString());
+            auto* tile = b.findChild<BarPicture*>(QStringLiteral("PicItem_%1").arg(i));
+            auto* caption = b.findChild<BarLabel*>(QStringLiteral("LblText_%1").arg(i));
+            auto* badge = b.findChild<BarLabel*>(QStringLiteral("LblBadge_%1").arg(i));
+            if (!tile->isVisible())
+                continue;
+            ASSERT_TRUE(b.rect().contains(tile->geometry())) << "the tile lies within the bar";
+            const int edge = tile->border() ? 1 : 0;
+            const QRect inner = tile->geometry().adjusted(edge, edge, -edge, -edge);
+            const QColor back = tile->backColor();
+
+            // Nothing is cut at the tile's top; the icon and the caption keep a blank row between them.
+            const QRect badgeArea = badge->isVisible() ? badge->geometry() : QRect();
+            EXPECT_TRUE(inkedRows(shot, inner.adjusted(0, 0, 0, -(inner.height() - 1)), back).empty())
+                << "the icon touches the top of its tile";
+            const auto runs = inkedRows(shot, inner, back, badgeArea);
+            EXPECT_GE(runs.size(), 2u) << "the caption runs into the icon";
+
+            // The caption reads on its back.
+            double best = 1;
+            const QRect text = caption->geometry().intersected(inner);
+            for (int y = runs.back().first; y <= runs.back().second; ++y)
+                for (int x = text.left(); x <= text.right(); ++x)
+                    best = std::max(best, contrast(shot.pixelColor(x, y), back));
+            if (b.item(i).mEnabled) { // a disabled item's caption is meant to be faint
+                EXPECT_GE(best, 3.0) << "the caption is too faint on its back";
+            }
+
+            // A count is whole in its badge, and the badge within the tile.
+            if (badge->isVisible()) {
+                EXPECT_TRUE(tile->geometry().contains(badge->geometry())) << "the badge leaves its tile";
+                const QRect g = badge->geometry();
+                for (int y = g.top(); y <= g.bottom(); ++y)
+                    for (int x : {g.left(), g.right()})
+                        EXPECT_FALSE(inked(shot.pixelColor(x, y), badge->backColor()))
+                            << "the count " << badge->caption().toStdString() << " is cut at x " << x - g.left();
+                EXPECT_FALSE(inkedRows(shot, g, badge->backColor()).empty()) << "the count is not drawn";
+            }
+        }
     }
 }
 

@@ -220,3 +220,12 @@ TEST_F(StartupRunTest, AnInteractiveStartShowsThePublicationWindow) {
 }
 
 } // namespace
+
+TEST(ProgramFiles, TheIconTheShortcutNamesStandsBesideTheProgram) {
+    // What a desktop shortcut's Icon key names must be a picture a desktop can draw.
+    const QImage icon(QFileInfo(QStringLiteral(EM_TAVELIN_EXECUTABLE)).absolutePath() +
+                      QStringLiteral("/EM_Tavelin.png"));
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_GE(icon.width(), 48);
+    EXPECT_EQ(icon.width(), icon.height());
+}

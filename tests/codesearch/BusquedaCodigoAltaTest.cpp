@@ -19,13 +19,12 @@ TEST_F(CodeSearchTest, AddingGivesTheNextCodeAndReportsIt) {
         {"TA_ESTADOS", "Nuevo, usado", "   1"}, {"TA_PAISES", "Peru", " 101"}, // after 9, 12 and 100; "AR" is no number
     };
     for (const Case& c : cases) {
-        control = std::make_unique<BusquedaCodigo>();
-        control->setConnString(connectionText());
+        newControl();
         QSignalSpy chosen(control.get(), &BusquedaCodigo::CodigoSeleccionado);
         ASSERT_TRUE(control->BusquedaDisponible(QString::fromUtf8(c.table))) << c.table;
         ASSERT_FALSE(image("imgMas")->isHidden()) << c.table;
         type(QString::fromUtf8(c.typed));
-        QTest::mouseClick(image("imgMas"), Qt::LeftButton);
+        click(image("imgMas"));
         ASSERT_EQ(chosen.count(), 1) << c.table;
         EXPECT_EQ(control->codigo, QString::fromUtf8(c.stored).trimmed()) << c.table;
         EXPECT_EQ(box()->text(), QString::fromUtf8(c.stored)) << c.table;
@@ -47,7 +46,7 @@ TEST_F(CodeSearchTest, ADuplicateDescriptionIsNotWrittenAgain) {
     type(QStringLiteral(" Nuevo "));
     prompts().answer(mb::Ok);
     control->codigo = QStringLiteral("before");
-    QTest::mouseClick(image("imgMas"), Qt::LeftButton);
+    click(image("imgMas"));
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_EQ(prompts().records()[0].text, QStringLiteral("El detalle ingresado ya existe, seleccionelo de la lista"));
     EXPECT_EQ(prompts().records()[0].style, mb::OkOnly);
@@ -84,7 +83,7 @@ TEST_F(CodeSearchTest, AFailedAddWritesNothingAndSaysWhy) {
     ASSERT_TRUE(control->BusquedaDisponible(QStringLiteral("V_TA_MotivoVta")));
     type(QStringLiteral("Venta mayorista"));
     prompts().answer(mb::Ok);
-    QTest::mouseClick(image("imgMas"), Qt::LeftButton);
+    click(image("imgMas"));
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_TRUE(prompts().records()[0].text.startsWith(
         QStringLiteral("ERROR EN EL ALTA DIRECTA, UTILICE LA OPCION DEL MENÚ CORRESPONDIENTE.\r\nV_TA_MotivoVtaINSERT "
@@ -106,20 +105,24 @@ TEST_F(CodeSearchTest, TheAddIsOfferedByTheUsersRight) {
         {"ana", "V_TA_VENDEDORES", false}, {"", "V_TA_STATUS", false},  {"", "vt_clientes", false},
     };
     for (const Case& c : cases) {
-        control = std::make_unique<BusquedaCodigo>();
-        control->setConnString(connectionText());
+        newControl();
         control->Usuario = QString::fromUtf8(c.usuario);
         control->BusquedaDisponible(QString::fromUtf8(c.table));
         EXPECT_EQ(!image("imgMas")->isHidden(), c.offered) << c.usuario << " " << c.table;
     }
+    // Without a connection nothing can be added, so nothing is offered, with no user either.
+    newControl();
+    control->setConnString(QStringLiteral("  "));
+    control->BusquedaDisponible(QStringLiteral("TA_ESTADOS"));
+    EXPECT_FALSE(control->ConexionAbierta());
+    EXPECT_TRUE(image("imgMas")->isHidden());
     // The right is asked again when the image is clicked.
-    control = std::make_unique<BusquedaCodigo>();
-    control->setConnString(connectionText());
+    newControl();
     control->Usuario = QStringLiteral("ana");
     ASSERT_TRUE(control->BusquedaDisponible(QStringLiteral("TA_ESTADOS")));
     exec(QStringLiteral("DELETE FROM ta_tareas"));
     type(QStringLiteral("Nuevo"));
-    QTest::mouseClick(image("imgMas"), Qt::LeftButton);
+    click(image("imgMas"));
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM TA_ESTADOS")), 0);
 }
 
@@ -129,7 +132,7 @@ TEST_F(CodeSearchTest, MaintenanceItemsAndTermsWriteTheirOwnColumns) {
     ASSERT_TRUE(control->BusquedaDisponible(QStringLiteral("V_MA_MANTENIMIENTOS")));
     EXPECT_EQ(control->LargoCodigo(), 25);
     type(QStringLiteral("Cambio de aceite"));
-    QTest::mouseClick(image("imgMas"), Qt::LeftButton);
+    click(image("imgMas"));
     EXPECT_EQ(control->codigo, QStringLiteral("1"));
     Recordset item = query(QStringLiteral("SELECT CODIGO, CUENTA FROM V_MA_MANTENIMIENTOS"));
     ASSERT_FALSE(item.eof());
@@ -140,7 +143,7 @@ TEST_F(CodeSearchTest, MaintenanceItemsAndTermsWriteTheirOwnColumns) {
     EXPECT_EQ(control->LargoCodigo(), 4);
     box()->clear();
     type(QStringLiteral("Contado"));
-    QTest::mouseClick(image("imgMas"), Qt::LeftButton);
+    click(image("imgMas"));
     EXPECT_EQ(control->codigo, QStringLiteral("1"));
     Recordset term = query(QStringLiteral("SELECT CantidadDias, HabilitadoPara, DtoMaximo, FechaHora_Grabacion FROM "
                                           "V_TA_Cpra_Vta"));
@@ -154,7 +157,7 @@ TEST_F(CodeSearchTest, MaintenanceItemsAndTermsWriteTheirOwnColumns) {
 TEST_F(CodeSearchTest, QuotesInTheDescriptionAreWrittenAsTyped) {
     ASSERT_TRUE(control->BusquedaDisponible(QStringLiteral("TA_ESTADOS")));
     type(QStringLiteral("D'Arc; DROP TABLE x"));
-    QTest::mouseClick(image("imgMas"), Qt::LeftButton);
+    click(image("imgMas"));
     Recordset rs = query(QStringLiteral("SELECT DESCRIPCION FROM TA_ESTADOS"));
     ASSERT_FALSE(rs.eof());
     EXPECT_EQ(rs.value(QStringLiteral("DESCRIPCION")).toString(), fitted("D'Arc; DROP TABLE x"));

@@ -1,5 +1,6 @@
 // The month calendar of the code search control ("FECHA").
 #include "CodeSearchFixture.h"
+#include "UserInput.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -63,34 +64,41 @@ TEST_F(CalendarTest, ACompleteDateMovesTheCalendarThere) {
 TEST_F(CalendarTest, ClickingADayWritesItAndADoubleClickReportsIt) {
     QSignalSpy chosen(control.get(), &BusquedaCodigo::CodigoSeleccionado);
     ASSERT_TRUE(control->BusquedaDisponible(QStringLiteral("FECHA")));
-    control->show();
-    QTest::mouseClick(day(8), Qt::LeftButton);
+    click(day(8));
     EXPECT_EQ(box()->text(), QStringLiteral("09/03/2026"));
     EXPECT_TRUE(day(8)->isChecked());
     EXPECT_EQ(chosen.count(), 0);
 
     // Another month changes the days, not the box.
-    months()->setCurrentIndex(3);
-    emit months()->activated(3);
+    userinput::choose(months(), 3);
     EXPECT_EQ(day(3)->text(), QStringLiteral("1")); // April 2026 starts on a Wednesday
     EXPECT_EQ(box()->text(), QStringLiteral("09/03/2026"));
 
-    QTest::mouseDClick(day(12), Qt::LeftButton);
+    userinput::doubleClick(day(12));
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(control->codigo, QStringLiteral("10/04/2026"));
     EXPECT_TRUE(calendar()->isHidden());
 }
 
+TEST_F(CalendarTest, EnterAfterAClickedDayReportsIt) {
+    QSignalSpy chosen(control.get(), &BusquedaCodigo::CodigoSeleccionado);
+    ASSERT_TRUE(control->BusquedaDisponible(QStringLiteral("FECHA")));
+    click(day(8));
+    // The clicked day went into the box, which has the focus again: Enter there takes it.
+    key(box(), Qt::Key_Return);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(control->codigo, QStringLiteral("09/03/2026"));
+}
+
 TEST_F(CalendarTest, ADayOfNoValidMonthAndYearWritesNothing) {
     ASSERT_TRUE(control->BusquedaDisponible(QStringLiteral("FECHA")));
-    control->show();
-    years()->setEditText(QStringLiteral("abcd"));
-    QTest::mouseClick(day(8), Qt::LeftButton);
+    // The year typed over with letters.
+    userinput::click(years());
+    key(years(), Qt::Key_A, Qt::ControlModifier);
+    userinput::typeKeys(years(), QStringLiteral("abcd"));
+    click(day(8));
     EXPECT_EQ(box()->text(), QString());
     // A year that is no number lays out no month.
-    emit years()->activated(0);
-    months()->setEditText(QStringLiteral("Marzo"));
-    years()->setEditText(QStringLiteral("abcd"));
     control->ArmarAlmanaque(Variant(3), Variant(QStringLiteral("abcd")));
     for (int k = 0; k < 42; ++k)
         EXPECT_EQ(day(k)->text(), QStringLiteral(".")) << k;
@@ -120,9 +128,9 @@ TEST_F(CalendarTest, TypingADateThroughTheMask) {
     EXPECT_EQ(box()->text(), QStringLiteral("25/12/0   "));
     type(QStringLiteral("27"));
     EXPECT_EQ(box()->text(), QStringLiteral("25/12/027 "));
-    QTest::keyClick(box(), Qt::Key_Backspace);
-    QTest::keyClick(box(), Qt::Key_Backspace);
-    QTest::keyClick(box(), Qt::Key_Backspace);
+    key(box(), Qt::Key_Backspace);
+    key(box(), Qt::Key_Backspace);
+    key(box(), Qt::Key_Backspace);
     type(QStringLiteral("2027"));
     EXPECT_EQ(box()->text(), QStringLiteral("25/12/2027"));
     // The complete date moved the calendar.
@@ -136,6 +144,5 @@ TEST_F(CalendarTest, TypingADateThroughTheMask) {
 TEST_F(CalendarTest, PictureOfTheCalendar) {
     control->Buscar = QStringLiteral("09/03/2026");
     ASSERT_TRUE(control->BusquedaDisponible(QStringLiteral("FECHA")));
-    control->show();
     EXPECT_TRUE(control->grab().save(screenshotPath(QStringLiteral("BusquedaCodigo_calendar.png"))));
 }

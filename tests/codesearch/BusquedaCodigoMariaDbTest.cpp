@@ -2,6 +2,7 @@
 // with quotes and backslashes in the typed text.
 #include "CodeSearchFixture.h"
 #include "MariaDbFixture.h"
+#include "UserInput.h"
 
 #include <QTest>
 #include <unistd.h>
@@ -29,12 +30,18 @@ protected:
                  "CREATE TABLE MA_ARTICULOS (IDARTICULO VARCHAR(25), DESCRIPCION VARCHAR(60))",
              })
             m_admin.execute(QString::fromUtf8(sql));
-        control = std::make_unique<BusquedaCodigo>();
+        host = std::make_unique<QWidget>();
+        host->resize(420, 420);
+        control = std::make_unique<BusquedaCodigo>(host.get());
+        host->show();
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
         control->setConnString(m_server.connectionText().replace(QStringLiteral("DATABASE=") + m_server.database,
                                                                  QStringLiteral("DATABASE=") + m_database));
     }
     void TearDown() override {
         control.reset();
+        host.reset();
         if (m_admin.state() == ado::StateOpen) {
             try {
                 m_admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_database);
@@ -49,6 +56,7 @@ protected:
     MariaDbServer m_server;
     Connection m_admin;
     QString m_database;
+    std::unique_ptr<QWidget> host;
     std::unique_ptr<BusquedaCodigo> control;
 };
 } // namespace
@@ -65,14 +73,16 @@ TEST_F(CodeSearchMariaDbTest, SettingsComeFromTheProcedure) {
 
 TEST_F(CodeSearchMariaDbTest, QuotesAndBackslashesAreSearchedAndWrittenAsTyped) {
     ASSERT_TRUE(control->BusquedaDisponible(QStringLiteral("TA_ESTADOS")));
-    QTest::keyClicks(box(), QStringLiteral("'Neil \\"));
+    userinput::click(box());
+    userinput::typeKeys(box(), QStringLiteral("'Neil \\"));
     ASSERT_EQ(list()->count(), 1);
     EXPECT_TRUE(list()->item(0)->text().startsWith(QStringLiteral("O'Neil \\ hijos")));
 
-    box()->clear();
+    userinput::press(box(), Qt::Key_A, Qt::ControlModifier);
+    userinput::press(box(), Qt::Key_Backspace);
     const QString typed = QStringLiteral("D'Arc \\n' OR 1=1 --");
-    QTest::keyClicks(box(), typed);
-    QTest::mouseClick(control->findChild<QLabel*>(QStringLiteral("imgMas")), Qt::LeftButton);
+    userinput::typeKeys(box(), typed);
+    userinput::click(control->findChild<QLabel*>(QStringLiteral("imgMas")));
     EXPECT_EQ(control->codigo, QStringLiteral("3"));
     Recordset rs = m_admin.execute(QStringLiteral("SELECT DESCRIPCION FROM TA_ESTADOS WHERE CODIGO = '   3'"));
     ASSERT_FALSE(rs.eof());

@@ -33,11 +33,7 @@ TEST_F(CodeSearchTest, TypingListsMatchesAndTheChosenEntryReportsItsCode) {
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(control->codigo, QStringLiteral("7"));
 
-    control->show();
-    list()->setCurrentRow(1);
-    const QRect second = list()->visualItemRect(list()->item(1));
-    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, second.center()); // a double click's first click
-    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, second.center());
+    doubleClickEntry(1);
     ASSERT_EQ(chosen.count(), 2);
     EXPECT_EQ(control->codigo, QStringLiteral("8"));
     EXPECT_EQ(box()->text(), QStringLiteral("Tornillos Abedul"));
@@ -57,7 +53,7 @@ TEST_F(CodeSearchTest, EscapeAndTheClearImageReportAnEmptyCodeOnce) {
 
     type(QStringLiteral("acme"));
     control->codigo = QStringLiteral("x");
-    QTest::mouseClick(image("ImgX"), Qt::LeftButton);
+    click(image("ImgX"));
     EXPECT_EQ(chosen.count(), 2);
     EXPECT_EQ(control->codigo, QString());
 
@@ -75,17 +71,16 @@ TEST_F(CodeSearchTest, ListClicksShowTheDescriptionWithoutSearchingAgain) {
     type(QStringLiteral("a"));
     const QStringList all = entries();
     ASSERT_EQ(all.size(), 3);
-    control->show();
-    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(list()->item(2)).center());
+    clickEntry(2);
     EXPECT_EQ(box()->text(), QStringLiteral("Tornillos Abedul"));
     EXPECT_EQ(entries(), all);
     // A click on the entry the box already shows changes nothing: the next typed change searches.
-    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(list()->item(2)).center());
+    clickEntry(2);
     box()->setText(QStringLiteral("acm"));
     EXPECT_EQ(entries(), QStringList({entry("ACME", "    12")}));
 
     // Backspace in the list takes the last character off the box and searches again.
-    QTest::keyClick(list(), Qt::Key_Backspace);
+    key(list(), Qt::Key_Backspace);
     EXPECT_EQ(box()->text(), QStringLiteral("ac"));
     EXPECT_EQ(entries(), QStringList({entry("ACME", "    12")}));
 }
@@ -120,8 +115,7 @@ TEST_F(CodeSearchTest, ClientsAreNarrowedToTheUsersSalesman) {
         {"", {entry("ACME", "    12"), entry("ALBA BAZAR", "     7"), entry("Tornillos Abedul", "     8")}},
     };
     for (const Case& c : cases) {
-        control = std::make_unique<BusquedaCodigo>();
-        control->setConnString(connectionText());
+        newControl();
         control->Usuario = QString::fromUtf8(c.usuario);
         ASSERT_TRUE(control->BusquedaDisponible(QStringLiteral("VT_CLIENTES"))) << c.usuario;
         type(QStringLiteral("a"));
@@ -147,16 +141,14 @@ TEST_F(CodeSearchTest, SettingsProcedureAndTheDisablingSettings) {
     EXPECT_EQ(aux, QStringLiteral("Texto largo"));
 
     exec(QStringLiteral("INSERT INTO TA_CONFIGURACION VALUES ('DeshabilitaBusquedaCodigoArt', 'si', '')"));
-    control = std::make_unique<BusquedaCodigo>();
-    control->setConnString(connectionText());
+    newControl();
     // The settings hold from the first call.
     EXPECT_FALSE(control->BusquedaDisponible(QStringLiteral("V_MA_ARTICULOS")));
     EXPECT_TRUE(control->DeshabilitarBCArticulos);
     EXPECT_TRUE(control->BusquedaDisponible(QStringLiteral("MA_ARTICULOS")));
 
     exec(QStringLiteral("INSERT INTO TA_CONFIGURACION VALUES ('DeshabilitaBusquedaCodigo', 'SI', '')"));
-    control = std::make_unique<BusquedaCodigo>();
-    control->setConnString(connectionText());
+    newControl();
     EXPECT_FALSE(control->BusquedaDisponible(QStringLiteral("MA_ARTICULOS")));
     EXPECT_FALSE(control->BusquedaDisponible(QStringLiteral("TA_ESTADOS")));
     EXPECT_TRUE(image("imgMas")->isHidden());
@@ -218,7 +210,7 @@ TEST_F(CodeSearchTest, AConnectionThatCannotOpenShowsOneBox) {
         {"PROVIDER=SQLOLEDB;Server=sqlite:/nonexistent;", "(5)"},
     };
     for (const Case& c : cases) {
-        control = std::make_unique<BusquedaCodigo>();
+        newControl();
         control->setConnString(QString::fromUtf8(c.text));
         const size_t before = prompts().records().size();
         prompts().answer(mb::Abort);
@@ -236,7 +228,7 @@ TEST_F(CodeSearchTest, AConnectionThatCannotOpenShowsOneBox) {
         EXPECT_EQ(prompts().records().size(), before + 1) << c.text;
     }
     // Retry runs the opening again.
-    control = std::make_unique<BusquedaCodigo>();
+    newControl();
     control->setConnString(QString::fromUtf8(cases[0].text));
     prompts().answer(mb::Retry).answer(mb::Abort);
     const size_t before = prompts().records().size();
@@ -281,7 +273,6 @@ TEST_F(CodeSearchTest, EnterOffersToAddOnlyALongTextThatFindsNothing) {
 TEST_F(CodeSearchTest, PicturesOfTheControl) {
     ASSERT_TRUE(control->BusquedaDisponible(QStringLiteral("TA_PAISES")));
     control->resize(control->sizeHint());
-    control->show();
     type(QStringLiteral("a"));
     key(box(), Qt::Key_Down);
     EXPECT_TRUE(control->grab().save(screenshotPath(QStringLiteral("BusquedaCodigo_list.png"))));

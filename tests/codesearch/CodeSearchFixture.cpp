@@ -1,7 +1,9 @@
 #include "CodeSearchFixture.h"
 
 #include "SqliteFixture.h"
+#include "UserInput.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
@@ -10,12 +12,25 @@ void CodeSearchTest::SetUp() {
     PromptTest::SetUp();
     SqliteFixture::createFromFile(folder(), QStringLiteral("ERP"),
                                   QStringLiteral(EM_TAVELIN_TEST_DATA "/codesearch_erp.sql"));
-    control = std::make_unique<BusquedaCodigo>();
+    host = std::make_unique<QWidget>();
+    host->setObjectName(QStringLiteral("FrmHost"));
+    host->resize(420, 420);
+    newControl();
+    host->show();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+}
+
+void CodeSearchTest::newControl() {
+    control = std::make_unique<BusquedaCodigo>(host.get());
+    control->move(10, 10);
     control->setConnString(connectionText());
+    control->show();
 }
 
 void CodeSearchTest::TearDown() {
     control.reset();
+    host.reset();
     m_check.reset();
     PromptTest::TearDown();
 }
@@ -61,11 +76,27 @@ QStringList CodeSearchTest::entries() const {
 }
 
 void CodeSearchTest::type(const QString& text) {
-    QTest::keyClicks(box(), text);
+    // Clicked near its right end, the caret goes after the text there is.
+    if (QApplication::focusWidget() != box())
+        userinput::click(box(), QPoint(box()->width() - 2, box()->height() / 2));
+    userinput::typeKeys(box(), text);
 }
 
-void CodeSearchTest::key(QWidget* target, Qt::Key k) {
-    QTest::keyClick(target, k);
+void CodeSearchTest::key(QWidget* target, Qt::Key k, Qt::KeyboardModifiers modifiers) {
+    EXPECT_EQ(QApplication::focusWidget(), target) << "the key goes where the focus is";
+    userinput::press(target, k, modifiers);
+}
+
+void CodeSearchTest::click(QWidget* target) {
+    userinput::click(target);
+}
+
+void CodeSearchTest::clickEntry(int row) {
+    userinput::click(list()->viewport(), list()->visualItemRect(list()->item(row)).center());
+}
+
+void CodeSearchTest::doubleClickEntry(int row) {
+    userinput::doubleClick(list()->viewport(), list()->visualItemRect(list()->item(row)).center());
 }
 
 QString screenshotPath(const QString& name) {

@@ -11,7 +11,8 @@
 #include <memory>
 
 /// A code search control on a fresh copy of a small SQLite ERP (tests/data/codesearch_erp.sql) in the
-/// test's own folder, with a second connection to the same file for checking what was written.
+/// test's own folder, with a second connection to the same file for checking what was written. The control
+/// stands on a host form that is shown and in front: keys and clicks reach it through the window.
 class CodeSearchTest : public PromptTest {
 protected:
     void SetUp() override;
@@ -31,10 +32,19 @@ protected:
     QLabel* image(const char* name) const;
     /// The texts of the list's entries.
     QStringList entries() const;
-    /// Types into the search box as a user would.
+    /// Types into the search box as a user would: a click into it first when it has not the focus.
     void type(const QString& text);
-    void key(QWidget* target, Qt::Key key);
+    /// A key pressed while `target` has the focus (the test has put it there).
+    void key(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    /// A click on a control, or on a list entry, through the window.
+    void click(QWidget* target);
+    void clickEntry(int row);
+    void doubleClickEntry(int row);
 
+    /// A fresh control in place of the old one, on the same host form.
+    void newControl();
+
+    std::unique_ptr<QWidget> host; ///< the form the control stands on
     std::unique_ptr<BusquedaCodigo> control;
 
 private:

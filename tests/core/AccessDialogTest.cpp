@@ -3,6 +3,7 @@
 #include "LoopbackPorts.h"
 #include "SqliteFixture.h"
 #include "TestSupport.h"
+#include "UserInput.h"
 #include "core/ConnectionCommandLine.h"
 #include "core/ui/frmAcceso.h"
 #include "db/DB_Dll.h"
@@ -491,7 +492,8 @@ TEST_F(ShortcutTest, TheShortcutStartsTheProgramOnTheTypedConnection) {
     EXPECT_EQ(lines[0], QStringLiteral("[Desktop Entry]"));
     EXPECT_EQ(lines[1], QStringLiteral("Type=Application"));
     EXPECT_EQ(lines[2], QStringLiteral("Name=EM_Tavelin"));
-    EXPECT_EQ(lines[3], QStringLiteral("Icon=") + exe);
+    EXPECT_EQ(lines[3],
+              QStringLiteral("Icon=") + QCoreApplication::applicationDirPath() + QStringLiteral("/EM_Tavelin.png"));
     ASSERT_TRUE(lines[4].startsWith(QStringLiteral("Exec=")));
     const QString arguments = ConnectionCommandLine::shortcutArguments(
         QStringLiteral("srv01\\sql:1500"), QStringLiteral("Almacén 100%"), QStringLiteral("Ingrese el usuario"));
@@ -531,4 +533,19 @@ TEST_F(AccessDialogTest, TheMakersAddressOpensFromItsLabel) {
     ASSERT_EQ(starts().size(), 1u);
     EXPECT_EQ(starts()[0].program, QStringLiteral("xdg-open"));
     EXPECT_EQ(starts()[0].arguments, QStringList{QStringLiteral("https://fabricante.example/")});
+}
+
+TEST_F(AccessDialogTest, WithoutTheMakersAddressItsLabelSaysWhichSettingToFill) {
+    writeFile(basesFile(), "");
+    frmAcceso& f = form();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    EXPECT_TRUE(f.Label8->text().isEmpty());
+    ASSERT_GT(f.Label8->width(), 0) << "a blank label keeps a place to click";
+    prompts().answer(mb::Ok);
+    userinput::click(f.Label8);
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_TRUE(prompts().records()[0].text.contains(QStringLiteral("MakerWebAddress")))
+        << prompts().records()[0].text.toStdString();
+    EXPECT_TRUE(starts().empty());
 }

@@ -3,6 +3,7 @@
 #include "core/FormStyling.h"
 #include "TestSupport.h"
 #include "core/ui/AplicarEstilo.h"
+#include "core/ui/PictureBox.h"
 #include "db/DB_Dll.h"
 #include "db/WindowStyle.h"
 #include "db/ui/frmReconectar.h"
@@ -47,6 +48,22 @@ public:
     Q_INVOKABLE void ApplyColorStyle(int style) { applied.push_back(style); }
     int theme = 0;
     std::vector<int> applied;
+};
+
+/// A user control of a host: the styling sees it as one control and leaves its parts alone.
+class DateField : public QWidget {
+    Q_OBJECT
+public:
+    explicit DateField(QWidget* parent = nullptr) : QWidget(parent) {
+        box = new QLineEdit(this);
+        day = new QPushButton(QStringLiteral("7"), this);
+        plain = new QWidget(this);
+        inner = new QLabel(QStringLiteral("L"), plain);
+    }
+    QLineEdit* box;
+    QPushButton* day;
+    QWidget* plain;
+    QLabel* inner; ///< inside a plain widget of the control: still the control's own
 };
 
 namespace {
@@ -292,6 +309,35 @@ TEST_F(FormStylingTest, ControlsOnTabsTakeTheButtonFace) {
     EXPECT_EQ(colorOf(outside, QPalette::Window), pal.FondoForm);
     EXPECT_EQ(colorOf(combo, QPalette::Base), pal.FondoEntrada);
     EXPECT_FALSE(controlsOf(&window).contains(combo->lineEdit()));
+}
+
+TEST_F(FormStylingTest, AUserControlIsStyledAsOneUnit) {
+    configure(QStringLiteral("3"));
+    QWidget window;
+    auto* panel = add<QWidget>(&window, "picPanel"); // a plain widget is a container
+    auto* field = add<DateField>(panel, "BusquedaFecha");
+    auto* picture = add<PictureBox>(&window, "Picture1"); // a picture box holds controls
+    auto* caption = add<QLabel>(picture, "lblEnImagen");
+    const QPalette dayBefore = field->day->palette();
+    const QFont dayFont = field->day->font();
+
+    AplicarEstilo(&window, true, -1);
+
+    const QList<QWidget*> controls = controlsOf(&window);
+    EXPECT_TRUE(controls.contains(field));
+    EXPECT_TRUE(controls.contains(caption));
+    for (QWidget* part : {static_cast<QWidget*>(field->box), static_cast<QWidget*>(field->day), field->plain,
+                          static_cast<QWidget*>(field->inner)})
+        EXPECT_FALSE(controls.contains(part)) << part->metaObject()->className();
+    EXPECT_TRUE(isUserControl(field));
+    EXPECT_FALSE(isUserControl(panel));
+    EXPECT_FALSE(isUserControl(picture));
+    EXPECT_TRUE(field->day->styleSheet().isEmpty());
+    EXPECT_TRUE(field->box->styleSheet().isEmpty());
+    for (QPalette::ColorRole role : {QPalette::Button, QPalette::ButtonText})
+        EXPECT_EQ(field->day->palette().color(role), dayBefore.color(role)) << role;
+    EXPECT_EQ(field->day->font(), dayFont);
+    EXPECT_EQ(colorOf(caption, QPalette::WindowText), paletteForStyle(3, false).Texto);
 }
 
 TEST_F(FormStylingTest, SplashTextFollowsTheStyling) {

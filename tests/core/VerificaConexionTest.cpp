@@ -1,6 +1,7 @@
 // Start-up as the publication window runs it, on a copy of the sample ERP.
 #include "SqliteFixture.h"
 #include "StartupFixture.h"
+#include "core/ActualizaBarraEstado.h"
 
 #include "core/BusyBannerWindow.h"
 #include "core/ProcessEnd.h"
@@ -133,6 +134,25 @@ TEST_F(VerificaConexionTest, AGoodUserStartsAndLeavesTheSessionReady) {
     EXPECT_EQ(m_banner.unloaded, 1) << "the banner stayed open";
     EXPECT_TRUE(prompts().records().empty());
     EXPECT_TRUE(dialog().shown.empty());
+}
+
+TEST_F(VerificaConexionTest, APlainUsersStatusBarNamesTheCashBoxThroughTheUsersView) {
+    // The panels of a status bar, by key.
+    class Panels : public StatusPanels {
+    public:
+        int width() const override { return 800; }
+        int count() const override { return 7; }
+        bool has(const QString& key) const override { return !key.isEmpty(); }
+        QString text(const QString& key) const override { return texts.value(key); }
+        void setText(const QString& key, const QString& text) override { texts[key] = text; }
+        void setToolTip(const QString&, const QString&) override {}
+        void setWidth(int, int) override {}
+        QHash<QString, QString> texts;
+    } bar;
+    start(line(Vendedor, VendedorPassword).replace(QStringLiteral("@Caja=2;"), QStringLiteral("@Caja=1;")));
+    ASSERT_FALSE(gDB().gEsAdmin);
+    ActualizaBarraEstado(bar, QString());
+    EXPECT_EQ(bar.text(QStringLiteral("CAJA")), QStringLiteral("1 Caja 1"));
 }
 
 TEST_F(VerificaConexionTest, ThePasswordMarkerAndTheDatabasesOwnLoginNeedTheSqlPassword) {

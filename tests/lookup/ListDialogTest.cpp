@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QStyle>
 
 class ListDialog : public LookupUiTest {};
 INSTANTIATE_DB_BACKENDS(ListDialog);
@@ -27,12 +28,13 @@ TEST_P(ListDialog, TypingSelectsF5NarrowsAndEnterReturnsTheValue) {
         EXPECT_EQ(selected(l), QStringLiteral("Abril SA"));
         // F5 with a quote and a backslash: the statement runs and finds the row as typed.
         type(box(f, 0), QStringLiteral("o'brien\\h"));
-        QTest::keyClick(box(f, 0)->lineEdit(), Qt::Key_F5);
+        press(box(f, 0), Qt::Key_F5);
         shownSql = f.sql;
         EXPECT_TRUE(box(f, 0)->currentText().isEmpty());
         EXPECT_EQ(column(l), QStringList{QStringLiteral("O'Brien\\Hnos")});
         EXPECT_EQ(selected(l), QStringLiteral("O'Brien\\Hnos")); // the emptied box selects the first row
-        QTest::keyClick(l, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), box(f, 0));
+        press(box(f, 0), Qt::Key_Return); // Enter in the box takes the row as Enter in the list does
     });
     Lib_ClsCons3 consultas;
     consultas.gUsarMascarasConsultas = true;
@@ -50,9 +52,9 @@ TEST_P(ListDialog, ContainsModeFindsTheWordsAnywhere) {
     setting(QStringLiteral("USACONSULTALIKE"), QStringLiteral("SI"));
     whenShown<Lib_FrmCons3>([&](Lib_FrmCons3& f) {
         type(box(f, 1), QStringLiteral("rien\\h"));
-        QTest::keyClick(box(f, 1)->lineEdit(), Qt::Key_F5);
+        press(box(f, 1), Qt::Key_F5);
         EXPECT_EQ(column(list(f)), QStringList{QStringLiteral("4")}); // the first column is trimmed
-        QTest::keyClick(list(f), Qt::Key_Return);
+        press(list(f), Qt::Key_Return);
     });
     Lib_ClsCons3 consultas;
     consultas.CampoDevuelto = QStringLiteral("RAZON_SOCIAL");
@@ -71,8 +73,8 @@ TEST_P(ListDialog, CheckedRowsComeBackInListOrderAndCancelEmptiesTheOutcome) {
         EXPECT_EQ(l->topLevelItem(0)->checkState(0), Qt::Checked);
         EXPECT_EQ(l->topLevelItem(1)->checkState(0), Qt::Unchecked);
         select(l, 3);
-        QTest::keyClick(l, Qt::Key_Space);
-        QTest::keyClick(l, Qt::Key_Return);
+        press(l, Qt::Key_Space);
+        press(l, Qt::Key_Return);
     });
     Lib_ClsCons3 consultas;
     consultas.Checks = true;
@@ -112,10 +114,10 @@ TEST_P(ListDialog, ReportsTheSelectedArticleAsAStockShortage) {
     whenShown<Lib_FrmCons3>([&](Lib_FrmCons3& f) {
         QTreeWidget* l = list(f);
         l->clearSelection();
-        QTest::keyClick(l, Qt::Key_F12); // no row selected: nothing to report
+        press(l, Qt::Key_F12); // no row selected: nothing to report
         select(l, 5);
         prompts().answer(mb::Yes);
-        QTest::keyClick(l, Qt::Key_F12);
+        press(l, Qt::Key_F12);
         Recordset rs = gDB().gCnn().execute(QStringLiteral("SELECT FechaHora, IdArticulo, Descripcion, Usuario FROM "
                                                            "V_MV_FALTANTES"));
         for (; rs.state() == ado::StateOpen && !rs.eof(); rs.moveNext())
@@ -125,12 +127,12 @@ TEST_P(ListDialog, ReportsTheSelectedArticleAsAStockShortage) {
                                 rs.value(QStringLiteral("Usuario")).toString()});
         select(l, 0);
         prompts().answer(mb::No);
-        QTest::keyClick(l, Qt::Key_F12);
+        press(l, Qt::Key_F12);
         // A row that cannot be written is said and logged.
         run(QStringLiteral("DROP TABLE V_MV_FALTANTES"));
         prompts().answer(mb::Yes).answer(mb::Ok);
-        QTest::keyClick(l, Qt::Key_F12);
-        QTest::mouseClick(button(f, "cmdCancelar"), Qt::LeftButton);
+        press(l, Qt::Key_F12);
+        click(button(f, "cmdCancelar"));
     });
     consultas.ConsultaSearch(QStringLiteral("SELECT IdArticulo, Descripcion FROM VT_MA_ARTICULOS ORDER BY IdArticulo"),
                              columns, QString(), campo, where);
@@ -150,8 +152,8 @@ TEST_P(ListDialog, ReportsTheSelectedArticleAsAStockShortage) {
     // A lookup that is not about articles has no shortage report.
     whenShown<Lib_FrmCons3>([&](Lib_FrmCons3& f) {
         select(list(f), 0);
-        QTest::keyClick(list(f), Qt::Key_F12);
-        QTest::mouseClick(button(f, "cmdCancelar"), Qt::LeftButton);
+        press(list(f), Qt::Key_F12);
+        click(button(f, "cmdCancelar"));
     });
     consultas.ConsultaSearch(QStringLiteral("SELECT CODIGO, RAZON_SOCIAL FROM VT_CLIENTES"), columns, QString(), campo,
                              where);
@@ -169,38 +171,42 @@ TEST_P(ListDialogLocal, QuantitiesAreEditedWithDotsWhateverTheLocale) {
         QTreeWidget* l = list(f);
         const auto quantity = [l](int row) { return l->topLevelItem(row)->text(2); };
         const auto checked = [l](int row) { return l->topLevelItem(row)->checkState(0) == Qt::Checked; };
+        // The column is wide enough for its values as the rows draw them (bold, 10 points).
+        const int margin = l->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, l) + 1;
+        EXPECT_GE(l->header()->sectionSize(2),
+                  QFontMetrics(l->topLevelItem(0)->font(2)).horizontalAdvance(QStringLiteral("0.00")) + 2 * margin);
         select(l, 0);
-        QTest::keyClick(l, Qt::Key_Insert);
+        press(l, Qt::Key_Insert);
         EXPECT_EQ(quantity(0), QStringLiteral("1.0"));
         EXPECT_TRUE(checked(0));
-        QTest::keyClick(l, Qt::Key_Insert);
+        press(l, Qt::Key_Insert);
         EXPECT_EQ(quantity(0), QStringLiteral("2.0"));
-        QTest::keyClick(l, Qt::Key_Insert, Qt::ControlModifier); // nothing
+        press(l, Qt::Key_Insert, Qt::ControlModifier); // nothing
         EXPECT_EQ(quantity(0), QStringLiteral("2.0"));
 
         select(l, 1);
         prompts().input(QStringLiteral("2.5"));
-        QTest::keyClick(l, Qt::Key_Insert, Qt::ShiftModifier);
+        press(l, Qt::Key_Insert, Qt::ShiftModifier);
         EXPECT_EQ(quantity(1), QStringLiteral("2.50"));
         EXPECT_TRUE(checked(1));
         for (const std::optional<QString>& refused :
              {std::optional<QString>(), std::optional(QStringLiteral("dos")), std::optional(QStringLiteral("-1"))}) {
             prompts().input(refused);
-            QTest::keyClick(l, Qt::Key_Insert, Qt::ShiftModifier);
+            press(l, Qt::Key_Insert, Qt::ShiftModifier);
             EXPECT_EQ(quantity(1), QStringLiteral("2.50"));
         }
-        QTest::keyClick(l, Qt::Key_Delete);
+        press(l, Qt::Key_Delete);
         EXPECT_EQ(quantity(1), QStringLiteral("1.5"));
 
         select(l, 2);
         prompts().input(QString());
-        QTest::keyClick(l, Qt::Key_Insert, Qt::ShiftModifier);
+        press(l, Qt::Key_Insert, Qt::ShiftModifier);
         EXPECT_EQ(quantity(2), QStringLiteral("0.00")); // an empty answer is none, and the row is checked
         EXPECT_TRUE(checked(2));
-        QTest::keyClick(l, Qt::Key_Delete);
+        press(l, Qt::Key_Delete);
         EXPECT_EQ(quantity(2), QStringLiteral("0.00"));
         EXPECT_FALSE(checked(2));
-        QTest::keyClick(l, Qt::Key_Return);
+        press(l, Qt::Key_Return);
     });
     Lib_ClsCons3 consultas;
     consultas.Checks = true;
@@ -218,9 +224,9 @@ TEST_P(ListDialogLocal, QuantitiesAreEditedWithDotsWhateverTheLocale) {
     whenShown<Lib_FrmCons3>([&](Lib_FrmCons3& f) {
         select(list(f), 0);
         prompts().answer(mb::Abort);
-        QTest::keyClick(list(f), Qt::Key_Insert);
-        QTest::keyClick(list(f), Qt::Key_Space);
-        QTest::keyClick(list(f), Qt::Key_Return);
+        press(list(f), Qt::Key_Insert);
+        press(list(f), Qt::Key_Space);
+        press(list(f), Qt::Key_Return);
     });
     consultas.Checks = true;
     consultas.UsaCantidades = true;
@@ -234,26 +240,30 @@ TEST_P(ListDialogLocal, QuantitiesAreEditedWithDotsWhateverTheLocale) {
 TEST_P(ListDialogLocal, TypingInTheListGoesToTheLastSearchBox) {
     whenShown<Lib_FrmCons3>([&](Lib_FrmCons3& f) {
         QTreeWidget* l = list(f);
-        box(f, 1)->lineEdit()->setFocus();
-        l->setFocus();
-        QTest::keyClicks(l, QStringLiteral("tu"));
+        click(box(f, 1)->lineEdit()); // the box that had the focus last takes what is typed in the list
+        select(l, 0);
+        typeKeys(l, QStringLiteral("tu"));
         EXPECT_EQ(box(f, 1)->currentText(), QStringLiteral("tu"));
         EXPECT_EQ(selected(l), QStringLiteral("A02"));
         EXPECT_EQ(QApplication::focusWidget(), box(f, 1));
-        l->setFocus();
-        QTest::keyClick(l, Qt::Key_Backspace);
-        QTest::keyClick(l, Qt::Key_F3); // a function key types nothing
-        QTest::keyClick(l, Qt::Key_7, Qt::KeypadModifier);
+        select(l, 1);
+        press(l, Qt::Key_Backspace);
+        select(l, 1);
+        press(l, Qt::Key_F3); // a function key types nothing
+        press(l, Qt::Key_7, Qt::KeypadModifier);
         EXPECT_EQ(box(f, 1)->currentText(), QStringLiteral("t7"));
         // Arrows in a search box hand the focus to the list and leave the box as it was.
-        QTest::keyClick(box(f, 1)->lineEdit(), Qt::Key_Down);
-        EXPECT_EQ(QApplication::focusWidget(), l);
-        EXPECT_EQ(box(f, 1)->currentText(), QStringLiteral("t7"));
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp}) {
+            click(box(f, 1)->lineEdit());
+            press(box(f, 1), key);
+            EXPECT_EQ(QApplication::focusWidget(), l) << key;
+            EXPECT_EQ(box(f, 1)->currentText(), QStringLiteral("t7")) << key;
+        }
         // The box that has the focus is cyan; the others are white.
         EXPECT_EQ(box(f, 1)->lineEdit()->palette().color(QPalette::Base), QColor(Qt::white));
-        box(f, 0)->lineEdit()->setFocus();
+        click(box(f, 0)->lineEdit());
         EXPECT_EQ(box(f, 0)->lineEdit()->palette().color(QPalette::Base), QColor(0, 255, 255));
-        QTest::mouseClick(button(f, "cmdCancelar"), Qt::LeftButton);
+        click(button(f, "cmdCancelar"));
     });
     Lib_ClsCons3 consultas;
     std::optional<QStringList> columns;
@@ -272,19 +282,19 @@ TEST_P(ListDialogLocal, MarkInvertsTheChecksAndNewSearchGoesBackToTheFirstStatem
             return s;
         };
         EXPECT_EQ(checks(), QStringLiteral("x..x."));
-        QTest::mouseClick(button(f, "CmdTodos"), Qt::LeftButton);
+        click(button(f, "CmdTodos"));
         EXPECT_EQ(checks(), QStringLiteral(".xx.x"));
 
         type(box(f, 1), QStringLiteral("t*"));
-        QTest::keyClick(box(f, 1)->lineEdit(), Qt::Key_F5);
+        press(box(f, 1), Qt::Key_F5);
         EXPECT_EQ(column(l), (QStringList{QStringLiteral("A01"), QStringLiteral("A02")}));
         type(box(f, 0), QStringLiteral("A02"));
-        QTest::keyClick(box(f, 0)->lineEdit(), Qt::Key_F5);
+        press(box(f, 0), Qt::Key_F5);
         EXPECT_EQ(column(l), QStringList{QStringLiteral("A02")});
         EXPECT_TRUE(f.sql.contains(QStringLiteral(" where Descripcion like 't%%'  and IdArticulo like 'A02%' ")));
-        QTest::mouseClick(button(f, "CmdNueva"), Qt::LeftButton);
+        click(button(f, "CmdNueva"));
         EXPECT_EQ(column(l).size(), 5);
-        QTest::mouseClick(button(f, "cmdCancelar"), Qt::LeftButton);
+        click(button(f, "cmdCancelar"));
     });
     Lib_ClsCons3 consultas;
     consultas.Checks = true;
@@ -307,7 +317,7 @@ TEST_P(ListDialogLocal, PreChecksTakeWholeValuesOnly) {
             QTreeWidget* l = list(f);
             for (int i = 0; i < l->topLevelItemCount(); ++i)
                 checks += l->topLevelItem(i)->checkState(0) == Qt::Checked ? u'x' : u'.';
-            QTest::mouseClick(button(f, "cmdCancelar"), Qt::LeftButton);
+            click(button(f, "cmdCancelar"));
         });
         Lib_ClsCons3 consultas;
         consultas.Checks = true;
@@ -335,7 +345,7 @@ TEST_P(ListDialogLocal, ArticleRowsArePaintedByStockLevel) {
             colours.push_back(l->topLevelItem(i)->foreground(1).color());
         if (shown++ == 0)
             saveScreenshot(&f, QStringLiteral("Lib_FrmCons3"));
-        QTest::mouseClick(button(f, "cmdCancelar"), Qt::LeftButton);
+        click(button(f, "cmdCancelar"));
     });
     Lib_ClsCons3 consultas;
     std::optional<QStringList> columns;
@@ -370,7 +380,7 @@ TEST_P(ListDialogLocal, SavedWidthsApplyAndTheBoxesFollowTheColumns) {
         }
         EXPECT_LE(f.frameGeometry().width(), f.screen()->availableGeometry().width());
         header->resizeSection(2, 90);
-        QTest::mouseClick(button(f, "cmdCancelar"), Qt::LeftButton);
+        click(button(f, "cmdCancelar"));
     });
     // The stock-article list shares the article table's widths, and saves under that key.
     Lib_FrmCons3 form;
@@ -413,7 +423,7 @@ TEST_P(ListDialogLocal, BadStatementsEndCleanly) {
             EXPECT_EQ(list(f)->topLevelItemCount(), 0);
             EXPECT_EQ(list(f)->columnCount(), 1);
             EXPECT_EQ(f.CantidadFilas, 0);
-            QTest::keyClick(list(f), Qt::Key_Return); // nothing selected: nothing taken
+            press(list(f), Qt::Key_Return); // nothing selected: nothing taken
         });
         const size_t before = prompts().records().size();
         for (size_t i = 0; i < c.prompts; ++i)
@@ -439,7 +449,7 @@ TEST_P(ListDialogLocal, ADateColumnIsSortedByTheServer) {
         l->header()->sectionClicked(1);
         EXPECT_EQ(column(l), (QStringList{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")}));
         EXPECT_EQ(f.sql, QStringLiteral("SELECT Codigo, FechaVencimiento FROM MA_VENCE "));
-        QTest::mouseClick(button(f, "cmdCancelar"), Qt::LeftButton);
+        click(button(f, "cmdCancelar"));
     });
     Lib_ClsCons3 consultas;
     std::optional<QStringList> columns;
@@ -455,17 +465,32 @@ TEST_P(ListDialogLocal, PickersShowTheirOptions) {
         EXPECT_EQ(column(list(f)), (QStringList{QStringLiteral("Rojo"), QStringLiteral("Verde")}));
         EXPECT_EQ(list(f)->topLevelItem(0)->checkState(0), Qt::Checked);
         saveScreenshot(&f, QStringLiteral("Lib_FrmCons3_opciones"));
+        // The buttons are halved once from their design width to fit the narrow window, and stay in it.
+        for (const char* name : {"CmdAceptar", "cmdCancelar"})
+            EXPECT_NEAR(button(f, name)->width(), 1695 / 2.0 / 15, 1) << name;
+        for (const char* name : {"CmdAceptar", "cmdCancelar", "CmdTodos", "CmdNuevo"}) {
+            const QRect r(button(f, name)->mapTo(&f, QPoint(0, 0)), button(f, name)->size());
+            EXPECT_TRUE(f.rect().contains(r)) << name;
+        }
+        EXPECT_FALSE(
+            QRect(button(f, "CmdTodos")->mapTo(&f, QPoint(0, 0)), button(f, "CmdTodos")->size())
+                .intersects(QRect(button(f, "CmdNuevo")->mapTo(&f, QPoint(0, 0)), button(f, "CmdNuevo")->size())));
+        // There is no statement to narrow: F5 leaves the options as they are.
+        type(box(f, 0), QStringLiteral("Ro"));
+        press(box(f, 0), Qt::Key_F5);
+        EXPECT_EQ(column(list(f)), (QStringList{QStringLiteral("Rojo"), QStringLiteral("Verde")}));
+        EXPECT_TRUE(f.sql.isEmpty());
         select(list(f), 1);
-        QTest::keyClick(list(f), Qt::Key_Space);
-        QTest::mouseClick(button(f, "CmdAceptar"), Qt::LeftButton);
+        press(list(f), Qt::Key_Space);
+        click(button(f, "CmdAceptar"));
     });
     Lib_ClsCons3 consultas;
     consultas.CheckOpciones(QStringLiteral("Colores"), Variant(), {QStringLiteral("1Rojo"), QStringLiteral("0Verde")});
     EXPECT_EQ(consultas.Valores, (QStringList{QStringLiteral("Rojo"), QStringLiteral("Verde")}));
 
     whenShown<Lib_FrmCons3>([&](Lib_FrmCons3& f) {
-        select(list(f), 0);
-        emit list(f)->itemDoubleClicked(list(f)->topLevelItem(0), 0);
+        QTreeWidget* l = list(f);
+        userinput::doubleClick(l->viewport(), l->visualItemRect(l->topLevelItem(0)).center());
     });
     EXPECT_EQ(consultas.MenuOpciones(QStringLiteral("Uno"), {QStringLiteral("Solo")}), QStringLiteral("Solo"));
 }
@@ -488,10 +513,10 @@ TEST_P(ListDialogLocal, NewOpensTheTablesMaintenanceProgram) {
         RecordingLauncherGuard launcher;
         int rows = -1;
         whenShown<Lib_FrmCons3>([&](Lib_FrmCons3& f) {
-            QTest::mouseClick(button(f, "CmdNuevo"), Qt::LeftButton);
+            click(button(f, "CmdNuevo"));
             EXPECT_TRUE(f.isVisible()); // the dialog stays open, the list as it was
             rows = list(f)->topLevelItemCount();
-            QTest::mouseClick(button(f, "cmdCancelar"), Qt::LeftButton);
+            click(button(f, "cmdCancelar"));
         });
         Lib_ClsCons3 consultas;
         std::optional<QStringList> columns;

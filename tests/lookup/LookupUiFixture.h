@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LookupFixture.h"
+#include "UserInput.h"
 
 #include "lookup/Lib_ClsCons3.h"
 #include "lookup/ui/InstallLookupDialogs.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <optional>
 
 /// The real lookup dialogs over the lookup ERP; a test says what the user does while a dialog is shown.
 class LookupUiTest : public LookupTest {
@@ -48,11 +50,18 @@ protected:
     static QPushButton* button(QWidget& form, const char* name) {
         return form.findChild<QPushButton*>(QString::fromLatin1(name));
     }
-    /// Types into a search box as the user does: the box is emptied first.
+    static void press(QWidget* control, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        userinput::press(control, key, modifiers);
+    }
+    static void typeKeys(QWidget* control, const QString& text) { userinput::typeKeys(control, text); }
+    static void click(QWidget* control, std::optional<QPoint> at = std::nullopt) { userinput::click(control, at); }
+    /// Types into a search box as the user does: a click into it, its text selected and rubbed out, the
+    /// new text typed.
     static void type(QComboBox* b, const QString& text) {
-        b->lineEdit()->setFocus();
-        b->lineEdit()->clear();
-        QTest::keyClicks(b->lineEdit(), text);
+        click(b->lineEdit());
+        press(b, Qt::Key_A, Qt::ControlModifier);
+        press(b, Qt::Key_Backspace);
+        typeKeys(b, text);
     }
     /// The texts of column `c` of the list's rows, in list order.
     static QStringList column(QTreeWidget* l, int c = 0) {
@@ -65,9 +74,12 @@ protected:
         const auto items = l->selectedItems();
         return items.isEmpty() ? QString() : items.first()->text(0);
     }
+    /// A click on a row of the list.
     static void select(QTreeWidget* l, int row) {
-        l->setFocus();
-        l->setCurrentItem(l->topLevelItem(row));
+        // In its last column: the first one holds the check box, which a click would tick.
+        const QModelIndex cell = l->model()->index(row, std::max(0, l->columnCount() - 1));
+        l->scrollTo(cell);
+        click(l->viewport(), l->visualRect(cell).intersected(l->viewport()->rect()).center());
     }
 
     /// A value as a literal in the fixture's own statements: quotes doubled, and backslashes too on MariaDB.

@@ -48,7 +48,7 @@ TEST_P(TreeDialog, RowsHangUnderTheLongestCodeBeforeThem) {
                EXPECT_EQ(tree(f)->topLevelItem(0)->text(0), QStringLiteral("Consulta..."));
                result = shape(tree(f));
                saveScreenshot(&f, QStringLiteral("Lib_FrmCons3Tree"));
-               QTest::mouseClick(button(f, "cmdCancelar"), Qt::LeftButton);
+               click(button(f, "cmdCancelar"));
            });
     // 31 came before 3, so both hang under the root.
     EXPECT_EQ(result,
@@ -72,13 +72,18 @@ TEST_P(TreeDialog, TypingSelectsAndF5FindsDescriptionsAsTyped) {
                type(f.CmbSearch_0, QStringLiteral("a0101"));
                EXPECT_EQ(t->currentItem()->text(0), QStringLiteral("A0101 - Nodo A0101"));
                type(f.CmbSearch_0, QStringLiteral("O'B\\"));
-               QTest::keyClick(f.CmbSearch_0->lineEdit(), Qt::Key_F5);
+               press(f.CmbSearch_0, Qt::Key_F5);
                EXPECT_TRUE(f.CmbSearch_0->currentText().isEmpty());
                EXPECT_EQ(shape(t), QStringList{QStringLiteral("O'B\\1<")});
                t->topLevelItem(0)->setCheckState(0, Qt::Checked); // ticks the root and what lies below it
-               QTest::keyClick(f.CmbSearch_0->lineEdit(), Qt::Key_Down);
-               EXPECT_EQ(QApplication::focusWidget(), t);
-               QTest::mouseClick(button(f, "CmdAceptar"), Qt::LeftButton);
+               // The arrows move to the tree; the box opens no list of its own.
+               for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp}) {
+                   click(f.CmbSearch_0->lineEdit());
+                   press(f.CmbSearch_0, key);
+                   EXPECT_EQ(QApplication::focusWidget(), t) << key;
+                   EXPECT_FALSE(f.CmbSearch_0->view()->isVisible()) << key;
+               }
+               click(button(f, "CmdAceptar"));
            });
     // The root is never a result.
     EXPECT_EQ(consultas.Valores, QStringList{QStringLiteral("O'B\\1")});
@@ -94,7 +99,7 @@ TEST_P(TreeDialog, TicksReachSixLevelsDown) {
                QTreeWidget* t = tree(f);
                QTreeWidgetItem* one = t->topLevelItem(0)->child(0);
                one->setCheckState(0, Qt::Checked);
-               QTest::mouseClick(button(f, "CmdAceptar"), Qt::LeftButton);
+               click(button(f, "CmdAceptar"));
            });
     EXPECT_EQ(consultas.Valores,
               (QStringList{QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("123"), QStringLiteral("1234"),
@@ -110,7 +115,7 @@ TEST_P(TreeDialog, TicksReachSixLevelsDown) {
                deepest->parent()->setCheckState(0, Qt::Checked);
                one->setCheckState(0, Qt::Checked);
                one->setCheckState(0, Qt::Unchecked);
-               QTest::mouseClick(button(f, "CmdAceptar"), Qt::LeftButton);
+               click(button(f, "CmdAceptar"));
            });
     // Unticking reaches as far: the two deepest, ticked on their own, keep their ticks.
     EXPECT_EQ(consultas.Valores, (QStringList{QStringLiteral("12345678"), QStringLiteral("123456789")}));
@@ -143,7 +148,7 @@ TEST_P(TreeDialog, AcceptLooksTheCodeUpInItsTables) {
                    f.ValorDevuelto = QStringLiteral("previo");
                    QTreeWidgetItem* root = tree(f)->topLevelItem(0);
                    tree(f)->setCurrentItem(c.row < 0 ? root : root->child(c.row));
-                   QTest::mouseClick(button(f, "CmdAceptar"), Qt::LeftButton);
+                   click(button(f, "CmdAceptar"));
                });
         EXPECT_EQ(consultas.ValorDevuelto, c.value);
     }
@@ -157,7 +162,7 @@ TEST_P(TreeDialog, ARepeatedKeyIsReportedAndPassedOver) {
     lookup(consultas, QStringLiteral("SELECT Codigo, Descripcion FROM MA_ARBOL ORDER BY Orden"), QString(), false,
            [&](Lib_FrmCons3Tree& f) {
                result = shape(tree(f));
-               QTest::mouseClick(button(f, "cmdCancelar"), Qt::LeftButton);
+               click(button(f, "cmdCancelar"));
            });
     EXPECT_EQ(result, (QStringList{QStringLiteral("A01<"), QStringLiteral("A02<")}));
     ASSERT_EQ(prompts().records().size(), 1u);
@@ -179,12 +184,13 @@ TEST_P(FamilyTree, TheDatabaseNamesEachFamilysParent) {
                result = shape(tree(f));
                // F5 on the family tree loads the whole family tree again.
                type(f.CmbSearch_0, QStringLiteral("Pint"));
-               QTest::keyClick(f.CmbSearch_0->lineEdit(), Qt::Key_F5);
+               press(f.CmbSearch_0, Qt::Key_F5);
                EXPECT_EQ(shape(tree(f)), result);
                type(f.CmbSearch_0, QStringLiteral("tornillos f"));
-               QTest::keyClick(tree(f), Qt::Key_Return);
+               press(f.CmbSearch_0, Qt::Key_Down);
+               press(tree(f), Qt::Key_Return);
                // Enter in the tree does nothing of its own; Aceptar looks the family up.
-               QTest::mouseClick(button(f, "CmdAceptar"), Qt::LeftButton);
+               click(button(f, "CmdAceptar"));
            });
     EXPECT_EQ(result, (QStringList{QStringLiteral("01<"), QStringLiteral("0101<01"), QStringLiteral("010101<0101"),
                                    QStringLiteral("0201<01"), QStringLiteral("03<")}));

@@ -14,7 +14,7 @@ ScriptedPrompter& ScriptedPrompter::file(std::optional<QString> path) {
 }
 
 int ScriptedPrompter::msgBox(const QString& text, int style, const QString& title) {
-    PromptRecord r{PromptRecord::Kind::Message, title, text, style, {}, 0};
+    PromptRecord r{PromptRecord::Kind::Message, title, text, style, {}, 0, {}};
     if (onPrompt)
         onPrompt(r);
     if (m_answers.empty()) {
@@ -29,7 +29,7 @@ int ScriptedPrompter::msgBox(const QString& text, int style, const QString& titl
 }
 
 std::optional<QString> ScriptedPrompter::inputBox(const QString& prompt, const QString& title, const QString&) {
-    PromptRecord r{PromptRecord::Kind::Input, title, prompt, 0, {}, 0};
+    PromptRecord r{PromptRecord::Kind::Input, title, prompt, 0, {}, 0, {}};
     if (onPrompt)
         onPrompt(r);
     std::optional<QString> result;
@@ -45,17 +45,19 @@ std::optional<QString> ScriptedPrompter::inputBox(const QString& prompt, const Q
     return result;
 }
 
-std::optional<QString> ScriptedPrompter::openFile(const QString& title, const QString& filter, const QString&) {
-    return fileDialog(PromptRecord::Kind::OpenFile, title, filter);
+std::optional<QString> ScriptedPrompter::openFile(const QString& title, const QString& filter,
+                                                  const QString& initialFolder) {
+    return fileDialog(PromptRecord::Kind::OpenFile, title, filter, initialFolder);
 }
 
-std::optional<QString> ScriptedPrompter::saveFile(const QString& title, const QString& filter, const QString&) {
-    return fileDialog(PromptRecord::Kind::SaveFile, title, filter);
+std::optional<QString> ScriptedPrompter::saveFile(const QString& title, const QString& filter,
+                                                  const QString& initialFolder) {
+    return fileDialog(PromptRecord::Kind::SaveFile, title, filter, initialFolder);
 }
 
 std::optional<QString> ScriptedPrompter::fileDialog(PromptRecord::Kind kind, const QString& title,
-                                                    const QString& filter) {
-    PromptRecord r{kind, title, filter, 0, {}, 0};
+                                                    const QString& filter, const QString& initialPath) {
+    PromptRecord r{kind, title, filter, 0, {}, 0, initialPath};
     if (onPrompt)
         onPrompt(r);
     std::optional<QString> result;

@@ -27,7 +27,8 @@ public:
     std::function<void(const PromptRecord&)> onPrompt;
 
 private:
-    std::optional<QString> fileDialog(PromptRecord::Kind kind, const QString& title, const QString& filter);
+    std::optional<QString> fileDialog(PromptRecord::Kind kind, const QString& title, const QString& filter,
+                                      const QString& initialPath);
 
     std::vector<int> m_answers;
     std::vector<std::optional<QString>> m_inputs;

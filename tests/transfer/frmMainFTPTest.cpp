@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -274,6 +275,11 @@ TEST_F(FtpWindowTest, TransfersAreByteIdenticalAndKeepTheWindowBusyWhileTheyRun)
     prompts().file(back).answer(mb::Ok);
     QTest::mouseClick(m_form->cmdDownload, Qt::LeftButton);
     EXPECT_EQ(fileBytes(back), bytes);
+    const auto saved = std::find_if(prompts().records().rbegin(), prompts().records().rend(),
+                                    [](const PromptRecord& r) { return r.kind == PromptRecord::Kind::SaveFile; });
+    ASSERT_NE(saved, prompts().records().rend());
+    EXPECT_EQ(QFileInfo(saved->initialPath).fileName(), QStringLiteral("up load.bin"))
+        << "the save dialog proposes the remote file's name";
     const QRegularExpression downloaded(QStringLiteral("^Bajada completada en \\d+[.,]\\d\\d Segundos\\.$"));
     EXPECT_TRUE(downloaded.match(prompts().records().back().text).hasMatch())
         << prompts().records().back().text.toStdString();

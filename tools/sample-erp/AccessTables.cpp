@@ -84,6 +84,9 @@ void makeAccessTables(SampleErp& sample) {
                     Variant(u"0001"_s)}});
     sample.erp(u"CREATE TABLE V_TA_Cajas (IdCajas VARCHAR(4) NOT NULL, Descripcion VARCHAR(40) NULL)"_s);
     sample.insert(u"V_TA_Cajas"_s, {u"IdCajas"_s, u"Descripcion"_s}, {{Variant(u"   1"_s), Variant(u"Caja 1"_s)}});
+    // A user who is no administrator reads the cash boxes through the per-user view; the sample's plain user
+    // may see them all.
+    sample.erp(u"CREATE VIEW SS_V_TA_CAJAS AS SELECT IdCajas, Descripcion FROM V_TA_Cajas"_s);
 
     // ---- what the program writes: audit rows, error rows and access records ----
     sample.erp(u"CREATE TABLE V_MV_CPTEACCIONES (TC VARCHAR(4) NULL, IdComprobante VARCHAR(50) NULL, "

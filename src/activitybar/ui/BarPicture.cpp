@@ -44,6 +44,18 @@ void BarPicture::setPicture(const QImage& picture) {
     update();
 }
 
+void BarPicture::setPictureOffset(QPoint offset) {
+    syncSize();
+    m_surface.setPictureOffset(offset);
+    update();
+}
+
+void BarPicture::setPictureTint(const QColor& tint) {
+    syncSize();
+    m_surface.setPictureTint(tint);
+    update();
+}
+
 void BarPicture::setBorder(bool single) {
     if (single == m_border)
         return;

@@ -16,6 +16,10 @@ public:
     QColor backColor() const { return m_surface.backColor(); }
     void setPicture(const QImage& picture);
     const QImage& picture() const { return m_surface.picture(); }
+    /// The picture moved from the top-left corner (see PersistentSurface).
+    void setPictureOffset(QPoint offset);
+    /// The picture drawn in one colour (see PersistentSurface); invalid: its own colours.
+    void setPictureTint(const QColor& tint);
     void setBorder(bool single);
     bool border() const { return m_border; }
 

@@ -1,6 +1,7 @@
 #include "PersistentSurface.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,14 +34,53 @@ void PersistentSurface::setPicture(const QImage& picture) {
     clear();
 }
 
+void PersistentSurface::setPictureOffset(QPoint offset) {
+    if (offset == m_pictureOffset)
+        return;
+    m_pictureOffset = offset;
+    clear();
+}
+
+void PersistentSurface::setPictureTint(const QColor& tint) {
+    if (tint == m_pictureTint)
+        return;
+    m_pictureTint = tint;
+    clear();
+}
+
+QRect PersistentSurface::pictureContent() const {
+    if (m_picture.cacheKey() == m_contentKey)
+        return m_content;
+    const QImage image = m_picture.convertToFormat(QImage::Format_ARGB32);
+    int top = image.height(), bottom = -1, left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    m_content = bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    m_contentKey = m_picture.cacheKey();
+    return m_content;
+}
+
 void PersistentSurface::clear() {
     if (m_pixmap.isNull())
         return;
     m_pixmap.fill(m_back);
-    if (!m_picture.isNull()) {
-        QPainter p(&m_pixmap);
-        p.drawImage(QPoint(0, 0), m_picture);
+    if (m_picture.isNull())
+        return;
+    QImage picture = m_picture;
+    if (m_pictureTint.isValid()) {
+        picture = m_picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter tint(&picture);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(picture.rect(), m_pictureTint);
     }
+    QPainter p(&m_pixmap);
+    p.drawImage(m_pictureOffset, picture);
 }
 
 void PersistentSurface::fillBox(float x1, float y1, float x2, float y2, const QColor& color) {

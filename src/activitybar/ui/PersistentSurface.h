@@ -20,6 +20,12 @@ public:
     QColor backColor() const { return m_back; }
     void setPicture(const QImage& picture);
     const QImage& picture() const { return m_picture; }
+    /// Where the picture's top-left corner goes (the origin by default).
+    void setPictureOffset(QPoint offset);
+    /// A colour the picture's drawn pixels take, keeping their transparency; invalid: the picture's own.
+    void setPictureTint(const QColor& tint);
+    /// The part of the picture that is not transparent, in the picture's own pixels.
+    QRect pictureContent() const;
     /// Back colour, then the picture.
     void clear();
 
@@ -41,4 +47,8 @@ private:
     QPixmap m_pixmap;
     QColor m_back = Qt::black;
     QImage m_picture;
+    QPoint m_pictureOffset;
+    QColor m_pictureTint;
+    mutable QRect m_content;
+    mutable qint64 m_contentKey = -1;
 };

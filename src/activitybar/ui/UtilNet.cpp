@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -301,6 +302,7 @@ void UtilNet::placeItem(int index) {
     }
     c.LblText->setCaption(p.captionText);
     c.LblText->setVisible(p.captionVisible && shown);
+    c.PicItem->setPictureOffset(pictureOffset(c, p.captionOverTile));
     moveTo(c.LblBar, p.bar);
     moveTo(c.LblBadge, p.badge);
     c.LblBadge->setVisible(p.badgeVisible && shown);
@@ -318,6 +320,24 @@ void UtilNet::placeItem(int index) {
     c.LblText->raise();
     c.LblBadge->raise();
     c.LblBar->raise();
+}
+
+QPoint UtilNet::pictureOffset(const ItemControls& c, bool captionOverTile) const {
+    if (!captionOverTile || c.PicItem->picture().isNull() || c.LblText->caption().isEmpty())
+        return {};
+    // The caption stands at the foot of the tile; in a short tile (the dark style's, or a caption two
+    // points larger for an item without an icon of its own) the picture moves up, as far as its own empty
+    // top allows, so that a blank row stays between them.
+    const QRect content = c.PicItem->surface().pictureContent();
+    if (content.isNull())
+        return {};
+    const int border = c.PicItem->border() ? 1 : 0;
+    const QFontMetrics metrics(c.LblText->font());
+    const int baseline = c.LblText->height() - metrics.descent();
+    const int inkTop = baseline + metrics.tightBoundingRect(c.LblText->caption()).top() - border;
+    const int overlap = content.bottom() + 2 - inkTop;
+    // A blank row stays above the picture too.
+    return overlap > 0 ? QPoint(0, -std::min(overlap, std::max(content.top() - 1, 0))) : QPoint();
 }
 
 void UtilNet::repaintItem(int index) {
@@ -356,14 +376,14 @@ void UtilNet::PaintItem(int index) {
     badge->setOpaque(look.badgeOpaque);
     if (look.badge != ItemLook::Badge::AttentionMark)
         badge->setBackColor(qcolor(look.badgeBack));
-    if (look.badgeSetsFont) {
-        QFont f(look.badgeFontName);
-        f.setPointSizeF(look.badgeFontSize);
-        f.setBold(look.badgeBold);
-        badge->setFont(f);
-    }
+    QFont badgeFont(look.badgeFontName);
+    badgeFont.setPointSizeF(look.badgeFontSize);
+    badgeFont.setBold(look.badgeBold);
+    badge->setFont(badgeFont);
     badge->resize(px(look.badgeWidth), px(look.badgeHeight));
 
+    // On a back too light for white, the built-in icons are drawn in the caption's dark colour.
+    c.PicItem->setPictureTint(look.darkCaption ? qcolor(look.captionColor) : QColor());
     c.PicItem->setVisible(look.tileVisible);
     c.PicItem->setEnabled(look.usable);
     c.PicItem->setBorder(look.tileBorder);

@@ -96,6 +96,8 @@ private:
     bool DrawPngGdiPlus(int position, const QString& path, float width, float height);
     static QImage CargarImagen(const QString& path);
     void layoutCaptionOnly(const LayoutPass& pass);
+    /// Where the tile's built-in picture goes so that a caption over the tile does not cover it.
+    QPoint pictureOffset(const ItemControls& c, bool captionOverTile) const;
     void hideItem(int index);
     void wire(BarControl* control, int index);
     template <typename Control> Control* makeControl(const char* stem, int index);

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int CodeRole = Qt::UserRole;
+constexpr int BoxBorderGrey = 160;
 constexpr int DescriptionRole = Qt::UserRole + 1;
 
 constexpr int px(int twips) {
@@ -134,7 +135,20 @@ BusquedaCodigo::BusquedaCodigo(QWidget* parent) : QWidget(parent) {
 BusquedaCodigo::~BusquedaCodigo() = default;
 
 QSize BusquedaCodigo::sizeHint() const {
+    if (dateMode())
+        return dateSize();
     return {px(3930), px(3780)};
+}
+
+bool BusquedaCodigo::dateMode() const {
+    return vb::equals(tag(), QStringLiteral("Fecha"));
+}
+
+QSize BusquedaCodigo::dateSize() const {
+    // The calendar under the box while it is open; once a date is taken, the box alone, so the control
+    // leaves no empty white block on its form.
+    const int height = calendarShown() ? m_calendar->height() + m_txtBusqueda->height() : m_txtBusqueda->height();
+    return {m_calendar->width(), height};
 }
 
 void BusquedaCodigo::buildControls() {
@@ -318,6 +332,7 @@ void BusquedaCodigo::ObtieneCodigo(bool DesdeTxt) {
     } else if (calendarShown()) {
         codigo = vb::trim(m_txtBusqueda->text());
         m_calendar->hide();
+        layOut();
     } else {
         // Each entry carries its own code; with no current entry there is none.
         const QListWidgetItem* item = m_lstBusqueda->currentItem();
@@ -526,6 +541,9 @@ void BusquedaCodigo::AplicarEstiloPlano() {
     box.setColor(QPalette::Base, Qt::white);
     box.setColor(QPalette::Text, Qt::black);
     m_txtBusqueda->setPalette(box);
+    // A thin line marks where the white box lies on the white control.
+    m_txtBusqueda->setStyleSheet(
+        QStringLiteral("QLineEdit{border:1px solid rgb(%1,%1,%1);background:white;color:black;}").arg(BoxBorderGrey));
 }
 
 void BusquedaCodigo::resizeEvent(QResizeEvent* event) {
@@ -535,8 +553,11 @@ void BusquedaCodigo::resizeEvent(QResizeEvent* event) {
 
 void BusquedaCodigo::layOut() {
     AplicarEstiloPlano();
-    if (vb::equals(tag(), QStringLiteral("Fecha"))) {
-        resize(m_calendar->width(), m_calendar->height() + m_txtBusqueda->height());
+    if (dateMode()) {
+        if (size() != dateSize()) {
+            resize(dateSize());
+            updateGeometry();
+        }
         m_lstBusqueda->hide();
     } else {
         m_calendar->hide();

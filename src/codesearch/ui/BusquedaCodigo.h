@@ -131,6 +131,10 @@ private:
     void setBoxText(const QString& text, bool search = true);
     QString tag() const;
     bool calendarShown() const;
+    /// The control works as a date field (its table is "FECHA").
+    bool dateMode() const;
+    /// Its size as a date field, with the calendar open or closed.
+    QSize dateSize() const;
 
     void TxtBusqueda_Change();
     void TxtBusqueda_GotFocus();

@@ -123,6 +123,8 @@ void BusquedaCodigo::CargarCalendario() {
     m_calendar->raise();
     m_txtBusqueda->raise();
     m_lstBusqueda->hide();
+    if (dateMode())
+        layOut(); // opened again after a date was taken: the control grows back around it
     m_txtBusqueda->setMaxLength(10);
     setBoxText(Buscar, false);
     const int length = static_cast<int>(m_txtBusqueda->text().size());

@@ -31,8 +31,9 @@ const struct {
     {"QTableWidget", ControlType::MSFlexGrid},
 };
 
-bool isContainer(ControlType t) {
-    return t == ControlType::Other || t == ControlType::Frame || t == ControlType::SSTab;
+bool isContainer(const QWidget* w) {
+    const ControlType t = controlTypeOf(w);
+    return t == ControlType::Frame || t == ControlType::SSTab || (t == ControlType::Other && !isUserControl(w));
 }
 
 bool isInnerPart(const QWidget* w) {
@@ -233,11 +234,20 @@ QList<QWidget*> controlsOf(QWidget* window) {
     for (QWidget* w : window->findChildren<QWidget*>()) {
         bool control = !w->isWindow() && !isInnerPart(w);
         for (QWidget* p = w->parentWidget(); control && p && p != window; p = p->parentWidget())
-            control = !p->isWindow() && isContainer(controlTypeOf(p));
+            control = !p->isWindow() && isContainer(p);
         if (control)
             out.append(w);
     }
     return out;
+}
+
+bool isUserControl(const QWidget* w) {
+    const QMetaObject* mo = w->metaObject();
+    const char* name = mo->className();
+    if (name[0] == 'Q' && name[1] >= 'A' && name[1] <= 'Z')
+        return false; // one of Qt's own widgets
+    const int info = mo->indexOfClassInfo("ControlContainer");
+    return info < 0 || qstrcmp(mo->classInfo(info).value(), "true") != 0;
 }
 
 bool EsContenedorSSTab(QWidget* control) {

@@ -25,8 +25,14 @@ enum class ControlType {
 ControlType controlTypeOf(const QWidget* w);
 
 /// The controls of a window, in the window's order, also those inside containers; the inner parts of a
-/// control (a combo box's editor, a grid's viewport) are not controls of their own.
+/// control (a combo box's editor, a grid's viewport) are not controls of their own, nor are the parts of
+/// a user control.
 QList<QWidget*> controlsOf(QWidget* window);
+/// Whether a widget is a user control: a control class of the program's own (the code search control,
+/// the activity bar), styled as one unit and never reached inside, as the form styling of the suite could
+/// not reach into one. A class that stands in for a plain container declares
+/// Q_CLASSINFO("ControlContainer", "true") and is walked into like a frame.
+bool isUserControl(const QWidget* w);
 
 /// Gives a window the program's look when it loads: the configured font on the ordinary controls and the
 /// colours of the configured style on the window and each control; command buttons take a colour by role

@@ -8,6 +8,8 @@
 /// A picture box with a persistent drawing: what is drawn goes into its image, which it paints.
 class PictureBox : public QWidget {
     Q_OBJECT
+    // A picture box holds controls as a frame does: the form styling reaches them.
+    Q_CLASSINFO("ControlContainer", "true")
 public:
     explicit PictureBox(QWidget* parent = nullptr);
     /// The drawing, as large as the box (made afresh when the box changed size).

@@ -146,6 +146,9 @@ void frmAcceso::buildControls() {
     Label8 = label(QStringLiteral("Label8"), makerAddress(), this);
     Label8->setCursor(Qt::PointingHandCursor);
     Label8->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The label keeps its place when no address is configured, so that a click on it can say which setting
+    // is missing.
+    Label8->setMinimumWidth(Label8->fontMetrics().horizontalAdvance(QStringLiteral("https://www.example.com")));
 
     auto* loginButtons = new QHBoxLayout;
     loginButtons->addStretch();
@@ -380,8 +383,13 @@ void frmAcceso::CmdLineaComando_Click() {
 
 void frmAcceso::Label8_Click() {
     const QString address = makerAddress();
-    if (!address.isEmpty())
-        EjecutaComando(address, true);
+    if (address.isEmpty()) {
+        msgBox(QStringLiteral("No esta configurada la direccion web del fabricante (") +
+                   QString::fromLatin1(MakerAddressKey) + QStringLiteral(" en EM_Tavelin.conf)."),
+               mb::Exclamation, QStringLiteral("Atencion"));
+        return;
+    }
+    EjecutaComando(address, true);
 }
 
 bool frmAcceso::eventFilter(QObject* watched, QEvent* event) {

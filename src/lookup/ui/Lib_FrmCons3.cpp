@@ -1,5 +1,6 @@
 #include "Lib_FrmCons3.h"
 
+#include "KeyCodes.h"
 #include "LookupModal.h"
 #include "core/ConfigStore.h"
 #include "core/ProgramLauncher.h"
@@ -76,72 +77,6 @@ std::optional<QColor> colourOf(const QString& text) {
     if (!ok)
         return std::nullopt;
     return QColor(static_cast<int>(n & 0xFF), static_cast<int>((n >> 8) & 0xFF), static_cast<int>((n >> 16) & 0xFF));
-}
-
-/// The key code the original numbered a key with, from a key event.
-int keyCodeOf(const QKeyEvent* e) {
-    const int k = e->key();
-    const bool keypad = e->modifiers() & Qt::KeypadModifier;
-    if (k >= Qt::Key_0 && k <= Qt::Key_9)
-        return (keypad ? 96 : 48) + (k - Qt::Key_0);
-    if (k >= Qt::Key_A && k <= Qt::Key_Z)
-        return 65 + (k - Qt::Key_A);
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
-        return 112 + (k - Qt::Key_F1);
-    switch (k) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Insert:
-        return 45;
-    case Qt::Key_Delete:
-        return 46;
-    default:
-        return 0;
-    }
-}
-
-int shiftOf(const QKeyEvent* e) {
-    int shift = 0;
-    if (e->modifiers() & Qt::ShiftModifier)
-        shift |= 1;
-    if (e->modifiers() & Qt::ControlModifier)
-        shift |= 2;
-    if (e->modifiers() & Qt::AltModifier)
-        shift |= 4;
-    return shift;
-}
-
-/// The character a key types, when it types one.
-QString typedText(const QKeyEvent* e) {
-    const QString t = e->text();
-    if (t.size() != 1 || !t[0].isPrint())
-        return QString();
-    return t;
 }
 
 int px(double twips) {
@@ -332,10 +267,16 @@ void Lib_FrmCons3::setListCheckBoxes(bool on) {
 }
 
 void Lib_FrmCons3::useSingleColumn(const QString& caption) {
-    searchBox(0)->resize(ListView1->width(), searchBox(0)->height());
+    m_singleColumn = true;
     ListView1->setColumnCount(1);
     ListView1->setHeaderLabels({caption});
-    ListView1->header()->resizeSection(0, ListView1->width());
+    fitSingleColumn();
+}
+
+void Lib_FrmCons3::fitSingleColumn() {
+    // The one column fills the list, and its box spans it, whatever width the window takes.
+    ListView1->header()->setStretchLastSection(true);
+    searchBox(0)->resize(ListView1->width(), searchBox(0)->height());
 }
 
 void Lib_FrmCons3::addRow(const QString& text, bool checked) {
@@ -439,7 +380,8 @@ void Lib_FrmCons3::Encolumnar() {
         const Fields fields = RsConsulta.fields();
         const bool articles = vb::contains(sql, QStringLiteral("V_MA_ARTICULOS")) ||
                               vb::contains(sql, QStringLiteral("STK_MA_ARTICULOS"));
-        const QFontMetrics metrics(font());
+        // Measured in the font the rows are drawn in (bold, 10 points), so a full-width value is not cut.
+        const QFontMetrics metrics(ListView1->font());
         for (int k = 0; k < fields.count(); ++k) {
             const Field field = fields.item(k);
             long w = field.definedSize();
@@ -627,9 +569,10 @@ void Lib_FrmCons3::layoutControls() {
     z.windowHeight = twips(height()) + FrameHeightExtra;
     z.frameHeight = FrameHeight;
     z.scrollHeight = ScrollHeight;
-    z.aceptarWidth = twips(CmdAceptar->width());
-    z.cancelarWidth = twips(cmdCancelar->width());
-    z.nuevoWidth = twips(CmdNuevo->width());
+    // From the design widths: a width the last pass halved would be halved again by every later one.
+    z.aceptarWidth = ButtonWidth;
+    z.cancelarWidth = ButtonWidth;
+    z.nuevoWidth = SmallButtonWidth;
     z.nuevaHidden = CmdNueva->isHidden();
     const ListGeometry::Layout l = ListGeometry::resize(z);
 
@@ -641,11 +584,22 @@ void Lib_FrmCons3::layoutControls() {
     place(CmdAceptar, l.aceptarLeft, buttonTop, l.aceptarWidth, ButtonHeight);
     place(cmdCancelar, l.cancelarLeft, buttonTop, l.cancelarWidth, ButtonHeight);
     place(CmdNueva, l.nuevaLeft, buttonTop, ButtonWidth, ButtonHeight);
-    // The caption and the row of small buttons stand under the list, the new-record button at its right.
+    // The caption and the row of small buttons stand under the list, the new-record button at its right;
+    // in a window too narrow for both, the two buttons share the row.
     const double rowTop = ListTop + l.listHeight + 60;
     place(Label1, 0, rowTop, l.label1Width, SmallButtonHeight);
-    place(CmdNuevo, l.label1Width, rowTop, SmallButtonWidth, SmallButtonHeight);
-    place(CmdTodos, l.label1Width - SmallButtonWidth - 60, rowTop, SmallButtonWidth, SmallButtonHeight);
+    double nuevoLeft = l.label1Width;
+    double todosLeft = nuevoLeft - SmallButtonWidth - 60;
+    double smallWidth = SmallButtonWidth;
+    if (todosLeft < 0) {
+        smallWidth = std::max(0.0, (l.listWidth - 60) / 2);
+        todosLeft = 0;
+        nuevoLeft = smallWidth + 60;
+    }
+    place(CmdNuevo, nuevoLeft, rowTop, smallWidth, SmallButtonHeight);
+    place(CmdTodos, todosLeft, rowTop, smallWidth, SmallButtonHeight);
+    if (m_singleColumn)
+        fitSingleColumn();
     Frame1->raise();
     HScroll1->raise();
     CmdTodos->raise();
@@ -685,6 +639,9 @@ void Lib_FrmCons3::incrementalSearch(int index) {
 }
 
 void Lib_FrmCons3::serverSearch(int index) {
+    if (vb::trim(sql).isEmpty() || index >= static_cast<int>(m_boxFields.size()) ||
+        vb::trim(m_boxFields[index]).isEmpty())
+        return;
     QComboBox* box = searchBox(index);
     const LookupStatements::ServerSearch s = LookupStatements::listServerSearch(
         sql, m_boxFields[index], box->currentText(), CfgUsaConsultaLIKE, database().connectionDialect());
@@ -700,7 +657,7 @@ void Lib_FrmCons3::serverSearch(int index) {
 bool Lib_FrmCons3::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ListView1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        return ListView1_KeyDown(keyCodeOf(key), shiftOf(key), typedText(key));
+        return ListView1_KeyDown(keycodes::keyCodeOf(key), keycodes::shiftOf(key), keycodes::typedText(key));
     }
     for (int i = 0; i < static_cast<int>(CmbSearch.size()); ++i) {
         QComboBox* box = CmbSearch[i];
@@ -715,28 +672,44 @@ bool Lib_FrmCons3::eventFilter(QObject* watched, QEvent* event) {
             QPalette p = box->lineEdit()->palette();
             p.setColor(QPalette::Base, Qt::white);
             box->lineEdit()->setPalette(p);
-        } else if (event->type() == QEvent::KeyPress && watched == box->lineEdit()) {
-            const int code = keyCodeOf(static_cast<QKeyEvent*>(event));
-            if (code == 116) {
-                serverSearch(i);
+        } else if (event->type() == QEvent::KeyPress) {
+            // A typed key reaches the combo box, which has the focus for its editor; the box's own
+            // handling would take the arrows for its drop-down list.
+            if (searchBoxKey(i, keycodes::keyCodeOf(static_cast<QKeyEvent*>(event))))
                 return true;
-            }
-            if (code == 40 || code == 38 || code == 34 || code == 33) {
-                ListView1_KeyDown(code, 0);
-                ListView1->setFocus();
-                return true;
-            }
         }
         break;
     }
     return QDialog::eventFilter(watched, event);
 }
 
+bool Lib_FrmCons3::searchBoxKey(int index, int keyCode) {
+    if (keyCode == keycodes::F5) {
+        serverSearch(index);
+        return true;
+    }
+    if (keycodes::isListMove(keyCode)) {
+        ListView1_KeyDown(keyCode, 0);
+        ListView1->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (keyCode == keycodes::Enter) {
+        // The row the typing found is taken as Enter in the list takes it.
+        ListView1_KeyDown(keyCode, 0);
+        return true;
+    }
+    return false;
+}
+
 // ---- keys of the list -------------------------------------------------------------------------------
 
 bool Lib_FrmCons3::ListView1_KeyDown(int KeyCode, int Shift, const QString& typed) {
-    if (KeyCode == 32 && CheckBoxes)
-        return false; // the list toggles the row's check itself
+    if (KeyCode == 32 && CheckBoxes) {
+        // The list's own toggle: the row's check, from whichever of its cells was clicked.
+        if (QTreeWidgetItem* item = ListView1->currentItem())
+            setChecked(item, !isChecked(item));
+        return true;
+    }
     if (KeyCode == 13) {
         CmdAceptar_Click();
         return true;

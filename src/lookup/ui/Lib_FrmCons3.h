@@ -70,7 +70,8 @@ public:
     void CmdNuevo_Click();
     void CmdTodos_Click();
     void ListView1_ColumnClick(int column);
-    /// F5 in search box `index`: narrows the statement with the box's text and loads again.
+    /// F5 in search box `index`: narrows the statement with the box's text and loads again. A list
+    /// without a statement, or a box without a field (the option pickers), has nothing to narrow.
     void serverSearch(int index);
     /// F12: reports the selected article as a stock shortage.
     void reportShortage();
@@ -111,6 +112,8 @@ private:
     void layoutControls();
     QComboBox* searchBox(int index);
     void incrementalSearch(int index);
+    /// A key down in search box `index`: F5, the list moves and Enter act; true when one did.
+    bool searchBoxKey(int index, int keyCode);
     void readRow(QTreeWidgetItem* item, const std::vector<QString>& values);
     DB_Dll& database() const;
     /// The text of a row's cell in the 1-based column `index` (1 the row's own text).
@@ -123,6 +126,7 @@ private:
     void acceptChecked();
     void acceptSelected();
     void applySorting();
+    void fitSingleColumn();
 
     Recordset RsConsulta;
     std::vector<QString> m_boxFields; ///< the field each search box filters by
@@ -131,6 +135,7 @@ private:
     int m_sortColumn = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_sorting = false;
+    bool m_singleColumn = false; ///< an option picker's one column, as wide as the list
 };
 
 /// Makes Lib_FrmCons3 the list dialog of the program's lookups.

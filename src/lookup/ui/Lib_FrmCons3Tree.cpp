@@ -1,5 +1,6 @@
 #include "Lib_FrmCons3Tree.h"
 
+#include "KeyCodes.h"
 #include "LookupModal.h"
 #include "core/TratamientoErrores.h"
 #include "db/DB_Dll.h"
@@ -88,6 +89,7 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget* parent) : QDialog(parent) {
     });
     connect(CmbSearch_0, &QComboBox::editTextChanged, this, [this] { incrementalSearch(); });
     connect(CmbSearch_0, &QComboBox::activated, this, [this] { incrementalSearch(); });
+    CmbSearch_0->installEventFilter(this);
     CmbSearch_0->lineEdit()->installEventFilter(this);
 }
 
@@ -255,14 +257,16 @@ void Lib_FrmCons3Tree::serverSearch() {
 }
 
 bool Lib_FrmCons3Tree::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == CmbSearch_0->lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_F5) {
+    // A typed key reaches the combo box, which has the focus for its editor; its own handling would
+    // open an empty drop-down list on the arrows.
+    if ((watched == CmbSearch_0 || watched == CmbSearch_0->lineEdit()) && event->type() == QEvent::KeyPress) {
+        const int code = keycodes::keyCodeOf(static_cast<QKeyEvent*>(event));
+        if (code == keycodes::F5) {
             serverSearch();
             return true;
         }
-        if (key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
-            TreeV->setFocus();
+        if (keycodes::isListMove(code)) {
+            TreeV->setFocus(Qt::OtherFocusReason);
             return true;
         }
     }

@@ -57,22 +57,24 @@ void UnattendedPrompter::log(const PromptRecord& r) {
 }
 
 int UnattendedPrompter::msgBox(const QString& text, int style, const QString& title) {
-    PromptRecord r{PromptRecord::Kind::Message, title, text, style, {}, mb::safeDefault(style)};
+    PromptRecord r{PromptRecord::Kind::Message, title, text, style, {}, mb::safeDefault(style), {}};
     log(r);
     return r.answer;
 }
 
 std::optional<QString> UnattendedPrompter::inputBox(const QString& prompt, const QString& title, const QString&) {
-    log(PromptRecord{PromptRecord::Kind::Input, title, prompt, 0, {}, mb::Cancel});
+    log(PromptRecord{PromptRecord::Kind::Input, title, prompt, 0, {}, mb::Cancel, {}});
     return std::nullopt;
 }
 
-std::optional<QString> UnattendedPrompter::openFile(const QString& title, const QString& filter, const QString&) {
-    log(PromptRecord{PromptRecord::Kind::OpenFile, title, filter, 0, {}, mb::Cancel});
+std::optional<QString> UnattendedPrompter::openFile(const QString& title, const QString& filter,
+                                                    const QString& initialFolder) {
+    log(PromptRecord{PromptRecord::Kind::OpenFile, title, filter, 0, {}, mb::Cancel, initialFolder});
     return std::nullopt;
 }
 
-std::optional<QString> UnattendedPrompter::saveFile(const QString& title, const QString& filter, const QString&) {
-    log(PromptRecord{PromptRecord::Kind::SaveFile, title, filter, 0, {}, mb::Cancel});
+std::optional<QString> UnattendedPrompter::saveFile(const QString& title, const QString& filter,
+                                                    const QString& initialFolder) {
+    log(PromptRecord{PromptRecord::Kind::SaveFile, title, filter, 0, {}, mb::Cancel, initialFolder});
     return std::nullopt;
 }

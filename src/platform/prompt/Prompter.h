@@ -50,6 +50,7 @@ struct PromptRecord {
     int style = 0; ///< message style; unused for the others
     QString answerText;
     int answer = 0;
+    QString initialPath; ///< file dialogs: the folder they open in, or the file name they propose
 };
 
 /// The one way the program asks the user anything. Three faces: real dialogs (prompt_ui), a
@@ -67,6 +68,7 @@ public:
     virtual std::optional<QString> openFile(const QString& title, const QString& filter,
                                             const QString& initialFolder = QString()) = 0;
     /// A file-save dialog: the path chosen (it may not exist yet), or nullopt when cancelled.
+    /// `initialFolder` may end in a file name, which the dialog proposes.
     virtual std::optional<QString> saveFile(const QString& title, const QString& filter,
                                             const QString& initialFolder = QString()) = 0;
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -442,7 +443,10 @@ void frmMainFTP::cmdDownload_Click() {
     const std::optional<QString> name = selectedName();
     if (!name || *name == ParentFolder || isListedFolder(*name))
         return;
-    const QString local = vb::trim(Prompter::instance().saveFile(QString(), QString()).value_or(QString()));
+    // The dialog opens where a file dialog does, the current folder, and proposes the remote file's own
+    // name there (never a path a listed name could carry).
+    const QString proposed = QDir::current().filePath(QFileInfo(*name).fileName());
+    const QString local = vb::trim(Prompter::instance().saveFile(QString(), QString(), proposed).value_or(QString()));
     BusyScope busyScope(*this);
     pb->setVisible(true);
     QElapsedTimer started;
