@@ -1,5 +1,6 @@
 #include "SWFTPc.h"
 
+#include "FtpErrorCode.h"
 #include "FtpWindow.h"
 
 #include "core/NotificationWindow.h"
@@ -53,8 +54,6 @@ int jobPort(const QString& text) {
         return cFTP::defaultPort();
     return ok && port >= 1 && port <= 65535 ? port : 0;
 }
-
-constexpr int TimeoutNumber = 12002; // the client's number for "no answer in time"
 } // namespace
 
 FtpUnansweredServers::FtpUnansweredServers() : m_outer(innermostScope) {
@@ -262,7 +261,7 @@ void JobRun::checkLocalFolder() {
 JobRun::Link JobRun::connect() {
     m_linkTimedOut = false;
     if (!openConnection()) {
-        m_linkTimedOut = m_client.lastErrorCode() == TimeoutNumber;
+        m_linkTimedOut = m_client.lastErrorCode() == ftpcode::Timeout;
         return Link::NotConnected;
     }
     QString dirWeb = m_job.dirWeb.trimmed();
@@ -275,7 +274,7 @@ JobRun::Link JobRun::connect() {
     if (!m_client.SetFTPDirectory(dirWeb)) {
         // Files would land in whatever folder is current: nothing is sent instead.
         m_linkError = m_client.GetLastErrorMessage();
-        m_linkTimedOut = m_client.lastErrorCode() == TimeoutNumber;
+        m_linkTimedOut = m_client.lastErrorCode() == ftpcode::Timeout;
         m_result.errors << m_linkError;
         return Link::FolderNotEntered;
     }
@@ -316,7 +315,7 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
     }
     const QString firstError = usable ? m_client.GetLastErrorMessage() : m_linkError;
     if (usable)
-        noteTransfer(m_client.lastErrorCode() == TimeoutNumber);
+        noteTransfer(m_client.lastErrorCode() == ftpcode::Timeout);
     notify(Subiendo, failTitle, QStringLiteral("** FALLO  ") + name);
     bool done = false;
     bool retried = false;
@@ -329,7 +328,7 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
             if (listTexts)
                 notify(Subiendo, titulo, QStringLiteral("** REINTENTANDO  ") + name);
             done = m_client.FTPUploadFile(localPath(name), name);
-            noteTransfer(!done && m_client.lastErrorCode() == TimeoutNumber);
+            noteTransfer(!done && m_client.lastErrorCode() == ftpcode::Timeout);
             if (done && listTexts)
                 notify(Subiendo, titulo, QStringLiteral("** OK  ") + name);
             if (!done && listTexts)

@@ -1,32 +1,20 @@
 #pragma once
 
+#include "FtpTimeouts.h"
 #include "cDirList.h"
 
 #include "platform/util/Variant.h"
 
 #include <QByteArray>
 #include <QString>
-#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
+class FtpSession;
 class FtpTransferObserver;
-namespace ftpdetail {
-struct Operation;
-struct Outcome;
-} // namespace ftpdetail
-
-/// How long an FTP operation may wait.
-struct FtpTimeouts {
-    std::chrono::milliseconds connect{15000}; ///< to open the control connection
-    /// The longest pause: no reply line from the server (its greeting included) and no data byte either way
-    /// for this long fails the operation, so a server that stops answering never hangs the program.
-    std::chrono::milliseconds stall{30000};
-
-    /// The times in force: the pause limit from the setting "FtpStallSeconds" (1 to 3600; 30 when unset or
-    /// not a number in that range).
-    static FtpTimeouts configured();
-};
+struct FtpOperation;
+struct FtpOutcome;
 
 /// The program's FTP client over libcurl: one control connection at a time, kept between operations,
 /// with the current remote folder, the transfer type, the connection mode and the server's last reply
@@ -129,12 +117,17 @@ public:
     QString partName(const QString& absolute, const QString& ending = QStringLiteral("part")) const;
 
 private:
-    struct Session;
-    using Operation = ftpdetail::Operation;
-    using Outcome = ftpdetail::Outcome;
+    /// What a transfer shows while it runs: FileTransferProgress against `total`, and with `notify` the
+    /// notification's bar and label too.
+    struct ShownProgress {
+        int64_t total = 0;
+        bool notify = false;
+    };
 
     void SetLastErrorMessage(int code, const QString& routine, const QString& detail = QString());
-    Outcome run(Operation& op);
+    /// Runs one operation on the open session: the client is busy meanwhile, the last reply is kept, and a
+    /// time-out gives the connection up.
+    FtpOutcome run(const FtpOperation& op, const ShownProgress* shown = nullptr);
     bool ready(const QString& routine);
     std::optional<QString> absolutePath(const QString& name, const QString& routine);
     bool command(const QString& routine, const QList<QByteArray>& commands);
@@ -149,19 +142,16 @@ private:
     bool setDirectory(const QString& sDir, bool record);
     bool listInto(const QString& folder, bool mlsd, QByteArray* body, bool* notOffered);
 
-    std::unique_ptr<Session> m_session;
+    std::unique_ptr<FtpSession> m_session;
     QString m_server;
     int m_port = 0;
-    QString m_user;
-    QByteArray m_password;
     bool m_connected = false;
     bool m_gaveUp = false; ///< an operation got no answer in time: the connection is not used again
     bool m_busy = false;
     std::optional<bool> m_mlsdOffered;
     QString m_currentDir;
-    bool m_binary = false; ///< ASCII until told otherwise
-    bool m_passive = false;
-    bool m_passiveOfConnection = false;
+    bool m_binary = false;  ///< ASCII until told otherwise
+    bool m_passive = false; ///< for the next OpenConnection
     QString m_lastError;
     int m_lastErrorCode = 0;
     QString m_lastReply;

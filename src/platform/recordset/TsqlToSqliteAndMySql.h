@@ -1,18 +1,9 @@
 #pragma once
 
+#include "SqliteColumn.h"
+
 #include <QString>
 #include <QStringView>
-#include <functional>
-#include <vector>
-
-/// What the SQLite adapter knows of one column of a table.
-struct SqliteColumn {
-    QString name;
-    bool holdsDates = false; ///< declared as a date or date-and-time
-};
-
-/// The columns of a table or view, in their order; empty when the database has no such table.
-using SqliteColumns = std::function<std::vector<SqliteColumn>(const QString& table)>;
 
 /// Rewrites the T-SQL the program writes for its two other targets. For SQLite (toSqlite): with(nolock) dropped, TOP n
 /// [PERCENT] turned into LIMIT, ISNULL( into IFNULL(, DATALENGTH( into LENGTH(, getDate() into the local time,

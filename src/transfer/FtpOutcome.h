@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <curl/curl.h>
+
+/// What came of one FtpOperation.
+struct FtpOutcome {
+    CURLcode code = CURLE_OK;
+    QString curlText;       ///< libcurl's text of a failure, with its error buffer's detail
+    bool dataPhase = false; ///< the server accepted the transfer (a 1xx reply came)
+    bool localRead = false; ///< the local file failed while being read
+    bool localWrite = false;
+    bool stalled = false; ///< nothing came for longer than the pause limit; the connection was dropped
+    int64_t moved = 0;    ///< data bytes moved either way
+    int64_t contentLength = -1;
+    QString entryPath; ///< the login folder the server named
+    QString reply;     ///< the server's last whole reply during the operation; empty when none came
+};
