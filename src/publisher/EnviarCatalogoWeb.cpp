@@ -5,6 +5,7 @@
 #include "UploadWindow.h"
 #include "VRLMySQLConexion.h"
 #include "WebLiterals.h"
+#include "WebPublicationLock.h"
 #include "WebStoreRow.h"
 #include "WebTransaction.h"
 #include "core/ConfigStore.h"
@@ -147,6 +148,9 @@ UploadOutcome runPhases(UploadRun& r, const QString& catalogo, const QString& mo
     try {
         if (modo.isEmpty())
             banner.CartelInicio(QStringLiteral("Enviando informacion"), true);
+        // Another run to the same shop writes first; released when the run's transactions have ended.
+        WebPublicationLock turn(r);
+        turn.acquire();
         const std::pair<const char*, const std::shared_ptr<UploadPhase>*> single[] = {
             {"rubros", &phases.rubros},
             {"clientes", &phases.clientes},

@@ -19,7 +19,7 @@ class UploadWindow;
 ///   lines deleted, its articles and their categories unless the ERP holds the web store's row, its
 ///   new lines).
 /// An empty `modo` opens the busy banner ("Enviando informacion", cancellable) and leaves it open for
-/// the caller.
+/// the caller. Runs to the same web shop take turns (WebPublicationLock).
 ///
 /// The outcome says whether the rows reached the web: only Finished does. Leaving, cancelling and a lost
 /// link keep the previous rows of the tables being written, as long as their engine rolls back; when a

@@ -11,20 +11,107 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/Clock.h"
+#include "platform/util/ErrorLog.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
 #include "platform/util/WorkGuard.h"
+
+#include <QRandomGenerator>
+#include <QThread>
 
 namespace {
 
 const QString Routine = QStringLiteral("EnviarCatalogoWeb");
 
+/// MySQL's and MariaDB's ER_LOCK_DEADLOCK, as the driver gives it.
+constexpr int32_t MySqlDeadlock = 1213;
+
+/// One line in the error log for a transaction started again after a deadlock.
+void logRestart(const QString& subject, const ErrorInfo& cause, int restart) {
+    const QString message = subject + QStringLiteral(": ") + errorlog::errorMessage(cause.number, cause.description) +
+                            QStringLiteral(" La transaccion se envia de nuevo desde el principio (intento %1 de %2).")
+                                .arg(restart + 1)
+                                .arg(UploadRun::DeadlockRestarts + 1);
+    errorlog::append(errorlog::tempLogPath(),
+                     errorlog::formatLine(Clock::instance().now(), QStringLiteral("- ") + Routine, message,
+                                          QStringLiteral("Respondio : "), QStringLiteral("Reintento automatico")));
+}
+
 } // namespace
 
 bool UploadRun::webLinkLost() {
     for (const AdoError& e : gCnnMySQL().errors())
-        if (e.nativeError == adoerr::NativeLinkFailure || e.sqlState.startsWith(u"08") || e.sqlState == u"40001")
+        if (e.nativeError == adoerr::NativeLinkFailure || e.sqlState.startsWith(u"08"))
             return true;
+    return webDeadlock();
+}
+
+bool UploadRun::webDeadlock() {
+    for (const AdoError& e : gCnnMySQL().errors())
+        if (e.nativeError == MySqlDeadlock || e.sqlState == u"40001")
+            return true;
+    return false;
+}
+
+void UploadRun::transactionStarted() {
+    m_kept.clear();
+    m_keptChars = 0;
+    m_keptWhole = true;
+    m_restarts = 0;
+}
+
+void UploadRun::transactionEnded() {
+    transactionStarted();
+}
+
+void UploadRun::rollbackTransactionTo(qsizetype mark) {
+    while (m_kept.size() > mark)
+        m_keptChars -= m_kept.takeLast().size();
+}
+
+void UploadRun::keepSent(const QString& statement) {
+    if (!m_keptWhole || !gCnnMySQL().inTransaction())
+        return;
+    if (m_keptChars + statement.size() > KeptChars) {
+        // Too large to hold: a deadlock then ends the run, as a lost link does.
+        m_kept.clear();
+        m_keptChars = 0;
+        m_keptWhole = false;
+        return;
+    }
+    m_kept << statement;
+    m_keptChars += statement.size();
+}
+
+bool UploadRun::restartTransaction(const ErrorInfo& failure, const QString& what) {
+    Connection& web = gCnnMySQL();
+    const QString subject = what.isEmpty() ? QStringLiteral("web") : what;
+    ErrorInfo cause = failure;
+    while (m_keptWhole && m_restarts < DeadlockRestarts) {
+        ++m_restarts;
+        logRestart(subject, cause, m_restarts);
+        // The other transaction goes on meanwhile; a pause of varying length keeps the two from meeting
+        // at the same point again.
+        QThread::msleep(static_cast<unsigned long>(m_restarts * QRandomGenerator::global()->bounded(50, 250)));
+        // Outside a transaction the server undid the failed statement alone: it is simply sent again.
+        if (!web.inTransaction())
+            return true;
+        try {
+            for (const QString& statement : std::as_const(m_kept))
+                web.execute(statement);
+            return true;
+        } catch (const RuntimeError& e) {
+            if (!webDeadlock()) {
+                // Part of the transaction is in again and part is not: neither a retry nor a skip would leave
+                // the tables as one publication.
+                ClsHerramientas::instance().MostrarError(e.info(), what);
+                logSkippedStep(Routine, subject, e.info());
+                throw UploadRunEnded{UploadOutcome::Left};
+            }
+            cause = e.info();
+        }
+    }
     return false;
 }
 
@@ -49,6 +136,8 @@ StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& wh
             fn();
             return StepResult::Done;
         } catch (const RuntimeError& e) {
+            if (web && webDeadlock() && restartTransaction(e.info(), what))
+                continue;
             const bool lost = web && webLinkLost();
             const int answer = ClsHerramientas::instance().MostrarError(e.info(), what);
             const QString subject = what.isEmpty() ? (web ? QStringLiteral("web") : QStringLiteral("ERP")) : what;
@@ -68,13 +157,22 @@ StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& wh
 }
 
 StepResult UploadRun::execute(const QString& statement, const QString& what, long* affected) {
-    return webStep([&] { gCnnMySQL().execute(statement, affected); }, what);
+    return send(statement, what, affected, true);
+}
+
+StepResult UploadRun::send(const QString& statement, const QString& what, long* affected, bool keep) {
+    const StepResult result = webStep([&] { gCnnMySQL().execute(statement, affected); }, what);
+    if (result == StepResult::Done && keep)
+        keepSent(statement);
+    return result;
 }
 
 StepResult UploadRun::change(Change kind, const QString& table, const QString& statement, const QString& what) {
     long affected = -1;
-    const StepResult result = execute(statement, what, &affected);
-    if (result == StepResult::Done && !webTableKind(table).transactional) {
+    // What a table that cannot roll back took stays there through a rollback: it is not sent again.
+    const bool transactional = webTableKind(table).transactional;
+    const StepResult result = send(statement, what, &affected, transactional);
+    if (result == StepResult::Done && !transactional) {
         // A server that gives no count: a delete may have removed nothing, an insert stored its row.
         if (kind == Change::Delete)
             recordLasting(table, affected, 0);

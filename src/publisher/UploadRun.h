@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/util/RuntimeError.h"
 #include "publisher/ErpRows.h"
 #include "publisher/UploadOutcome.h"
 
@@ -21,6 +22,12 @@ class WebTableWriter;
 /// (UploadRunEnded, outcome Left). A lost web link ends the run after the box whatever the answer:
 /// the web database has already dropped the open transaction, so neither Retry nor Ignore could keep
 /// what the table's rows mean.
+///
+/// A deadlock is no lost link: the server rolled back the whole open transaction to break it, and the
+/// run keeps every statement that transaction took, so it sends them all again and then the one that
+/// failed, without a box (a line in the error log), up to DeadlockRestarts times per transaction. Only
+/// when that does not get through does the deadlock end the run as a lost link does. Sending the failed
+/// statement alone would commit the tables without what came before it.
 class UploadRun {
 public:
     UploadRun(const QString& catalogue, UploadWindow* window, const QString& mode, int labelIndex, QString& priceList,
@@ -65,8 +72,9 @@ public:
     StepResult step(const std::function<void()>& fn, const QString& what = QString());
     /// As step, for work on the web connection: a lost link ends the run.
     StepResult webStep(const std::function<void()>& fn, const QString& what = QString());
-    /// Runs one statement on the web connection as a web step. `affected`, when given, receives the rows
-    /// it changed (-1 when the server did not say).
+    /// Runs one statement on the web connection as a web step, kept with the open transaction once the
+    /// server took it (keepSent). `affected`, when given, receives the rows it changed (-1 when the
+    /// server did not say).
     StepResult execute(const QString& statement, const QString& what = QString(), long* affected = nullptr);
     /// What a statement on a web table does to its rows.
     enum class Change { Delete, Insert };
@@ -81,6 +89,31 @@ public:
     /// The last web statement failed because the web database no longer holds the run's transaction:
     /// the link dropped or timed out, or the server rolled the transaction back (deadlock).
     static bool webLinkLost();
+    /// The last web statement failed because the server chose it to break a deadlock (MySQL 1213,
+    /// SQLSTATE 40001): the whole open transaction was rolled back.
+    static bool webDeadlock();
+
+    // ---- the open web transaction, kept to be sent again ------------------------------------------
+    /// A transaction of the web connection began: the statements it takes from now on are kept.
+    void transactionStarted();
+    /// The transaction ended (committed or rolled back): what was kept is dropped.
+    void transactionEnded();
+    /// How many statements are kept, to forget those after them when a savepoint is rolled back.
+    qsizetype transactionMark() const { return m_kept.size(); }
+    void rollbackTransactionTo(qsizetype mark);
+    /// Keeps a statement the server took inside the open transaction (on a table that rolls back).
+    void keepSent(const QString& statement);
+    /// After a statement failed with webDeadlock(): sends again every statement the rolled-back
+    /// transaction had taken, so the failed one can follow. Returns false when it may not, and the run's
+    /// error handling then ends the run: DeadlockRestarts were spent, or the transaction outgrew what is
+    /// kept (KeptChars). A restart that the server refuses otherwise shows its box and ends the run
+    /// (UploadRunEnded, Left) whatever the answer: part of the transaction would be in and part not.
+    /// The caller holds no batch in flight.
+    bool restartTransaction(const ErrorInfo& failure, const QString& what);
+    /// How many times one transaction is started again after deadlocks before the run gives up.
+    static constexpr int DeadlockRestarts = 3;
+    /// Most statement text kept for one transaction (characters); a larger one is not started again.
+    static constexpr qsizetype KeptChars = 32 * 1024 * 1024;
     /// Opens the ERP queries (the parts of one statement) through the database class and reads their
     /// rows. Skipped when one could not be opened and the operator went on: `rows` is then incomplete.
     StepResult openErp(const QStringList& queries, ErpRows& rows);
@@ -124,6 +157,7 @@ public:
 
 private:
     StepResult runStep(const std::function<void()>& fn, const QString& what, bool web);
+    StepResult send(const QString& statement, const QString& what, long* affected, bool keep);
 
     QString m_catalogue;
     UploadWindow* m_window;
@@ -135,4 +169,8 @@ private:
     bool m_bannerLetEventsRun = false;
     WebTableWriter* m_writer = nullptr;
     std::vector<LastingWebChange> m_lasting;
+    QStringList m_kept; ///< the open transaction's statements, in the order the server took them
+    qsizetype m_keptChars = 0;
+    bool m_keptWhole = true; ///< m_kept holds every statement of the transaction
+    int m_restarts = 0;      ///< restarts of the open transaction so far
 };

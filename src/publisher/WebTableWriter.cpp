@@ -31,10 +31,13 @@ StepResult WebTableWriter::begin(const QStringList& deletes) {
     // Inside a transaction of the run (WebTransaction) the table joins it behind a savepoint, so the
     // table alone can still be undone.
     m_joined = gCnnMySQL().inTransaction();
+    m_mark = m_run.transactionMark();
     const StepResult started = m_joined ? m_run.execute(QStringLiteral("SAVEPOINT ") + QLatin1String(Savepoint))
                                         : m_run.webStep([&] { gCnnMySQL().beginTrans(); });
     if (started == StepResult::Skipped)
         return StepResult::Skipped;
+    if (!m_joined)
+        m_run.transactionStarted();
     m_open = true;
     for (const QString& statement : deletes)
         if (m_run.change(UploadRun::Change::Delete, m_table, statement) == StepResult::Skipped) {
@@ -91,15 +94,26 @@ void WebTableWriter::settle() {
         return;
     const Batch sent = std::move(m_sending);
     m_sending = Batch();
+    std::future<void> inFlight = std::move(m_inFlight);
     std::exception_ptr failure;
-    try {
-        m_inFlight.get();
-        m_sent += static_cast<long>(sent.rows.size());
-        return;
-    } catch (const RuntimeError&) {
-        // The statement failed as a whole (the table rolls back, so none of its rows stayed); the rows go
-        // again one by one below, so that a refused row can be answered alone.
-        failure = std::current_exception();
+    for (bool first = true;; first = false) {
+        try {
+            if (first)
+                inFlight.get();
+            else
+                gCnnMySQL().execute(sent.text);
+            m_run.keepSent(sent.text);
+            m_sent += static_cast<long>(sent.rows.size());
+            return;
+        } catch (const RuntimeError& e) {
+            // The statement failed as a whole (the table rolls back, so none of its rows stayed). After a
+            // deadlock the transaction is sent again and the batch with it; otherwise the rows go again one by
+            // one below, so that a refused row can be answered alone.
+            failure = std::current_exception();
+            if (UploadRun::webDeadlock() && m_run.restartTransaction(e.info(), m_table))
+                continue;
+        }
+        break;
     }
     if (UploadRun::webLinkLost()) {
         // A dropped or timed-out link has taken the transaction with it: the run's error handling shows it
@@ -135,6 +149,7 @@ void WebTableWriter::commit() {
     if (m_joined)
         return; // the run's transaction commits it
     commitWebTransaction([] { gCnnMySQL().commitTrans(); });
+    m_run.transactionEnded();
 }
 
 void WebTableWriter::rollback() noexcept {
@@ -143,6 +158,10 @@ void WebTableWriter::rollback() noexcept {
         return;
     m_open = false;
     m_batch = Batch();
+    if (m_joined)
+        m_run.rollbackTransactionTo(m_mark);
+    else
+        m_run.transactionEnded();
     try {
         if (m_joined)
             gCnnMySQL().execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + QLatin1String(Savepoint));

@@ -19,6 +19,9 @@ class UploadRun;
 /// meaning per row: Retry sends that row again, Ignore leaves it out, any other answer ends the run. A
 /// batch lost with the link is not sent again: the run ends after one box.
 ///
+/// A deadlock that rolls the transaction back sends it again whole (UploadRun::restartTransaction): every
+/// statement the table sent is kept with the run until the transaction ends.
+///
 /// A table whose engine cannot roll back (MyISAM and the like, as the connection learnt) gets one row
 /// per statement instead, and what its deletes and inserts changed is recorded with the run as lasting
 /// (UploadRun::lastingChanges): a rollback leaves it on the web.
@@ -83,6 +86,7 @@ private:
     std::future<void> m_inFlight;
     bool m_open = false;
     bool m_joined = false; ///< inside the run's transaction, behind the savepoint
+    qsizetype m_mark = 0;  ///< the run's kept statements before the savepoint
     long m_sent = 0;
     static constexpr const char* Savepoint = "em_tavelin_tabla";
 };

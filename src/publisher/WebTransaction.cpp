@@ -6,8 +6,18 @@
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/util/RuntimeError.h"
 
+WebTransaction::~WebTransaction() {
+    if (!m_scope)
+        return;
+    m_scope.reset();
+    m_run.transactionEnded();
+}
+
 StepResult WebTransaction::begin() {
-    return m_run.webStep([this] { m_scope.emplace(gCnnMySQL()); });
+    const StepResult started = m_run.webStep([this] { m_scope.emplace(gCnnMySQL()); });
+    if (started == StepResult::Done)
+        m_run.transactionStarted();
+    return started;
 }
 
 void WebTransaction::commit() {
@@ -15,6 +25,7 @@ void WebTransaction::commit() {
         return;
     commitWebTransaction([this] { m_scope->commit(); });
     m_scope.reset();
+    m_run.transactionEnded();
 }
 
 void commitWebTransaction(const std::function<void()>& commit) {

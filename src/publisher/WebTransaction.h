@@ -14,6 +14,10 @@ class UploadRun;
 class WebTransaction {
 public:
     explicit WebTransaction(UploadRun& run) : m_run(run) {}
+    /// Rolls back when it was not committed.
+    ~WebTransaction();
+    WebTransaction(const WebTransaction&) = delete;
+    WebTransaction& operator=(const WebTransaction&) = delete;
 
     /// Starts it. Skipped when it could not be started and the operator went on: the tables then go
     /// each as a transaction of their own.

@@ -142,6 +142,10 @@ void MySqlProxy::serve(int client, int upstreamPort) {
                 m_frozen = true;
                 break;
             }
+            if (rule && rule->before) {
+                rule->before();
+                rule = nullptr;
+            }
             if (rule) {
                 QByteArray answer(4, '\0');
                 const qsizetype size = rule->errorPacket.size();
@@ -178,6 +182,14 @@ void MySqlProxy::freezeOn(const QByteArray& text) {
     auto rule = std::make_unique<Rule>();
     rule->text = text.toLower();
     rule->freeze = true;
+    std::lock_guard lock(m_mutex);
+    m_rules.push_back(std::move(rule));
+}
+
+void MySqlProxy::beforeQuery(const QByteArray& text, std::function<void()> before) {
+    auto rule = std::make_unique<Rule>();
+    rule->text = text.toLower();
+    rule->before = std::move(before);
     std::lock_guard lock(m_mutex);
     m_rules.push_back(std::move(rule));
 }

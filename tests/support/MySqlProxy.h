@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -30,6 +31,9 @@ public:
     void refuse(const QByteArray& text, int number, const QByteArray& sqlState, const QByteArray& message);
     /// The first query holding `text` freezes every link: it is not forwarded, and nothing more is.
     void freezeOn(const QByteArray& text);
+    /// Each query holding `text` waits for `before` (run on the proxy's thread of that link, which may
+    /// block) and is then forwarded: another client can take its locks first.
+    void beforeQuery(const QByteArray& text, std::function<void()> before);
     /// Freezes every link now; connections made later are accepted and never answered.
     void freezeNow() { m_frozen = true; }
     bool frozen() const { return m_frozen; }
@@ -40,7 +44,8 @@ private:
     struct Rule {
         QByteArray text;
         bool freeze = false;
-        QByteArray errorPacket; ///< the payload of the answer, when not freezing
+        QByteArray errorPacket;       ///< the payload of the answer, when not freezing
+        std::function<void()> before; ///< set: run, then forward the query
     };
     /// Forwards one connection until either side ends it, the proxy freezes or ends.
     void serve(int client, int upstreamPort);
