@@ -12,10 +12,9 @@
 #include "lookup/ListRows.h"
 #include "lookup/LookupStatements.h"
 #include "lookup/StepRunner.h"
+#include "lookup/StockShortageReport.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/prompt/Prompter.h"
-#include "platform/recordset/Connection.h"
-#include "platform/util/Clock.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/RunMode.h"
 #include "platform/util/TextRules.h"
@@ -880,25 +879,7 @@ void Lib_FrmCons3::reportShortage() {
     const int descriptionColumn = IndiceColumna(ShortageColumnDescription);
     const QString code = codeColumn > 0 ? cell(item, codeColumn) : QString();
     const QString description = descriptionColumn > 0 ? cell(item, descriptionColumn) : QString();
-    if (vb::trim(code).isEmpty())
-        return;
-    const int answer = msgBox(QStringLiteral("Desea informar el articulo ") + vb::trim(code) + u' ' +
-                                  vb::trim(description) + u'\n' + QStringLiteral("como un faltante de stock?"),
-                              mb::YesNo | mb::Question, QStringLiteral("Atención!"));
-    if (answer != mb::Yes)
-        return;
-    DB_Dll& db = gDB();
-    const QString user = gUsuarioSistema.isEmpty() ? db.gUsuario : gUsuarioSistema;
-    QString statement = LookupStatements::shortageInsert(db, Clock::instance().now(), code, description, user);
-    long affected = 0;
-    db.EjecutaConsultaSQL(statement, affected);
-    const Errors& errors = db.gCnn().errors();
-    if (!errors.isEmpty()) {
-        // The row was not written: the operator is told, and the log keeps it.
-        const AdoError& e = errors.item(0);
-        TratamientoErrores(ErrorInfo{e.number, e.description, e.source}, Variant(mb::OkOnly | mb::Critical),
-                           Variant(QStringLiteral("Form_KeyDown")));
-    }
+    reportStockShortage(gDB(), code, description);
 }
 
 void installListLookupDialog() {
