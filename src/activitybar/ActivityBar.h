@@ -228,10 +228,10 @@ public:
     static bool IsStandardKey(const QString& key);
     /// The built-in icon 0 to 18 of a key, or -1.
     static int DefaultIconIndex(const QString& key);
+    /// Pixels to twips and back at the screen's twips per pixel (horizontal and vertical alike). Twips
+    /// to pixels rounds halves to even and raises RuntimeError 6 past 16 bits.
     static float PixelesATwips(int pixels);
     static int16_t TwipsAPixeles(float twips);
-    /// Twips per pixel on this screen (horizontal and vertical alike).
-    static constexpr float TwipsPerPixel = 15;
     /// Every tile's width, and its height when the item height gives none. They belong to the bar,
     /// not to a tile, so no layout changes them for the tiles after it.
     static constexpr float TileWidth = 840;
