@@ -3,6 +3,7 @@
 #include "BarIcons.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/Twips.h"
 
 #include <QCoreApplication>
 #include <cmath>

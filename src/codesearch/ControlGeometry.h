@@ -12,10 +12,6 @@ struct ControlGeometry {
     int listWidth = 0;
     int listHeight = 0;
 
-    /// Twips to whole pixels, and back: 15 twips a pixel.
-    static constexpr int pixels(int twips) { return (twips + (twips >= 0 ? 7 : -7)) / 15; }
-    static constexpr int twips(int pixels) { return pixels * 15; }
-
     /// Design sizes of the parts, in twips.
     static constexpr int BoxHeight = 285;
     static constexpr int OkWidth = 200;

@@ -1,10 +1,8 @@
 #include "BarPicture.h"
 
-#include <QPainter>
+#include "platform/util/Twips.h"
 
-namespace {
-constexpr float TwipsPerPixel = 15;
-}
+#include <QPainter>
 
 BarPicture::BarPicture(QWidget* parent) : BarControl(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -16,11 +14,11 @@ QSize BarPicture::innerSize() const {
 }
 
 float BarPicture::innerWidthTwips() const {
-    return innerSize().width() * TwipsPerPixel;
+    return static_cast<float>(pixelsToTwips(innerSize().width()));
 }
 
 float BarPicture::innerHeightTwips() const {
-    return innerSize().height() * TwipsPerPixel;
+    return static_cast<float>(pixelsToTwips(innerSize().height()));
 }
 
 void BarPicture::syncSize() {

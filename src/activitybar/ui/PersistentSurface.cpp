@@ -1,18 +1,13 @@
 #include "PersistentSurface.h"
 
+#include "platform/util/Twips.h"
+
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
 
 namespace {
-constexpr float TwipsPerPixel = 15;
-
-int px(float twips) {
-    return static_cast<int>(std::lround(twips / TwipsPerPixel));
-}
-
 QPointF point(float x, float y) {
-    return QPointF(px(x), px(y));
+    return QPointF(twipsToPixels(x), twipsToPixels(y));
 }
 } // namespace
 
@@ -87,9 +82,9 @@ void PersistentSurface::fillBox(float x1, float y1, float x2, float y2, const QC
     if (m_pixmap.isNull())
         return;
     QPainter p(&m_pixmap);
-    p.fillRect(
-        QRect(QPoint(px(std::min(x1, x2)), px(std::min(y1, y2))), QPoint(px(std::max(x1, x2)), px(std::max(y1, y2)))),
-        color);
+    p.fillRect(QRect(QPoint(twipsToPixels(std::min(x1, x2)), twipsToPixels(std::min(y1, y2))),
+                     QPoint(twipsToPixels(std::max(x1, x2)), twipsToPixels(std::max(y1, y2)))),
+               color);
 }
 
 void PersistentSurface::drawBox(float x1, float y1, float x2, float y2, const QColor& color) {
@@ -98,8 +93,8 @@ void PersistentSurface::drawBox(float x1, float y1, float x2, float y2, const QC
     QPainter p(&m_pixmap);
     p.setPen(QPen(color, 0));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(
-        QRect(QPoint(px(std::min(x1, x2)), px(std::min(y1, y2))), QPoint(px(std::max(x1, x2)), px(std::max(y1, y2)))));
+    p.drawRect(QRect(QPoint(twipsToPixels(std::min(x1, x2)), twipsToPixels(std::min(y1, y2))),
+                     QPoint(twipsToPixels(std::max(x1, x2)), twipsToPixels(std::max(y1, y2)))));
 }
 
 void PersistentSurface::drawLine(float x1, float y1, float x2, float y2, const QColor& color) {

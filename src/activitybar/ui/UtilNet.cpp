@@ -3,6 +3,7 @@
 #include "BarLabel.h"
 #include "BarPicture.h"
 #include "activitybar/BarIcons.h"
+#include "platform/util/Twips.h"
 
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -31,20 +32,16 @@ QFont fontOf(const CaptionFont& f) {
     return font;
 }
 
-int px(float twips) {
-    return static_cast<int>(std::lround(twips / ActivityBar::TwipsPerPixel));
-}
-
 } // namespace
 
 /// Text measured in the screen's fonts.
 class UtilNet::Measurer : public TextMeasurer {
 public:
     float textWidth(const CaptionFont& font, const QString& text) const override {
-        return static_cast<float>(QFontMetricsF(fontOf(font)).horizontalAdvance(text)) * ActivityBar::TwipsPerPixel;
+        return static_cast<float>(QFontMetricsF(fontOf(font)).horizontalAdvance(text)) * TwipsPerPixel;
     }
     float textHeight(const CaptionFont& font, const QString&) const override {
-        return static_cast<float>(QFontMetricsF(fontOf(font)).height()) * ActivityBar::TwipsPerPixel;
+        return static_cast<float>(QFontMetricsF(fontOf(font)).height()) * TwipsPerPixel;
     }
 };
 
@@ -78,11 +75,11 @@ QSize UtilNet::sizeHint() const {
 }
 
 float UtilNet::scaleWidth() const {
-    return static_cast<float>(width()) * TwipsPerPixel;
+    return static_cast<float>(pixelsToTwips(width()));
 }
 
 float UtilNet::scaleHeight() const {
-    return static_cast<float>(height()) * TwipsPerPixel;
+    return static_cast<float>(pixelsToTwips(height()));
 }
 
 // ---- controls
@@ -106,7 +103,7 @@ void UtilNet::createDesignControls() {
     m_controls.resize(DesignTiles);
     for (int i = 0; i < DesignTiles; ++i) {
         auto* tile = makeControl<BarPicture>("PicItem", i);
-        tile->setGeometry(0, 0, px(TileWidth), px(TileHeight));
+        tile->setGeometry(0, 0, twipsToPixels(TileWidth), twipsToPixels(TileHeight));
         tile->setPicture(builtinIcons()[static_cast<size_t>(i)]);
         tile->hide();
         m_controls[static_cast<size_t>(i)].PicItem = tile;
@@ -189,9 +186,10 @@ void UtilNet::createItemControls(int upper) {
 }
 
 void UtilNet::moveTo(QWidget* control, const TwipRect& r) {
-    const int left = px(r.left);
-    const int top = px(r.top);
-    control->setGeometry(left, top, std::max(0, px(r.right()) - left), std::max(0, px(r.bottom()) - top));
+    const int left = twipsToPixels(r.left);
+    const int top = twipsToPixels(r.top);
+    control->setGeometry(left, top, std::max(0, twipsToPixels(r.right()) - left),
+                         std::max(0, twipsToPixels(r.bottom()) - top));
 }
 
 void UtilNet::hideItem(int index) {
@@ -380,7 +378,7 @@ void UtilNet::PaintItem(int index) {
     badgeFont.setPointSizeF(look.badgeFontSize);
     badgeFont.setBold(look.badgeBold);
     badge->setFont(badgeFont);
-    badge->resize(px(look.badgeWidth), px(look.badgeHeight));
+    badge->resize(twipsToPixels(look.badgeWidth), twipsToPixels(look.badgeHeight));
 
     // On a back too light for white, the built-in icons are drawn in the caption's dark colour.
     c.PicItem->setPictureTint(look.darkCaption ? qcolor(look.captionColor) : QColor());
@@ -500,12 +498,14 @@ bool UtilNet::drawItemIcon(int position) {
         return false;
     BarPicture* box = m_controls[static_cast<size_t>(position)].ImgIcon;
     const auto fit =
-        baricons::fitPicture(picture.width() * TwipsPerPixel, picture.height() * TwipsPerPixel, PixelesATwips(size),
+        baricons::fitPicture(pixelsToTwips(picture.width()), pixelsToTwips(picture.height()), PixelesATwips(size),
                              PixelesATwips(size), box->innerWidthTwips(), box->innerHeightTwips());
     if (!fit)
         return false;
     box->surface().clear();
-    box->surface().drawImage(QRect(px(fit->x), px(fit->y), px(fit->width), px(fit->height)), picture);
+    box->surface().drawImage(
+        QRect(twipsToPixels(fit->x), twipsToPixels(fit->y), twipsToPixels(fit->width), twipsToPixels(fit->height)),
+        picture);
     box->update();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "codesearch/SearchStatements.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/Twips.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -23,13 +24,6 @@ namespace {
 constexpr int CodeRole = Qt::UserRole;
 constexpr int BoxBorderGrey = 160;
 constexpr int DescriptionRole = Qt::UserRole + 1;
-
-constexpr int px(int twips) {
-    return ControlGeometry::pixels(twips);
-}
-constexpr int twips(int pixels) {
-    return ControlGeometry::twips(pixels);
-}
 
 /// The search box: after the box's own handling of a focus or a mouse press, the control's.
 class SearchBox : public QLineEdit {
@@ -99,7 +93,8 @@ ImageButton* imageButton(QWidget* parent, const char* name, Picture which, QRect
     b->setPixmap(picture(which));
     b->setScaledContents(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setGeometry(px(twipRect.x()), px(twipRect.y()), px(twipRect.width()), px(twipRect.height()));
+    b->setGeometry(twipsToPixels(twipRect.x()), twipsToPixels(twipRect.y()), twipsToPixels(twipRect.width()),
+                   twipsToPixels(twipRect.height()));
     return b;
 }
 
@@ -128,7 +123,7 @@ BusquedaCodigo::BusquedaCodigo(QWidget* parent) : QWidget(parent) {
     buildControls();
     buildCalendar();
     m_txtBusqueda->raise();
-    resize(px(3930), px(3780));
+    resize(twipsToPixels(3930), twipsToPixels(3780));
     AplicarEstiloPlano();
 }
 
@@ -137,7 +132,7 @@ BusquedaCodigo::~BusquedaCodigo() = default;
 QSize BusquedaCodigo::sizeHint() const {
     if (dateMode())
         return dateSize();
-    return {px(3930), px(3780)};
+    return {twipsToPixels(3930), twipsToPixels(3780)};
 }
 
 bool BusquedaCodigo::dateMode() const {
@@ -154,7 +149,7 @@ QSize BusquedaCodigo::dateSize() const {
 void BusquedaCodigo::buildControls() {
     auto* box = new SearchBox(this);
     box->setObjectName(QStringLiteral("TxtBusqueda"));
-    box->setGeometry(0, 0, px(3045), px(285));
+    box->setGeometry(0, 0, twipsToPixels(3045), twipsToPixels(285));
     QFont font(QStringLiteral("Arial Rounded MT Bold"));
     font.setPointSizeF(8.25);
     box->setFont(font);
@@ -181,7 +176,7 @@ void BusquedaCodigo::buildControls() {
 
     m_lstBusqueda = new QListWidget(this);
     m_lstBusqueda->setObjectName(QStringLiteral("LstBusqueda"));
-    m_lstBusqueda->setGeometry(px(30), px(280), px(3885), px(1590));
+    m_lstBusqueda->setGeometry(twipsToPixels(30), twipsToPixels(280), twipsToPixels(3885), twipsToPixels(1590));
     m_lstBusqueda->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_lstBusqueda->setTextElideMode(Qt::ElideNone); // the code stands far to the right, cut off as the ERP's lists do
     m_lstBusqueda->installEventFilter(this);
@@ -563,10 +558,11 @@ void BusquedaCodigo::layOut() {
         m_calendar->hide();
         m_lstBusqueda->show();
     }
-    const ControlGeometry g = ControlGeometry::forSize(twips(width()), twips(height()));
-    m_txtBusqueda->resize(px(g.boxWidth), px(ControlGeometry::BoxHeight));
-    m_imgOk->move(px(g.okLeft), m_imgOk->y());
-    m_imgMas->move(px(g.addLeft), m_imgMas->y());
-    m_imgX->move(px(g.clearLeft), m_imgX->y());
-    m_lstBusqueda->setGeometry(px(g.listLeft), px(g.listTop), px(g.listWidth), px(g.listHeight));
+    const ControlGeometry g = ControlGeometry::forSize(pixelsToTwips(width()), pixelsToTwips(height()));
+    m_txtBusqueda->resize(twipsToPixels(g.boxWidth), twipsToPixels(ControlGeometry::BoxHeight));
+    m_imgOk->move(twipsToPixels(g.okLeft), m_imgOk->y());
+    m_imgMas->move(twipsToPixels(g.addLeft), m_imgMas->y());
+    m_imgX->move(twipsToPixels(g.clearLeft), m_imgX->y());
+    m_lstBusqueda->setGeometry(twipsToPixels(g.listLeft), twipsToPixels(g.listTop), twipsToPixels(g.listWidth),
+                               twipsToPixels(g.listHeight));
 }

@@ -1,10 +1,10 @@
 // The month calendar of the code search control.
 #include "BusquedaCodigo.h"
 
-#include "codesearch/ControlGeometry.h"
 #include "codesearch/MonthLayout.h"
 #include "platform/util/Clock.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/Twips.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -18,10 +18,6 @@ namespace {
 
 constexpr int FirstYear = 1930;
 constexpr int LastYear = 2049;
-
-constexpr int px(int twips) {
-    return ControlGeometry::pixels(twips);
-}
 
 QColor fromStored(uint32_t value) {
     return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
@@ -46,7 +42,7 @@ QString twoDigits(int n) {
 void BusquedaCodigo::buildCalendar() {
     m_calendar = new QFrame(this);
     m_calendar->setObjectName(QStringLiteral("Calendar"));
-    m_calendar->setGeometry(0, px(240), px(2775), px(3255));
+    m_calendar->setGeometry(0, twipsToPixels(240), twipsToPixels(2775), twipsToPixels(3255));
     m_calendar->setAutoFillBackground(true);
     QPalette white = m_calendar->palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -57,7 +53,7 @@ void BusquedaCodigo::buildCalendar() {
     m_cmbMes->setObjectName(QStringLiteral("CmbMes"));
     m_cmbMes->setEditable(true);
     m_cmbMes->setInsertPolicy(QComboBox::NoInsert);
-    m_cmbMes->setGeometry(px(120), px(240), px(1335), px(315));
+    m_cmbMes->setGeometry(twipsToPixels(120), twipsToPixels(240), twipsToPixels(1335), twipsToPixels(315));
     m_cmbMes->setEditText(QStringLiteral(" "));
     connect(m_cmbMes, &QComboBox::activated, this, [this] { CmbMes_Click(); });
 
@@ -65,7 +61,7 @@ void BusquedaCodigo::buildCalendar() {
     m_cmbAño->setObjectName(QStringLiteral("CmbAño"));
     m_cmbAño->setEditable(true);
     m_cmbAño->setInsertPolicy(QComboBox::NoInsert);
-    m_cmbAño->setGeometry(px(1680), px(240), px(975), px(315));
+    m_cmbAño->setGeometry(twipsToPixels(1680), twipsToPixels(240), twipsToPixels(975), twipsToPixels(315));
     m_cmbAño->setEditText(QStringLiteral(" "));
     connect(m_cmbAño, &QComboBox::activated, this, [this] { CmbAño_Click(); });
 
@@ -74,7 +70,7 @@ void BusquedaCodigo::buildCalendar() {
     for (int i = 0; i < 7; ++i) {
         auto* l = new QLabel(QLatin1String(headings[i]), m_calendar);
         l->setObjectName(QStringLiteral("LblDesc_%1").arg(i));
-        l->setGeometry(px(lefts[i]), px(720), px(360), px(255));
+        l->setGeometry(twipsToPixels(lefts[i]), twipsToPixels(720), twipsToPixels(360), twipsToPixels(255));
         l->setAlignment(Qt::AlignCenter);
         m_lblDesc[i] = l;
     }
@@ -91,7 +87,8 @@ void BusquedaCodigo::buildCalendar() {
         b->setFlat(true);
         b->setAutoFillBackground(true);
         b->setFont(dayFont);
-        b->setGeometry(px(120 + 360 * (k % 7)), px(960 + 360 * (k / 7)), px(360), px(360));
+        b->setGeometry(twipsToPixels(120 + 360 * (k % 7)), twipsToPixels(960 + 360 * (k / 7)), twipsToPixels(360),
+                       twipsToPixels(360));
         QPalette p = b->palette();
         p.setColor(QPalette::Button, Qt::white);
         p.setColor(QPalette::Window, Qt::white);

@@ -12,10 +12,9 @@
 #include "lookup/ListRows.h"
 #include "lookup/LookupStatements.h"
 #include "lookup/StepRunner.h"
+#include "lookup/StockShortageReport.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/prompt/Prompter.h"
-#include "platform/recordset/Connection.h"
-#include "platform/util/Clock.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/RunMode.h"
 #include "platform/util/TextRules.h"
@@ -79,16 +78,9 @@ std::optional<QColor> colourOf(const QString& text) {
     return QColor(static_cast<int>(n & 0xFF), static_cast<int>((n >> 8) & 0xFF), static_cast<int>((n >> 16) & 0xFF));
 }
 
-int px(double twips) {
-    return twipsToPixels(static_cast<int>(std::lround(twips)));
-}
-
-double twips(int pixels) {
-    return pixelsToTwips(pixels);
-}
-
 void place(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(px(left), px(top), std::max(0, px(width)), std::max(0, px(height)));
+    w->setGeometry(twipsToPixels(left), twipsToPixels(top), std::max(0, twipsToPixels(width)),
+                   std::max(0, twipsToPixels(height)));
 }
 
 } // namespace
@@ -128,13 +120,13 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
     cmdCancelar = button(Frame1, "cmdCancelar", QStringLiteral("&Cancelar"));
     CmdNueva = button(Frame1, "CmdNueva", QStringLiteral("&Nueva Busqueda"));
     for (QPushButton* b : {CmdAceptar, cmdCancelar, CmdNueva})
-        b->resize(px(ButtonWidth), px(ButtonHeight));
+        b->resize(twipsToPixels(ButtonWidth), twipsToPixels(ButtonHeight));
     Label1 = new QLabel(QStringLiteral("CONSULTA"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     CmdTodos = button(this, "CmdTodos", QStringLiteral("&Marcar"));
     CmdNuevo = button(this, "CmdNuevo", QStringLiteral("N&uevo"));
     for (QPushButton* b : {CmdTodos, CmdNuevo})
-        b->resize(px(SmallButtonWidth), px(SmallButtonHeight));
+        b->resize(twipsToPixels(SmallButtonWidth), twipsToPixels(SmallButtonHeight));
     lblFieldName = new QLabel(this);
     lblFieldName->setObjectName(QStringLiteral("lblFieldName"));
     lblFieldName->hide();
@@ -147,11 +139,11 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { CmdAceptar_Click(); });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int c) { ListView1_ColumnClick(c); });
     connect(HScroll1, &QScrollBar::valueChanged, this,
-            [this](int value) { picFields->move(-px(value), picFields->y()); });
+            [this](int value) { picFields->move(-twipsToPixels(value), picFields->y()); });
     auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
     connect(f12, &QShortcut::activated, this, [this] { reportShortage(); });
 
-    resize(px(9000 - FrameWidthExtra), px(6000 - FrameHeightExtra));
+    resize(twipsToPixels(9000 - FrameWidthExtra), twipsToPixels(6000 - FrameHeightExtra));
     layoutControls();
 }
 
@@ -167,7 +159,7 @@ QComboBox* Lib_FrmCons3::searchBox(int index) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setToolTip(QStringLiteral("F5 realiza nueva busqueda"));
-        box->setGeometry(0, 0, px(1200), px(BoxHeight));
+        box->setGeometry(0, 0, twipsToPixels(1200), twipsToPixels(BoxHeight));
         box->lineEdit()->installEventFilter(this);
         box->installEventFilter(this);
         connect(box, &QComboBox::editTextChanged, this, [this, i] { incrementalSearch(i); });
@@ -287,13 +279,14 @@ void Lib_FrmCons3::addRow(const QString& text, bool checked) {
 
 double Lib_FrmCons3::screenWidth() const {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    return s ? twips(s->availableGeometry().width()) : 0;
+    return s ? pixelsToTwips(s->availableGeometry().width()) : 0;
 }
 
 void Lib_FrmCons3::setWindowWidth(double width) {
     // No narrower than Windows let a window with a title bar be: the option pickers size the window to
     // their texts, which may be a few letters.
-    resize(std::max(px(MinimumWindowWidth - FrameWidthExtra), px(width - FrameWidthExtra)), height());
+    resize(std::max(twipsToPixels(MinimumWindowWidth - FrameWidthExtra), twipsToPixels(width - FrameWidthExtra)),
+           height());
     layoutControls();
 }
 
@@ -486,15 +479,15 @@ void Lib_FrmCons3::CalcularAncho() {
     std::vector<double> lefts;
     std::vector<double> widths;
     for (int i = 0; i < columns; ++i) {
-        lefts.push_back(twips(header->sectionPosition(i)));
-        widths.push_back(twips(header->sectionSize(i)));
+        lefts.push_back(pixelsToTwips(header->sectionPosition(i)));
+        widths.push_back(pixelsToTwips(header->sectionSize(i)));
     }
     const ListGeometry::Strip strip = ListGeometry::columns(lefts, widths, screenWidth());
     for (int i = 0; i < columns; ++i)
         place(searchBox(i), strip.boxLeft[i], 0, strip.boxWidth[i], BoxHeight);
-    ListView1->resize(std::max(0, px(strip.listWidth)), ListView1->height());
-    picFields->resize(std::max(0, px(strip.picFieldsWidth)), picFields->height());
-    HScroll1->resize(std::max(0, px(strip.scrollWidth)), HScroll1->height());
+    ListView1->resize(std::max(0, twipsToPixels(strip.listWidth)), ListView1->height());
+    picFields->resize(std::max(0, twipsToPixels(strip.picFieldsWidth)), picFields->height());
+    HScroll1->resize(std::max(0, twipsToPixels(strip.scrollWidth)), HScroll1->height());
     HScroll1->setMaximum(strip.scrollMaximum);
     setWindowWidth(strip.windowWidth);
 }
@@ -511,16 +504,16 @@ void Lib_FrmCons3::LeerAnchosColumnas() {
         return;
     QHeaderView* header = ListView1->header();
     for (const auto& [column, width] : ColumnWidthsFile::widthsFor(*records, TablaConsulta, ListView1->columnCount())) {
-        header->resizeSection(column, std::max(0, px(width)));
+        header->resizeSection(column, std::max(0, twipsToPixels(width)));
         QComboBox* box = searchBox(column);
-        box->setGeometry(header->sectionPosition(column), box->y(), std::max(0, px(width)), box->height());
+        box->setGeometry(header->sectionPosition(column), box->y(), std::max(0, twipsToPixels(width)), box->height());
     }
 }
 
 void Lib_FrmCons3::GrabarAnchosColumnas() {
     std::vector<int> widths;
     for (int i = 0; i < ListView1->columnCount(); ++i)
-        widths.push_back(static_cast<int>(twips(ListView1->header()->sectionSize(i))));
+        widths.push_back(pixelsToTwips(ListView1->header()->sectionSize(i)));
     ColumnWidthsFile::save(paths::programFolder(), TablaConsulta, widths);
 }
 
@@ -565,8 +558,8 @@ void Lib_FrmCons3::resizeEvent(QResizeEvent* event) {
 
 void Lib_FrmCons3::layoutControls() {
     ListGeometry::Sizes z;
-    z.windowWidth = twips(width()) + FrameWidthExtra;
-    z.windowHeight = twips(height()) + FrameHeightExtra;
+    z.windowWidth = pixelsToTwips(width()) + FrameWidthExtra;
+    z.windowHeight = pixelsToTwips(height()) + FrameHeightExtra;
     z.frameHeight = FrameHeight;
     z.scrollHeight = ScrollHeight;
     // From the design widths: a width the last pass halved would be halved again by every later one.
@@ -576,7 +569,8 @@ void Lib_FrmCons3::layoutControls() {
     z.nuevaHidden = CmdNueva->isHidden();
     const ListGeometry::Layout l = ListGeometry::resize(z);
 
-    picFields->setGeometry(picFields->x(), 0, std::max(0, px(l.picFieldsWidth)), std::max(0, px(l.picFieldsHeight)));
+    picFields->setGeometry(picFields->x(), 0, std::max(0, twipsToPixels(l.picFieldsWidth)),
+                           std::max(0, twipsToPixels(l.picFieldsHeight)));
     place(ListView1, 0, ListTop, l.listWidth, l.listHeight);
     place(Frame1, l.frameLeft, l.frameTop, l.frameWidth, FrameHeight);
     place(HScroll1, 0, l.scrollTop, l.scrollWidth, ScrollHeight);
@@ -880,25 +874,7 @@ void Lib_FrmCons3::reportShortage() {
     const int descriptionColumn = IndiceColumna(ShortageColumnDescription);
     const QString code = codeColumn > 0 ? cell(item, codeColumn) : QString();
     const QString description = descriptionColumn > 0 ? cell(item, descriptionColumn) : QString();
-    if (vb::trim(code).isEmpty())
-        return;
-    const int answer = msgBox(QStringLiteral("Desea informar el articulo ") + vb::trim(code) + u' ' +
-                                  vb::trim(description) + u'\n' + QStringLiteral("como un faltante de stock?"),
-                              mb::YesNo | mb::Question, QStringLiteral("Atención!"));
-    if (answer != mb::Yes)
-        return;
-    DB_Dll& db = gDB();
-    const QString user = gUsuarioSistema.isEmpty() ? db.gUsuario : gUsuarioSistema;
-    QString statement = LookupStatements::shortageInsert(db, Clock::instance().now(), code, description, user);
-    long affected = 0;
-    db.EjecutaConsultaSQL(statement, affected);
-    const Errors& errors = db.gCnn().errors();
-    if (!errors.isEmpty()) {
-        // The row was not written: the operator is told, and the log keeps it.
-        const AdoError& e = errors.item(0);
-        TratamientoErrores(ErrorInfo{e.number, e.description, e.source}, Variant(mb::OkOnly | mb::Critical),
-                           Variant(QStringLiteral("Form_KeyDown")));
-    }
+    reportStockShortage(gDB(), code, description);
 }
 
 void installListLookupDialog() {

@@ -2,6 +2,7 @@
 
 #include "core/ProcessEnd.h"
 #include "platform/curl/HttpRequest.h"
+#include "platform/util/Twips.h"
 
 #include <QList>
 #include <QString>
@@ -206,10 +207,10 @@ public:
     QLineEdit* txtcorreo = nullptr;
     QPushButton* cmdCrearTarea = nullptr;
 
-    /// The window's width while the task frame is closed: 10245 twips.
-    static constexpr int NormalWidth = 683;
-    /// The window's width while the task frame is open: 14745 twips.
-    static constexpr int TaskFrameWidth = 983;
+    /// The window's width while the task frame is closed.
+    static constexpr int NormalWidth = twipsToPixels(10245);
+    /// The window's width while the task frame is open.
+    static constexpr int TaskFrameWidth = twipsToPixels(14745);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <cmath>
 
 /// Window geometry in the original is in twips: 15 twips to the pixel, always.
 constexpr int TwipsPerPixel = 15;
@@ -8,6 +9,11 @@ constexpr int TwipsPerPixel = 15;
 /// The nearest whole pixel.
 constexpr int twipsToPixels(int twips) {
     return (twips >= 0 ? twips + TwipsPerPixel / 2 : twips - TwipsPerPixel / 2) / TwipsPerPixel;
+}
+/// The nearest whole pixel of a measure kept in fractions of a twip: first the nearest twip, then the
+/// nearest pixel, halves away from zero both times (the same as rounding twips / 15 once).
+inline int twipsToPixels(double twips) {
+    return twipsToPixels(static_cast<int>(std::lround(twips)));
 }
 constexpr int pixelsToTwips(int pixels) {
     return pixels * TwipsPerPixel;

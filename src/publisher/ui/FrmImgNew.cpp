@@ -23,10 +23,6 @@ constexpr double DesignHeightTwips = 7215;
 /// How much the window grows on each activation.
 constexpr double GrowthTwips = 10;
 
-int pixels(double twips) {
-    return static_cast<int>(std::lround(twips / TwipsPerPixel));
-}
-
 } // namespace
 
 FrmImgNew::FrmImgNew(QWidget* parent) : QWidget(parent) {
@@ -44,7 +40,7 @@ FrmImgNew::FrmImgNew(QWidget* parent) : QWidget(parent) {
 
 void FrmImgNew::resizeTwips(QSizeF twips) {
     m_sizeTwips = twips;
-    resize(pixels(twips.width()), pixels(twips.height()));
+    resize(twipsToPixels(twips.width()), twipsToPixels(twips.height()));
 }
 
 void FrmImgNew::showEvent(QShowEvent* event) {
@@ -63,7 +59,7 @@ void FrmImgNew::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // A size set from outside (the user, the window manager) becomes the size in twips; the twips kept
     // by resizeTwips stay exact, so growing 10 twips at a time adds up.
-    if (size() != QSize(pixels(m_sizeTwips.width()), pixels(m_sizeTwips.height())))
+    if (size() != QSize(twipsToPixels(m_sizeTwips.width()), twipsToPixels(m_sizeTwips.height())))
         m_sizeTwips = QSizeF(pixelsToTwips(width()), pixelsToTwips(height()));
     Form_Resize();
 }

@@ -7,6 +7,7 @@
 #include "platform/util/Clock.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/Twips.h"
 #include "platform/util/Variant.h"
 #include "transfer/cFTP.h"
 
@@ -37,7 +38,6 @@ namespace {
 const QString ParentFolder = QStringLiteral("..");
 constexpr int FolderImage = 1;
 constexpr int FileImage = 2;
-constexpr int TwipsPerPixel = 15;
 
 QSettings connectionSettings() {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(frmMainFTP::SettingsApplication));
@@ -187,7 +187,7 @@ void frmMainFTP::build() {
     lv->setIconSize(QSize(16, 16));
     const int widths[] = {5292, 2646, 3528, 2646};
     for (int i = 0; i < 4; ++i)
-        lv->header()->resizeSection(i, widths[i] / TwipsPerPixel);
+        lv->header()->resizeSection(i, twipsToPixels(widths[i]));
 
     pb = new QProgressBar(this);
     pb->setObjectName(QStringLiteral("pb"));
