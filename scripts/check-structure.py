@@ -49,6 +49,7 @@ TOP_FOLDERS = sorted({key.split("/")[0] for key in LAYERS})
 # beside it as headers only, built into no library: each sits on the layer named here, and only tests that
 # link that layer include it.
 SUPPORT_HEADERS = {
+    "tests/support/GDbOnSqlite.h": "db",
     "tests/support/UploadFixture.h": "publisher",
 }
 
