@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     qputenv("EM_TAVELIN_MYSQL_PORT", QByteArray::number(s.port));
     qputenv("EM_TAVELIN_FTP_PORT", QByteArray::number(ftpPort));
     Prompter::seam().install(std::make_unique<UnattendedPrompter>()); // any box would end the run: it must not come
-    installUploadBanner(std::make_unique<TimingBanner>());
+    BusyBanner::seam().install(std::make_unique<TimingBanner>());
 
     // The link service, over https with a certificate of a CA made for the run (the key goes over https only).
     const QString certs = dir.filePath(QStringLiteral("certs"));

@@ -45,6 +45,14 @@ LAYERS = {
 }
 TOP_FOLDERS = sorted({key.split("/")[0] for key in LAYERS})
 
+# The support library of the tests sits on the platform. Fixtures that tests of higher layers share live
+# beside it as headers only, built into no library: each sits on the layer named here, and only tests that
+# link that layer include it.
+SUPPORT_HEADERS = {
+    "tests/support/GDbOnSqlite.h": "db",
+    "tests/support/UploadFixture.h": "publisher",
+}
+
 # Where widgets may be built, and where the prompt layer's own dialogs may.
 WIDGET_PLACES = [re.compile(r"^src/([^/]+/)*ui/"), re.compile(r"^src/platform/prompt_ui/"), re.compile(r"^src/app/")]
 PROMPT_DIALOGS = {"QMessageBox", "QInputDialog", "QFileDialog"}
@@ -86,7 +94,7 @@ def layer_of(path):
         if len(parts) < 3 or parts[1] in ("integration", "tools"):
             return "app", True  # tests that join libraries of different branches live in tests/integration
         if parts[1] == "support":
-            return "platform", True
+            return SUPPORT_HEADERS.get(path, "platform"), True
         folder = "/".join(parts[1:-1])
     elif parts[0] == "src":
         folder = "/".join(parts[1:-1])

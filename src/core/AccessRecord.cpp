@@ -11,6 +11,7 @@
 #include "platform/recordset/Recordset.h"
 #include "platform/util/Clock.h"
 #include "platform/util/ProgramFolder.h"
+#include "platform/util/Seam.h"
 #include "platform/util/TextRules.h"
 
 namespace {
@@ -67,6 +68,7 @@ QString grantedTask(const QString& program, const QString& executable) {
 
 std::vector<AccessNameRule>& accessNameRules() {
     static std::vector<AccessNameRule> rules;
+    [[maybe_unused]] static const bool entered = processstate::addVariables(rules);
     return rules;
 }
 

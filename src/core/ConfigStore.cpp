@@ -7,6 +7,7 @@
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/util/ProgramFolder.h"
+#include "platform/util/Seam.h"
 #include "platform/util/TextRules.h"
 
 QString gTablaConfiguracion;
@@ -14,6 +15,7 @@ std::optional<ConfigCache> gCacheCfg;
 bool gCacheCfgCargada = false;
 
 namespace {
+[[maybe_unused]] const bool entered = processstate::addVariables(gTablaConfiguracion, gCacheCfg, gCacheCfgCargada);
 
 // Values larger than this many bytes are left out of the preload.
 constexpr int PreloadLimitBytes = 8000;
@@ -101,6 +103,7 @@ bool GrabaCfg(const QString& Clave, const Variant& Valor, const QString& ValorAu
 
 QStringList& cachedConfigPrograms() {
     static QStringList programs;
+    [[maybe_unused]] static const bool entered = processstate::addVariables(programs);
     return programs;
 }
 

@@ -3,6 +3,7 @@
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsEquipo.h"
 #include "platform/korvex/ClsIni.h"
+#include "platform/util/Seam.h"
 #include "platform/util/TextRules.h"
 
 #include <QGuiApplication>
@@ -10,6 +11,10 @@
 #include <cmath>
 
 int EstiloActual = 0;
+
+namespace {
+[[maybe_unused]] const bool entered = processstate::addVariables(EstiloActual);
+} // namespace
 
 QColor toQColor(OleColor c) {
     if (c & 0x80000000u) {

@@ -17,6 +17,6 @@ bool gUserIsAdministrator = false;
 
 namespace {
 [[maybe_unused]] const bool entered =
-    processstate::addVariables(gParametroAdicional, gTimeOut, gUNegocio, gCaja, gUtilizarFechaDia, gSettings,
+    processstate::addVariables(gParametroAdicional, gMenu, gTimeOut, gUNegocio, gCaja, gUtilizarFechaDia, gSettings,
                                gProcessCommandLine, gSeccionIni, gFlatToolbars, gHelpFilePath, gUserIsAdministrator);
 } // namespace

@@ -3,9 +3,14 @@
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/util/RuntimeError.h"
+#include "platform/util/Seam.h"
 #include "platform/util/TextRules.h"
 
 std::vector<CampoSQL> gListaCamposSQL;
+
+namespace {
+[[maybe_unused]] const bool entered = processstate::addVariables(gListaCamposSQL);
+} // namespace
 
 void AgregaCampoSQL(const QString& Campo, const QString& Valor, const QString& Tipo, bool NuevaLista) {
     if (NuevaLista)

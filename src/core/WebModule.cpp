@@ -1,22 +1,18 @@
 #include "WebModule.h"
 
 namespace {
-std::unique_ptr<WebModuleOpener>& slot() {
-    static std::unique_ptr<WebModuleOpener> opener;
-    return opener;
-}
+/// Takes no entry: the launcher opens the browser itself.
+class NoWebModules : public WebModuleOpener {
+public:
+    bool AbrirModuloWeb(const QString&, bool) override { return false; }
+};
 } // namespace
 
-WebModuleOpener* WebModuleOpener::current() {
-    return slot().get();
-}
-
-std::unique_ptr<WebModuleOpener> WebModuleOpener::install(std::unique_ptr<WebModuleOpener> opener) {
-    std::swap(slot(), opener);
-    return opener;
+Seam<WebModuleOpener>& WebModuleOpener::seam() {
+    static Seam<WebModuleOpener> seam([] { return std::make_unique<NoWebModules>(); });
+    return seam;
 }
 
 bool AbrirModuloWeb(const QString& entry, bool showMessages) {
-    WebModuleOpener* opener = WebModuleOpener::current();
-    return opener && opener->AbrirModuloWeb(entry, showMessages);
+    return WebModuleOpener::seam().get().AbrirModuloWeb(entry, showMessages);
 }

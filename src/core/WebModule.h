@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/util/Seam.h"
+
 #include <QString>
-#include <memory>
 
 /// What the program launcher needs of the web services: an opener of the suite's web modules. The
 /// web services install theirs; until one is installed no entry is taken, and the launcher opens the
@@ -14,10 +15,8 @@ public:
     /// `showMessages`); false, having done nothing, when the entry is not one of its modules.
     virtual bool AbrirModuloWeb(const QString& entry, bool showMessages) = 0;
 
-    /// The installed opener; nullptr when none is.
-    static WebModuleOpener* current();
-    /// Installs the opener; nullptr removes it. Returns the previous one.
-    static std::unique_ptr<WebModuleOpener> install(std::unique_ptr<WebModuleOpener> opener);
+    /// The installed opener; until one is installed, one that takes no entry.
+    static Seam<WebModuleOpener>& seam();
 };
 
 /// Offers the entry to the installed opener; false when none is installed.

@@ -4,12 +4,44 @@
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/ConnectionText.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/Seam.h"
 #include "platform/util/TextRules.h"
+
+#include <tuple>
 
 namespace {
 // Values are quoted so that each one reads back as given and ends no field early.
 QString connValue(const QString& v) {
     return ConnectionText::textValue(v);
+}
+
+/// The parameters and login state of a database object, as one tuple of references.
+auto parameters(DB_Dll& db) {
+    return std::tie(db.gOpenFlag, db.gIgnoraPassWord, db.gCursorLocation, db.gProveedor, db.gDsn, db.gServidor,
+                    db.gDBName, db.gUsuario, db.gEsAdmin, db.gUserPassWord, db.gConnString, db.gExtended, db.gLogErr,
+                    db.ParametrosSQL);
+}
+
+/// Enters a process-wide database object with processstate. A snapshot keeps its parameters and whether its
+/// connection is open; restoring writes the parameters back and closes a connection opened since, dropping the
+/// errors it gathered. A connection open at the snapshot is left as it is.
+DB_Dll* entered(DB_Dll* db) {
+    processstate::add([db]() -> processstate::Restore {
+        auto saved = std::apply([](const auto&... p) { return std::make_tuple(p...); }, parameters(*db));
+        const bool wasOpen = db->gCnn().state() == ado::StateOpen;
+        return [db, saved = std::move(saved), wasOpen] {
+            if (!wasOpen) {
+                try {
+                    if (db->gCnn().state() == ado::StateOpen)
+                        db->gCnn().close();
+                } catch (...) {
+                }
+                db->gCnn().errors().clear();
+            }
+            parameters(*db) = saved;
+        };
+    });
+    return db;
 }
 } // namespace
 
@@ -48,21 +80,21 @@ DB_Dll& DB_Dll::mainObject() {
 DB_Dll& gDB() {
     // Created on first use and never destroyed: the objects outlive every caller, also those that
     // run while the process is ending.
-    static DB_Dll* const instance = new DB_Dll;
+    static DB_Dll* const instance = entered(new DB_Dll);
     return *instance;
 }
 
 DB_Dll& gDBEstadisticas() {
-    static DB_Dll* const instance = new DB_Dll;
+    static DB_Dll* const instance = entered(new DB_Dll);
     return *instance;
 }
 
 DB_Dll& gDBConsultas() {
-    static DB_Dll* const instance = new DB_Dll;
+    static DB_Dll* const instance = entered(new DB_Dll);
     return *instance;
 }
 
 DB_Dll& gDBAuxiliar() {
-    static DB_Dll* const instance = new DB_Dll;
+    static DB_Dll* const instance = entered(new DB_Dll);
     return *instance;
 }

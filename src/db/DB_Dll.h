@@ -262,7 +262,8 @@ private:
     std::unique_ptr<Connection> m_cnn;
 };
 
-/// The process-wide database objects, each created on first use and kept until the process ends.
+/// The process-wide database objects, each created on first use and kept until the process ends. Their parameters
+/// and whether their connections are open are process state (see processstate in platform/util/Seam.h).
 DB_Dll& gDB();
 DB_Dll& gDBEstadisticas();
 DB_Dll& gDBConsultas();

@@ -4,6 +4,7 @@
 #include "db/SessionVariables.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/util/ProgramFolder.h"
+#include "platform/util/Seam.h"
 #include "platform/util/TextRules.h"
 
 namespace {
@@ -127,11 +128,13 @@ QString dateStyle103(QString s) {
 
 QStringList& DB_Dll::programsWithoutDepositoView() {
     static QStringList names;
+    [[maybe_unused]] static const bool entered = processstate::addVariables(names);
     return names;
 }
 
 QStringList& DB_Dll::programsWithoutFamiliasView() {
     static QStringList names;
+    [[maybe_unused]] static const bool entered = processstate::addVariables(names);
     return names;
 }
 

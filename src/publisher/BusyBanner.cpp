@@ -20,19 +20,9 @@ public:
     void CartelCerrar() override { gDisplay().CartelCerrar(); }
 };
 
-std::unique_ptr<BusyBanner>& current() {
-    static std::unique_ptr<BusyBanner> banner = std::make_unique<DisplayBanner>();
-    return banner;
-}
-
 } // namespace
 
-BusyBanner& uploadBanner() {
-    return *current();
-}
-
-std::unique_ptr<BusyBanner> installUploadBanner(std::unique_ptr<BusyBanner> banner) {
-    std::unique_ptr<BusyBanner> previous = std::move(current());
-    current() = banner ? std::move(banner) : std::make_unique<DisplayBanner>();
-    return previous;
+Seam<BusyBanner>& BusyBanner::seam() {
+    static Seam<BusyBanner> seam([] { return std::make_unique<DisplayBanner>(); });
+    return seam;
 }

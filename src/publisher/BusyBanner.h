@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/util/Seam.h"
+
 #include <QString>
 #include <memory>
 #include <optional>
@@ -18,9 +20,12 @@ public:
                                const std::optional<QString>& line3 = std::nullopt) = 0;
     /// Hides the banner; the next one starts without a cancel request.
     virtual void CartelCerrar() = 0;
+
+    /// The banner the upload run shows: the program's own (gDisplay) unless another is installed.
+    static Seam<BusyBanner>& seam();
 };
 
-/// The banner the upload run shows: the program's own (gDisplay) unless another was installed.
-BusyBanner& uploadBanner();
-/// Installs the banner; nullptr restores the program's own. Returns the previous one.
-std::unique_ptr<BusyBanner> installUploadBanner(std::unique_ptr<BusyBanner> banner);
+/// The banner the upload run shows (the seam's).
+inline BusyBanner& uploadBanner() {
+    return BusyBanner::seam().get();
+}

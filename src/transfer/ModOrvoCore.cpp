@@ -28,11 +28,6 @@ const QString IdBaseKey = QStringLiteral("ORVOCORE_IDBASE");
 constexpr int ReplyLimit = 500;
 constexpr int32_t ShellNotFound = 2;
 
-RequestOptions& options() {
-    static RequestOptions current;
-    return current;
-}
-
 QString supportNumber() {
     return vb::trim(ProgramSettings::instance().value(QString::fromLatin1(SupportWhatsAppKey)));
 }
@@ -63,12 +58,9 @@ void appendEncoded(QString& out, uint32_t byte) {
 
 } // namespace
 
-const RequestOptions& requestOptions() {
-    return options();
-}
-
-void setRequestOptions(const RequestOptions& value) {
-    options() = value;
+Seam<RequestOptions>& requestOptionsSeam() {
+    static Seam<RequestOptions> seam([] { return std::make_unique<RequestOptions>(); });
+    return seam;
 }
 
 QString UrlEncode(const QString& text) {
@@ -204,8 +196,8 @@ QString SolicitarTicket(const TicketData& data, bool& requiereIdBase, QString& m
     request.headers = {{"Accept", "text/plain"}};
     request.contentType = "application/x-www-form-urlencoded; charset=utf-8";
     request.body = body.toLatin1(); // plain ASCII after the encoding
-    request.timeouts = options().timeouts;
-    request.caFile = options().caFile;
+    request.timeouts = requestOptions().timeouts;
+    request.caFile = requestOptions().caFile;
     request.wait = HttpWait::Blocking;
 
     const HttpResult result = HttpClient::send(request);
@@ -402,7 +394,7 @@ std::unique_ptr<WebModuleOpener> makeOpener() {
 }
 
 void installOpener() {
-    WebModuleOpener::install(makeOpener());
+    WebModuleOpener::seam().install(makeOpener());
 }
 
 } // namespace ModOrvoCore

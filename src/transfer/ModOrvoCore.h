@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/curl/HttpRequest.h"
+#include "platform/util/Seam.h"
 
 #include <QString>
 #include <cstdint>
@@ -41,8 +42,11 @@ struct RequestOptions {
     HttpTimeouts timeouts; ///< 5 s resolve, 5 s connect, 10 s send, 30 s receive
     QString caFile;        ///< empty: the system's certificate authorities
 };
-const RequestOptions& requestOptions();
-void setRequestOptions(const RequestOptions& options);
+/// The options of this run's ticket requests (the defaults unless another value is installed).
+Seam<RequestOptions>& requestOptionsSeam();
+inline const RequestOptions& requestOptions() {
+    return requestOptionsSeam().get();
+}
 
 /// True when the entry is a direct web-module link ("--app=" address holding "directo=1" with a base and a
 /// module) and has been handled: opened, or its failure shown in a box titled "OrvoCore" when

@@ -36,19 +36,8 @@ protected:
         PromptTest::SetUp();
         m_launcher.emplace();
         installAccessDialog();
-        gUsuarioSistema.clear();
-        gClaveSistema.clear();
     }
     void TearDown() override {
-        DB_Dll& db = gDB();
-        if (db.gCnn().state() == ado::StateOpen)
-            db.gCnn().close();
-        db.gOpenFlag = false;
-        db.gServidor.clear();
-        db.gDBName.clear();
-        db.gUsuario.clear();
-        db.gUserPassWord.clear();
-        db.gConnString.clear();
         m_launcher.reset();
         PromptTest::TearDown();
     }

@@ -18,10 +18,6 @@ protected:
                 .arg(paths::executableName()));
         erp(QStringLiteral("INSERT INTO TA_TAREAS VALUES ('VENDEDOR', 'T01')"));
     }
-    void TearDown() override {
-        accessNameRules().clear();
-        ConnectedStartupTest::TearDown();
-    }
     struct Row {
         QString maquina, usuario, formulario, tarea, ingreso, userName;
     };

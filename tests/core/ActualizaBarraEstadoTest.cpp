@@ -1,5 +1,6 @@
 // The main window's status bar on a SQLite ERP: connection facts filled once, the cash box's row made
 // when it is missing, and the message of the moment at every call.
+#include "GDbOnSqlite.h"
 #include "SqliteFixture.h"
 #include "TestSupport.h"
 #include "core/Globals.h"
@@ -21,27 +22,11 @@ protected:
             QStringLiteral("CREATE TABLE V_TA_Cajas (IdCajas VARCHAR(4) COLLATE SQLSERVER_CI NOT NULL,"
                            " Descripcion VARCHAR(40) COLLATE SQLSERVER_CI NULL);"
                            "INSERT INTO V_TA_Cajas VALUES ('   2', 'Caja del salon');"));
-        DB_Dll& db = gDB();
-        db.gServidor = QStringLiteral("sqlite:") + folder();
-        db.gDBName = QStringLiteral("ERP");
-        db.gUsuario = QStringLiteral("ERP");
-        db.OpenServerADODB(false, ado::UseClient, SqliteFixture::connectionText(folder(), QStringLiteral("ERP")), false,
-                           false);
-        ASSERT_TRUE(db.gOpenFlag);
-        db.gEsAdmin = true;
+        ASSERT_TRUE(openGDbOnSqlite(folder()));
+        gDB().gUsuario = QStringLiteral("ERP");
+        gDB().gEsAdmin = true;
         m_bar.resize(3000, 24); // wider than a 16-bit count of twips could hold
         addStatusPanels(&m_bar);
-    }
-    void TearDown() override {
-        DB_Dll& db = gDB();
-        if (db.gCnn().state() == ado::StateOpen)
-            db.gCnn().close();
-        db.gServidor.clear();
-        db.gDBName.clear();
-        db.gUsuario.clear();
-        gCaja = QStringLiteral("1");
-        gUsuarioSistema.clear();
-        PromptTest::TearDown();
     }
     QLabel* panel(const char* key) { return m_bar.findChild<QLabel*>(QLatin1String(key)); }
     QStringList cashBoxes() {

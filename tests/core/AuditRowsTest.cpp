@@ -21,11 +21,6 @@ protected:
                            "PC %3, Usuario %3)")
                 .arg(text(255), text(250), text(50)));
     }
-    void TearDown() override {
-        gUsuarioSistema.clear();
-        gParametroAdicional.clear();
-        ConfigTest::TearDown();
-    }
 };
 INSTANTIATE_TEST_SUITE_P(Sqlite, AuditRows, ::testing::Values(Db::Sqlite), dbParamName);
 

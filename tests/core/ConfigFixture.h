@@ -18,7 +18,6 @@ protected:
         DbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        resetGlobals();
         // No defaults file unless a test names one: each test says what its settings hold.
         ProgramSettings::instance().setDefaultsPath(path(QStringLiteral("none.defaults")));
         if (sqlite()) {
@@ -42,13 +41,13 @@ protected:
     }
 
     void TearDown() override {
+        // The statistics connection goes before its database.
         DB_Dll& kxDb = gDBEstadisticas();
         try {
             if (kxDb.gCnn().state() == ado::StateOpen)
                 kxDb.gCnn().close();
         } catch (const RuntimeError&) {
         }
-        kxDb.gOpenFlag = false;
         for (const QString& d : {m_erpDatabase, m_kxDatabase}) {
             try {
                 if (!d.isEmpty() && gDB().gCnn().state() == ado::StateOpen)
@@ -56,16 +55,7 @@ protected:
             } catch (const RuntimeError&) {
             }
         }
-        ProgramSettings::instance().setDefaultsPath(QString());
-        resetGlobals();
         DbTest::TearDown();
-    }
-
-    static void resetGlobals() {
-        gTablaConfiguracion.clear();
-        gCacheCfg.reset();
-        gCacheCfgCargada = false;
-        cachedConfigPrograms().clear();
     }
 
     QString configTableDdl() const {

@@ -7,7 +7,7 @@ class ConfigStore : public ConfigTest {};
 INSTANTIATE_DB_BACKENDS(ConfigStore);
 
 TEST(ConfigStatements, KeysAndGroupsAreQuotedLiterals) {
-    const QString saved = gDB().gConnString;
+    ProcessStateGuard state;
     gDB().gConnString.clear(); // SQL Server's literals
     gTablaConfiguracion = QStringLiteral("ta_configuracion");
     struct Case {
@@ -35,8 +35,6 @@ TEST(ConfigStatements, KeysAndGroupsAreQuotedLiterals) {
         EXPECT_EQ(configWriteStatement(QString::fromUtf8(c.key), QString::fromUtf8(c.group)),
                   QString::fromUtf8(c.write));
     }
-    gTablaConfiguracion.clear();
-    gDB().gConnString = saved;
 }
 
 TEST_P(ConfigStore, ReadsAKeyAndItsAuxiliaryValue) {

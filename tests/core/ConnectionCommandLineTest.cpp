@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadLine, ::testing::ValuesIn(ReadCases),
                          [](const ::testing::TestParamInfo<ReadCase>& i) { return std::string(i.param.name); });
 
 TEST(ConnectionCommandLine, ApplyFillsTheSessionAndKeepsThePasswordWhenTheLineHasNone) {
+    ProcessStateGuard session;
     gClaveSistema = QStringLiteral("anterior");
     ccl::apply(QStringLiteral("@Menu=M7; @server=s; @usuario=ana; @ParametroAdicional=5|"));
     EXPECT_EQ(gMenu, QStringLiteral("M7"));
@@ -76,9 +77,6 @@ TEST(ConnectionCommandLine, ApplyFillsTheSessionAndKeepsThePasswordWhenTheLineHa
     EXPECT_EQ(gClaveSistema, QStringLiteral("x"));
     EXPECT_EQ(gCaja, QString());
     EXPECT_EQ(gMenu, QString());
-    gClaveSistema.clear();
-    gUsuarioSistema.clear();
-    gCaja = QStringLiteral("1");
 }
 
 TEST(ConnectionCommandLine, WritersGiveTheSuitesLinesCharacterForCharacter) {

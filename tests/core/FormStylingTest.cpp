@@ -94,10 +94,6 @@ protected:
         PromptTest::SetUp();
         gDB().gDBName = QStringLiteral("Ventas");
     }
-    void TearDown() override {
-        gDB().gDBName.clear();
-        PromptTest::TearDown();
-    }
     /// Writes the session's look; the file's name is spelled in capitals, which must not matter.
     void configure(const QString& styles, const QString& font = QStringLiteral("DejaVu Serif"),
                    const QString& size = QStringLiteral("11")) {

@@ -30,7 +30,6 @@ protected:
         PromptTest::SetUp();
         m_guard.emplace();
         DB_Dll& db = gDB();
-        m_saved = {db.gServidor, db.gDBName, gUsuarioSistema, gClaveSistema, gCaja};
         db.gServidor = QStringLiteral("SRV01\\KORVEX");
         db.gDBName = QStringLiteral("DEMO");
         gUsuarioSistema = QStringLiteral("ana");
@@ -38,13 +37,6 @@ protected:
         gCaja = QStringLiteral("2");
     }
     void TearDown() override {
-        DB_Dll& db = gDB();
-        db.gServidor = m_saved[0];
-        db.gDBName = m_saved[1];
-        gUsuarioSistema = m_saved[2];
-        gClaveSistema = m_saved[3];
-        gCaja = m_saved[4];
-        WebModuleOpener::install(nullptr);
         m_guard.reset();
         PromptTest::TearDown();
     }
@@ -67,9 +59,6 @@ protected:
     std::optional<RecordingLauncherGuard> m_guard;
     QString m_entry;
     QString m_parametro;
-
-private:
-    std::vector<QString> m_saved;
 };
 
 const QString Tail = QStringLiteral("; @server=SRV01\\KORVEX; @dbname=DEMO; @usuario=ana; @Password=pw; "
@@ -81,7 +70,7 @@ TEST_F(Launcher, WebEntriesGoToTheModuleOpenerThenToTheBrowser) {
     const QString browser = program(QStringLiteral("navegador"));
     ASSERT_TRUE(ProgramSettings::instance().setValue(QString::fromLatin1(BrowserCommandKey), browser));
     auto* modules = new DirectModules;
-    WebModuleOpener::install(std::unique_ptr<WebModuleOpener>(modules));
+    SeamOverride<WebModuleOpener> opener(WebModuleOpener::seam(), std::unique_ptr<WebModuleOpener>(modules));
 
     struct Case {
         const char* entry;

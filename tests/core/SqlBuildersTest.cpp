@@ -8,11 +8,7 @@ namespace {
 
 class SqlBuildersTest : public ::testing::Test {
 protected:
-    void SetUp() override { gDB().gConnString.clear(); }
-    void TearDown() override {
-        gDB().gConnString.clear();
-        gListaCamposSQL.clear();
-    }
+    ProcessStateGuard m_state;
 };
 
 } // namespace

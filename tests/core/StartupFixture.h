@@ -74,7 +74,6 @@ protected:
             ASSERT_TRUE(QFile::copy(sample + QStringLiteral("/erp/") + f, erpFolder() + u'/' + f));
         ASSERT_TRUE(QFile::copy(sample + QStringLiteral("/home/EM_Tavelin.conf"), path("EM_Tavelin.conf")));
         ProgramSettings::instance().setDefaultsPath(QStringLiteral(EM_TAVELIN_DEFAULTS_FILE));
-        resetSession();
         LookupService::seam().setFactory(nullptr);
         AccessDialog::seam().install(std::make_unique<ScriptedAccessDialog>(&m_dialog));
     }
@@ -82,8 +81,6 @@ protected:
     void TearDown() override {
         EXPECT_EQ(m_dialog.unscripted, 0) << "the login dialog was shown without a scripted answer";
         gDisplay().CartelCerrar();
-        resetSession();
-        ProgramSettings::instance().setDefaultsPath(QString());
         PromptTest::TearDown();
     }
 
@@ -115,6 +112,7 @@ protected:
 
     ScriptedAccessDialog::State& dialog() { return m_dialog; }
 
+    /// The session as at program start again, for a test that starts the program more than once.
     static void resetSession() {
         for (DB_Dll* db : {&gDB(), &gDBEstadisticas()}) {
             try {

@@ -12,20 +12,11 @@ protected:
         ConfigTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        gSettings = FrequentSettings{};
-        gUNegocio.clear();
-        gConfidencialidad = false;
-        gUtilizarFechaDia = false;
         gUsuarioSistema = QStringLiteral("O'Brien");
         run(QStringLiteral("CREATE TABLE ta_usuarios (Nombre %1, UNegocio %2, verproforma BIT NULL, CLASEPUSA %1)")
                 .arg(text(50), text(4)));
         run(QStringLiteral("CREATE TABLE v_ta_unidadNegocio (codigo %1, razon_social %2, Cuit %3, PDV %3)")
                 .arg(text(4), text(60), text(20)));
-    }
-    void TearDown() override {
-        gUsuarioSistema.clear();
-        gConfidencialidad = false;
-        ConfigTest::TearDown();
     }
     void set(const char* key, const QString& value) {
         run(row("'DATOS'", QStringLiteral("'%1'").arg(QLatin1String(key)), "'" + value + "'"));

@@ -14,11 +14,7 @@ struct Rewrite {
 
 class ViewsTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        gConfidencialidad = false;
-        DB_Dll::programsWithoutDepositoView().clear();
-        DB_Dll::programsWithoutFamiliasView().clear();
-    }
+    ProcessStateGuard m_state;
     DB_Dll db;
 };
 

@@ -162,7 +162,6 @@ TEST_P(Lookups, AnAdministratorIsAUserWhoseBitIsSet) {
         EXPECT_TRUE(db.gOpenFlag) << c.usuario;
         EXPECT_EQ(db.gEsAdmin, c.admin) << c.usuario;
     }
-    gUsuarioSistema.clear();
     EXPECT_TRUE(prompts().records().empty());
     if (!sqlite())
         run(QStringLiteral("DROP DATABASE ") + base);

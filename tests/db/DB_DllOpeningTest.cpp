@@ -39,6 +39,7 @@ public:
     int unloads = 0;
 };
 
+/// The database object as before its first opening, for a test that opens it again.
 void resetDb(DB_Dll& db) {
     if (db.gCnn().state() == 1)
         db.gCnn().close();
@@ -89,15 +90,6 @@ protected:
         auto dialog = std::make_unique<FakeAccessDialog>();
         m_dialog = dialog.get();
         AccessDialog::seam().install(std::move(dialog));
-        resetDb(gDB());
-        gUsuarioSistema.clear();
-        gClaveSistema.clear();
-    }
-    void TearDown() override {
-        resetDb(gDB());
-        gUsuarioSistema.clear();
-        gClaveSistema.clear();
-        PromptTest::TearDown();
     }
     /// gDB's parameters for the ERP file DEMO.sqlite in the test folder.
     void useErpFile() {
@@ -327,4 +319,36 @@ TEST_F(DbOpenTest, LocalFileOtherErrorIsShown) {
     EXPECT_EQ(prompts().records()[0].style, mb::Critical);
     EXPECT_TRUE(prompts().records()[0].text.startsWith(QStringLiteral("3706  ")))
         << prompts().records()[0].text.toStdString();
+}
+
+// gDB is process state: a test guard closes the connection opened under it, with the errors it gathered, and puts
+// the parameters back, so no test reaches the next one's database; a connection open before the guard stays open.
+TEST_F(DbOpenTest, TheTestGuardClosesWhatWasOpenedUnderItAndKeepsWhatWasOpenBefore) {
+    useErpFile();
+    DB_Dll& db = gDB();
+    {
+        ProcessStateGuard guard;
+        db.OpenServerADODB(false, 3, QString(), false, false);
+        ASSERT_TRUE(db.gOpenFlag);
+        db.gDBName = QStringLiteral("OTRA");
+        long affected = 0;
+        QString statement = QStringLiteral("SELECT * FROM NoExiste");
+        db.EjecutaConsultaSQL(statement, affected);
+        ASSERT_FALSE(db.gCnn().errors().isEmpty());
+    }
+    EXPECT_EQ(db.gCnn().state(), ado::StateClosed);
+    EXPECT_TRUE(db.gCnn().errors().isEmpty());
+    EXPECT_FALSE(db.gOpenFlag);
+    EXPECT_EQ(db.gDBName, QStringLiteral("DEMO"));
+    EXPECT_TRUE(db.gConnString.isEmpty());
+
+    db.OpenServerADODB(false, 3, QString(), false, false);
+    ASSERT_TRUE(db.gOpenFlag);
+    {
+        ProcessStateGuard guard;
+        db.gServidor = QStringLiteral("otro");
+    }
+    EXPECT_EQ(db.gCnn().state(), ado::StateOpen);
+    EXPECT_TRUE(db.gOpenFlag);
+    EXPECT_EQ(db.gServidor, QStringLiteral("sqlite:") + folder());
 }

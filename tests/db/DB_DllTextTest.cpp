@@ -93,11 +93,8 @@ TEST(DbConnectionText, EveryValueReadsBackAsGiven) {
     }
 }
 
-TEST(DbConnectionText, LocalFileAndProviders) {
+TEST(DbConnectionText, LocalFile) {
     DB_Dll db;
-    EXPECT_EQ(db.pJETOLEDB40(), QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
-    EXPECT_EQ(db.pJETOLEDB35(), QStringLiteral("Microsoft.Jet.OLEDB.3.51"));
-    EXPECT_EQ(db.pSQLOLEDB(), QStringLiteral("SQLOLEDB"));
     db.gProveedor = db.pJETOLEDB40();
     db.gDBName = QStringLiteral("/data/local.sqlite");
     db.gUsuario = QStringLiteral("admin");
@@ -164,14 +161,6 @@ TEST(DbSqlValue, HostileTextStaysDataOnMariaDb) {
         db.gCnn().execute(QStringLiteral("DROP TABLE ") + table);
         db.gCnn().close();
     }
-}
-
-TEST(DbInstances, FourDistinctObjectsKeptForTheProcess) {
-    EXPECT_EQ(&gDB(), &gDB());
-    EXPECT_NE(&gDB(), &gDBEstadisticas());
-    EXPECT_NE(&gDBConsultas(), &gDBAuxiliar());
-    EXPECT_NE(&gDB(), &gDBConsultas());
-    EXPECT_EQ(&gDBAuxiliar(), &gDBAuxiliar());
 }
 
 TEST(DbSqlValue, LiteralsByKind) {

@@ -133,9 +133,6 @@ protected:
             m_text = m_server.connectionText();
         }
         DB_Dll& db = gDB();
-        if (db.gCnn().state() == ado::StateOpen)
-            db.gCnn().close();
-        db.gCnn().errors().clear();
         db.gServidor = QStringLiteral("servidor-prueba");
         db.gDBName = QStringLiteral("ERP");
         db.OpenServerADODB(false, ado::UseClient, m_text, false, false);
@@ -153,12 +150,6 @@ protected:
             } catch (...) {
             }
         }
-        try {
-            if (db.gCnn().state() == ado::StateOpen)
-                db.gCnn().close();
-        } catch (...) {
-        }
-        db.gEsAdmin = true;
         m_clockGuard.reset();
         PromptTest::TearDown();
     }

@@ -1,4 +1,5 @@
 // Opening a recordset lets pending events run; what they start or close waits for the opening to end.
+#include "GDbOnSqlite.h"
 #include "SqliteFixture.h"
 #include "TestSupport.h"
 #include "db/DB_Dll.h"
@@ -15,14 +16,7 @@ protected:
     void SetUp() override {
         PromptTest::SetUp();
         SqliteFixture::create(folder(), QStringLiteral("ERP"), QStringLiteral("CREATE TABLE T (A INT);"));
-        gDB().OpenServerADODB(false, ado::UseClient, SqliteFixture::connectionText(folder(), QStringLiteral("ERP")),
-                              false, false);
-        ASSERT_TRUE(gDB().gOpenFlag);
-    }
-    void TearDown() override {
-        if (gDB().gCnn().state() == ado::StateOpen)
-            gDB().gCnn().close();
-        PromptTest::TearDown();
+        ASSERT_TRUE(openGDbOnSqlite(folder()));
     }
 };
 

@@ -38,7 +38,6 @@ TEST_F(UtilNetStylingTest, TheBarKeepsTheStyleTheFormStylingPassesToApplyColorSt
 
     AplicarEstilo(&form, true, 2);
     EXPECT_EQ(bar->Estilo(), 3);
-    gDB().gDBName.clear();
 }
 
 } // namespace

@@ -210,8 +210,6 @@ TEST_F(FrmSubirWebLinkTest, TheCatalogueEditorStartsOnlyWhenItIsConfigured) {
     EXPECT_EQ(launcher.launcher().starts[0].arguments,
               QStringList{QStringLiteral("@server=sqlite:") + folder() +
                           QStringLiteral("; @dbname=ERP;@usuario=ana; @Password=p; w; @ParametroAdicional=7|; orvo@")});
-    gDB().gUsuario.clear();
-    gDB().gUserPassWord.clear();
 }
 
 } // namespace

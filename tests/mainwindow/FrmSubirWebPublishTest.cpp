@@ -53,7 +53,6 @@ protected:
         gFtpServidor.clear();
         gFtpUsuario.clear();
         gFtpClave.clear();
-        gParametroAdicional.clear();
         m_ftpPort.reset();
         UploadTest::TearDown();
     }

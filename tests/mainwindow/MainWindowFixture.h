@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GDbOnSqlite.h"
 #include "SqliteFixture.h"
 #include "TestSupport.h"
 #include "core/ConfigStore.h"
@@ -50,15 +51,7 @@ protected:
                 "CREATE TABLE V_TA_Cajas (IDCAJAS VARCHAR(4) COLLATE SQLSERVER_CI NULL, DESCRIPCION VARCHAR(50) NULL);"
                 "INSERT INTO V_TA_TPV (CODIGO, Sucursal, UNegocio, Descripcion, internet, Puerto) "
                 "VALUES ('   1', '   1', '   1', 'Caja 1', 0, NULL);"));
-        DB_Dll& db = gDB();
-        if (db.gCnn().state() == ado::StateOpen)
-            db.gCnn().close();
-        db.gServidor = QStringLiteral("sqlite:") + folder();
-        db.gDBName = QStringLiteral("ERP");
-        db.OpenServerADODB(false, ado::UseClient, SqliteFixture::connectionText(folder(), QStringLiteral("ERP")), false,
-                           false);
-        ASSERT_TRUE(db.gOpenFlag);
-        gTablaConfiguracion.clear();
+        ASSERT_TRUE(openGDbOnSqlite(folder()));
         gUNegocio = QStringLiteral("   1");
         writeFile(path(QStringLiteral("test.defaults")), "[EM_Tavelin]\n"
                                                          "HostedCatalogueSite=\"sitio.example\"\n"
@@ -74,20 +67,10 @@ protected:
 
     void TearDown() override {
         m_form.reset();
-        try {
-            if (gDB().gCnn().state() == ado::StateOpen)
-                gDB().gCnn().close();
-        } catch (...) {
-        }
-        gDB().gOpenFlag = false;
-        gParametroAdicional.clear();
-        gUNegocio.clear();
-        gTablaConfiguracion.clear();
         gRutaImagenes.clear();
         gFtpServidor.clear();
         gFtpUsuario.clear();
         gFtpClave.clear();
-        ProgramSettings::instance().setDefaultsPath(QString());
         PromptTest::TearDown();
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GDbOnSqlite.h"
 #include "SqliteFixture.h"
 #include "TestSupport.h"
 #include "core/ConfigStore.h"
@@ -14,28 +15,13 @@ class MakerImagesTest : public PromptTest {
 protected:
     void SetUp() override {
         PromptTest::SetUp();
-        gTablaConfiguracion.clear();
         SqliteFixture::create(
             folder(), QStringLiteral("ERP"),
             QStringLiteral("CREATE TABLE TA_CONFIGURACION (GRUPO VARCHAR(50) NULL, CLAVE VARCHAR(100) "
                            "NULL, VALOR TEXT NULL, VALORAUX TEXT NULL, PoliticaNegocio BIT NULL);"
                            "CREATE TABLE CATALOGOS_DETALLE (IDCATALOGO INT NOT NULL, IDARTICULO "
                            "VARCHAR(25) NOT NULL);"));
-        DB_Dll& db = gDB();
-        db.gServidor = QStringLiteral("sqlite:") + folder();
-        db.gDBName = QStringLiteral("ERP");
-        db.OpenServerADODB(false, ado::UseClient, SqliteFixture::connectionText(folder(), QStringLiteral("ERP")), false,
-                           false);
-        ASSERT_TRUE(db.gOpenFlag);
-    }
-    void TearDown() override {
-        try {
-            if (gDB().gCnn().state() == ado::StateOpen)
-                gDB().gCnn().close();
-        } catch (...) {
-        }
-        gDB().gOpenFlag = false;
-        PromptTest::TearDown();
+        ASSERT_TRUE(openGDbOnSqlite(folder()));
     }
     void setConfig(const QString& key, const QString& value) {
         gDB().gCnn().execute(QStringLiteral("INSERT INTO TA_CONFIGURACION VALUES ('DATOS', '") + key.toUpper() +

@@ -2,6 +2,7 @@
 // answers, the base Id prompt, and the browser started on the consume page.
 #include "transfer/ModOrvoCore.h"
 
+#include "GDbOnSqlite.h"
 #include "HttpFake.h"
 #include "LoopbackPorts.h"
 #include "SqliteFixture.h"
@@ -114,17 +115,12 @@ protected:
         PromptTest::SetUp();
         m_deadline.emplace(std::chrono::seconds(60));
         ASSERT_TRUE(m_fake.running());
-        DB_Dll& db = gDB();
-        m_saved = {db.gServidor, db.gDBName, db.gUsuario, db.gUserPassWord, gUsuarioSistema, gClaveSistema};
         SqliteFixture::create(
             folder(), QStringLiteral("ERP"),
             QStringLiteral("CREATE TABLE TA_CONFIGURACION (GRUPO VARCHAR(50) NULL, CLAVE VARCHAR(100) "
                            "NULL, VALOR TEXT NULL, VALORAUX TEXT NULL, PoliticaNegocio BIT NULL)"));
-        if (db.gCnn().state() == ado::StateOpen)
-            db.gCnn().close();
-        db.OpenServerADODB(false, ado::UseClient, SqliteFixture::connectionText(folder(), QStringLiteral("ERP")), false,
-                           false);
-        ASSERT_TRUE(db.gOpenFlag);
+        ASSERT_TRUE(openGDbOnSqlite(folder()));
+        DB_Dll& db = gDB();
         db.gServidor = QStringLiteral("SRV01\\KORVEX");
         db.gDBName = QStringLiteral("DEMO");
         db.gUsuario = QStringLiteral("sa");
@@ -141,20 +137,11 @@ protected:
         m_launcher.emplace();
         RequestOptions shortWaits;
         shortWaits.timeouts.receive = std::chrono::milliseconds(1500);
-        setRequestOptions(shortWaits);
+        m_options.emplace(requestOptionsSeam(), shortWaits);
     }
     void TearDown() override {
-        setRequestOptions(RequestOptions{});
+        m_options.reset();
         m_launcher.reset();
-        DB_Dll& db = gDB();
-        if (db.gCnn().state() == ado::StateOpen)
-            db.gCnn().close();
-        db.gServidor = m_saved[0];
-        db.gDBName = m_saved[1];
-        db.gUsuario = m_saved[2];
-        db.gUserPassWord = m_saved[3];
-        gUsuarioSistema = m_saved[4];
-        gClaveSistema = m_saved[5];
         m_deadline.reset();
         PromptTest::TearDown();
     }
@@ -207,9 +194,7 @@ protected:
     QString m_browser;
     std::optional<RecordingLauncherGuard> m_launcher;
     std::optional<TestDeadline> m_deadline;
-
-private:
-    std::vector<QString> m_saved;
+    std::optional<SeamOverride<RequestOptions>> m_options;
 };
 
 TEST_F(OrvoCore, ATicketOpensTheConsumePageInTheAppModeBrowser) {
@@ -263,13 +248,12 @@ TEST_F(OrvoCore, EntriesThatAreNoDirectModuleAreLeftToTheLauncher) {
 }
 
 TEST_F(OrvoCore, TheLauncherHandsBrowserEntriesToTheInstalledOpener) {
-    WebModuleOpener::install(makeOpener());
+    SeamOverride<WebModuleOpener> opener(WebModuleOpener::seam(), makeOpener());
     answer({FakeAnswer({}, 200, "t1")});
     QString menuEntry = QStringLiteral("shell:") + entry();
     QString parameter;
     int32_t result = 0;
     MenuExes(menuEntry, parameter, result);
-    WebModuleOpener::install(nullptr);
     EXPECT_EQ(result, 1);
     ASSERT_EQ(starts().size(), 1u);
     EXPECT_EQ(starts()[0].arguments, QStringList{QStringLiteral("--app=") + m_fake.url("/vb6/consume?t=t1")});

@@ -4,6 +4,7 @@
 #include "ErrorLog.h"
 #include "IniFile.h"
 #include "ProgramFolder.h"
+#include "Seam.h"
 #include "TextDecoding.h"
 #include "TextRules.h"
 
@@ -266,6 +267,7 @@ void warnIfOthersCanRead(const QString& path, mode_t mode) {
 
 ProgramSettings& ProgramSettings::instance() {
     static ProgramSettings settings;
+    [[maybe_unused]] static const bool entered = processstate::addVariables(settings.m_defaultsPath);
     return settings;
 }
 

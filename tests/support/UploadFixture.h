@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FtpFixture.h"
+#include "GDbOnSqlite.h"
 #include "MariaDbFixture.h"
 #include "SampleErp.h"
 #include "SqliteFixture.h"
@@ -99,21 +100,15 @@ class ErpTest : public PromptTest {
 protected:
     void SetUp() override {
         PromptTest::SetUp();
-        gTablaConfiguracion.clear();
-        installUploadBanner(std::make_unique<RecordingBanner>(&m_banner));
+        BusyBanner::seam().install(std::make_unique<RecordingBanner>(&m_banner));
     }
 
     void TearDown() override {
         try {
-            if (gDB().gCnn().state() == ado::StateOpen)
-                gDB().gCnn().close();
             if (gCnnMySQL().state() == ado::StateOpen)
                 gCnnMySQL().close();
         } catch (...) {
         }
-        gDB().gOpenFlag = false;
-        installUploadBanner(nullptr);
-        gTablaConfiguracion.clear();
         PromptTest::TearDown();
     }
 
@@ -124,14 +119,7 @@ protected:
         o.webStoreRow = webStoreRow;
         o.programFolder = folder();
         SampleErp::create(path(QStringLiteral("ERP.sqlite")), o);
-        DB_Dll& db = gDB();
-        if (db.gCnn().state() == ado::StateOpen)
-            db.gCnn().close();
-        db.gServidor = QStringLiteral("sqlite:") + folder();
-        db.gDBName = QStringLiteral("ERP");
-        db.OpenServerADODB(false, ado::UseClient, SqliteFixture::connectionText(folder(), QStringLiteral("ERP")), false,
-                           false);
-        ASSERT_TRUE(db.gOpenFlag);
+        ASSERT_TRUE(openGDbOnSqlite(folder()));
     }
     /// Runs T-SQL straight on the ERP (fixture work, not the code under test).
     void erp(const QString& sql) { gDB().gCnn().execute(sql); }
