@@ -2,6 +2,7 @@
 
 #include "SqliteFixture.h"
 #include "TestSupport.h"
+#include "WindowControls.h"
 #include "core/ConfigStore.h"
 #include "core/Globals.h"
 #include "db/DB_Dll.h"
@@ -11,7 +12,6 @@
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/util/ProgramSettings.h"
-#include "publisher/VRLMySQL.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -83,10 +83,6 @@ protected:
         gParametroAdicional.clear();
         gUNegocio.clear();
         gTablaConfiguracion.clear();
-        gRutaImagenes.clear();
-        gFtpServidor.clear();
-        gFtpUsuario.clear();
-        gFtpClave.clear();
         ProgramSettings::instance().setDefaultsPath(QString());
         PromptTest::TearDown();
     }
