@@ -47,7 +47,7 @@ void FrmSubirWeb::cmdPublicarImagenes_Click() {
     const WorkGuard work;
     if (!work)
         return;
-    publicarImagenesFabricante(modeFlags().catalogueText());
+    publicarImagenesFabricante(modeFlags().catalogue);
 }
 
 void FrmSubirWeb::cmdGenerarScriptImagenes_Click() {
