@@ -10,8 +10,10 @@ struct ModeFlags {
     /// The catalogue number: a whole number of 0 or more that fits 32 bits. None when the parameter names
     /// none (only flags, or a number that is not such a whole number); 0 when the parameter is empty.
     std::optional<int32_t> catalogue;
-    bool ModoCatalogo = false;    ///< "|ModoCatalogo" anywhere, or "|EsDesdeCatalogo" honoured
-    bool Automatico = false;      ///< "|AUTOMATICO": the load publishes at once (the run is a scheduled one)
+    bool ModoCatalogo = false; ///< "|ModoCatalogo" anywhere, or "|EsDesdeCatalogo" honoured
+    /// "|AUTOMATICO": the parameter asks for the publication at load (a scheduled run). Whether a person is
+    /// there is the run mode's to say (runmode::unattended), decided once at start from the command line.
+    bool Automatico = false;
     bool EsDesdeCatalogo = false; ///< started from the catalogue editor: its batch is published as it is
     bool ModoLista = false;       ///< list mode: the catalogue editor's button is shown
 

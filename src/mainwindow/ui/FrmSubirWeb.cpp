@@ -223,6 +223,7 @@ void FrmSubirWeb::loadSteps() {
     m_settings = loadPublicationSettings(flags);
     storeDefaultImageFolder(m_settings);
     showSettings();
+    removeWorkFiles();
 
     ActualizaBarraEstado(sbStatusBar, QStringLiteral("Publicar catalogo "));
     BuscarImagen();
@@ -266,7 +267,6 @@ void FrmSubirWeb::showSettings() {
         setCampo(QStringLiteral("DBNAME"), s.webStore->Dbname);
         setCampo(QStringLiteral("PUERTO"), s.webStore->Puerto);
     }
-    removeWorkFiles();
 
     if (s.mode.catalogue) {
         lblTitulo->setText(QStringLiteral("Publicar Catalogo Nro ") + s.mode.catalogueText());
