@@ -7,12 +7,14 @@
 
 #include "core/ConfigStore.h"
 #include "db/DB_Dll.h"
-#include "mainwindow/MainWindowSettings.h"
-#include "mainwindow/PublicLink.h"
+#include "mainwindow/ModeFlags.h"
 #include "mainwindow/PublicationRun.h"
+#include "mainwindow/PublicationSettings.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/ProgramSettings.h"
+#include "platform/util/RunMode.h"
 #include "platform/util/RuntimeError.h"
 #include "publisher/BusyBanner.h"
 #include "publisher/VRLMySQLConexion.h"
@@ -63,49 +65,17 @@ public:
     void CartelCerrar() override {}
 };
 
+/// The run's progress, silent, noting when the rows are built and when the link is asked for (the caption
+/// "FINALIZADO!" comes right before).
 class BenchWindow : public PublicationWindow {
 public:
-    QString linkBase;
-    QString linkCaFile;
-    void setLblGrabado(const QString&) override {}
+    void setLblGrabado(const QString& text) override {
+        if (text == QStringLiteral("FINALIZADO!"))
+            mark(QStringLiteral("link asked"));
+    }
     void drawPicMsg(double, int, const QString&) override {}
     void setLblInfo(int, const QString&) override {}
-    QString catalogue() const override { return QStringLiteral("1"); }
-    bool unattended() const override { return true; }
-    bool fromCatalogueEditor() const override { return false; }
-    bool publishAll() const override { return false; }
-    void setPublishAll(bool) override {}
-    void setWebLogin(const QString& server, const QString& database, const QString& user,
-                     const QString& password) override {
-        m_server = server;
-        m_database = database;
-        m_user = user;
-        m_password = password;
-    }
-    QString webServer() const override { return m_server; }
-    void connectWeb() override { ConectarMySQL(m_server, m_database, m_user, m_password, QString()); }
     void setCatalogueTitle(const QString&) override { mark(QStringLiteral("rows built")); }
-    QString linkText() const override { return m_link; }
-    void clearLink() override { m_link.clear(); }
-    void GeneraLink(bool) override {
-        mark(QStringLiteral("link asked"));
-        PublicLinkRequest r;
-        r.base = linkBase;
-        r.caFile = linkCaFile;
-        r.apiKey = QStringLiteral("bench");
-        r.database = QStringLiteral("ERP");
-        r.tipo = QStringLiteral("catalogo");
-        r.IdWeb = QStringLiteral("bench");
-        r.idBase = 45;
-        r.IdReferencia = 1;
-        QString message;
-        m_link = SolicitarEnlacePublico(r, message);
-        mark(QStringLiteral("link obtained"));
-    }
-    void openLink(const QString&) override {}
-
-private:
-    QString m_server, m_database, m_user, m_password, m_link;
 };
 
 bool runClient(const Server& s, const QString& program, const QStringList& args, const QString& in,
@@ -168,6 +138,7 @@ int main(int argc, char** argv) {
     qputenv("EM_TAVELIN_MYSQL_PORT", QByteArray::number(s.port));
     qputenv("EM_TAVELIN_FTP_PORT", QByteArray::number(ftpPort));
     Prompter::seam().install(std::make_unique<UnattendedPrompter>()); // any box would end the run: it must not come
+    runmode::set(RunMode::Unattended);
     BusyBanner::seam().install(std::make_unique<TimingBanner>());
 
     // The link service, over https with a certificate of a CA made for the run (the key goes over https only).
@@ -194,8 +165,8 @@ int main(int argc, char** argv) {
     if (!portFile.open(QIODevice::ReadOnly))
         return 1;
     BenchWindow window;
-    window.linkBase = QStringLiteral("https://127.0.0.1:") + QString::fromLatin1(portFile.readAll().trimmed());
-    window.linkCaFile = certs + QStringLiteral("/ca.pem");
+    const QString linkBase = QStringLiteral("https://127.0.0.1:") + QString::fromLatin1(portFile.readAll().trimmed());
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreApiKey"), QStringLiteral("bench"));
 
     try {
         QElapsedTimer t;
@@ -219,10 +190,8 @@ int main(int argc, char** argv) {
         erpSetting(QStringLiteral("SHOPCART_USER"), qEnvironmentVariable("EM_TAVELIN_TEST_FTP_USER"));
         erpSetting(QStringLiteral("SHOPCART_PASS"), qEnvironmentVariable("EM_TAVELIN_TEST_FTP_PASSWORD"));
         erpSetting(QStringLiteral("DIR_WEB_IMG"), Database);
-        // What the window's load gives the image uploads.
-        setPublisherTexts(Cfg(QStringLiteral("SHOPCART_CARPETAIMG")), QStringLiteral("127.0.0.1"),
-                          qEnvironmentVariable("EM_TAVELIN_TEST_FTP_PASSWORD"),
-                          qEnvironmentVariable("EM_TAVELIN_TEST_FTP_USER"));
+        erpSetting(QStringLiteral("CATALOGOS-ConfigurarWeb"), QStringLiteral("SI"));
+        erpSetting(QStringLiteral("CATALOGOS-RutaWeb"), linkBase + QStringLiteral("/bench/45/"));
 
         Connection web;
         web.open(QStringLiteral("DRIVER={MySQL ODBC 3.51 Driver};SERVER=%1;PORT=%2;UID=%3;PWD={%4};OPTION=3;")
@@ -238,8 +207,11 @@ int main(int argc, char** argv) {
         web.execute(QString::fromUtf8(schema.readAll()));
 
         // ---- the publication ----
+        PublicationSettings settings = loadPublicationSettings(readModeFlags(QStringLiteral("1|AUTOMATICO")));
+        settings.linkCaFile = certs + QStringLiteral("/ca.pem");
         g_clock.start();
-        const PublicationOutcome outcome = CmdPublicar_Click(window);
+        const PublicationOutcome outcome = publishCatalogue(settings, false, &window);
+        mark(QStringLiteral("link obtained"));
         const double total = seconds(g_clock);
         fake.terminate();
         fake.waitForFinished();

@@ -67,19 +67,8 @@ void execute(QString statement) {
 
 } // namespace
 
-qlonglong catalogueNumber(const QString& catalogo) {
-    const QString text = vb::trim(catalogo);
-    bool ok = !text.isEmpty();
-    for (const QChar c : text)
-        ok = ok && c.isDigit() && c.unicode() < 128;
-    const qlonglong number = ok ? text.toLongLong(&ok) : 0;
-    if (!ok)
-        throw RuntimeError(errnum::TypeMismatch, QStringLiteral("Type mismatch"), QStringLiteral("CrearCatalogo"));
-    return number;
-}
-
-QString catalogueListCode(const QString& catalogo, const QString& listaPr) {
-    return catalogueNumber(catalogo) != 0 ? vb::trim(catalogo) : listaPr;
+QString catalogueListCode(int32_t catalogue, const QString& listaPr) {
+    return catalogue != 0 ? QString::number(catalogue) : listaPr;
 }
 
 QString priceClass(const QString& stored) {
@@ -119,11 +108,11 @@ QString catalogueInsertStatement(const CatalogueRow& row, bool* droppedCharacter
     return statement;
 }
 
-CatalogueBuildResult CrearCatalogo(const QString& catalogo) {
+CatalogueBuildResult CrearCatalogo(int32_t catalogue) {
     CatalogueBuildResult result;
     BusyBanner& banner = uploadBanner();
-    const qlonglong number = catalogueNumber(catalogo);
-    const QString listCode = catalogueListCode(catalogo, Cfg(QStringLiteral("GOUR_LISTAPR")));
+    const qlonglong number = catalogue;
+    const QString listCode = catalogueListCode(catalogue, Cfg(QStringLiteral("GOUR_LISTAPR")));
     const QString clase = priceClass(Cfg(QStringLiteral("GOUR_ClasePr")));
     const QString column = priceColumn(clase);
 

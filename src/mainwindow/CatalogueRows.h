@@ -4,18 +4,15 @@
 
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 
 // The catalogue's rows in the ERP table V_MV_INSERT: one per active article (or price-list line) priced
 // above 0, with the price of the configured class. The upload engine reads them; the publication marks
 // them finished (FINALIZADO 1) after the upload.
 
 /// The list the rows come from: the catalogue number when it is not 0, else `listaPr` (GOUR_LISTAPR as
-/// stored, a single blank when the key is missing). Raises run-time error 13 when `catalogo` is not a
-/// whole number of 0 or more.
-QString catalogueListCode(const QString& catalogo, const QString& listaPr);
-/// The catalogue number as a whole number; raises run-time error 13 when it is not one (blanks around
-/// it allowed).
-qlonglong catalogueNumber(const QString& catalogo);
+/// stored, a single blank when the key is missing).
+QString catalogueListCode(int32_t catalogue, const QString& listaPr);
 /// GOUR_ClasePr, or "1" when it is empty.
 QString priceClass(const QString& stored);
 /// The price column of a class: "precio1" to "precio8" for "1" to "8"; precio1 for any other class.
@@ -41,8 +38,8 @@ struct CatalogueRow {
 /// when one did.
 QString catalogueInsertStatement(const CatalogueRow& row, bool* droppedCharacters = nullptr);
 
-/// How a build ended. Failures (a catalogue number that is not a number, a Null price, a statement the
-/// ERP refused) raise RuntimeError after the previous batch was put back.
+/// How a build ended. Failures (a Null price, a statement the ERP refused) raise RuntimeError after the
+/// previous batch was put back.
 enum class CatalogueBuild {
     Built,
     Cancelled, ///< the banner's cancel was pressed: the previous batch stays, and the cancel stays pending
@@ -54,6 +51,6 @@ struct CatalogueBuildResult {
     QString title; ///< the title label's new text; empty when the source had no rows
 };
 
-/// Replaces the catalogue's batch in V_MV_INSERT in one ERP transaction, under the busy banner
+/// Replaces the batch of catalogue `catalogue` in V_MV_INSERT in one ERP transaction, under the busy banner
 /// "Preparando informacion" (left open for the caller; closed on a failure).
-CatalogueBuildResult CrearCatalogo(const QString& catalogo);
+CatalogueBuildResult CrearCatalogo(int32_t catalogue);

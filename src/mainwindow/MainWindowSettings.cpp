@@ -9,7 +9,6 @@
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/TextRules.h"
 #include "publisher/RutaAbsoluta.h"
-#include "publisher/VRLMySQL.h"
 #include "publisher/WebStoreRow.h"
 
 #include <QFile>
@@ -68,14 +67,6 @@ QString imageFolderPath(const QString& imageFolder) {
         return QString();
     // Ending it in "/" makes it a folder, whatever dots its name holds.
     return RutaAbsoluta(ClsHerramientas::instance().RutaConBarra(folder));
-}
-
-void setPublisherTexts(const QString& imageFolder, const QString& ftpServer, const QString& ftpPassword,
-                       const QString& ftpUser) {
-    gRutaImagenes = imageFolderPath(imageFolder);
-    gFtpServidor = ftpServer;
-    gFtpClave = ftpPassword;
-    gFtpUsuario = ftpUser;
 }
 
 std::optional<QString> codigoSucursalTPV() {

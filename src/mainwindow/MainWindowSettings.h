@@ -5,8 +5,8 @@
 #include <optional>
 
 // What the publication window stores and derives from its settings tab, without its widgets: the
-// configuration keys of the two save buttons, the web shop's row of V_TA_TPV, the publisher's shared
-// texts and the work files cleared at start.
+// configuration keys of the two save buttons, the web shop's row of V_TA_TPV and the work files cleared
+// at start.
 
 /// The image folder stored when none is set, relative to the program folder.
 inline const QString DefaultImageFolder = QStringLiteral("Imagenes\\ImagenesWeb");
@@ -47,9 +47,6 @@ bool isYes(const QString& stored);
 /// The absolute image folder for the folder setting: empty when it is blank; an absolute path stays as
 /// it is, a relative one goes under the program folder ("\" read as "/", ending in "/").
 QString imageFolderPath(const QString& imageFolder);
-/// Fills the publisher's shared texts from the site fields (the image folder through imageFolderPath).
-void setPublisherTexts(const QString& imageFolder, const QString& ftpServer, const QString& ftpPassword,
-                       const QString& ftpUser);
 
 /// The MySQL login a new web shop row gets.
 struct WebStoreLogin {

@@ -7,18 +7,20 @@
 namespace {
 
 /// The trimmed text before the first "|", when it is a whole number of 0 or more that fits the
-/// catalogue's 32-bit number; else empty (no catalogue).
-QString catalogueNumber(const QString& parametro) {
+/// catalogue's 32-bit number; else none.
+std::optional<int32_t> catalogueNumber(const QString& parametro) {
     const int bar = parametro.indexOf(u'|');
     const QString text = vb::trim(bar < 0 ? parametro : parametro.left(bar));
     if (text.isEmpty())
-        return QString();
+        return std::nullopt;
     for (const QChar c : text)
         if (!vb::isAsciiDigit(c))
-            return QString();
+            return std::nullopt;
     bool ok = false;
     const qlonglong n = text.toLongLong(&ok);
-    return ok && n <= std::numeric_limits<int32_t>::max() ? text : QString();
+    if (!ok || n > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(n);
 }
 
 } // namespace
@@ -36,9 +38,9 @@ ModeFlags readModeFlags(const QString& parametroAdicional) {
     } else if (!f.Automatico && vb::contains(p, QStringLiteral("|ModoLista"))) {
         f.ModoLista = true;
     } else if (vb::trim(p).isEmpty()) {
-        f.catalogo = QStringLiteral("0");
+        f.catalogue = 0;
         return f;
     }
-    f.catalogo = catalogueNumber(p);
+    f.catalogue = catalogueNumber(p);
     return f;
 }

@@ -1,5 +1,7 @@
 #include "PublicLink.h"
 
+#include "CatalogueLinkIds.h"
+#include "HostedServers.h"
 #include "core/ConfigStore.h"
 #include "core/ProgramLauncher.h"
 #include "core/StatisticsDatabase.h"
@@ -230,4 +232,76 @@ QString legacyCatalogueLink(const QString& site, const QString& accountCode, int
     if (idCatalogo == 0 || modoCatalogo)
         link += QStringLiteral("&modo=catalogo");
     return link;
+}
+
+QString linkServiceAddress(const QString& publicWebPath, QString* setting) {
+    QString base = vb::trim(publicWebPath);
+    QString from = QStringLiteral("CATALOGOS-RutaWeb");
+    // The statistics database is asked only when it is open.
+    if (base.isEmpty() && gDBEstadisticas().gOpenFlag) {
+        base = vb::trim(CfgKX(QStringLiteral("ORVOCORE_URL")));
+        from = QStringLiteral("ORVOCORE_URL");
+    }
+    if (base.isEmpty()) {
+        base = builtInServiceUrl();
+        from = QStringLiteral("OrvoCoreUrl");
+    }
+    if (setting)
+        *setting = from;
+    return base;
+}
+
+PublicLinkRequest publicLinkRequest(const CatalogueLinkSettings& s, const QString& tipo, const QString& IdWeb,
+                                    int32_t idBase, int32_t IdReferencia) {
+    PublicLinkRequest r;
+    r.base = ObtenerBaseUrl(linkServiceAddress(s.publicWebPath, &r.baseSetting));
+    r.apiKey = ObtenerApiKey();
+    r.database = vb::trim(gDB().gDBName);
+    if (r.database.isEmpty())
+        r.database = vb::trim(s.webDatabaseName);
+    r.tipo = tipo;
+    r.IdWeb = IdWeb;
+    r.idBase = idBase;
+    r.IdReferencia = IdReferencia;
+    r.publicHost = publicLinkHost();
+    r.timeouts = s.timeouts;
+    r.caFile = s.caFile.isEmpty() ? linkServiceCaFile() : s.caFile;
+    return r;
+}
+
+LinkResult catalogueLink(const CatalogueLinkSettings& s) {
+    LinkResult result;
+    try {
+        const int32_t IdCatalogo = s.catalogue.value_or(0);
+        if (!s.webCatalogue) {
+            result.link = legacyCatalogueLink(s.site, s.accountCode, IdCatalogo, s.modoCatalogo);
+            return result;
+        }
+        if (IdCatalogo <= 0) {
+            result.reason = QStringLiteral("Debe seleccionar un catalogo valido antes de generar el enlace publico.");
+            return result;
+        }
+        const QString IdWeb = ObtenerIdWeb(s.publicWebPath);
+        if (vb::trim(IdWeb).isEmpty()) {
+            result.reason = QStringLiteral("No se pudo determinar el IdWeb a partir de la ruta publica configurada en "
+                                           "CATALOGOS-RutaWeb.");
+            return result;
+        }
+        const int32_t IdBase = ObtenerIdBase(s.publicWebPath, s.databaseId);
+        if (IdBase < 1) {
+            result.reason =
+                QStringLiteral("No se pudo determinar el IdBase del catalogo. Verifique la configuracion IDBASE.");
+            return result;
+        }
+        QString mensajeError;
+        const QString url = SolicitarEnlacePublico(
+            publicLinkRequest(s, QStringLiteral("catalogo"), IdWeb, IdBase, IdCatalogo), mensajeError);
+        if (vb::trim(url).isEmpty())
+            result.reason = vb::trim(mensajeError).isEmpty() ? NoLink : mensajeError;
+        else
+            result.link = url;
+    } catch (const RuntimeError& e) {
+        result = LinkResult{QString(), NoLink + CrLf + e.info().description};
+    }
+    return result;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // The catalogue's public link: asked of the maker's service (OrvoCore) in web-catalogue mode, composed
 // from the site, the account code and the catalogue number otherwise. The service's key and public host
@@ -53,6 +54,40 @@ QString MensajeErrorEnlace(long status, const QString& statusText, const QString
 /// Puts `publicHost` in place of the host and port of a returned link (scheme, path, query and fragment
 /// stay). A text without "://", or an empty `publicHost`, comes back trimmed and otherwise unchanged.
 QString ReemplazarHostPublico(const QString& url, const QString& publicHost);
+
+/// What the catalogue's public link is made from: the settings as the publication holds them, or as the
+/// window's fields show them.
+struct CatalogueLinkSettings {
+    std::optional<int32_t> catalogue; ///< none reads as catalogue 0
+    bool modoCatalogo = false;        ///< catalogue mode (legacy link)
+    bool webCatalogue = false;        ///< "Configurar catalogo en web": the service gives the link
+    QString publicWebPath;            ///< CATALOGOS-RutaWeb
+    QString databaseId;               ///< the configured IdBase (ORVOCORE_IDBASE), used when the path has none
+    QString webDatabaseName;          ///< sent as the database's name when the ERP's gDBName is blank
+    QString site;                     ///< the web site of the legacy link (SHOPCART_SERVER)
+    QString accountCode;              ///< FTP_CODIGOCTA (legacy link)
+    HttpTimeouts timeouts;
+    QString caFile; ///< CA certificates for the service; empty: the setting OrvoCoreCaFile
+};
+
+/// A public link, or why there is none.
+struct LinkResult {
+    QString link;   ///< empty when none was obtained
+    QString reason; ///< why not, in the words shown to the operator; empty when a link was obtained
+    bool ok() const { return !link.isEmpty(); }
+};
+
+/// The catalogue's public link. In web-catalogue mode it is asked of the service (the catalogue must be
+/// above 0, the path must give an IdWeb and an IdBase of 1 or more); otherwise it is the legacy link. Every
+/// failure comes back as the reason; nothing is shown.
+LinkResult catalogueLink(const CatalogueLinkSettings& settings);
+/// The request for one public link of type `tipo` ("catalogo", "carrito") with those identifiers.
+PublicLinkRequest publicLinkRequest(const CatalogueLinkSettings& settings, const QString& tipo, const QString& IdWeb,
+                                    int32_t idBase, int32_t IdReferencia);
+/// The service's address as configured: the public web path, else ORVOCORE_URL of the statistics database
+/// (only while that database is open), else the built-in address; in `setting` the name of the one it came
+/// from.
+QString linkServiceAddress(const QString& publicWebPath, QString* setting = nullptr);
 
 /// The legacy link: "https://" + site + "?catalogo=" + the account code's leading number + the
 /// catalogue number + the "op" part ("&modo=catalogo" added for catalogue 0 or catalogue mode).

@@ -2,14 +2,13 @@
 
 #include "platform/util/TextRules.h"
 
-std::optional<QString> publicationImageFolder(const QString& dirWebImg, const QString& accountCode,
-                                              const QString& catalogo) {
+std::optional<QString> publicationImageFolder(const QString& dirWebImg, const QString& accountCode, int32_t catalogue) {
     if (dirWebImg.isEmpty())
         return std::nullopt;
     QString folder = dirWebImg;
     if (!folder.endsWith(u'/'))
         folder += u'/';
-    return folder + vb::trim(accountCode) + vb::numberToText(vb::val(catalogo));
+    return folder + vb::trim(accountCode) + QString::number(catalogue);
 }
 
 QString categoryImageFolder(const QString& stored) {

@@ -2,16 +2,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 
 // The lists and folders one publication works out: the catalogue's image names and categories, the
 // remote image folders of the publication and the progress text of its loops.
 
 /// The remote image folder of this publication (DIR_WEB_IMG_TMP): DIR_WEB_IMG with a "/" at its end,
-/// the trimmed account code and the catalogue's number (012 gives 12). nullopt when DIR_WEB_IMG is
-/// empty: the stored value then stays.
-std::optional<QString> publicationImageFolder(const QString& dirWebImg, const QString& accountCode,
-                                              const QString& catalogo);
+/// the trimmed account code and the catalogue's number. nullopt when DIR_WEB_IMG is empty: the stored
+/// value then stays.
+std::optional<QString> publicationImageFolder(const QString& dirWebImg, const QString& accountCode, int32_t catalogue);
 /// The folder of the category images: the publication's folder and "/rubros", once, however many runs
 /// stored it before.
 QString categoryImageFolder(const QString& stored);

@@ -1,6 +1,7 @@
 #include "PublicationRun.h"
 
 #include "CatalogueRows.h"
+#include "MainWindowSettings.h"
 #include "PublicationLists.h"
 #include "core/ConfigStore.h"
 #include "core/FileUtilities.h"
@@ -10,17 +11,20 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/RunMode.h"
 #include "platform/util/TextRules.h"
 #include "publisher/BusyBanner.h"
 #include "publisher/EnviarCatalogoWeb.h"
 #include "publisher/ImageUploadResult.h"
 #include "publisher/UploadOutcome.h"
 #include "publisher/VRLImgWeb.h"
+#include "publisher/VRLMySQL.h"
+#include "publisher/VRLMySQLConexion.h"
 #include "publisher/VRLMySQLImagenes.h"
-#include "publisher/WebStoreRow.h"
 #include "transfer/SWFTPc.h"
 
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 
@@ -44,21 +48,21 @@ private:
     BusyBanner& m_banner;
 };
 
-/// A run's checkpoint: true when the operator asked to cancel.
-bool cancelledAt(BusyBanner& banner, const QString& step) {
-    return banner.CartelMostrar(BannerTitle, QStringLiteral("Espere por favor"), step);
-}
-
 PublicationOutcome ended(PublicationEnd end, const QString& reason) {
-    return {end, reason, QString()};
+    PublicationOutcome outcome;
+    outcome.end = end;
+    outcome.reason = reason;
+    return outcome;
 }
 
-QString uploadFailure(UploadOutcome outcome, const std::vector<LastingWebChange>& lasting) {
+/// Why the upload did not finish, with the reason of the step that ended it when one did.
+QString uploadFailure(UploadOutcome outcome, const UploadReport& report) {
+    const QString because = report.reason.isEmpty() ? QString() : u' ' + vb::trim(report.reason);
     switch (outcome) {
     case UploadOutcome::PartlyPublished:
         return QStringLiteral("El envio del catalogo a la web no termino y la web quedo publicada en parte, sin "
                               "poder deshacerlo: ") +
-               lastingChangesText(lasting) + u'.';
+               lastingChangesText(report.lasting) + u'.' + because;
     case UploadOutcome::Finished:
         return QString();
     case UploadOutcome::NotConnected:
@@ -70,7 +74,7 @@ QString uploadFailure(UploadOutcome outcome, const std::vector<LastingWebChange>
     case UploadOutcome::Left:
         break;
     }
-    return QStringLiteral("El envio del catalogo a la web no termino: la web conserva lo publicado antes.");
+    return QStringLiteral("El envio del catalogo a la web no termino: la web conserva lo publicado antes.") + because;
 }
 
 /// Writes the publication's image folder into DIR_WEB_IMG_TMP, for whoever reads it; false when the
@@ -86,12 +90,12 @@ QString folderNotStored(const QString& folder) {
 }
 
 /// The catalogue's lines, as the image and category steps read them.
-QString catalogueLinesQuery(const QString& catalogo) {
+QString catalogueLinesQuery(int32_t catalogue) {
     return QStringLiteral("SELECT CATALOGOS_DETALLE.IDCATALOGO,CATALOGOS_DETALLE.IDARTICULO,CATALOGOS_DETALLE.Precio,"
                           "V_MA_ARTICULOS.IDRUBRO, V_MA_ARTICULOS.SexoDefault FROM CATALOGOS_DETALLE LEFT JOIN "
                           "V_MA_ARTICULOS ON CATALOGOS_DETALLE.IDARTICULO=V_MA_ARTICULOS.IDARTICULO where IdCatalogo "
                           "= ") +
-           QString::number(catalogueNumber(catalogo));
+           QString::number(catalogue);
 }
 
 QString fieldText(const Variant& v) {
@@ -112,192 +116,292 @@ bool imageChanged(const QString& name) {
     return text.isEmpty() || text == u'1' || text == QStringLiteral("-1") || vb::equals(text, QStringLiteral("True"));
 }
 
-} // namespace
+/// One publication, step by step. Each step that can end the run gives its outcome (or nothing, to go on);
+/// what later steps need, earlier ones leave in the members.
+class Publication {
+public:
+    Publication(const PublicationSettings& settings, bool publishAll, PublicationWindow* window)
+        : m_s(settings), m_publishAll(publishAll), m_window(window), m_banner(uploadBanner()) {}
 
-PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
-    w.clearLink();
-    const QString catalogo = w.catalogue();
-    if (vb::trim(catalogo).isEmpty()) {
+    PublicationOutcome run();
+
+private:
+    using End = std::optional<PublicationOutcome>;
+
+    End checkInputs();
+    void buildRows();
+    End checkWebStore();
+    End connectWeb();    // paso 1
+    End sendCatalogue(); // paso 2
+    void markBatchFinished();
+    void workOutFolders();
+    End collectImageNames(); // paso 3
+    End collectCategories(); // paso 4
+    void sendThumbnails();
+    void sendCategoryImages();
+    PublicationOutcome finish();
+
+    /// A run's checkpoint: true when the operator asked to cancel.
+    bool cancelledAt(const QString& step) {
+        return m_banner.CartelMostrar(BannerTitle, QStringLiteral("Espere por favor"), step);
+    }
+    PublicationOutcome cancelled(const QString& step) const {
+        return ended(PublicationEnd::NotPublished,
+                     QStringLiteral("La publicacion se cancelo en el ") + step + QStringLiteral("."));
+    }
+    bool connect() const {
+        const WebStoreRow& w = *m_s.webStore;
+        return ConectarMySQL(w.Server, w.Dbname, w.Usuario, w.Password, QString());
+    }
+    void caption(const QString& text) {
+        if (m_window)
+            m_window->setLblGrabado(text);
+    }
+    void progress(int i, int upperBound) {
+        if (m_window)
+            m_window->drawPicMsg(progressPercent(i, upperBound), 255, loopProgressText(i, upperBound));
+    }
+
+    const PublicationSettings& m_s;
+    const bool m_publishAll;
+    PublicationWindow* const m_window;
+    BusyBanner& m_banner;
+    int32_t m_catalogue = 0;
+    QString m_accountCode;
+    QStringList m_unsent;        ///< what was left unsent, in the order it happened
+    QString m_dirWebImg;         ///< DIR_WEB_IMG as the settings hold it
+    QString m_publicationFolder; ///< the remote folder of this publication's images
+    QString m_imagesStopped;     ///< why the image steps do not run; empty when they do
+    QString m_names;             ///< the catalogue's image names, separated by ","
+    QString m_categories;        ///< the catalogue's categories, "|code|" separated by ","
+};
+
+PublicationOutcome Publication::run() {
+    if (End end = checkInputs())
+        return *end;
+    // An FTP server that stops answering is waited for once, not again by each later image job of the run.
+    const FtpUnansweredServers unansweredFtp;
+    buildRows();
+    m_banner.CartelInicio(BannerTitle, true);
+    BannerScope closeBanner(m_banner);
+    // The uploads start from the configured image folder; the logo and article uploads move it to their
+    // thumbnails, where the category images are then looked for.
+    gRutaImagenes = imageFolderPath(m_s.imageFolder);
+
+    if (End end = checkWebStore())
+        return *end;
+    if (End end = connectWeb())
+        return *end;
+    if (End end = sendCatalogue())
+        return *end;
+    workOutFolders();
+    if (End end = collectImageNames())
+        return *end;
+    if (End end = collectCategories())
+        return *end;
+    sendThumbnails();
+    sendCategoryImages();
+    return finish();
+}
+
+Publication::End Publication::checkInputs() {
+    if (!m_s.mode.catalogue) {
         const QString text = QStringLiteral("Debe seleccionar un catalogo!");
         msgBox(text, mb::Information, Notice);
         return ended(PublicationEnd::NotStarted, text);
     }
-    const QString accountCode = vb::trim(Cfg(QStringLiteral("FTP_CODIGOCTA")));
-    if (accountCode.isEmpty()) {
+    m_catalogue = *m_s.mode.catalogue;
+    m_accountCode = vb::trim(m_s.accountCode);
+    if (m_accountCode.isEmpty()) {
         const QString text = QStringLiteral("Debe configurar el codigo orvo para poder continuar.");
-        if (!w.unattended())
+        if (!runmode::unattended())
             msgBox(text, mb::Information, Notice);
         return ended(PublicationEnd::NotStarted, text + QStringLiteral(" (FTP_CODIGOCTA)"));
     }
-    // The number is checked before anything is written.
-    const qlonglong number = catalogueNumber(catalogo);
-    // An FTP server that stops answering is waited for once, not again by each later image job of the run.
-    const FtpUnansweredServers unansweredFtp;
+    return std::nullopt;
+}
 
-    if (!w.fromCatalogueEditor()) {
-        const CatalogueBuildResult built = CrearCatalogo(catalogo);
-        if (!built.title.isEmpty())
-            w.setCatalogueTitle(built.title);
-    }
+void Publication::buildRows() {
+    // The catalogue editor prepared the batch itself.
+    if (m_s.mode.EsDesdeCatalogo)
+        return;
+    const CatalogueBuildResult built = CrearCatalogo(m_catalogue);
+    if (!built.title.isEmpty() && m_window)
+        m_window->setCatalogueTitle(built.title);
+}
 
-    BusyBanner& banner = uploadBanner();
-    banner.CartelInicio(BannerTitle, true);
-    BannerScope closeBanner(banner);
+Publication::End Publication::checkWebStore() {
+    if (m_s.hasWebStore())
+        return std::nullopt;
+    PublicationOutcome outcome =
+        ended(PublicationEnd::NotStarted,
+              QStringLiteral("El ERP no tiene la fila de la tienda web (V_TA_TPV, puerto 3306): no se publico nada."));
+    outcome.ranToEnd = true;
+    return outcome;
+}
 
-    WebStoreRow row;
-    QString port;
-    if (readWebStoreRow(row) == WebStoreRead::Found) {
-        w.setWebLogin(row.Server, row.Dbname, row.Usuario, row.Password);
-        port = vb::trim(row.Puerto);
-    }
-    if (vb::trim(w.webServer()).isEmpty() || port != QStringLiteral("3306")) {
-        w.setPublishAll(false);
-        return ended(PublicationEnd::NotStarted,
-                     QStringLiteral("El ERP no tiene la fila de la tienda web (V_TA_TPV, puerto 3306): no se "
-                                    "publico nada."));
-    }
+Publication::End Publication::connectWeb() {
+    caption(QStringLiteral(" ENVIANDO AL SITIO WEB, ESPERE POR FAVOR... "));
+    const bool connected = connect();
+    if (cancelledAt(QStringLiteral("paso 1")))
+        return cancelled(QStringLiteral("paso 1"));
+    if (!connected)
+        return ended(PublicationEnd::NotPublished, uploadFailure(UploadOutcome::NotConnected, {}));
+    return std::nullopt;
+}
 
-    // paso 1: the web shop's database.
-    w.setLblGrabado(QStringLiteral(" ENVIANDO AL SITIO WEB, ESPERE POR FAVOR... "));
-    w.connectWeb();
-    const QString cancelled = QStringLiteral("La publicacion se cancelo en el ");
-    if (cancelledAt(banner, QStringLiteral("paso 1")))
-        return ended(PublicationEnd::NotPublished, cancelled + QStringLiteral("paso 1."));
-
-    // paso 2: the shop account and the catalogue's lines; the batch is finished only when they arrived.
+Publication::End Publication::sendCatalogue() {
+    // The shop account and the catalogue's lines; the batch is finished only when they arrived.
     QString priceList;
-    std::vector<LastingWebChange> lasting;
-    const UploadOutcome upload = EnviarCatalogoWeb(catalogo, &w, QString(), 0, priceList, &lasting);
-    if (upload == UploadOutcome::PartlyPublished && !w.unattended())
-        msgBox(uploadFailure(upload, lasting), mb::Critical, Notice);
-    if (cancelledAt(banner, QStringLiteral("paso 2")))
-        return ended(PublicationEnd::NotPublished, cancelled + QStringLiteral("paso 2."));
+    UploadReport report;
+    const UploadOutcome upload =
+        EnviarCatalogoWeb(QString::number(m_catalogue), m_window, QString(), 0, priceList, m_s.ftp, &report);
+    if (upload == UploadOutcome::PartlyPublished && !runmode::unattended())
+        msgBox(uploadFailure(upload, report), mb::Critical, Notice);
+    if (cancelledAt(QStringLiteral("paso 2")))
+        return cancelled(QStringLiteral("paso 2"));
     if (upload != UploadOutcome::Finished)
-        return ended(PublicationEnd::NotPublished, uploadFailure(upload, lasting));
+        return ended(PublicationEnd::NotPublished, uploadFailure(upload, report));
+    markBatchFinished();
+    return std::nullopt;
+}
 
+void Publication::markBatchFinished() {
     QString finished = QStringLiteral("UPDATE V_MV_INSERT SET FINALIZADO=1 WHERE IDINSERT=") +
-                       gDB().SQLValue(Variant(number), QStringLiteral("@"));
+                       gDB().SQLValue(Variant(m_catalogue), QStringLiteral("@"));
     long affected = 0;
     gDB().EjecutaConsultaSQL(finished, affected);
-    QStringList unsent;
     if (gDB().gCnn().errors().count() > 0) {
         const QString text = gDB().gCnn().errors().item(0).description;
         msgBox(text, mb::Critical, Notice);
-        unsent << text;
+        m_unsent << text;
     }
+}
 
-    // The publication's remote folders, worked out once. DIR_WEB_IMG_TMP is written for whoever reads
-    // it, never read back: another publication running at the same time rewrites it.
-    const QString dirWebImg = Cfg(QStringLiteral("DIR_WEB_IMG"));
-    const std::optional<QString> ownFolder = publicationImageFolder(dirWebImg, accountCode, catalogo);
-    const QString publicationFolder = vb::trim(ownFolder ? *ownFolder : Cfg(QStringLiteral("DIR_WEB_IMG_TMP")));
-    QString imagesStopped; // why the image steps do not run
-    if (ownFolder && !storeImageFolder(publicationFolder))
-        imagesStopped = folderNotStored(publicationFolder);
+void Publication::workOutFolders() {
+    // The publication's remote folders, worked out once. DIR_WEB_IMG_TMP is written for whoever reads it,
+    // never read back: another publication running at the same time rewrites it.
+    m_dirWebImg = m_s.remoteImageFolder;
+    const std::optional<QString> own = publicationImageFolder(m_dirWebImg, m_accountCode, m_catalogue);
+    m_publicationFolder = vb::trim(own ? *own : Cfg(QStringLiteral("DIR_WEB_IMG_TMP")));
+    if (own && !storeImageFolder(m_publicationFolder))
+        m_imagesStopped = folderNotStored(m_publicationFolder);
+}
 
-    // paso 3: the catalogue's article images, main and related.
-    if (cancelledAt(banner, QStringLiteral("paso 3")))
-        return ended(PublicationEnd::NotPublished, cancelled + QStringLiteral("paso 3."));
-    QString names;
-    {
-        QString query = catalogueLinesQuery(catalogo);
-        Recordset lines;
-        gDB().AbrirRecordset(query, lines);
-        for (; lines.state() != 0 && !lines.eof(); lines.moveNext()) {
-            const Variant code = lines.value(QStringLiteral("IdArticulo"));
-            appendName(names, fieldText(code));
-            if (banner.CartelMostrar(QStringLiteral("PROCESANDO ") + names, QStringLiteral("ESPERE POR FAVOR")))
-                return ended(PublicationEnd::NotPublished, cancelled + QStringLiteral("paso 3."));
-            QString related = QStringLiteral("SELECT * FROM V_MA_ARTICULOS_REL WHERE (observaciones='1' or "
-                                             "observaciones='2' or observaciones='3') AND idarticulo=") +
-                              gDB().SQLValue(Variant(ClsHerramientas::instance().AjustarAncho(code.toString(), 25)));
-            Recordset rel;
-            gDB().AbrirRecordset(related, rel);
-            for (; rel.state() != 0 && !rel.eof(); rel.moveNext())
-                appendName(names, fieldText(code) + u'_' + fieldText(rel.value(QStringLiteral("Observaciones"))));
-        }
+Publication::End Publication::collectImageNames() {
+    // The catalogue's article images, main and related.
+    if (cancelledAt(QStringLiteral("paso 3")))
+        return cancelled(QStringLiteral("paso 3"));
+    QString query = catalogueLinesQuery(m_catalogue);
+    Recordset lines;
+    gDB().AbrirRecordset(query, lines);
+    for (; lines.state() != 0 && !lines.eof(); lines.moveNext()) {
+        const Variant code = lines.value(QStringLiteral("IdArticulo"));
+        appendName(m_names, fieldText(code));
+        if (m_banner.CartelMostrar(QStringLiteral("PROCESANDO ") + m_names, QStringLiteral("ESPERE POR FAVOR")))
+            return cancelled(QStringLiteral("paso 3"));
+        QString related = QStringLiteral("SELECT * FROM V_MA_ARTICULOS_REL WHERE (observaciones='1' or "
+                                         "observaciones='2' or observaciones='3') AND idarticulo=") +
+                          gDB().SQLValue(Variant(ClsHerramientas::instance().AjustarAncho(code.toString(), 25)));
+        Recordset rel;
+        gDB().AbrirRecordset(related, rel);
+        for (; rel.state() != 0 && !rel.eof(); rel.moveNext())
+            appendName(m_names, fieldText(code) + u'_' + fieldText(rel.value(QStringLiteral("Observaciones"))));
     }
+    return std::nullopt;
+}
 
-    // paso 4: the catalogue's categories.
-    if (cancelledAt(banner, QStringLiteral("paso 4")))
-        return ended(PublicationEnd::NotPublished, cancelled + QStringLiteral("paso 4."));
-    QString categories;
-    {
-        QString query = catalogueLinesQuery(catalogo) + u' ';
-        Recordset lines;
-        gDB().AbrirRecordset(query, lines);
-        for (; lines.state() != 0 && !lines.eof(); lines.moveNext())
-            appendCategory(categories, fieldText(lines.value(QStringLiteral("idRubro"))));
-    }
+Publication::End Publication::collectCategories() {
+    if (cancelledAt(QStringLiteral("paso 4")))
+        return cancelled(QStringLiteral("paso 4"));
+    QString query = catalogueLinesQuery(m_catalogue) + u' ';
+    Recordset lines;
+    gDB().AbrirRecordset(query, lines);
+    for (; lines.state() != 0 && !lines.eof(); lines.moveNext())
+        appendCategory(m_categories, fieldText(lines.value(QStringLiteral("idRubro"))));
+    if (!m_imagesStopped.isEmpty())
+        m_unsent << m_imagesStopped;
+    return std::nullopt;
+}
 
-    if (!imagesStopped.isEmpty())
-        unsent << imagesStopped;
-
+void Publication::sendThumbnails() {
+    if (!m_imagesStopped.isEmpty() || vb::trim(m_names).isEmpty())
+        return;
     // The changed thumbnails, from the folder the upload sends them from.
-    if (imagesStopped.isEmpty() && !vb::trim(names).isEmpty()) {
-        const QString thumbs = carpetaImagenesWeb() + QStringLiteral("thumbs3/");
-        const QStringList all = names.split(u',');
-        const int u = int(all.size()) - 1;
-        QStringList queued;
-        for (int i = 0; i <= u; ++i) {
-            const QString name = vb::trim(all[i]);
-            const QString file = thumbs + name + QStringLiteral(".bmp");
-            if (PuedeAbrirArchivo(file) && (w.publishAll() || imageChanged(name)) && QFileInfo(file).size() > 0)
-                queued << name + QStringLiteral(".bmp");
-            w.setLblGrabado(QStringLiteral("CREANDO ARCHIVO ") + name);
-            w.drawPicMsg(progressPercent(i, u), 255, loopProgressText(i, u));
-        }
-        if (!queued.isEmpty()) {
-            w.setLblGrabado(QStringLiteral("Subiendo Imagenes... "));
-            const ImageUploadResult sent =
-                SubirImagenesArticulos(queued, remoteImageFolder(publicationFolder, dirWebImg, BuiltInImagesFolder));
-            ResetModificoImagen(sent.sent());
-            if (!sent.ok())
-                unsent << sent.failure();
-            w.setLblGrabado(QStringLiteral("... "));
-        }
-        banner.CartelCerrar();
+    const QString thumbs = carpetaImagenesWeb() + QStringLiteral("thumbs3/");
+    const QStringList all = m_names.split(u',');
+    const int u = int(all.size()) - 1;
+    QStringList queued;
+    for (int i = 0; i <= u; ++i) {
+        const QString name = vb::trim(all[i]);
+        const QString file = thumbs + name + QStringLiteral(".bmp");
+        if (PuedeAbrirArchivo(file) && (m_publishAll || imageChanged(name)) && QFileInfo(file).size() > 0)
+            queued << name + QStringLiteral(".bmp");
+        caption(QStringLiteral("CREANDO ARCHIVO ") + name);
+        progress(i, u);
     }
+    if (!queued.isEmpty()) {
+        caption(QStringLiteral("Subiendo Imagenes... "));
+        const ImageUploadResult sent = SubirImagenesArticulos(
+            queued, remoteImageFolder(m_publicationFolder, m_dirWebImg, BuiltInImagesFolder), m_s.ftp);
+        ResetModificoImagen(sent.sent());
+        if (!sent.ok())
+            m_unsent << sent.failure();
+        caption(QStringLiteral("... "));
+    }
+    m_banner.CartelCerrar();
+}
 
+void Publication::sendCategoryImages() {
     // The category images, into the publication's "rubros" folder.
-    const QString rubros = vb::trim(categoryImageFolder(publicationFolder));
-    bool sendCategories = imagesStopped.isEmpty() && !vb::trim(categories).isEmpty();
-    if (sendCategories && !storeImageFolder(rubros)) {
-        unsent << folderNotStored(rubros);
-        sendCategories = false;
+    const QString rubros = vb::trim(categoryImageFolder(m_publicationFolder));
+    if (!m_imagesStopped.isEmpty() || vb::trim(m_categories).isEmpty())
+        return;
+    if (!storeImageFolder(rubros)) {
+        m_unsent << folderNotStored(rubros);
+        return;
     }
-    if (sendCategories) {
-        const QStringList codes = categoryCodes(categories);
-        const QString remote = remoteImageFolder(rubros, dirWebImg, BuiltInCartFolder);
-        const int u = int(codes.size()) - 1;
-        for (int i = 0; i <= u; ++i) {
-            const ImageUploadResult sent = ProcesarImagenesRubros(codes[i], remote);
-            if (sent.end != ImageUploadEnd::NoImage && !sent.ok())
-                unsent << sent.failure();
-            w.connectWeb();
-            w.setLblGrabado(QStringLiteral("SUBIENDO RUBROS ") + vb::trim(codes[i]));
-            w.drawPicMsg(progressPercent(i, u), 255, loopProgressText(i, u));
-        }
-        banner.CartelCerrar();
+    const QStringList codes = categoryCodes(m_categories);
+    const QString remote = remoteImageFolder(rubros, m_dirWebImg, BuiltInCartFolder);
+    const int u = int(codes.size()) - 1;
+    for (int i = 0; i <= u; ++i) {
+        const ImageUploadResult sent = ProcesarImagenesRubros(codes[i], remote, m_s.ftp);
+        if (sent.end != ImageUploadEnd::NoImage && !sent.ok())
+            m_unsent << sent.failure();
+        // The web connection is opened again after each category, as the suite always did; nothing later in
+        // the run uses it, so whether it opened changes nothing here (a failure has shown its own box).
+        connect();
+        caption(QStringLiteral("SUBIENDO RUBROS ") + vb::trim(codes[i]));
+        progress(i, u);
     }
+    m_banner.CartelCerrar();
+}
 
-    w.setLblGrabado(QStringLiteral("FINALIZADO!"));
-    w.GeneraLink(false);
-
-    banner.CartelCerrar();
-    w.setPublishAll(false);
+PublicationOutcome Publication::finish() {
+    caption(QStringLiteral("FINALIZADO!"));
     PublicationOutcome outcome;
-    outcome.link = vb::trim(w.linkText());
-    if (!outcome.link.isEmpty() && !isWebLink(outcome.link)) {
+    outcome.link = catalogueLink(m_s.linkSettings());
+    m_banner.CartelCerrar();
+    outcome.ranToEnd = true;
+    if (!outcome.link.ok()) {
+        m_unsent << QStringLiteral("No se obtuvo el enlace publico del catalogo.") +
+                        (outcome.link.reason.isEmpty() ? QString() : u' ' + outcome.link.reason);
+    } else if (outcome.webLink().isEmpty()) {
         // Neither printed nor opened: it is no address a browser should be given.
-        unsent << QStringLiteral("El enlace publico obtenido no es una direccion web (http o https).");
-        outcome.link.clear();
-    } else if (outcome.link.isEmpty()) {
-        unsent << QStringLiteral("No se obtuvo el enlace publico del catalogo.");
+        m_unsent << QStringLiteral("El enlace publico obtenido no es una direccion web (http o https).");
     }
-    outcome.end = unsent.isEmpty() ? PublicationEnd::Published : PublicationEnd::NotPublished;
-    outcome.reason = unsent.join(u' ');
-    if (!outcome.link.isEmpty() && !w.unattended())
-        w.openLink(outcome.link);
+    outcome.end = m_unsent.isEmpty() ? PublicationEnd::Published : PublicationEnd::NotPublished;
+    outcome.reason = m_unsent.join(u' ');
     return outcome;
+}
+
+} // namespace
+
+QString PublicationOutcome::webLink() const {
+    const QString text = vb::trim(link.link);
+    return !text.isEmpty() && isWebLink(text) ? text : QString();
+}
+
+PublicationOutcome publishCatalogue(const PublicationSettings& settings, bool publishAll, PublicationWindow* window) {
+    return Publication(settings, publishAll, window).run();
 }

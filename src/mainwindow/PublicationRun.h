@@ -1,36 +1,25 @@
 #pragma once
 
+#include "mainwindow/PublicLink.h"
+#include "mainwindow/PublicationSettings.h"
 #include "publisher/UploadWindow.h"
 
 #include <QString>
-#include <QStringList>
 
 // One publication of the current catalogue: its rows rebuilt in V_MV_INSERT, the shop account and the
 // catalogue's lines sent to the web shop, the changed thumbnails and the category images sent by FTP,
-// then the public link.
+// then the public link. It takes everything from its settings and gives everything back in its outcome:
+// it needs no window, and reads nothing a window shows.
 
 /// The setting naming the suite's catalogue editor (a program of the program folder, or a full path).
 inline const QString CatalogueEditorKey = QStringLiteral("CatalogueEditorProgram");
 
-/// What the run needs of the publication window beyond its progress controls.
+/// Where a publication shows its progress: the publication window's labels and progress picture (see
+/// UploadWindow) and its title.
 class PublicationWindow : public UploadWindow {
 public:
-    virtual QString catalogue() const = 0;
-    virtual bool unattended() const = 0;          ///< Automatico
-    virtual bool fromCatalogueEditor() const = 0; ///< EsDesdeCatalogo
-    virtual bool publishAll() const = 0;          ///< PublicarTodo
-    virtual void setPublishAll(bool on) = 0;
-    /// The web shop's server, database, user and password (Server, Dbname, User, Pass).
-    virtual void setWebLogin(const QString& server, const QString& database, const QString& user,
-                             const QString& password) = 0;
-    virtual QString webServer() const = 0;
-    virtual void connectWeb() = 0;                           ///< ConectarMySQL with the window's login
-    virtual void setCatalogueTitle(const QString& text) = 0; ///< lblTitulo
-    virtual QString linkText() const = 0;                    ///< txtLink
-    virtual void clearLink() = 0;
-    virtual void GeneraLink(bool Ejecuta) = 0;
-    /// Opens the link in the browser and applies the window's style again (interactive end).
-    virtual void openLink(const QString& link) = 0;
+    /// The title label's new text once the catalogue's rows are built (lblTitulo).
+    virtual void setCatalogueTitle(const QString& text) = 0;
 };
 
 /// How a run ended.
@@ -42,10 +31,19 @@ enum class PublicationEnd {
 
 struct PublicationOutcome {
     PublicationEnd end = PublicationEnd::NotStarted;
-    QString reason; ///< why it did not publish (or what was left unsent); empty when Published
-    QString link;   ///< the public link, when one was obtained
+    QString reason;  ///< why it did not publish (or what was left unsent); empty when Published
+    LinkResult link; ///< the public link asked for at the end, or why none came; empty when the run ended before
+    /// The run reached its end (its last step, or the end a missing web shop row leads to): a request to
+    /// send every image again ("PUBLICAR TODO") is used up.
+    bool ranToEnd = false;
+
+    /// The link to print or open: the one obtained, when it is a web address (http or https); else empty.
+    QString webLink() const;
 };
 
-/// Runs one publication on the window (the handler of "PUBLICAR"). Failures that escape a step raise
-/// after the banner was closed.
-PublicationOutcome CmdPublicar_Click(PublicationWindow& window);
+/// Runs one publication with `settings` (the handler of "PUBLICAR" calls it). `publishAll` sends every
+/// image whose thumbnail exists, changed or not. Progress goes to `window` when one is given. Boxes go
+/// through the prompt layer: an unattended run logs them and takes their safe answer. Failures that escape
+/// a step raise after the banner was closed.
+PublicationOutcome publishCatalogue(const PublicationSettings& settings, bool publishAll,
+                                    PublicationWindow* window = nullptr);

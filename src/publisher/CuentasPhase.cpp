@@ -57,7 +57,8 @@ LogoFolder logoFolder() {
 
 /// Copies the logo to its dated name and uploads that copy; a failure raises for the run's error box.
 /// The logo is not sent while DIR_WEB_IMG_TMP does not name the folder it goes to.
-void publishLogo(UploadRun& run, const QString& folder, const QString& name, LogoFolder& remote) {
+void publishLogo(UploadRun& run, const QString& folder, const QString& name, LogoFolder& remote,
+                 const FtpAccount& ftp) {
     const QString source = folder + QStringLiteral("thumbs3/logo.bmp");
     const QString copy = folder + QStringLiteral("thumbs3/") + name;
     run.step(
@@ -79,7 +80,7 @@ void publishLogo(UploadRun& run, const QString& folder, const QString& name, Log
                                                                  QStringLiteral(" = ") + vb::trim(remote.stored) +
                                                                  QStringLiteral(": no se sube el logo ") + name);
             for (;;) {
-                const ImageUploadResult sent = SubirImagenesCatalogo({name}, remote.remote);
+                const ImageUploadResult sent = SubirImagenesCatalogo({name}, remote.remote, ftp);
                 if (sent.end == ImageUploadEnd::Cancelled) {
                     // The operator pressed cancel on the banner while the upload was prepared.
                     run.banner(std::nullopt);
@@ -128,7 +129,7 @@ PhaseEnd CuentasPhase::run(UploadRun& run) {
                                      QStringLiteral("El codigo de cuenta no sirve de nombre del logo"),
                                      {}});
         else
-            publishLogo(run, folder, run.logoName, remote);
+            publishLogo(run, folder, run.logoName, remote, m_ftp);
     }
 
     WebTableWriter table(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "publisher/FtpAccount.h"
 #include "publisher/UploadPhase.h"
 
 #include <QDate>
@@ -11,10 +12,12 @@
 /// (DIR_WEB_IMG_TMP).
 ///
 /// The logo is "thumbs3/logo.bmp" under SHOPCART_CARPETAIMG; it goes up as a dated copy beside it, into
-/// the folder the phase worked out (the key is written for others, never read back). A copy or upload
-/// that fails, or a logo folder the key could not be given, goes to the run's error box.
+/// the folder the phase worked out (the key is written for others, never read back), with the FTP account
+/// the phase was made with. A copy or upload that fails, or a logo folder the key could not be given, goes
+/// to the run's error box.
 class CuentasPhase : public UploadPhase {
 public:
+    explicit CuentasPhase(FtpAccount ftp = {}) : m_ftp(std::move(ftp)) {}
     PhaseEnd run(UploadRun& run) override;
 
     /// The dated logo name: the account code and the day, month and year without leading zeros
@@ -23,4 +26,7 @@ public:
     static QString logoName(const QString& accountCode, QDate day);
     /// The address column: street, a blank, number and town joined, and " (" postcode ")" when there is one.
     static QString address(const QString& street, const QString& number, const QString& town, const QString& postcode);
+
+private:
+    FtpAccount m_ftp;
 };

@@ -36,7 +36,7 @@ public:
 };
 
 UploadOutcome runPhases(UploadRun& r, const QString& catalogo, const QString& modo, QString& listaPrecios,
-                        const UploadPhases& phases);
+                        const UploadPhases& phases, QString& reason);
 
 bool run(UploadRun& r, UploadPhase& phase) {
     return phase.run(r) == PhaseEnd::Continue;
@@ -108,15 +108,14 @@ QString lastingChangesText(const std::vector<LastingWebChange>& changes) {
 }
 
 UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
-                                QString& listaPrecios, std::vector<LastingWebChange>* lasting) {
-    return EnviarCatalogoWeb(catalogo, ventana, modo, indiceEtiqueta, listaPrecios, standardUploadPhases(), lasting);
+                                QString& listaPrecios, const FtpAccount& ftp, UploadReport* report) {
+    return EnviarCatalogoWeb(catalogo, ventana, modo, indiceEtiqueta, listaPrecios, standardUploadPhases(ftp), report);
 }
 
 UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
-                                QString& listaPrecios, const UploadPhases& phases,
-                                std::vector<LastingWebChange>* lasting) {
-    if (lasting)
-        lasting->clear();
+                                QString& listaPrecios, const UploadPhases& phases, UploadReport* report) {
+    if (report)
+        *report = UploadReport();
     if (running()) {
         logSkippedStep(Routine, QStringLiteral("EnviarCatalogoWeb"),
                        ErrorInfo{adoerr::IllegalOperation, QStringLiteral("Ya hay un envío en curso."), {}});
@@ -131,9 +130,12 @@ UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, 
     RunningGuard guard;
     BusyBanner& banner = uploadBanner();
     UploadRun r(catalogo, ventana, modo, indiceEtiqueta, listaPrecios, banner);
-    const UploadOutcome outcome = runPhases(r, catalogo, modo, listaPrecios, phases);
-    if (lasting)
-        *lasting = r.lastingChanges();
+    QString reason;
+    const UploadOutcome outcome = runPhases(r, catalogo, modo, listaPrecios, phases, reason);
+    if (report) {
+        report->lasting = r.lastingChanges();
+        report->reason = reason;
+    }
     // Tables that cannot roll back keep what reached them: saying the web kept its rows would be false.
     if (outcome == UploadOutcome::Finished || r.lastingChanges().empty())
         return outcome;
@@ -143,7 +145,7 @@ UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, 
 namespace {
 
 UploadOutcome runPhases(UploadRun& r, const QString& catalogo, const QString& modo, QString& listaPrecios,
-                        const UploadPhases& phases) {
+                        const UploadPhases& phases, QString& reason) {
     BusyBanner& banner = r.busyBanner();
     try {
         if (modo.isEmpty())
@@ -172,6 +174,7 @@ UploadOutcome runPhases(UploadRun& r, const QString& catalogo, const QString& mo
         }
         return catalogueRun(r, phases) ? UploadOutcome::Finished : UploadOutcome::Left;
     } catch (const UploadRunEnded& ended) {
+        reason = ended.reason;
         return ended.outcome;
     }
 }

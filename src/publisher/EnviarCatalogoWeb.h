@@ -1,5 +1,6 @@
 #pragma once
 
+#include "publisher/FtpAccount.h"
 #include "publisher/UploadOutcome.h"
 #include "publisher/UploadPhase.h"
 
@@ -15,23 +16,22 @@ class UploadWindow;
 ///   progress on LblInfo(`indiceEtiqueta`).
 /// - any other `modo` and a blank `catalogo`: the full run (rubros, vendedores, clientes, articulos,
 ///   precios); an empty `listaPrecios` is first set to the setting IDLISTA_ENVIAR_WEB.
-/// - any other `modo` and a catalogue number: the catalogue run (the shop account, the catalogue's old
-///   lines deleted, its articles and their categories unless the ERP holds the web store's row, its
-///   new lines).
+/// - any other `modo` and a catalogue number: the catalogue run (the shop account, its logo sent with the
+///   FTP account `ftp`, the catalogue's old lines deleted, its articles and their categories unless the ERP
+///   holds the web store's row, its new lines).
 /// An empty `modo` opens the busy banner ("Enviando informacion", cancellable) and leaves it open for
 /// the caller. Runs to the same web shop take turns (WebPublicationLock).
 ///
 /// The outcome says whether the rows reached the web: only Finished does. Leaving, cancelling and a lost
 /// link keep the previous rows of the tables being written, as long as their engine rolls back; when a
-/// table that cannot roll back had changed, the outcome is PartlyPublished instead and `lasting` (when
-/// given) says what stayed on the web, table by table. A second call while a run is in progress (the
-/// first lets events run) is refused with AlreadyRunning.
+/// table that cannot roll back had changed, the outcome is PartlyPublished instead. `report` (when given)
+/// says what stayed on the web, table by table, and why the step that ended the run failed. A second call
+/// while a run is in progress (the first lets events run) is refused with AlreadyRunning.
 UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
-                                QString& listaPrecios, std::vector<LastingWebChange>* lasting = nullptr);
+                                QString& listaPrecios, const FtpAccount& ftp = {}, UploadReport* report = nullptr);
 /// The same with the phases given (tests, and the phases other parts of the program provide).
 UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
-                                QString& listaPrecios, const UploadPhases& phases,
-                                std::vector<LastingWebChange>* lasting = nullptr);
+                                QString& listaPrecios, const UploadPhases& phases, UploadReport* report = nullptr);
 
 /// The lasting changes in words, for the operator and the log: "catalogos (MyISAM): se borraron 291 filas
 /// anteriores y llegaron 57 filas nuevas", tables separated by "; ".

@@ -12,13 +12,11 @@
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/recordset/Recordset.h"
-#include "platform/util/ProgramFolder.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
 #include "platform/util/WorkGuard.h"
 
 #include <QImageReader>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -62,8 +60,6 @@ QString ImageUploadResult::failure() const {
         return QStringLiteral("No se encontró la imagen a subir.");
     case ImageUploadEnd::Cancelled:
         return QStringLiteral("Subida de imagenes cancelada.");
-    case ImageUploadEnd::ListNotWritten:
-        return QStringLiteral("No se pudo escribir la lista de imagenes a subir.");
     case ImageUploadEnd::Left:
         return QStringLiteral("Subida de imagenes abandonada.");
     case ImageUploadEnd::JobRan:
@@ -88,7 +84,8 @@ QString carpetaImagenesWeb() {
     return absoluteFolder(Cfg(QStringLiteral("SHOPCART_CARPETAIMG")));
 }
 
-ImageUploadResult runImageUpload(const QStringList& names, const QString& remoteFolder, const ImageUploadKind& kind) {
+ImageUploadResult runImageUpload(const QStringList& names, const QString& remoteFolder, const FtpAccount& ftp,
+                                 const ImageUploadKind& kind) {
     BusyBanner& banner = uploadBanner();
     ImageUploadResult result;
     banner.CartelMostrar(QStringLiteral("Subiendo imagenes"));
@@ -98,25 +95,7 @@ ImageUploadResult runImageUpload(const QStringList& names, const QString& remote
     banner.CartelInicio(QStringLiteral("Subiendo imagenes a la web"), true);
     WorkGuard::processEvents();
 
-    // The list lives in a folder of this upload's own: another publication running at the same time
-    // writes its own list, never this one.
-    const QString temp = paths::tempFolder();
-    QTemporaryDir listFolder(temp.isEmpty() ? QString() : temp + QStringLiteral("/EM_Tavelin-imagenes-XXXXXX"));
-    const QString list = listFolder.filePath(QString::fromLatin1(FtpListFileName));
-    if (temp.isEmpty() || !listFolder.isValid()) {
-        logSkippedStep(
-            Routine, list,
-            ErrorInfo{errnum::PermissionDenied, QStringLiteral("No hay carpeta para la lista de imagenes"), {}});
-        result.end = ImageUploadEnd::ListNotWritten;
-        return result;
-    }
     for (const QString& name : names) {
-        if (!GrabarArchivoTexto(list, name, false)) {
-            logSkippedStep(Routine, list,
-                           ErrorInfo{errnum::PermissionDenied, QStringLiteral("No se pudo escribir"), {}});
-            result.end = ImageUploadEnd::ListNotWritten;
-            return result;
-        }
         WorkGuard::processEvents();
         if (kind.showsPreparation && banner.CartelMostrar(QStringLiteral("Preparando para subir "), vb::trim(name))) {
             result.end = ImageUploadEnd::Cancelled;
@@ -134,19 +113,17 @@ ImageUploadResult runImageUpload(const QStringList& names, const QString& remote
             refreshSingle(localFolder, names.front());
     }
 
-    // The server field may carry a folder ("ftp.shop.com/www"): the job takes the host alone.
-    const qsizetype slash = gFtpServidor.indexOf(u'/');
-    if (slash >= 0)
-        gFtpServidor = gFtpServidor.left(slash);
+    // The server setting may carry a folder ("ftp.shop.com/www"): the job takes the host alone.
     FtpJob job;
     job.download = QStringLiteral("NO");
-    job.server = gFtpServidor;
-    job.user = gFtpUsuario;
-    job.password = gFtpClave;
+    job.server = ftp.host();
+    job.user = ftp.user;
+    job.password = ftp.password;
     job.archivo = QString::fromLatin1(FtpListFileName);
+    job.files = names;
     job.dirWeb = remoteFolder;
     job.dirDestino = localFolder;
-    result.job = EjecutarTrabajoFTP(job, listFolder.path());
+    result.job = EjecutarTrabajoFTP(job);
     result.end = ImageUploadEnd::JobRan;
     WorkGuard::processEvents();
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "publisher/FtpAccount.h"
 #include "publisher/ImageUploadResult.h"
 
 #include <QString>
@@ -9,15 +10,16 @@
 struct ImageUploadKind {
     /// gRutaImagenes becomes the "thumbs3" folder under SHOPCART_CARPETAIMG before the upload.
     bool fromThumbs3 = true;
-    /// Each name is shown on the banner as the upload list is written, and a cancel there stops the
+    /// Each name is shown on the banner as the upload is prepared, and a cancel there stops the
     /// upload (the article upload's caller has shown its names already).
     bool showsPreparation = true;
     /// A single image's thumbnails are made again from the article's own image first.
     bool refreshesSingle = true;
 };
 
-/// The course the image uploads share: banner, folders, the upload list, the single image's refresh,
-/// and one FTP job into `remoteFolder`. `names` are the files to send, relative to the thumbnail folder,
-/// counted from 0. The upload list is written into a folder of this upload's own, so that two
-/// publications running at once never send each other's files.
-ImageUploadResult runImageUpload(const QStringList& names, const QString& remoteFolder, const ImageUploadKind& kind);
+/// The course the image uploads share: banner, folders, the single image's refresh, and one FTP job with
+/// the account `ftp` into `remoteFolder`. `names` are the files to send, relative to the thumbnail folder,
+/// counted from 0. The job takes the names with it: no list file lies where another publication running at
+/// the same time could rewrite it.
+ImageUploadResult runImageUpload(const QStringList& names, const QString& remoteFolder, const FtpAccount& ftp,
+                                 const ImageUploadKind& kind);

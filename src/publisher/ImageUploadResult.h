@@ -7,11 +7,10 @@
 
 /// How an image upload ended before or with its FTP job.
 enum class ImageUploadEnd {
-    JobRan,         ///< the FTP job ran: `job` says which files arrived
-    NoImage,        ///< nothing to send (no names, or the single image is not in its folder): no job
-    Cancelled,      ///< the operator cancelled while the list was written: no job
-    ListNotWritten, ///< the upload list could not be written (or is missing): no job
-    Left,           ///< an error box was answered with leave: no job
+    JobRan,    ///< the FTP job ran: `job` says which files arrived
+    NoImage,   ///< nothing to send (no names, or the single image is not in its folder): no job
+    Cancelled, ///< the operator cancelled while the upload was prepared: no job
+    Left,      ///< an error box was answered with leave: no job
 };
 
 /// What an image upload did, file by file.

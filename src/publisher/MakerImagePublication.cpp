@@ -38,10 +38,10 @@ QString mainImageExtension(const QString& folder, const QString& id) {
     return QString();
 }
 
-QStringList catalogueArticles(const QString& catalogo) {
+QStringList catalogueArticles(int32_t catalogue) {
     DB_Dll& db = gDB();
     QString sql = QStringLiteral("SELECT DISTINCT IDARTICULO FROM CATALOGOS_DETALLE WHERE idcatalogo = ") +
-                  db.SQLValue(Variant(catalogo), QStringLiteral("@")) + QStringLiteral(" ORDER BY IDARTICULO");
+                  QString::number(catalogue) + QStringLiteral(" ORDER BY IDARTICULO");
     Recordset rs;
     db.AbrirRecordset(sql, rs, nullptr, 0, 1, -1);
     QStringList ids;
@@ -54,9 +54,9 @@ QStringList catalogueArticles(const QString& catalogo) {
 
 } // namespace
 
-MakerImageCounts publicarImagenesFabricante(const QString& catalogo) {
+MakerImageCounts publicarImagenesFabricante(std::optional<int32_t> catalogue) {
     MakerImageCounts counts;
-    if (vb::val(catalogo) == 0) {
+    if (catalogue.value_or(0) == 0) {
         msgBox(QStringLiteral("Debe seleccionar un catalogo."), mb::Information, Aviso);
         return counts;
     }
@@ -66,7 +66,7 @@ MakerImageCounts publicarImagenesFabricante(const QString& catalogo) {
                Aviso);
         return counts;
     }
-    const QStringList ids = catalogueArticles(catalogo);
+    const QStringList ids = catalogueArticles(*catalogue);
     if (ids.isEmpty()) {
         msgBox(QStringLiteral("El catalogo no tiene articulos cargados."), mb::Information, Aviso);
         return counts;

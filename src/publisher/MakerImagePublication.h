@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 /// The counters of one publication of a catalogue's images to the maker's image server.
 struct MakerImageCounts {
@@ -16,5 +17,6 @@ struct MakerImageCounts {
 /// article of the catalogue to "/Clientes/<account code>/<base Id>/imagenes" (thumbnails to its
 /// "thumbs4" subfolder) on the maker's image server, showing progress in the progress window, and ends
 /// with the summary box. Missing data, no local images or a refused connection end it with their
-/// message. The counters are returned for the caller (all 0 when it ended before uploading).
-MakerImageCounts publicarImagenesFabricante(const QString& catalogo);
+/// message; so does no catalogue, or catalogue 0. The counters are returned for the caller (all 0 when it
+/// ended before uploading).
+MakerImageCounts publicarImagenesFabricante(std::optional<int32_t> catalogue);

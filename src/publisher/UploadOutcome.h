@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 /// How an upload run ended; what EnviarCatalogoWeb tells its caller.
 enum class UploadOutcome {
@@ -23,11 +24,22 @@ struct LastingWebChange {
     long stored = 0;  ///< rows the run inserted
 };
 
+/// What a run reports besides its outcome.
+struct UploadReport {
+    /// What the run changed for good in tables that cannot roll back, table by table.
+    std::vector<LastingWebChange> lasting;
+    /// Why the step that ended the run failed (its error's description); empty when no failing step ended
+    /// it (finished, cancelled, not connected). Never a password.
+    QString reason;
+};
+
 /// A failed step the operator answered: it ran, or it was skipped ("go on with the next step").
 enum class StepResult { Done, Skipped };
 
 /// Ends a run at once, from any depth of a phase: the run's entry catches it and returns the outcome.
 /// Open web transactions are rolled back and ERP rows released on the way out.
 struct UploadRunEnded {
+    explicit UploadRunEnded(UploadOutcome o, QString why = QString()) : outcome(o), reason(std::move(why)) {}
     UploadOutcome outcome;
+    QString reason; ///< the failed step's error, when one ended the run
 };

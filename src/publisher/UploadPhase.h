@@ -3,6 +3,7 @@
 #include <memory>
 
 class UploadRun;
+struct FtpAccount;
 
 /// What the run does after a phase.
 enum class PhaseEnd {
@@ -32,5 +33,5 @@ struct UploadPhases {
     std::shared_ptr<UploadPhase> precios;
 };
 
-/// The program's phases.
-UploadPhases standardUploadPhases();
+/// The program's phases; the shop account's phase sends the logo with the FTP account `ftp`.
+UploadPhases standardUploadPhases(const FtpAccount& ftp);

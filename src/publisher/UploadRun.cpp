@@ -143,7 +143,7 @@ StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& wh
             const QString subject = what.isEmpty() ? (web ? QStringLiteral("web") : QStringLiteral("ERP")) : what;
             if (lost) {
                 logSkippedStep(Routine, subject, e.info());
-                throw UploadRunEnded{UploadOutcome::Left};
+                throw UploadRunEnded{UploadOutcome::Left, e.info().description};
             }
             if (answer == mb::Retry)
                 continue;
@@ -151,7 +151,7 @@ StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& wh
                 logSkippedStep(Routine, subject, e.info());
                 return StepResult::Skipped;
             }
-            throw UploadRunEnded{UploadOutcome::Left};
+            throw UploadRunEnded{UploadOutcome::Left, e.info().description};
         }
     }
 }

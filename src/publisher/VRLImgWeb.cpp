@@ -12,17 +12,19 @@ QString remoteImageFolder(const QString& publicationFolder, const QString& confi
     return folder.isEmpty() ? builtIn : folder;
 }
 
-ImageUploadResult SubirImagenesArticulos(const QStringList& nombres, const QString& carpetaRemota) {
+ImageUploadResult SubirImagenesArticulos(const QStringList& nombres, const QString& carpetaRemota,
+                                         const FtpAccount& ftp) {
     ImageUploadKind kind;
     kind.showsPreparation = false;
-    return runImageUpload(nombres, carpetaRemota, kind);
+    return runImageUpload(nombres, carpetaRemota, ftp, kind);
 }
 
-ImageUploadResult SubirImagenesCarrito(const QStringList& nombres, const QString& carpetaRemota) {
+ImageUploadResult SubirImagenesCarrito(const QStringList& nombres, const QString& carpetaRemota,
+                                       const FtpAccount& ftp) {
     ImageUploadKind kind;
     kind.fromThumbs3 = false;
     kind.refreshesSingle = false;
-    return runImageUpload(nombres, carpetaRemota, kind);
+    return runImageUpload(nombres, carpetaRemota, ftp, kind);
 }
 
 QString modificoImagenResetBatch(const QStringList& sent) {

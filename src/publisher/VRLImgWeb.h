@@ -1,13 +1,14 @@
 #pragma once
 
+#include "publisher/FtpAccount.h"
 #include "publisher/ImageUploadResult.h"
 
 #include <QString>
 #include <QStringList>
 
 // The web image uploads: thumbnails of articles, of the shop's logo and of categories go to the web
-// shop's FTP server (gFtpServidor, gFtpUsuario, gFtpClave) through one FTP job over an upload list
-// "ComandosI.txt" of the upload's own. Progress shows on the busy banner, which is left open for the caller.
+// shop's FTP server, with the account the caller hands over, through one FTP job that carries the names
+// it sends. Progress shows on the busy banner, which is left open for the caller.
 //
 // Each upload takes the names it is to send, as they stand in the thumbnail folder ("1001.bmp"), counted
 // from 0; a list of one name is a single image, which must exist and whose thumbnails are made again from
@@ -26,9 +27,10 @@ QString remoteImageFolder(const QString& publicationFolder, const QString& confi
 
 /// Uploads the changed article thumbnails of the "thumbs3" folder under SHOPCART_CARPETAIMG (gRutaImagenes
 /// becomes that folder) into `carpetaRemota`.
-ImageUploadResult SubirImagenesArticulos(const QStringList& nombres, const QString& carpetaRemota);
+ImageUploadResult SubirImagenesArticulos(const QStringList& nombres, const QString& carpetaRemota,
+                                         const FtpAccount& ftp);
 /// Uploads the names from gRutaImagenes as it stands (category images) into `carpetaRemota`.
-ImageUploadResult SubirImagenesCarrito(const QStringList& nombres, const QString& carpetaRemota);
+ImageUploadResult SubirImagenesCarrito(const QStringList& nombres, const QString& carpetaRemota, const FtpAccount& ftp);
 
 /// The local folder of the web images (SHOPCART_CARPETAIMG), absolute and ending in "/": a relative
 /// setting lies under the program folder, a blank one is the program folder.

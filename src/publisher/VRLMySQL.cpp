@@ -1,6 +1,9 @@
 #include "VRLMySQL.h"
 
+#include "platform/util/Seam.h"
+
 QString gRutaImagenes;
-QString gFtpServidor;
-QString gFtpUsuario;
-QString gFtpClave;
+
+namespace {
+[[maybe_unused]] const bool entered = processstate::addVariables(gRutaImagenes);
+}

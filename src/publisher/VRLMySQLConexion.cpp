@@ -8,6 +8,7 @@
 #include "platform/recordset/Recordset.h"
 #include "platform/util/ProgramSettings.h"
 #include "platform/util/RuntimeError.h"
+#include "platform/util/Seam.h"
 #include "platform/util/TextRules.h"
 
 #include <QHash>
@@ -21,14 +22,17 @@ constexpr int CommandTimeout = 40;
 constexpr int CursorLocationNone = 1;
 
 struct WebObjects {
-    std::unique_ptr<Connection> connection = std::make_unique<Connection>();
-    std::unique_ptr<WebCommand> command = std::make_unique<WebCommand>();
-    std::unique_ptr<Recordset> recordset = std::make_unique<Recordset>();
+    std::shared_ptr<Connection> connection = std::make_shared<Connection>();
+    std::shared_ptr<WebCommand> command = std::make_shared<WebCommand>();
+    std::shared_ptr<Recordset> recordset = std::make_shared<Recordset>();
     QHash<QString, WebTableKind> tables; ///< by lower-case name, as the open connection learnt them
 };
 
 WebObjects& objects() {
     static WebObjects o;
+    // Shared with the snapshots, which put the objects back (a connection a test opened is released with them).
+    [[maybe_unused]] static const bool entered =
+        processstate::addVariables(o.connection, o.command, o.recordset, o.tables);
     return o;
 }
 
@@ -102,9 +106,9 @@ QString mysqlConnectionText(const QString& server, const QString& database, cons
         .arg(webLinkTimeout());
 }
 
-void ConectarMySQL(const QString& servidor, const QString& baseDatos, const QString& usuario, const QString& clave,
+bool ConectarMySQL(const QString& servidor, const QString& baseDatos, const QString& usuario, const QString& clave,
                    const QString&) {
-    AbrirConexionMySQL(servidor, baseDatos, usuario, clave, QString());
+    return AbrirConexionMySQL(servidor, baseDatos, usuario, clave, QString());
 }
 
 bool AbrirConexionMySQL(const QString& servidor, const QString& baseDatos, const QString& usuario, const QString& clave,
@@ -115,14 +119,14 @@ bool AbrirConexionMySQL(const QString& servidor, const QString& baseDatos, const
             switch (paso) {
             case 1:
                 // The previous connection is released (closed) here; what it sent stays in the web database.
-                o.connection = std::make_unique<Connection>();
+                o.connection = std::make_shared<Connection>();
                 o.tables.clear();
                 break;
             case 2:
-                o.command = std::make_unique<WebCommand>();
+                o.command = std::make_shared<WebCommand>();
                 break;
             case 3:
-                o.recordset = std::make_unique<Recordset>();
+                o.recordset = std::make_shared<Recordset>();
                 break;
             case 4:
                 o.connection->setCommandTimeout(CommandTimeout);

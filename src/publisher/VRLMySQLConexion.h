@@ -7,7 +7,8 @@ class Recordset;
 class WebCommand;
 
 // The web shop's MySQL connection: opened once per publication, used by the upload for every web
-// statement.
+// statement. The connection and its companions are process state (entered with processstate): tests put
+// them back as they found them.
 
 /// The web shop connection; created closed on first use, replaced by every AbrirConexionMySQL.
 Connection& gCnnMySQL();
@@ -42,8 +43,9 @@ struct WebTableKind {
 /// have kept its previous rows.
 WebTableKind webTableKind(const QString& table);
 
-/// Opens the web shop connection with the four values (the fifth is not used).
-void ConectarMySQL(const QString& servidor, const QString& baseDatos, const QString& usuario, const QString& clave,
+/// Opens the web shop connection with the four values (the fifth is not used); whether it is open
+/// (AbrirConexionMySQL).
+bool ConectarMySQL(const QString& servidor, const QString& baseDatos, const QString& usuario, const QString& clave,
                    const QString& extra = QString());
 /// Replaces gCnnMySQL, gCmdMySQL and gRsMySQL with new objects and opens the connection (command
 /// time-out 40 s). Each step that fails shows the error box: Retry runs it again, Ignore goes on with

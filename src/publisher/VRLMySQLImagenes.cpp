@@ -14,11 +14,12 @@
 
 #include <QFile>
 
-ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres, const QString& carpetaRemota) {
-    return runImageUpload(nombres, carpetaRemota, ImageUploadKind());
+ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres, const QString& carpetaRemota,
+                                        const FtpAccount& ftp) {
+    return runImageUpload(nombres, carpetaRemota, ftp, ImageUploadKind());
 }
 
-ImageUploadResult ProcesarImagenesRubros(const QString& codigo, const QString& carpetaRemota) {
+ImageUploadResult ProcesarImagenesRubros(const QString& codigo, const QString& carpetaRemota, const FtpAccount& ftp) {
     BusyBanner& banner = uploadBanner();
     ImageUploadResult result;
     banner.CartelMostrar(QStringLiteral("Procesando Imagenes."), QStringLiteral("Este proceso puede demorarse"),
@@ -44,7 +45,7 @@ ImageUploadResult ProcesarImagenesRubros(const QString& codigo, const QString& c
     const QString image = QStringLiteral("Rubro_") + vb::trim(codigo) + QStringLiteral(".bmp");
     if (!ExisteArchivo(absoluteFolder(gRutaImagenes) + image))
         return result;
-    result = SubirImagenesCarrito({image}, carpetaRemota);
+    result = SubirImagenesCarrito({image}, carpetaRemota, ftp);
     banner.CartelMostrar(QStringLiteral("Finalizado"));
     return result;
 }

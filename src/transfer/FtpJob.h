@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 /// One FTP job: what the job runner is to do, as the job string "KEY=value;…" gives it. Built from a
 /// string by parse(), or filled directly by a caller whose values may hold ";" (a password, say).
@@ -15,6 +17,10 @@ struct FtpJob {
     QString dirDestino; ///< DIRDESTINO: the local folder with its trailing separator, put before every name
     QString proxy;      ///< PROXY: kept by the client, no effect
     QString proxyPass;  ///< PROXYPASS: likewise
+    /// The files of an upload given in memory, each relative to DIRDESTINO: when set, the job sends these and
+    /// reads no list file (ARCHIVO then only names the job in its messages). Never set by parse(): the list file
+    /// is the job string's own way.
+    std::optional<QStringList> files = std::nullopt;
 
     /// Reads a job string. Pairs end at ";" (the last one may end the text instead) and split at their
     /// first "="; keys are whole words, their letter case and surrounding blanks ignored; values are

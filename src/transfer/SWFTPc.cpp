@@ -130,6 +130,9 @@ private:
     Link connect();
     bool openConnection();
     void checkLocalFolder();
+    /// The names of a list upload: the job's own, or the lines of its list file (`read` false when that could
+    /// not be read).
+    QStringList listLines(bool reached, bool& read);
     void uploadList();
     void uploadEveryLocalFile();
     void downloadEveryRemoteFile();
@@ -349,23 +352,33 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
     add(std::move(f));
 }
 
-void JobRun::uploadList() {
+QStringList JobRun::listLines(bool reached, bool& read) {
+    read = true;
+    if (m_job.files)
+        return *m_job.files;
     const QString path = paths::findCaseBlind(QDir::cleanPath(m_localFolder), m_job.archivo.trimmed());
     QString text;
-    const bool reached = m_link == Link::Ready;
     if (!reached) {
         // Nothing can be sent: the list only names the files that failed.
-        if (!paths::readTextFile(path, &text))
-            return;
-    } else if (!attempt([&] {
-                   if (!paths::readTextFile(path, &text))
-                       throw RuntimeError(errnum::FileNotFound, QStringLiteral("File not found: ") + path);
-               })) {
-        return;
+        read = paths::readTextFile(path, &text);
+    } else {
+        read = attempt([&] {
+            if (!paths::readTextFile(path, &text))
+                throw RuntimeError(errnum::FileNotFound, QStringLiteral("File not found: ") + path);
+        });
     }
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast(); // the line break that ends the last line starts no line of its own
+    return lines;
+}
+
+void JobRun::uploadList() {
+    const bool reached = m_link == Link::Ready;
+    bool read = false;
+    const QStringList lines = listLines(reached, read);
+    if (!read)
+        return;
     const qsizetype n = lines.size();
     for (qsizetype i = 1; i <= n; ++i) {
         QString line = lines[i - 1];
@@ -472,7 +485,9 @@ FtpJobResult JobRun::run() {
         }
         m_result.connected = m_link == Link::Ready;
         const QString archivo = m_job.archivo.trimmed();
-        if (archivo.compare(u"TODOS", Qt::CaseInsensitive) == 0) {
+        if (m_job.files) {
+            uploadList();
+        } else if (archivo.compare(u"TODOS", Qt::CaseInsensitive) == 0) {
             if (m_job.download.compare(u"SI", Qt::CaseInsensitive) == 0)
                 downloadEveryRemoteFile();
             else

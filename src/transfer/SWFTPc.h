@@ -86,6 +86,7 @@ inline constexpr const char* FtpListFileName = "ComandosI.txt";
 /// job at once. A listed name holding "/" or "\", or "." or "..", fails without being sent.
 FtpJobResult EjecutarTrabajoFTP(const QString& job, const QString& localFolder = QString(),
                                 const FtpRunOptions& options = {});
-/// The same for a job given as its values.
+/// The same for a job given as its values. A job whose `files` are set uploads those names as a list job does,
+/// without a list file.
 FtpJobResult EjecutarTrabajoFTP(const FtpJob& job, const QString& localFolder = QString(),
                                 const FtpRunOptions& options = {});

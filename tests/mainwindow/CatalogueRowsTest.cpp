@@ -8,13 +8,11 @@ namespace {
 
 TEST(CatalogueRowRules, ListCodeAndPriceClass) {
     struct ListCase {
-        QString catalogo, listaPr, expected;
-    } lists[] = {{"15", "0002", "15"}, {" 15 ", "0002", "15"}, {"0", "0002", "0002"}, {"000", "", ""}, {"0", " ", " "}};
+        int32_t catalogue;
+        QString listaPr, expected;
+    } lists[] = {{15, "0002", "15"}, {0, "0002", "0002"}, {0, "", ""}, {0, " ", " "}, {2147483647, "", "2147483647"}};
     for (const ListCase& c : lists)
-        EXPECT_EQ(catalogueListCode(c.catalogo, c.listaPr), c.expected) << c.catalogo.toStdString();
-    for (const QString& bad : QStringList{"", "abc", "1.5", "-3", "7;drop", "1e3", "\u0661"})
-        EXPECT_EQ(raised([&] { catalogueListCode(bad, "1"); }).info().number, errnum::TypeMismatch)
-            << bad.toStdString();
+        EXPECT_EQ(catalogueListCode(c.catalogue, c.listaPr), c.expected) << c.catalogue;
 
     struct ClassCase {
         QString stored, column;
@@ -77,7 +75,7 @@ TEST_F(CatalogueBuildTest, TheBatchIsReplacedWithTheListsPricedLines) {
     ASSERT_GT(priced, 5);
 
     for (int run = 0; run < 2; ++run) {
-        const CatalogueBuildResult r = CrearCatalogo(QStringLiteral("1"));
+        const CatalogueBuildResult r = CrearCatalogo(1);
         EXPECT_EQ(r.end, CatalogueBuild::Built);
         EXPECT_EQ(r.rows, priced);
         EXPECT_TRUE(r.title.startsWith("Publicar Catalogo Nro 1 ")) << r.title.toStdString();
@@ -98,7 +96,7 @@ TEST_F(CatalogueBuildTest, ANulInAnArticleTextIsLeftOutAndTheRowLogged) {
         code + "'");
     const long priced = erpCount("SELECT COUNT(*) AS n FROM V_MA_PRECIOS WHERE IdLista = '   1' AND precio1 > 0");
 
-    const CatalogueBuildResult r = CrearCatalogo(QStringLiteral("1"));
+    const CatalogueBuildResult r = CrearCatalogo(1);
     EXPECT_EQ(r.rows, priced) << "every other row is written";
     EXPECT_EQ(batch(1), priced);
     EXPECT_EQ(erpText("SELECT DescripcionArticulo AS c FROM V_MV_INSERT WHERE IdInsert = 1 AND LTRIM(IdArticulo) = '" +
@@ -118,19 +116,16 @@ TEST_F(CatalogueBuildTest, ACancelOrAFailureKeepsThePreviousBatch) {
         if (++n == 3)
             m_banner.pending = true;
     };
-    EXPECT_EQ(CrearCatalogo(QStringLiteral("1")).end, CatalogueBuild::Cancelled);
+    EXPECT_EQ(CrearCatalogo(1).end, CatalogueBuild::Cancelled);
     EXPECT_EQ(batch(1), before);
     EXPECT_NE(m_banner.events.back(), "cerrar") << "the cancel stays pending for the run";
     m_banner.onLine = nullptr;
     m_banner.pending = false;
 
     erp("UPDATE V_MA_PRECIOS SET precio1 = NULL WHERE IdArticulo = (SELECT MAX(IdArticulo) FROM V_MA_PRECIOS)");
-    EXPECT_EQ(raised([] { CrearCatalogo(QStringLiteral("1")); }).info().number, 94);
+    EXPECT_EQ(raised([] { CrearCatalogo(1); }).info().number, 94);
     EXPECT_EQ(batch(1), before);
     EXPECT_EQ(m_banner.events.back(), "cerrar");
-    EXPECT_EQ(raised([] { CrearCatalogo(QStringLiteral("1;DELETE FROM V_MV_INSERT")); }).info().number,
-              errnum::TypeMismatch);
-    EXPECT_EQ(batch(1), before);
 }
 
 TEST_F(CatalogueBuildTest, CatalogueZeroWithoutAListTakesTheActiveArticles) {
@@ -139,7 +134,7 @@ TEST_F(CatalogueBuildTest, CatalogueZeroWithoutAListTakesTheActiveArticles) {
     erp("UPDATE TA_CONFIGURACION SET VALOR = '3' WHERE CLAVE = 'GOUR_ClasePr'");
     const long expected =
         erpCount("SELECT COUNT(*) AS n FROM V_MA_ARTICULOS WHERE suspendido = 0 AND suspendidoV = 0 AND precio3 > 0");
-    const CatalogueBuildResult r = CrearCatalogo(QStringLiteral("0"));
+    const CatalogueBuildResult r = CrearCatalogo(0);
     EXPECT_EQ(r.rows, expected);
     EXPECT_EQ(batch(0, "AND IdLista = ''"), expected);
     EXPECT_EQ(erpCount("SELECT COUNT(*) AS n FROM V_MV_INSERT m JOIN V_MA_ARTICULOS a ON a.IdArticulo = m.IdArticulo "

@@ -52,7 +52,7 @@ TEST_F(FrmSubirWebLinkTest, TheServiceGivesTheLinkAndASecondRequestWaitsItsTurn)
     ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreApiKey"), QStringLiteral("clave"));
     LinkForm& f = open(QStringLiteral("7"));
     f.linkCaFile = fake.caFile();
-    f.chkCfgCatalogoWeb->setChecked(true);
+    child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
     RecordingLauncherGuard launcher;
 
     // A click on "Ver Catalogo" while the first request waits is refused; the window stays live.
@@ -64,12 +64,12 @@ TEST_F(FrmSubirWebLinkTest, TheServiceGivesTheLinkAndASecondRequestWaitsItsTurn)
     });
     timer.start(100);
     const size_t before = fake.requests().size();
-    f.txtLink->clear();
+    child<QLineEdit>(f, "txtLink")->clear();
     f.GeneraLink(false);
     timer.stop();
     EXPECT_GT(ticks, 0);
     EXPECT_EQ(fake.requests().size(), before + 1);
-    EXPECT_EQ(f.txtLink->text(), QStringLiteral("http://catalogos.example/c/abc"));
+    EXPECT_EQ(child<QLineEdit>(f, "txtLink")->text(), QStringLiteral("http://catalogos.example/c/abc"));
     EXPECT_TRUE(launcher.launcher().starts.empty());
 
     f.CmdCopiarLink_Click();
@@ -90,11 +90,11 @@ TEST_F(FrmSubirWebLinkTest, VerCatalogoOpensOnlyWebAddressesAndOnlyThroughTheUrl
     fake.setAnswers({FakeAnswer(linkPath, 200, R"({"ok":true,"url":"https://catalogos.example/c/abc"})")});
     LinkForm& f = open(QStringLiteral("7"));
     f.linkCaFile = fake.caFile();
-    f.chkCfgCatalogoWeb->setChecked(true);
+    child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
     f.show();
     RecordingLauncherGuard launcher;
 
-    QTest::mouseClick(f.CmdVerCatalogo, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(f, "CmdVerCatalogo"), Qt::LeftButton);
     ASSERT_EQ(launcher.launcher().starts.size(), 1u);
     EXPECT_EQ(launcher.launcher().starts[0].program, QStringLiteral("xdg-open"));
     EXPECT_EQ(launcher.launcher().starts[0].arguments, QStringList{QStringLiteral("https://catalogos.example/c/abc")});
@@ -110,20 +110,20 @@ TEST_F(FrmSubirWebLinkTest, VerCatalogoOpensOnlyWebAddressesAndOnlyThroughTheUrl
         SCOPED_TRACE(url.toStdString());
         fake.setAnswers({FakeAnswer(linkPath, 200, R"({"ok":true,"url":)" + url + "}")});
         prompts().answer(mb::Ok);
-        QTest::mouseClick(f.CmdVerCatalogo, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(f, "CmdVerCatalogo"), Qt::LeftButton);
         ASSERT_FALSE(prompts().records().empty());
         EXPECT_TRUE(prompts().records().back().text.startsWith(QStringLiteral("OrvoCore no devolvio una URL publica "
                                                                               "valida")))
             << prompts().records().back().text.toStdString();
-        EXPECT_TRUE(f.txtLink->text().isEmpty());
+        EXPECT_TRUE(child<QLineEdit>(f, "txtLink")->text().isEmpty());
     }
     EXPECT_EQ(launcher.launcher().starts.size(), 1u);
 
     // A link box holding a path in the other mode is not run either.
-    f.chkCfgCatalogoWeb->setChecked(false);
-    f.txtLink->setText(script);
+    child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(false);
+    child<QLineEdit>(f, "txtLink")->setText(script);
     prompts().answer(mb::Ok);
-    QTest::mouseClick(f.CmdVerCatalogo, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(f, "CmdVerCatalogo"), Qt::LeftButton);
     EXPECT_EQ(prompts().records().back().text,
               QStringLiteral("El enlace no es una direccion web (http o https) y no se abrio."));
     EXPECT_EQ(launcher.launcher().starts.size(), 1u);
@@ -134,8 +134,8 @@ TEST_F(FrmSubirWebLinkTest, VerCatalogoOpensOnlyWebAddressesAndOnlyThroughTheUrl
     ASSERT_TRUE(plain.running());
     f.campo(QStringLiteral("CATALOGOS-RutaWeb"))->setText(plain.url(QStringLiteral("/tienda/miweb/45/")));
     prompts().answer(mb::Ok).answer(mb::Ok);
-    f.chkCfgCatalogoWeb->setChecked(true);
-    QTest::mouseClick(f.CmdVerCatalogo, Qt::LeftButton);
+    child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(f, "CmdVerCatalogo"), Qt::LeftButton);
     EXPECT_TRUE(prompts().records().back().text.startsWith(
         QStringLiteral("La direccion de OrvoCore no usa https (CATALOGOS-RutaWeb: ") + plain.url(QString())))
         << prompts().records().back().text.toStdString();
@@ -152,12 +152,12 @@ TEST_F(FrmSubirWebLinkTest, TheQrAddressIsCheckedThenOpenedAndAFailureSaysSo) {
     LinkForm& f = open(QStringLiteral("7"));
     f.linkCaFile = qr.caFile();
     f.campo(QStringLiteral("FTPSERVER"))->setText(QStringLiteral("shop.example"));
-    f.txtLink->clear();
+    child<QLineEdit>(f, "txtLink")->clear();
     RecordingLauncherGuard launcher;
 
     // Legacy mode: "Generar QR" with an empty link does nothing; "Copiar" builds the link first.
     f.cmdGenerarQR_Click();
-    EXPECT_TRUE(f.txtURLQR->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(f, "txtURLQR")->text().isEmpty());
     f.CmdCopiarLink_Click();
     const QString link = QStringLiteral("https://shop.example?catalogo=1237&op=articulos&idrubro=ALL");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), link);
@@ -166,9 +166,9 @@ TEST_F(FrmSubirWebLinkTest, TheQrAddressIsCheckedThenOpenedAndAFailureSaysSo) {
         qrImageAddress(QStringLiteral("127.0.0.1:%1").arg(qr.port()), QStringLiteral("200x200"), link);
     qr.setAnswers({FakeAnswer(expected.mid(expected.indexOf(u'/', 8)).toLatin1(), 200, "PNG").withTimes(1),
                    FakeAnswer({}, 400, "bad")});
-    f.optSizeQR[1]->setChecked(true);
+    child<QRadioButton>(f, "optSizeQR_1")->setChecked(true);
     f.cmdGenerarQR_Click();
-    EXPECT_EQ(f.txtURLQR->text(), expected);
+    EXPECT_EQ(child<QLineEdit>(f, "txtURLQR")->text(), expected);
     ASSERT_EQ(launcher.launcher().starts.size(), 1u);
     EXPECT_EQ(launcher.launcher().starts[0].program, QStringLiteral("xdg-open"));
     EXPECT_EQ(launcher.launcher().starts[0].arguments, QStringList{expected});

@@ -2,6 +2,7 @@
 
 #include "core/BusyBannerWindow.h"
 #include "core/Dll_Display.h"
+#include "mainwindow/MainWindowSettings.h"
 #include "mainwindow/ui/ShapeBox.h"
 
 #include <QCheckBox>
@@ -46,12 +47,12 @@ TEST_F(MainWindowTest, TheAdditionalParameterGivesTheCatalogueAndTheMode) {
         SCOPED_TRACE(c.parametro);
         RecordingForm& f = load(QString::fromUtf8(c.parametro));
         EXPECT_EQ(m_startups, 1);
-        EXPECT_EQ(f.catalogo, QString::fromUtf8(c.catalogo));
-        EXPECT_EQ(f.lblTitulo->text(), QString::fromUtf8(c.title));
-        EXPECT_EQ(f.Automatico, c.automatico);
-        EXPECT_EQ(f.EsDesdeCatalogo, c.esDesdeCatalogo);
-        EXPECT_EQ(f.ModoCatalogo, c.modoCatalogo);
-        EXPECT_EQ(!f.cmdEditarCatalogo->isHidden(), c.listButton);
+        EXPECT_EQ(f.modeFlags().catalogueText(), QString::fromUtf8(c.catalogo));
+        EXPECT_EQ(child<QLabel>(f, "lblTitulo")->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(f.modeFlags().Automatico, c.automatico);
+        EXPECT_EQ(f.modeFlags().EsDesdeCatalogo, c.esDesdeCatalogo);
+        EXPECT_EQ(f.modeFlags().ModoCatalogo, c.modoCatalogo);
+        EXPECT_EQ(!child<QPushButton>(f, "cmdEditarCatalogo")->isHidden(), c.listButton);
         // The link is built at load only for a catalogue of an interactive start; the unattended run starts
         // at the end of the load and asks for the link itself, once.
         EXPECT_EQ(f.links, std::vector<bool>(*c.catalogo && !c.automatico ? 1 : 0, false));
@@ -62,10 +63,10 @@ TEST_F(MainWindowTest, TheAdditionalParameterGivesTheCatalogueAndTheMode) {
 TEST_F(MainWindowTest, AnotherProgramNameSkipsTheStartUpAndTheFlags) {
     RecordingForm& f = load(QStringLiteral("15|AUTOMATICO"), QStringLiteral("tavelin_tests"));
     EXPECT_EQ(m_startups, 0);
-    EXPECT_TRUE(f.catalogo.isEmpty());
-    EXPECT_FALSE(f.Automatico);
+    EXPECT_FALSE(f.modeFlags().catalogue);
+    EXPECT_FALSE(f.modeFlags().Automatico);
     EXPECT_EQ(f.publications, 0);
-    EXPECT_EQ(f.lblTitulo->text(), QStringLiteral("Publicar Catalogo"));
+    EXPECT_EQ(child<QLabel>(f, "lblTitulo")->text(), QStringLiteral("Publicar Catalogo"));
     // The settings are read all the same.
     EXPECT_EQ(f.campoTexto(QStringLiteral("RutaImagenes")), QStringLiteral("Imagenes\\ImagenesWeb"));
 }
@@ -87,7 +88,7 @@ TEST_F(MainWindowTest, TheLoadPutsTheStoredSettingsAndTheWebStoreRowIntoTheWindo
     writeFile(path(QStringLiteral("otro.txt")), "x");
 
     RecordingForm& f = load(QStringLiteral("7"));
-    EXPECT_EQ(f.txtcorreo->text(), QStringLiteral("pedidos@example.com"));
+    EXPECT_EQ(child<QLineEdit>(f, "txtcorreo")->text(), QStringLiteral("pedidos@example.com"));
     const std::pair<const char*, QString> fields[] = {
         {"FTPSERVER", QStringLiteral("www.tienda.example")},
         {"FTPUSER", QStringLiteral("ftpuser")},
@@ -110,28 +111,32 @@ TEST_F(MainWindowTest, TheLoadPutsTheStoredSettingsAndTheWebStoreRowIntoTheWindo
     for (const auto& [key, text] : fields)
         EXPECT_EQ(f.campoTexto(QLatin1String(key)), text) << key;
 
-    EXPECT_EQ(gRutaImagenes, folder() + QStringLiteral("/Imagenes/Web/"));
-    EXPECT_EQ(gFtpServidor, QStringLiteral("www.tienda.example"));
-    EXPECT_EQ(gFtpUsuario, QStringLiteral("ftpuser"));
-    EXPECT_EQ(gFtpClave, QStringLiteral("ftp'pa\\ss"));
+    // What the window shows is what it holds for the publication.
+    const PublicationSettings& held = f.publicationSettings();
+    EXPECT_EQ(held.ftp.server, QStringLiteral("www.tienda.example"));
+    EXPECT_EQ(held.ftp.user, QStringLiteral("ftpuser"));
+    EXPECT_EQ(held.ftp.password, QStringLiteral("ftp'pa\\ss"));
+    EXPECT_EQ(held.imageFolder, QStringLiteral("Imagenes\\Web"));
+    ASSERT_TRUE(held.webStore);
+    EXPECT_EQ(held.webStore->Server, QStringLiteral("db.example"));
 
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("TMPCMD.CMD"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("TmpComandos.TXT"))));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("otro.txt"))));
 
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Publicar Catalogo"));
-    EXPECT_EQ(f.lblTitulo->text(), QStringLiteral("Publicar Catalogo Nro 7"));
+    EXPECT_EQ(child<QLabel>(f, "lblTitulo")->text(), QStringLiteral("Publicar Catalogo Nro 7"));
     EXPECT_EQ(f.width(), 683);
-    EXPECT_EQ(f.SSTab1->currentIndex(), 0);
-    EXPECT_FALSE(f.Cargando);
-    auto* message = f.sbStatusBar->findChild<QLabel*>(QStringLiteral("MENSAJE"));
+    EXPECT_EQ(child<QTabWidget>(f, "SSTab1")->currentIndex(), 0);
+    EXPECT_FALSE(f.loading());
+    auto* message = child<QStatusBar>(f, "sbStatusBar")->findChild<QLabel*>(QStringLiteral("MENSAJE"));
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(), QStringLiteral("Publicar catalogo "));
     // Without the web-catalogue setting the publication buttons show.
-    EXPECT_FALSE(f.CmdPublicar->isHidden());
-    EXPECT_TRUE(f.Frame4->isHidden());
-    EXPECT_TRUE(f.FrmCatalogoWeb->isHidden());
-    EXPECT_TRUE(f.chkQrPredeterminado->isHidden());
+    EXPECT_FALSE(child<QPushButton>(f, "CmdPublicar")->isHidden());
+    EXPECT_TRUE(child<QGroupBox>(f, "Frame4")->isHidden());
+    EXPECT_TRUE(child<QGroupBox>(f, "FrmCatalogoWeb")->isHidden());
+    EXPECT_TRUE(child<QCheckBox>(f, "chkQrPredeterminado")->isHidden());
 }
 
 TEST_F(MainWindowTest, WithoutAWebStoreRowOrAnImageFolderTheDefaultsApply) {
@@ -141,12 +146,13 @@ TEST_F(MainWindowTest, WithoutAWebStoreRowOrAnImageFolderTheDefaultsApply) {
         EXPECT_EQ(f.campoTexto(QLatin1String(key)), QString()) << key;
     EXPECT_EQ(stored(QStringLiteral("SHOPCART_CARPETAIMG")), QStringLiteral("Imagenes\\ImagenesWeb"));
     EXPECT_EQ(f.campoTexto(QStringLiteral("RutaImagenes")), QStringLiteral("Imagenes\\ImagenesWeb"));
-    EXPECT_EQ(gRutaImagenes, folder() + QStringLiteral("/Imagenes/ImagenesWeb/"));
+    EXPECT_EQ(imageFolderPath(f.publicationSettings().imageFolder),
+              folder() + QStringLiteral("/Imagenes/ImagenesWeb/"));
+    EXPECT_FALSE(f.publicationSettings().webStore);
 
     // An absolute folder stays where it is.
     setting(QStringLiteral("SHOPCART_CARPETAIMG"), QStringLiteral("/srv/imagenes"));
-    load();
-    EXPECT_EQ(gRutaImagenes, QStringLiteral("/srv/imagenes/"));
+    EXPECT_EQ(imageFolderPath(load().publicationSettings().imageFolder), QStringLiteral("/srv/imagenes/"));
 }
 
 TEST_F(MainWindowTest, HostedServersComeUpLockedAndMasked) {
@@ -155,7 +161,7 @@ TEST_F(MainWindowTest, HostedServersComeUpLockedAndMasked) {
         SCOPED_TRACE(hosted);
         setting(QStringLiteral("CATALOGO_SERVER_ORVO"), hosted ? QStringLiteral("si") : QStringLiteral("NO"));
         RecordingForm& f = load();
-        EXPECT_EQ(f.chkCfgServerOrvo->isChecked(), hosted);
+        EXPECT_EQ(child<QCheckBox>(f, "chkCfgServerOrvo")->isChecked(), hosted);
         for (const char* key :
              {"FTPSERVER", "DIR_WEB_IMG", "SERVER", "DBNAME", "USUARIO", "PASSWORD", "PUERTO", "FTPUSER", "FTPPASS"}) {
             QLineEdit* e = field(QLatin1String(key));
@@ -176,14 +182,15 @@ TEST_F(MainWindowTest, WebCatalogueModeAtLoadShowsItsControlsAndAsksForTheLink) 
     setting(QStringLiteral("CATALOGOS-RutaWeb"), QStringLiteral("https://tienda.example/tienda/miweb/45/"));
     setting(QStringLiteral("ORVOCORE_IDBASE"), QStringLiteral("12"));
     RecordingForm& f = load(QStringLiteral("3"));
-    EXPECT_TRUE(f.chkCfgCatalogoWeb->isChecked());
-    EXPECT_FALSE(f.FrmCatalogoWeb->isHidden());
-    EXPECT_FALSE(f.Frame4->isHidden());
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{f.Label6, f.Label7, f.CmdPublicar, f.cmdPublicarTodo, f.chkIgnorarPrecio})
+    EXPECT_TRUE(child<QCheckBox>(f, "chkCfgCatalogoWeb")->isChecked());
+    EXPECT_FALSE(child<QGroupBox>(f, "FrmCatalogoWeb")->isHidden());
+    EXPECT_FALSE(child<QGroupBox>(f, "Frame4")->isHidden());
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             child<QLabel>(f, "Label6"), child<QLabel>(f, "Label7"), child<QPushButton>(f, "CmdPublicar"),
+             child<QPushButton>(f, "cmdPublicarTodo"), child<QCheckBox>(f, "chkIgnorarPrecio")})
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
-    EXPECT_TRUE(f.chkQrPredeterminado->isChecked());
-    EXPECT_FALSE(f.chkQrPredeterminado->isHidden());
+    EXPECT_TRUE(child<QCheckBox>(f, "chkQrPredeterminado")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(f, "chkQrPredeterminado")->isHidden());
     // Stored values are not derived again.
     EXPECT_EQ(f.campoTexto(QStringLiteral("IDBASE")), QStringLiteral("12"));
     EXPECT_EQ(f.ObtenerIdWeb(), QStringLiteral("miweb"));
@@ -194,7 +201,7 @@ TEST_F(MainWindowTest, WebCatalogueModeAtLoadShowsItsControlsAndAsksForTheLink) 
 
     // Unattended, the load asks nothing: the publication asks once, where it ends.
     RecordingForm& unattended = load(QStringLiteral("3|AUTOMATICO"));
-    EXPECT_TRUE(unattended.chkCfgCatalogoWeb->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(unattended, "chkCfgCatalogoWeb")->isChecked());
     EXPECT_TRUE(unattended.links.empty());
     EXPECT_EQ(unattended.publications, 1);
 }
@@ -220,14 +227,14 @@ TEST_F(MainWindowTest, StylePicturesFollowTheUsersStyle) {
         const QString picture = path(QString::fromLatin1(c.file).toLower());
         ASSERT_TRUE(red.save(picture, "PNG"));
         RecordingForm& f = load();
-        EXPECT_EQ(f.Image1[0]->pixmap().toImage().pixelColor(10, 10), QColor(Qt::red));
+        EXPECT_EQ(child<QLabel>(f, "Image1_0")->pixmap().toImage().pixelColor(10, 10), QColor(Qt::red));
         QFile::remove(picture);
     }
     // A missing picture keeps the design picture.
     RecordingForm& f = load();
-    EXPECT_NE(f.Image1[0]->pixmap().toImage().pixelColor(10, 10), QColor(Qt::red));
-    EXPECT_FALSE(f.Image1[0]->pixmap().isNull());
-    ShapeBox* box = f.Shape2[0];
+    EXPECT_NE(child<QLabel>(f, "Image1_0")->pixmap().toImage().pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_FALSE(child<QLabel>(f, "Image1_0")->pixmap().isNull());
+    ShapeBox* box = child<ShapeBox>(f, "Shape2_0");
     EXPECT_EQ(box->shape(), ShapeBox::RoundedRectangle);
     EXPECT_EQ(box->fillColor(), Grey);
     EXPECT_EQ(box->borderColor(), Grey);
@@ -253,22 +260,23 @@ TEST_F(MainWindowTest, PictureButtonsHoverAndClose) {
                       Qt::NoModifier);
         QCoreApplication::sendEvent(w, &e);
     };
-    move(f.Image1[0]);
-    EXPECT_EQ(f.Shape2[0]->fillColor(), ButtonFace);
-    EXPECT_EQ(f.IndiceImagenMouse, 0);
-    move(f.frmTareaProgramada);
-    EXPECT_EQ(f.Shape2[0]->fillColor(), Grey);
+    move(child<QLabel>(f, "Image1_0"));
+    EXPECT_EQ(child<ShapeBox>(f, "Shape2_0")->fillColor(), ButtonFace);
+    EXPECT_EQ(f.hoveredPicture(), 0);
+    move(child<QGroupBox>(f, "frmTareaProgramada"));
+    EXPECT_EQ(child<ShapeBox>(f, "Shape2_0")->fillColor(), Grey);
     f.ImagenMouse(0);
-    move(f.SSTab1);
-    EXPECT_EQ(f.Shape2[0]->fillColor(), Grey);
+    move(child<QTabWidget>(f, "SSTab1"));
+    EXPECT_EQ(child<ShapeBox>(f, "Shape2_0")->fillColor(), Grey);
 
     // The close picture hides the task frame and brings the window back to its width.
-    f.frmTareaProgramada->show();
+    child<QGroupBox>(f, "frmTareaProgramada")->show();
     f.resize(983, f.height());
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), f.Image1[0]->mapToGlobal(QPointF(2, 2)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(f.Image1[0], &release);
-    EXPECT_TRUE(f.frmTareaProgramada->isHidden());
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2),
+                        child<QLabel>(f, "Image1_0")->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(child<QLabel>(f, "Image1_0"), &release);
+    EXPECT_TRUE(child<QGroupBox>(f, "frmTareaProgramada")->isHidden());
     EXPECT_EQ(f.width(), 683);
 }
 
@@ -358,19 +366,19 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesAndTheFieldsTheirKeys) {
                              "Label14",
                              "cmdCrearTarea"})
         EXPECT_NE(f.findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
-    EXPECT_EQ(f.SSTab1->tabText(0), QStringLiteral("Publicar"));
-    EXPECT_EQ(f.SSTab1->tabText(1), QStringLiteral("Configurar"));
+    EXPECT_EQ(child<QTabWidget>(f, "SSTab1")->tabText(0), QStringLiteral("Publicar"));
+    EXPECT_EQ(child<QTabWidget>(f, "SSTab1")->tabText(1), QStringLiteral("Configurar"));
     for (const char* key : {"VERSION", "SERVER", "BASEDEDATOS", "USUARIO", "CAJA", "MENSAJE"})
-        EXPECT_NE(f.sbStatusBar->findChild<QLabel*>(QLatin1String(key)), nullptr) << key;
-    EXPECT_TRUE(f.frmTareaProgramada->x() >= 672);
+        EXPECT_NE(child<QStatusBar>(f, "sbStatusBar")->findChild<QLabel*>(QLatin1String(key)), nullptr) << key;
+    EXPECT_TRUE(child<QGroupBox>(f, "frmTareaProgramada")->x() >= 672);
 
     f.show();
     saveScreenshot(&f, QStringLiteral("FrmSubirWeb-Publicar"));
-    f.SSTab1->setCurrentIndex(1);
+    child<QTabWidget>(f, "SSTab1")->setCurrentIndex(1);
     saveScreenshot(&f, QStringLiteral("FrmSubirWeb-Configurar"));
-    f.chkCfgCatalogoWeb->setChecked(true);
+    child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
     saveScreenshot(&f, QStringLiteral("FrmSubirWeb-Configurar-catalogo-web"));
-    f.frmTareaProgramada->show();
+    child<QGroupBox>(f, "frmTareaProgramada")->show();
     f.resize(983, f.height());
     f.ImagenMouse(0);
     saveScreenshot(&f, QStringLiteral("FrmSubirWeb-tarea-programada"));
@@ -414,11 +422,11 @@ TEST_F(MainWindowTest, AFailureInTheLoadLeavesAUsableWindow) {
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_TRUE(prompts().records()[0].text.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error (")));
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Form_Load")));
-    EXPECT_FALSE(f.Cargando);
+    EXPECT_FALSE(f.loading());
     EXPECT_FALSE(bannerUp);
     // The window goes on: its handlers work.
     field(QStringLiteral("RutaImagenes"))->setText(QStringLiteral("img"));
-    f.CmdGuardar->click();
+    child<QPushButton>(f, "CmdGuardar")->click();
     EXPECT_EQ(stored(QStringLiteral("SHOPCART_CARPETAIMG")), QStringLiteral("img"));
 }
 
@@ -449,7 +457,7 @@ TEST_F(MainWindowTest, AnUnattendedRunThatCannotPublishEndsWithItsReason) {
         int unloads = 0;
     } f(startup);
     f.Form_Load();
-    EXPECT_TRUE(f.Automatico);
+    EXPECT_TRUE(f.modeFlags().Automatico);
     EXPECT_EQ(f.unloads, 1) << "no account code: the publication cannot start, and the load closes the window";
     EXPECT_EQ(f.runStatus(), ExitStatus::EndedForReason);
     int exitCode = -1;
@@ -466,7 +474,7 @@ TEST_F(MainWindowTest, AnUnattendedRunThatCannotPublishEndsWithItsReason) {
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsTheProgram) {
     RecordingForm& f = load();
-    f.cmdSalir->click();
+    child<QPushButton>(f, "cmdSalir")->click();
     EXPECT_EQ(f.unloads, 1);
 
     FrmSubirWeb window;

@@ -2,10 +2,10 @@
 // the test MariaDB and the test FTP server.
 #include "FtpFixture.h"
 #include "UploadFixture.h"
+#include "WindowControls.h"
 
 #include "core/Globals.h"
 #include "mainwindow/ui/FrmSubirWeb.h"
-#include "publisher/VRLMySQL.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -49,10 +49,6 @@ protected:
     }
     void TearDown() override {
         m_form.reset();
-        gRutaImagenes.clear();
-        gFtpServidor.clear();
-        gFtpUsuario.clear();
-        gFtpClave.clear();
         m_ftpPort.reset();
         UploadTest::TearDown();
     }
@@ -104,18 +100,21 @@ protected:
     std::unique_ptr<PublishingForm> m_form;
 };
 
-TEST_F(FrmSubirWebPublishTest, PublicarSendsTheCatalogueAndOpensItsLink) {
+// The run takes the stored settings, never what the window's fields hold: fields changed and not saved change
+// nothing of what it sends, where to or with which passwords.
+TEST_F(FrmSubirWebPublishTest, PublicarSendsTheCatalogueWithTheStoredSettingsAndOpensItsLink) {
     erp("UPDATE V_MA_PRECIOS SET DescripcionArticulo = 'Llave 1/2'' O''Brien \\ 10%' WHERE IdArticulo = "
         "(SELECT MIN(IdArticulo) FROM V_MA_PRECIOS WHERE IdLista = '   1' AND precio1 > 0)");
     RecordingLauncherGuard launcher;
     PublishingForm& f = form();
-    // The legacy link is made of the site field (the FTP settings loaded into the window stay as they are).
-    f.campo(QStringLiteral("FTPSERVER"))->setText(QStringLiteral("tienda.example/catalogo"));
-    f.txtLink->clear();
+    for (const char* key :
+         {"FTPSERVER", "FTPUSER", "FTPPASS", "DIR_WEB_IMG", "SERVER", "DBNAME", "USUARIO", "PASSWORD"})
+        f.campo(QLatin1String(key))->setText(QStringLiteral("tecleado-sin-grabar"));
+    child<QLineEdit>(f, "txtLink")->setText(QStringLiteral("https://enlace.anterior/"));
     const std::set<QString> changed = thumbnails(true);
     ASSERT_FALSE(changed.empty());
 
-    QTest::mouseClick(f.CmdPublicar, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(f, "CmdPublicar"), Qt::LeftButton);
 
     EXPECT_EQ(f.unloads, 0) << "an interactive run keeps the window open";
     EXPECT_EQ(webCount(QStringLiteral("catalogos")), batch());
@@ -127,14 +126,16 @@ TEST_F(FrmSubirWebPublishTest, PublicarSendsTheCatalogueAndOpensItsLink) {
         EXPECT_EQ(sent.count(name), 1u) << name.toStdString();
     EXPECT_EQ(sent.count(QStringLiteral("DEMO011/rubros/Rubro_1.bmp")), 1u);
 
-    const QString link = QStringLiteral("https://tienda.example/catalogo?catalogo=01&op=articulos&idrubro=ALL");
-    EXPECT_EQ(f.txtLink->text(), link);
+    // The legacy link is made of the stored site.
+    const QString link =
+        QStringLiteral("https://") + m_ftp.host + QStringLiteral("?catalogo=01&op=articulos&idrubro=ALL");
+    EXPECT_EQ(child<QLineEdit>(f, "txtLink")->text(), link);
     ASSERT_FALSE(launcher.launcher().starts.empty());
     EXPECT_EQ(launcher.launcher().starts.back().program, QStringLiteral("xdg-open")) << "the URL handler opens it";
     EXPECT_EQ(launcher.launcher().starts.back().arguments, QStringList{link});
-    EXPECT_EQ(f.LblGrabado->text(), QStringLiteral("FINALIZADO!"));
-    EXPECT_TRUE(f.CmdPublicar->isEnabled());
-    EXPECT_TRUE(f.cmdSalir->isEnabled());
+    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), QStringLiteral("FINALIZADO!"));
+    EXPECT_TRUE(child<QPushButton>(f, "CmdPublicar")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(f, "cmdSalir")->isEnabled());
     EXPECT_EQ(m_banner.events.back(), QStringLiteral("cerrar"));
     f.show();
     saveScreenshot(&f, QStringLiteral("FrmSubirWeb-published"));
@@ -155,18 +156,18 @@ TEST_F(FrmSubirWebPublishTest, PublicarTodoSendsEveryThumbnailAndACancelAtPaso2E
     std::set<QString> early = sentFiles();
     std::erase_if(early, [](const QString& name) { return name.startsWith(QStringLiteral("logos/")); });
     EXPECT_TRUE(early.empty()) << "the shop's logo goes with the account; no other image";
-    EXPECT_TRUE(f.txtLink->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(f, "txtLink")->text().isEmpty());
     EXPECT_EQ(m_banner.events.back(), QStringLiteral("cerrar"));
-    EXPECT_TRUE(f.PublicarTodo) << "a run that ended early leaves PUBLICAR TODO for the next";
+    EXPECT_TRUE(f.publishAll()) << "a run that ended early leaves PUBLICAR TODO for the next";
     m_banner.onLine = nullptr;
 
     // The next PUBLICAR starts afresh and, as asked before, sends every thumbnail.
-    QTest::mouseClick(f.CmdPublicar, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(f, "CmdPublicar"), Qt::LeftButton);
     EXPECT_EQ(finished(), batch());
     std::set<QString> sent = sentFiles();
     std::erase_if(sent, [](const QString& name) { return !name.startsWith(QStringLiteral("DEMO011/1")); });
     EXPECT_EQ(sent, thumbnails(false));
-    EXPECT_FALSE(f.PublicarTodo);
+    EXPECT_FALSE(f.publishAll());
 }
 
 } // namespace

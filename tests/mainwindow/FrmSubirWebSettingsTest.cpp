@@ -16,7 +16,7 @@ const char* const ServerKeys[] = {"FTPSERVER", "DIR_WEB_IMG", "SERVER",  "DBNAME
 
 TEST_F(MainWindowTest, TickingHostedServersStoresThemAndAddsTheWebStoreRowOnce) {
     RecordingForm& f = load();
-    f.chkCfgServerOrvo->setChecked(true);
+    child<QCheckBox>(f, "chkCfgServerOrvo")->setChecked(true);
 
     const std::pair<const char*, const char*> values[] = {
         {"FTPSERVER", "sitio.example/catalogo"},
@@ -41,12 +41,13 @@ TEST_F(MainWindowTest, TickingHostedServersStoresThemAndAddsTheWebStoreRowOnce) 
     EXPECT_EQ(webStoreRows(),
               std::vector<QString>{QStringLiteral(
                   "9999|9999|   1|Tienda Catalogo|True|192.0.2.7|brimond_catalogo|hosted_user|hosted-pass|3306")});
-    EXPECT_EQ(f.LblGrabado->text(), QStringLiteral("Grabado correctamente!."));
-    EXPECT_EQ(gFtpServidor, QStringLiteral("sitio.example/catalogo"));
-    EXPECT_EQ(gFtpClave, QStringLiteral("ftp-pass"));
+    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), QStringLiteral("Grabado correctamente!."));
+    // The window holds what was stored.
+    EXPECT_EQ(f.publicationSettings().ftp.server, QStringLiteral("sitio.example/catalogo"));
+    EXPECT_EQ(f.publicationSettings().ftp.password, QStringLiteral("ftp-pass"));
 
     // Unticking unlocks and empties the nine fields, and stores nothing until "Grabar".
-    f.chkCfgServerOrvo->setChecked(false);
+    child<QCheckBox>(f, "chkCfgServerOrvo")->setChecked(false);
     for (const char* key : ServerKeys) {
         QLineEdit* e = field(QLatin1String(key));
         EXPECT_TRUE(e->text().isEmpty()) << key;
@@ -57,12 +58,12 @@ TEST_F(MainWindowTest, TickingHostedServersStoresThemAndAddsTheWebStoreRowOnce) 
         EXPECT_EQ(e->echoMode() == QLineEdit::Password, password) << key;
     }
     EXPECT_EQ(stored(QStringLiteral("SHOPCART_SERVER")), QStringLiteral("sitio.example/catalogo"));
-    f.CmdGuardar->click();
+    child<QPushButton>(f, "CmdGuardar")->click();
     EXPECT_EQ(stored(QStringLiteral("SHOPCART_SERVER")), QString());
     EXPECT_EQ(stored(QStringLiteral("CATALOGO_SERVER_ORVO")), QStringLiteral("NO"));
 
     // Ticking again adds no second row and leaves the first as it was.
-    f.chkCfgServerOrvo->setChecked(true);
+    child<QCheckBox>(f, "chkCfgServerOrvo")->setChecked(true);
     EXPECT_EQ(webStoreRows().size(), 1u);
     EXPECT_TRUE(webStoreRows()[0].startsWith(QStringLiteral("9999|9999|")));
 }
@@ -74,7 +75,7 @@ TEST_F(MainWindowTest, ANewWebStoreRowTakesTheNextFreeCode) {
     EXPECT_EQ(f.codigoSucursalTPV(), QStringLiteral("9997"));
     field(QStringLiteral("SERVER"))->setText(QStringLiteral("db.example"));
     field(QStringLiteral("PUERTO"))->setText(QStringLiteral("3306"));
-    f.CmdGuardar->click();
+    child<QPushButton>(f, "CmdGuardar")->click();
     ASSERT_EQ(webStoreRows().size(), 1u);
     EXPECT_TRUE(webStoreRows()[0].startsWith(QStringLiteral("9997|9997|   1|Tienda Catalogo|True|db.example|")));
 }
@@ -84,11 +85,11 @@ TEST_F(MainWindowTest, HostedServersWithoutTheirSettingsAreRefused) {
     RecordingForm& f = load();
     field(QStringLiteral("FTPSERVER"))->setText(QStringLiteral("mi.sitio"));
     prompts().answer(mb::Ok);
-    f.chkCfgServerOrvo->setChecked(true);
+    child<QCheckBox>(f, "chkCfgServerOrvo")->setChecked(true);
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_TRUE(prompts().records()[0].text.contains(QStringLiteral("HostedCatalogueSite")));
     EXPECT_FALSE(prompts().records()[0].text.contains(QStringLiteral("HostedMySqlPassword")));
-    EXPECT_FALSE(f.chkCfgServerOrvo->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(f, "chkCfgServerOrvo")->isChecked());
     EXPECT_EQ(f.campoTexto(QStringLiteral("FTPSERVER")), QStringLiteral("mi.sitio"));
     EXPECT_TRUE(webStoreRows().empty());
 }
@@ -98,7 +99,7 @@ TEST_F(MainWindowTest, TheEditCodeUnlocksTheIdentityFields) {
     const auto locked = [&] {
         bool all = true, none = true;
         for (const char* key : {"CATALOGOS-RutaWeb", "CAT_CodigoOrvo", "IDBASE"}) {
-            const bool enabled = field(QLatin1String(key))->isEnabledTo(f.Frame2);
+            const bool enabled = field(QLatin1String(key))->isEnabledTo(child<QGroupBox>(f, "Frame2"));
             all = all && !enabled;
             none = none && enabled;
         }
@@ -106,26 +107,26 @@ TEST_F(MainWindowTest, TheEditCodeUnlocksTheIdentityFields) {
     };
     EXPECT_EQ(locked(), 1);
     prompts().input(QStringLiteral("cODIGO@12"));
-    f.cmdEditar->click();
+    child<QPushButton>(f, "cmdEditar")->click();
     EXPECT_EQ(locked(), 0);
-    EXPECT_EQ(f.cmdEditar->text(), QStringLiteral("Bloquear edicion"));
+    EXPECT_EQ(child<QPushButton>(f, "cmdEditar")->text(), QStringLiteral("Bloquear edicion"));
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_EQ(prompts().records()[0].text, QStringLiteral("Ingrese la clave para habilitar la edicion:"));
     EXPECT_EQ(prompts().records()[0].title, QStringLiteral("Habilitar edicion"));
 
     // A second press locks without asking.
-    f.cmdEditar->click();
+    child<QPushButton>(f, "cmdEditar")->click();
     EXPECT_EQ(locked(), 1);
-    EXPECT_EQ(f.cmdEditar->text(), QStringLiteral("Habilitar edicion"));
+    EXPECT_EQ(child<QPushButton>(f, "cmdEditar")->text(), QStringLiteral("Habilitar edicion"));
     EXPECT_EQ(prompts().records().size(), 1u);
 
     // A wrong, an empty or a cancelled answer locks and says nothing.
     for (const std::optional<QString>& answer : {std::optional<QString>(QStringLiteral("otra")),
                                                  std::optional<QString>(QString()), std::optional<QString>()}) {
         prompts().input(answer);
-        f.cmdEditar->click();
+        child<QPushButton>(f, "cmdEditar")->click();
         EXPECT_EQ(locked(), 1);
-        EXPECT_EQ(f.cmdEditar->text(), QStringLiteral("Habilitar edicion"));
+        EXPECT_EQ(child<QPushButton>(f, "cmdEditar")->text(), QStringLiteral("Habilitar edicion"));
     }
     EXPECT_EQ(prompts().records().size(), 4u);
 }
@@ -136,50 +137,50 @@ TEST_F(MainWindowTest, TickingTheWebCatalogueDerivesOnlyEmptyIdentityFields) {
     f.links.clear();
     // Nothing configured: the Id comes from ORVOCORE_IDBASE, the path from the built-in address (none here).
     field(QStringLiteral("IDBASE"))->clear();
-    f.chkCfgCatalogoWeb->setChecked(true);
-    EXPECT_FALSE(f.FrmCatalogoWeb->isHidden());
+    child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
+    EXPECT_FALSE(child<QGroupBox>(f, "FrmCatalogoWeb")->isHidden());
     EXPECT_EQ(f.campoTexto(QStringLiteral("IDBASE")), QStringLiteral("12"));
     EXPECT_EQ(f.campoTexto(QStringLiteral("CATALOGOS-RutaWeb")), QStringLiteral("//12/"));
-    EXPECT_FALSE(f.Frame4->isHidden());
-    EXPECT_TRUE(f.CmdPublicar->isHidden());
+    EXPECT_FALSE(child<QGroupBox>(f, "Frame4")->isHidden());
+    EXPECT_TRUE(child<QPushButton>(f, "CmdPublicar")->isHidden());
 
     // Filled fields keep their values; the service address comes from the settings.
     writeFile(path(QStringLiteral("EM_Tavelin.conf")), "[EM_Tavelin]\nOrvoCoreUrl=\"https://orvo.example/\"\n");
-    f.chkCfgCatalogoWeb->setChecked(false);
-    EXPECT_TRUE(f.FrmCatalogoWeb->isHidden());
-    EXPECT_FALSE(f.CmdPublicar->isHidden());
+    child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(false);
+    EXPECT_TRUE(child<QGroupBox>(f, "FrmCatalogoWeb")->isHidden());
+    EXPECT_FALSE(child<QPushButton>(f, "CmdPublicar")->isHidden());
     field(QStringLiteral("CATALOGOS-RutaWeb"))->setText(QStringLiteral("https://tienda.example/miweb/45"));
-    f.chkCfgCatalogoWeb->setChecked(true);
+    child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
     EXPECT_EQ(f.campoTexto(QStringLiteral("IDBASE")), QStringLiteral("12"));
     EXPECT_EQ(f.campoTexto(QStringLiteral("CATALOGOS-RutaWeb")), QStringLiteral("https://tienda.example/miweb/45"));
 
     field(QStringLiteral("CATALOGOS-RutaWeb"))->setText(QStringLiteral(" "));
     field(QStringLiteral("IDBASE"))->setText(QStringLiteral("7"));
-    f.chkCfgCatalogoWeb->setChecked(false);
-    f.chkCfgCatalogoWeb->setChecked(true);
+    child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(false);
+    child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
     EXPECT_EQ(f.campoTexto(QStringLiteral("CATALOGOS-RutaWeb")), QStringLiteral("https://orvo.example//7/"));
     // Nothing is stored until "Grabar"; every tick rebuilt the link from an emptied box.
     EXPECT_EQ(stored(QStringLiteral("CATALOGOS-ConfigurarWeb")), std::nullopt);
     EXPECT_EQ(f.links.size(), 5u);
-    EXPECT_TRUE(f.txtLink->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(f, "txtLink")->text().isEmpty());
 }
 
 TEST_F(MainWindowTest, TheQrBoxShowsOnlyOnceTheSettingIsSaved) {
     RecordingForm& f = load();
-    f.chkCfgCatalogoWeb->setChecked(true);
-    f.chkCfgQrPredeterminado->setChecked(true);
-    EXPECT_TRUE(f.chkQrPredeterminado->isHidden());
-    EXPECT_FALSE(f.chkQrPredeterminado->isChecked());
+    child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
+    child<QCheckBox>(f, "chkCfgQrPredeterminado")->setChecked(true);
+    EXPECT_TRUE(child<QCheckBox>(f, "chkQrPredeterminado")->isHidden());
+    EXPECT_FALSE(child<QCheckBox>(f, "chkQrPredeterminado")->isChecked());
 
     field(QStringLiteral("CATALOGOS-NOMBRE-PUBLICO"))->setText(QStringLiteral("  Mi tienda "));
     f.links.clear();
-    f.cmdGrabar->click();
-    EXPECT_EQ(f.LblGrabado->text(), QStringLiteral("Grabado correctamente!."));
+    child<QPushButton>(f, "cmdGrabar")->click();
+    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), QStringLiteral("Grabado correctamente!."));
     EXPECT_EQ(stored(QStringLiteral("CATALOGOS-QR-USAR-PRED")), QStringLiteral("SI"));
     EXPECT_EQ(stored(QStringLiteral("CATALOGOS-ConfigurarWeb")), QStringLiteral("SI"));
     EXPECT_EQ(stored(QStringLiteral("CATALOGOS-NOMBRE-PUBLICO")), QStringLiteral("Mi tienda"));
-    EXPECT_FALSE(f.chkQrPredeterminado->isHidden());
-    EXPECT_TRUE(f.chkQrPredeterminado->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(f, "chkQrPredeterminado")->isHidden());
+    EXPECT_TRUE(child<QCheckBox>(f, "chkQrPredeterminado")->isChecked());
     // The save rebuilt the link, and ticking the tab's box rebuilt it once more.
     EXPECT_EQ(f.links, (std::vector<bool>{false, false}));
 }
@@ -209,27 +210,27 @@ TEST_F(MainWindowTest, SavedTextsComeBackUnchanged) {
     RecordingForm& f = load();
     for (const char* key : {"FTPSERVER", "FTPUSER", "FTPPASS", "RutaImagenes", "DIR_WEB_IMG", "codigoOrvo"})
         field(QLatin1String(key))->setText(hard);
-    f.txtcorreo->setText(hard);
-    f.CmdGuardar->click();
+    child<QLineEdit>(f, "txtcorreo")->setText(hard);
+    child<QPushButton>(f, "CmdGuardar")->click();
     for (const char* key : {"CATALOGOS-NOMBRE-PUBLICO", "CATALOGOS-RutaWeb", "CAT_CodigoOrvo", "IDBASE"})
         field(QLatin1String(key))->setText(hard);
-    f.cmdGrabar->click();
-    EXPECT_EQ(f.LblGrabado->text(), QStringLiteral("Grabado correctamente!."));
+    child<QPushButton>(f, "cmdGrabar")->click();
+    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), QStringLiteral("Grabado correctamente!."));
 
     RecordingForm& again = load();
     for (const char* key : {"FTPSERVER", "FTPUSER", "FTPPASS", "RutaImagenes", "DIR_WEB_IMG", "codigoOrvo",
                             "CATALOGOS-NOMBRE-PUBLICO", "CATALOGOS-RutaWeb", "CAT_CodigoOrvo", "IDBASE"})
         EXPECT_EQ(again.campoTexto(QLatin1String(key)), hard) << key;
-    EXPECT_EQ(again.txtcorreo->text(), hard);
+    EXPECT_EQ(child<QLineEdit>(again, "txtcorreo")->text(), hard);
 }
 
 TEST_F(MainWindowTest, SavingWithoutTheWebShopsPortAddsNoPointOfSale) {
     // Every save used to add a row that the next one could not find as the web shop's.
     RecordingForm& f = load();
     field(QStringLiteral("SERVER"))->setText(QStringLiteral("db.example"));
-    f.CmdGuardar->click();
-    f.CmdGuardar->click();
-    EXPECT_EQ(f.LblGrabado->text(), QStringLiteral("Grabado correctamente!."));
+    child<QPushButton>(f, "CmdGuardar")->click();
+    child<QPushButton>(f, "CmdGuardar")->click();
+    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), QStringLiteral("Grabado correctamente!."));
     Recordset rs = gDB().gCnn().execute(QStringLiteral("SELECT COUNT(*) AS n FROM V_TA_TPV"));
     EXPECT_EQ(rs.value(QStringLiteral("n")).toInt32(), 1);
 }
@@ -244,8 +245,8 @@ TEST_F(MainWindowTest, ASaveThatDidNotCompleteSaysSo) {
     field(QStringLiteral("FTPUSER"))->setText(QStringLiteral("usuario"));
     field(QStringLiteral("PUERTO"))->setText(QStringLiteral("3306"));
     prompts().answer(mb::Ok);
-    f.CmdGuardar->click();
-    EXPECT_EQ(f.LblGrabado->text(), QStringLiteral("No se pudo grabar: SHOPCART_PASS, V_TA_TPV."));
+    child<QPushButton>(f, "CmdGuardar")->click();
+    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), QStringLiteral("No se pudo grabar: SHOPCART_PASS, V_TA_TPV."));
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_TRUE(prompts().records()[0].text.startsWith(QStringLiteral("No se pudo grabar: SHOPCART_PASS, V_TA_TPV.")));
     // The other keys were stored; the log names what failed and never the password.

@@ -31,8 +31,8 @@ protected:
 
 TEST_F(ScheduledTaskFrame, CrearTareaThenAceptarWritesTheEntryAndAPrivateTaskFile) {
     RecordingForm& f = loadWithFakeCrontab();
-    f.cmdCrearTarea->click();
-    EXPECT_TRUE(f.frmTareaProgramada->isVisibleTo(&f));
+    child<QPushButton>(f, "cmdCrearTarea")->click();
+    EXPECT_TRUE(child<QGroupBox>(f, "frmTareaProgramada")->isVisibleTo(&f));
     EXPECT_EQ(f.width(), FrmSubirWeb::TaskFrameWidth);
     EXPECT_EQ(f.campoTexto(QStringLiteral("Nombre")), QStringLiteral("CATALOGO"));
     EXPECT_EQ(f.campoTexto(QStringLiteral("Parametros")), QStringLiteral("0"));
@@ -40,7 +40,7 @@ TEST_F(ScheduledTaskFrame, CrearTareaThenAceptarWritesTheEntryAndAPrivateTaskFil
     saveScreenshot(&f, QStringLiteral("FrmSubirWeb-Tarea-Programada"));
 
     prompts().answer(mb::Ok);
-    f.CmdAceptar->click();
+    child<QPushButton>(f, "CmdAceptar")->click();
 
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_EQ(prompts().records()[0].text,
@@ -73,7 +73,7 @@ TEST_F(ScheduledTaskFrame, CrearTareaThenAceptarWritesTheEntryAndAPrivateTaskFil
               (QStringLiteral("# EM_Tavelin tarea programada: CATALOGO\n") + backup + table()).toUtf8());
     field(QStringLiteral("Parametros"))->setText(QStringLiteral("13"));
     prompts().answer(mb::Ok);
-    f.CmdAceptar->click();
+    child<QPushButton>(f, "CmdAceptar")->click();
     EXPECT_EQ(table().count(QStringLiteral("@reboot")), 1);
     EXPECT_TRUE(table().startsWith(backup)) << table().toStdString();
     EXPECT_EQ(table().count(QStringLiteral("# EM_Tavelin tarea programada: CATALOGO")), 1);
@@ -83,7 +83,7 @@ TEST_F(ScheduledTaskFrame, CrearTareaThenAceptarWritesTheEntryAndAPrivateTaskFil
 
 TEST_F(ScheduledTaskFrame, WhatCannotBeRegisteredIsSaidAndLeavesTheTableAlone) {
     RecordingForm& f = loadWithFakeCrontab();
-    f.cmdCrearTarea->click();
+    child<QPushButton>(f, "cmdCrearTarea")->click();
     struct Case {
         const char* name;
         QString nombre;
@@ -108,7 +108,7 @@ TEST_F(ScheduledTaskFrame, WhatCannotBeRegisteredIsSaidAndLeavesTheTableAlone) {
         field(QStringLiteral("Nombre"))->setText(c.nombre);
         field(QStringLiteral("Parametros"))->setText(c.parametros);
         prompts().answer(mb::Ok);
-        f.CmdAceptar->click();
+        child<QPushButton>(f, "CmdAceptar")->click();
         EXPECT_TRUE(prompts().records().back().text.startsWith(c.says))
             << prompts().records().back().text.toStdString();
         EXPECT_EQ(prompts().records().back().style, mb::Exclamation);
@@ -117,11 +117,10 @@ TEST_F(ScheduledTaskFrame, WhatCannotBeRegisteredIsSaidAndLeavesTheTableAlone) {
 }
 
 TEST_F(MainWindowTest, TheImageButtonsRunTheirWork) {
-    RecordingForm& f = load();
-    f.catalogo = QStringLiteral("0");
+    RecordingForm& f = load(); // catalogue 0: an empty parameter
     prompts().answer(mb::Ok).answer(mb::Ok);
-    f.cmdPublicarImagenes->click();
-    f.cmdGenerarScriptImagenes->click();
+    child<QPushButton>(f, "cmdPublicarImagenes")->click();
+    child<QPushButton>(f, "cmdGenerarScriptImagenes")->click();
     ASSERT_EQ(prompts().records().size(), 2u);
     EXPECT_EQ(prompts().records()[0].text, QStringLiteral("Debe seleccionar un catalogo."));
     EXPECT_EQ(prompts().records()[1].text,

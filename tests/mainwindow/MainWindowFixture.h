@@ -3,6 +3,7 @@
 #include "GDbOnSqlite.h"
 #include "SqliteFixture.h"
 #include "TestSupport.h"
+#include "WindowControls.h"
 #include "core/ConfigStore.h"
 #include "core/Globals.h"
 #include "db/DB_Dll.h"
@@ -12,7 +13,6 @@
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/util/ProgramSettings.h"
-#include "publisher/VRLMySQL.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -67,10 +67,6 @@ protected:
 
     void TearDown() override {
         m_form.reset();
-        gRutaImagenes.clear();
-        gFtpServidor.clear();
-        gFtpUsuario.clear();
-        gFtpClave.clear();
         PromptTest::TearDown();
     }
 

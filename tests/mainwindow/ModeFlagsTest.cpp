@@ -36,12 +36,17 @@ TEST(ModeFlags, CatalogueNumberAndFlags) {
         {"-3|AUTOMATICO", "", false, true, false, false},
         {"1.5|AUTOMATICO", "", false, true, false, false},
         {"99999999999|AUTOMATICO", "", false, true, false, false},
+        {"2147483647", "2147483647", false, false, false, false},
+        {"2147483648", "", false, false, false, false},
+        // Leading zeros name the same catalogue: every later use takes its number.
+        {" 007|AUTOMATICO", "7", false, true, false, false},
         {"15;x|AUTOMATICO", "", false, true, false, false},
+        {"1;DELETE FROM V_MV_INSERT", "", false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parametro);
         const ModeFlags f = readModeFlags(QString::fromUtf8(c.parametro));
-        EXPECT_EQ(f.catalogo, QString::fromUtf8(c.catalogo));
+        EXPECT_EQ(f.catalogueText(), QString::fromUtf8(c.catalogo));
         EXPECT_EQ(f.ModoCatalogo, c.modoCatalogo);
         EXPECT_EQ(f.Automatico, c.automatico);
         EXPECT_EQ(f.EsDesdeCatalogo, c.esDesdeCatalogo);

@@ -5,16 +5,17 @@ namespace {
 
 TEST(PublicationLists, FoldersOfThePublication) {
     struct Case {
-        QString dir, account, catalogo;
+        QString dir, account;
+        int32_t catalogue;
         std::optional<QString> expected;
     } cases[] = {
-        {"img", " ABC ", "012", QString("img/ABC12")},
-        {"img/", "ABC", "012", QString("img/ABC12")},
-        {"", "ABC", "12", std::nullopt},
-        {"a/b", "", "7", QString("a/b/7")},
+        {"img", " ABC ", 12, QString("img/ABC12")},
+        {"img/", "ABC", 12, QString("img/ABC12")},
+        {"", "ABC", 12, std::nullopt},
+        {"a/b", "", 7, QString("a/b/7")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(publicationImageFolder(c.dir, c.account, c.catalogo), c.expected) << c.dir.toStdString();
+        EXPECT_EQ(publicationImageFolder(c.dir, c.account, c.catalogue), c.expected) << c.dir.toStdString();
 
     for (const QString& stored : QStringList{"img/ABC12", "img/ABC12/rubros", "img/ABC12/rubros/rubros/rubros"})
         EXPECT_EQ(categoryImageFolder(stored), "img/ABC12/rubros") << stored.toStdString();

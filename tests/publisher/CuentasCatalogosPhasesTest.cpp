@@ -69,7 +69,7 @@ TEST_F(CatalogueRows, ACatalogueRunSendsTheAccountItsLogoAndItsLines) {
             "(2, 'DEMO01', 'otro catalogo')"_s);
         RecordingWindow window;
         QString list;
-        ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, &window, QString(), 0, list), UploadOutcome::Finished);
+        ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, &window, QString(), 0, list, m_ftp.account), UploadOutcome::Finished);
 
         const QString logo = logoName();
         EXPECT_EQ(webRows(u"SELECT * FROM cuentas"_s),
@@ -137,7 +137,8 @@ TEST_F(CatalogueRows, TheLineDiscountIsMeasuredFromTheListsSalePrice) {
                 .arg(ClsHerramientas::instance().AjustarAncho(article, 25), QLatin1String(c.list),
                      QLatin1String(c.price), QLatin1String(c.offer)));
         QString list;
-        ASSERT_EQ(EnviarCatalogoWeb(QString::number(n), nullptr, QString(), 0, list), UploadOutcome::Finished);
+        ASSERT_EQ(EnviarCatalogoWeb(QString::number(n), nullptr, QString(), 0, list, m_ftp.account),
+                  UploadOutcome::Finished);
         EXPECT_EQ(webRows(u"SELECT porc_descuento + 0E0 FROM catalogos WHERE idCatalogo = %1"_s.arg(n)),
                   std::vector<QString>{QLatin1String(c.discount)});
     }
@@ -179,7 +180,7 @@ TEST_F(CatalogueRows, ASalePriceThatCannotBeReadEndsTheRunInsteadOfAWrongDiscoun
             unattendedBoxes.emplace(Prompter::seam(), std::make_unique<UnattendedPrompter>());
         }
         QString list;
-        EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Left);
+        EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Left);
         EXPECT_EQ(webRows(u"SELECT idArticulo, porc_descuento FROM catalogos"_s), before);
         EXPECT_EQ(prompts().records().size() - shown, c.answers.size());
         if (c.logged) {
@@ -192,7 +193,7 @@ TEST_F(CatalogueRows, ASalePriceThatCannotBeReadEndsTheRunInsteadOfAWrongDiscoun
 
     setting(u"ClasePrecioVenta"_s, u"4"_s);
     QString list;
-    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Finished);
+    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Finished);
     EXPECT_EQ(webCount(u"catalogos"_s), long(erpLines(1).size()));
     EXPECT_TRUE(webRows(u"SELECT idArticulo FROM catalogos WHERE porc_descuento + 0E0 < -100"_s).empty());
 }
@@ -209,7 +210,7 @@ TEST_F(CatalogueRows, ANulInALinesTextIsLeftOutAndTheRowNamed) {
         "WHERE LTRIM(IdArticulo) = '"_s +
         code + u"'"_s);
     QString list;
-    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Finished);
+    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Finished);
     EXPECT_EQ(webCount(u"catalogos"_s), long(erpLines(1).size())) << "the other lines are sent";
     EXPECT_EQ(webRows(u"SELECT descripcion, observaciones FROM catalogos WHERE idArticulo = '"_s + code + u"'"_s),
               std::vector<QString>{u"Tornillo|x"_s});
@@ -257,7 +258,7 @@ TEST_F(CatalogueRows, ACatalogueIsReplacedWholeOrNotAtAll) {
     web(u"ALTER TABLE catalogos ADD CONSTRAINT sin_1007 CHECK (idArticulo <> '1007')"_s);
     prompts().answer(mb::Abort);
     QString list;
-    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Left);
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Left);
     EXPECT_EQ(webRows(u"SELECT idArticulo FROM catalogos"_s), std::vector<QString>{u"viejo"_s});
     EXPECT_EQ(webRows(u"SELECT idarticulo, descripcion FROM articulos"_s), before);
     EXPECT_EQ(webCount(u"cuentas"_s), 1) << "the account is a step of its own";
@@ -266,12 +267,12 @@ TEST_F(CatalogueRows, ACatalogueIsReplacedWholeOrNotAtAll) {
     web(u"ALTER TABLE catalogos DROP CONSTRAINT sin_1007"_s);
     web(u"RENAME TABLE catalogos TO catalogos_fuera"_s);
     prompts().answer(mb::Ignore);
-    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Left);
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Left);
     EXPECT_EQ(webRows(u"SELECT idarticulo, descripcion FROM articulos"_s), before);
     web(u"RENAME TABLE catalogos_fuera TO catalogos"_s);
 
     // Sent whole, old lines replaced.
-    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Finished);
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Finished);
     EXPECT_EQ(webCount(u"catalogos"_s), long(erpLines(1).size()));
     EXPECT_EQ(webRows(u"SELECT descripcion FROM articulos WHERE idarticulo = '1004'"_s).size(), 1u);
     EXPECT_NE(webRows(u"SELECT descripcion FROM articulos WHERE idarticulo = '1004'"_s).front(), u"vieja"_s);
@@ -282,19 +283,22 @@ TEST_F(CatalogueRows, ALogoThatCannotBeSentReachesTheErrorBox) {
     REQUIRE_FTP(ftp);
     makeErp(20);
     useFtp(ftp);
-    gFtpClave = u"no-es-la-clave"_s;
+    m_ftp.account.password = u"no-es-la-clave"_s;
     prompts().answer(mb::Abort);
     QString list;
-    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Left);
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Left);
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_TRUE(prompts().records()[0].text.contains(u"No se pudo subir el logo "_s + logoName()));
     EXPECT_FALSE(prompts().records()[0].text.contains(u"no-es-la-clave"_s));
     EXPECT_EQ(webCount(u"catalogos"_s), 0);
 
-    // Unattended, the box answers leave by itself: the run fails.
+    // Unattended, the box answers leave by itself: the run fails, and says why.
     SeamOverride unattended(runmode::seam(), RunMode::Unattended);
     SeamOverride unattendedBoxes(Prompter::seam(), std::make_unique<UnattendedPrompter>());
-    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Left);
+    UploadReport report;
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account, &report), UploadOutcome::Left);
+    EXPECT_TRUE(report.reason.startsWith(u"No se pudo subir el logo "_s + logoName())) << report.reason.toStdString();
+    EXPECT_FALSE(report.reason.contains(u"no-es-la-clave"_s));
 }
 
 TEST_F(CatalogueRows, TheLogoWaitsUntilItsFolderIsStored) {
@@ -313,7 +317,7 @@ TEST_F(CatalogueRows, TheLogoWaitsUntilItsFolderIsStored) {
     // Passed over: the account goes without its logo on the server.
     prompts().answer(mb::Ignore);
     QString list;
-    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Finished);
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Finished);
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_TRUE(prompts().records()[0].text.contains(u"No se pudo grabar DIR_WEB_IMG_TMP = "_s + logos))
         << prompts().records()[0].text.toStdString();
@@ -326,7 +330,7 @@ TEST_F(CatalogueRows, TheLogoWaitsUntilItsFolderIsStored) {
         erp(u"DROP TRIGGER bloqueo_UPDATE"_s);
         erp(u"DROP TRIGGER bloqueo_INSERT"_s);
     };
-    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Finished);
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Finished);
     EXPECT_EQ(prompts().records().size(), 2u);
     EXPECT_EQ(vb::trim(Cfg(u"DIR_WEB_IMG_TMP"_s)), logos);
     EXPECT_EQ(readBytes(sent), readBytes(path(u"ImagenesWeb/thumbs3/logo.bmp"_s)));
@@ -336,7 +340,7 @@ TEST_F(CatalogueRows, AnAccountCodeThatNamesAPathGetsNoLogo) {
     makeErp(20);
     setting(u"FTP_CODIGOCTA"_s, u"../../fuera"_s);
     QString list;
-    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Finished);
+    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Finished);
     EXPECT_EQ(webRows(u"SELECT idcliente, logo FROM cuentas"_s), std::vector<QString>{u"../../fuera|"_s});
     EXPECT_TRUE(prompts().records().empty());
 }

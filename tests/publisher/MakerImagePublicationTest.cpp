@@ -79,7 +79,7 @@ TEST_F(MakerImagePublication, SendsTheMainImagesAndTheirThumbnailsWithProgressAn
     image(QStringLiteral("B9.jpg"), "another catalogue");
     prompts().answer(mb::Ok);
 
-    const MakerImageCounts counts = publicarImagenesFabricante(QStringLiteral("12"));
+    const MakerImageCounts counts = publicarImagenesFabricante(12);
 
     EXPECT_EQ(counts.uploaded, 2);
     EXPECT_EQ(readAll(remoteImages() + QStringLiteral("/A1.bmp")), QStringLiteral("main bmp of A1"));
@@ -117,7 +117,7 @@ TEST_F(MakerImagePublication, AFailedUploadIsCountedAndAFailedThumbnailIsLoggedB
     ASSERT_TRUE(QDir().mkpath(remoteImages() + QStringLiteral("/thumbs4/A2.bmp")));
     prompts().answer(mb::Ok);
 
-    const MakerImageCounts counts = publicarImagenesFabricante(QStringLiteral("12"));
+    const MakerImageCounts counts = publicarImagenesFabricante(12);
 
     EXPECT_EQ(counts.failed, 1);
     EXPECT_EQ(counts.uploaded, 1);
@@ -138,7 +138,7 @@ TEST_F(MakerImagePublication, NoLocalImageEndsAfterConnectingWithItsMessage) {
     writeFile(path(QStringLiteral("x.bmp")), "outside the image folder");
     prompts().answer(mb::Ok);
 
-    publicarImagenesFabricante(QStringLiteral("12"));
+    publicarImagenesFabricante(12);
 
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_EQ(prompts().records()[0].text, QStringLiteral("No se encontraron imagenes locales para subir."));
@@ -155,33 +155,30 @@ TEST_F(MakerImagePublication, MissingDataOrAnUnreachableServerEndItWithTheirMess
     setServer(QStringLiteral("127.0.0.1"), QStringLiteral("u"), QStringLiteral("p"));
     struct Case {
         const char* name;
-        QString catalogo;
+        std::optional<int32_t> catalogue;
         std::function<void()> prepare;
         QString message;
         int style;
     } cases[] = {
-        {"catalogue 0", QStringLiteral("0"), [] {}, QStringLiteral("Debe seleccionar un catalogo."), mb::Information},
-        {"catalogue not a number", QStringLiteral("abc"), [] {}, QStringLiteral("Debe seleccionar un catalogo."),
-         mb::Information},
-        {"no account code", QStringLiteral("12"), [] {},
+        {"catalogue 0", 0, [] {}, QStringLiteral("Debe seleccionar un catalogo."), mb::Information},
+        {"no catalogue", std::nullopt, [] {}, QStringLiteral("Debe seleccionar un catalogo."), mb::Information},
+        {"no account code", 12, [] {},
          QStringLiteral("Debe completar 'Codigo Orvo' e 'Id Base' antes de publicar imagenes."), mb::Exclamation},
-        {"no base Id", QStringLiteral("12"),
+        {"no base Id", 12,
          [this] {
              setConfig(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("  C1 "));
              gDB().gCnn().execute(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'ORVOCORE_IDBASE'"));
              setConfig(QStringLiteral("ORVOCORE_IDBASE"), QStringLiteral("   "));
          },
          QStringLiteral("Debe completar 'Codigo Orvo' e 'Id Base' antes de publicar imagenes."), mb::Exclamation},
-        {"empty catalogue", QStringLiteral("99"),
+        {"empty catalogue", 99,
          [this] {
              gDB().gCnn().execute(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'ORVOCORE_IDBASE'"));
              setConfig(QStringLiteral("ORVOCORE_IDBASE"), QStringLiteral("7"));
          },
          QStringLiteral("El catalogo no tiene articulos cargados."), mb::Information},
-        {"server down", QStringLiteral("12"), [] {}, QStringLiteral("No se pudo conectar al servidor FTP 127.0.0.1."),
-         mb::Critical},
-        {"no server host", QStringLiteral("12"),
-         [this] { setServer(QString(), QStringLiteral("u"), QStringLiteral("p")); },
+        {"server down", 12, [] {}, QStringLiteral("No se pudo conectar al servidor FTP 127.0.0.1."), mb::Critical},
+        {"no server host", 12, [this] { setServer(QString(), QStringLiteral("u"), QStringLiteral("p")); },
          QStringLiteral("No esta configurado el servidor FTP de imagenes (clave ImageFtpServer de EM_Tavelin.conf)."),
          mb::Exclamation},
     };
@@ -192,7 +189,7 @@ TEST_F(MakerImagePublication, MissingDataOrAnUnreachableServerEndItWithTheirMess
         m_shown.clear();
         const size_t before = prompts().records().size();
         prompts().answer(mb::Ok);
-        const MakerImageCounts counts = publicarImagenesFabricante(c.catalogo);
+        const MakerImageCounts counts = publicarImagenesFabricante(c.catalogue);
         EXPECT_EQ(counts.uploaded, 0);
         ASSERT_EQ(prompts().records().size(), before + 1);
         EXPECT_EQ(prompts().records().back().text, c.message);

@@ -169,8 +169,9 @@ TEST_F(UploadFailure, ATableThatCannotRollBackIsSentRowByRowAndTheRunSaysWhatSta
         const size_t before = prompts().records().size();
         prompts().answer(c.answer);
         QString list;
-        std::vector<LastingWebChange> lasting;
-        EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, u"rubros"_s, 0, list, &lasting), c.outcome);
+        UploadReport report;
+        EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, u"rubros"_s, 0, list, FtpAccount(), &report), c.outcome);
+        const std::vector<LastingWebChange>& lasting = report.lasting;
         EXPECT_EQ(rubros(), c.rows) << "no row twice, and the old rows are gone for good";
         EXPECT_EQ(prompts().records().size(), before + 1) << "one box, for the refused row";
         ASSERT_EQ(lasting.size(), 1u);

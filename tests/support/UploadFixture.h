@@ -11,8 +11,8 @@
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
 #include "publisher/BusyBanner.h"
+#include "publisher/FtpAccount.h"
 #include "publisher/UploadWindow.h"
-#include "publisher/VRLMySQL.h"
 #include "publisher/VRLMySQLConexion.h"
 
 #include <QFile>
@@ -62,24 +62,16 @@ public:
     std::vector<QString> grabado, picMsg, info;
 };
 
-/// The web shop's FTP account (gFtpServidor, gFtpUsuario, gFtpClave) pointed at a test FTP server, and a
-/// remote folder named after the running test; the account is emptied again when it ends.
+/// The web shop's FTP account pointed at a test FTP server (the uploads take `account`), and a remote folder
+/// named after the running test.
 class ShopFtpAccount {
 public:
     ShopFtpAccount() = default;
     ShopFtpAccount(const ShopFtpAccount&) = delete;
     ShopFtpAccount& operator=(const ShopFtpAccount&) = delete;
-    ~ShopFtpAccount() {
-        gFtpServidor.clear();
-        gFtpUsuario.clear();
-        gFtpClave.clear();
-        gRutaImagenes.clear();
-    }
     void use(const FtpServer& ftp) {
         server = ftp;
-        gFtpServidor = ftp.host;
-        gFtpUsuario = ftp.user;
-        gFtpClave = ftp.password;
+        account = FtpAccount{ftp.host, ftp.user, ftp.password};
         m_port.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(ftp.port));
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         remote = QStringLiteral("%1-%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()));
@@ -88,6 +80,7 @@ public:
     void usePort(const QByteArray& port) { m_port.emplace("EM_TAVELIN_FTP_PORT", port); }
 
     FtpServer server;
+    FtpAccount account;
     QString remote;
 
 private:

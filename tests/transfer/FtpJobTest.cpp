@@ -48,6 +48,7 @@ TEST(FtpJobParse, ReadsWholeKeysInAnyCaseAndTakesValuesExactly) {
         EXPECT_EQ(j.server, e.server);
         EXPECT_EQ(j.user, e.user);
         EXPECT_EQ(j.password, e.password);
+        EXPECT_FALSE(j.files) << "a job string names its files through its list file only";
         EXPECT_EQ(j.port, e.port);
         EXPECT_EQ(j.archivo, e.archivo);
         EXPECT_EQ(j.dirWeb, e.dirWeb);
@@ -318,6 +319,21 @@ TEST_F(FtpJobRun, APasswordHoldingASemicolonTravelsInTheJobValues) {
     const FtpJobResult r = EjecutarTrabajoFTP(j);
     EXPECT_EQ(r.done(), QStringList{"1.bmp"}) << r.errors.join(u'\n').toStdString();
     EXPECT_TRUE(QFile::exists(own.server().local(QStringLiteral("/img/1.bmp"))));
+}
+
+// An upload whose names travel with the job: a list file left in the folder by another job is not read.
+TEST_F(FtpJobRun, AJobGivenItsFilesSendsThoseAndNoListFile) {
+    makePictures(3, 500);
+    writeList("2.bmp\n");
+    FtpJob j = FtpJob::parse(job(remote("img").mid(1)));
+    j.files = QStringList{QStringLiteral("1.bmp"), QStringLiteral(" 3.bmp "), QString(), QStringLiteral("../2.bmp")};
+    const FtpJobResult r = EjecutarTrabajoFTP(j);
+    EXPECT_EQ(r.done(), (QStringList{"1.bmp", "3.bmp"})) << r.errors.join(u'\n').toStdString();
+    EXPECT_EQ(r.failed(), QStringList{"../2.bmp"}) << "a name that leaves its folder is not sent";
+    EXPECT_EQ(fileBytes(onServer(remote("img/3.bmp"))), fileBytes(path("pics/3.bmp")));
+    EXPECT_FALSE(QFile::exists(onServer(remote("img/2.bmp"))));
+    EXPECT_EQ(m_windows->shown().with(QStringLiteral("info:")).mid(0, 2),
+              (QStringList{"Subiendo 1.bmp", "Subiendo 3.bmp"}));
 }
 
 // The server dies while file 7 of 20 is on its way, and comes back at once, a few files later, or never.

@@ -3,7 +3,6 @@
 #include "ShapeBox.h"
 #include "core/ConfigStore.h"
 #include "core/Globals.h"
-#include "core/StatisticsDatabase.h"
 #include "core/ui/AplicarEstilo.h"
 #include "core/ui/StatusBarPanels.h"
 #include "db/DB_Dll.h"
@@ -198,93 +197,94 @@ bool FrmSubirWeb::eventFilter(QObject* watched, QEvent* event) {
 
 void FrmSubirWeb::Form_Load() {
     const bool loaded = runWindowStep(QStringLiteral("Form_Load"), ExitStatus::StartupFailed, [this] { loadSteps(); });
-    if (loaded && Automatico)
+    if (loaded && modeFlags().Automatico) {
+        // The publication takes the settings the load has just read and shown.
+        m_settingsFresh = true;
         runWindowStep(QStringLiteral("CmdPublicar_Click"), ExitStatus::NotPublished, [this] { CmdPublicar_Click(); });
+        m_settingsFresh = false;
+    }
 }
 
 void FrmSubirWeb::loadSteps() {
     setWindowState(Qt::WindowNoState);
     PublicarTodo = false;
-    Automatico = false;
-    EsDesdeCatalogo = false;
 
+    // The command line's mode flags, read once: every later use takes them from the settings.
+    ModeFlags flags;
     const QString name = m_startup.executableName;
     if (vb::equals(name, QStringLiteral("Tavelin")) || vb::equals(name, QStringLiteral("EM_Tavelin"))) {
         if (m_startup.VerificaConexion)
             m_startup.VerificaConexion();
         AplicarEstilo(this, true, -1);
-        const ModeFlags flags = readModeFlags(gParametroAdicional);
-        ModoCatalogo = ModoCatalogo || flags.ModoCatalogo;
-        if (catalogo.isEmpty()) {
-            catalogo = flags.catalogo;
-            Automatico = flags.Automatico;
-            EsDesdeCatalogo = flags.EsDesdeCatalogo;
-            ModoLista = flags.ModoLista;
-        }
+        flags = readModeFlags(gParametroAdicional);
     }
-
-    txtcorreo->setText(vb::trim(Cfg(QStringLiteral("EMAIL_DE"))));
-    setCampo(QStringLiteral("FTPSERVER"), Cfg(QStringLiteral("SHOPCART_SERVER")));
-    setCampo(QStringLiteral("FTPUSER"), Cfg(QStringLiteral("SHOPCART_USER")));
-    setCampo(QStringLiteral("FTPPASS"), Cfg(QStringLiteral("SHOPCART_PASS")));
-    setCampo(QStringLiteral("RutaImagenes"), Cfg(QStringLiteral("SHOPCART_CARPETAIMG")));
-    setCampo(QStringLiteral("codigoOrvo"), Cfg(QStringLiteral("FTP_CODIGOCTA")));
-    setCampo(QStringLiteral("DIR_WEB_IMG"), Cfg(QStringLiteral("DIR_WEB_IMG")));
-
-    {
-        // The check boxes' handlers run as the stored settings go in.
-        FlagScope loading(Cargando);
-        chkCfgServerOrvo->setChecked(isYes(Cfg(QStringLiteral("CATALOGO_SERVER_ORVO"))));
-        setCampo(QStringLiteral("CATALOGOS-NOMBRE-PUBLICO"), Cfg(QStringLiteral("CATALOGOS-NOMBRE-PUBLICO")));
-        setCampo(QStringLiteral("CATALOGOS-RutaWeb"), Cfg(QStringLiteral("CATALOGOS-RutaWeb")));
-        setCampo(QStringLiteral("CAT_CodigoOrvo"), Cfg(QStringLiteral("FTP_CODIGOCTA")));
-        setCampo(QStringLiteral("IDBASE"), Cfg(QStringLiteral("ORVOCORE_IDBASE")));
-        chkCfgCatalogoWeb->setChecked(isYes(Cfg(QStringLiteral("CATALOGOS-ConfigurarWeb"))));
-        chkCfgQrPredeterminado->setChecked(isYes(Cfg(QStringLiteral("CATALOGOS-QR-USAR-PRED"))));
-        chkQrPredeterminado->setChecked(chkCfgQrPredeterminado->isChecked());
-        AplicaQrPredeterminado();
-        FrmCatalogoWeb->setVisible(chkCfgCatalogoWeb->isChecked());
-        AplicaModoCatalogoWeb();
-        setCampo(QStringLiteral("GOUR_ClasePr"), Cfg(QStringLiteral("GOUR_ClasePr")));
-
-        WebStoreRow row;
-        if (readWebStoreRow(row) == WebStoreRead::Found) {
-            setCampo(QStringLiteral("SERVER"), row.Server);
-            setCampo(QStringLiteral("USUARIO"), row.Usuario);
-            setCampo(QStringLiteral("PASSWORD"), row.Password);
-            setCampo(QStringLiteral("DBNAME"), row.Dbname);
-            setCampo(QStringLiteral("PUERTO"), row.Puerto);
-        }
-
-        if (vb::trim(campoTexto(QStringLiteral("RutaImagenes"))).isEmpty()) {
-            GrabaCfg(QStringLiteral("SHOPCART_CARPETAIMG"), Variant(DefaultImageFolder), QString(), false,
-                     DefaultConfigGroup, true, false);
-            setCampo(QStringLiteral("RutaImagenes"), DefaultImageFolder);
-        }
-        setPublisherTexts(campoTexto(QStringLiteral("RutaImagenes")), campoTexto(QStringLiteral("FTPSERVER")),
-                          campoTexto(QStringLiteral("FTPPASS")), campoTexto(QStringLiteral("FTPUSER")));
-        removeWorkFiles();
-
-        if (!vb::trim(catalogo).isEmpty()) {
-            lblTitulo->setText(QStringLiteral("Publicar Catalogo Nro ") + vb::trim(catalogo));
-            lblTitulo->repaint();
-        }
-    }
+    // The flags stand even when the settings below cannot be read.
+    m_settings.mode = flags;
+    m_settings = loadPublicationSettings(flags);
+    storeDefaultImageFolder(m_settings);
+    showSettings();
+    removeWorkFiles();
 
     ActualizaBarraEstado(sbStatusBar, QStringLiteral("Publicar catalogo "));
     BuscarImagen();
     resize(NormalWidth, height());
     SSTab1->setCurrentIndex(0);
-    if (ModoLista)
+    if (flags.ModoLista)
         cmdEditarCatalogo->show();
-    if (!vb::trim(catalogo).isEmpty() && !Automatico)
+    if (flags.catalogue && !flags.Automatico)
         GeneraLink(false);
+}
+
+void FrmSubirWeb::showSettings() {
+    const PublicationSettings& s = m_settings;
+    txtcorreo->setText(vb::trim(Cfg(QStringLiteral("EMAIL_DE"))));
+    setCampo(QStringLiteral("FTPSERVER"), s.ftp.server);
+    setCampo(QStringLiteral("FTPUSER"), s.ftp.user);
+    setCampo(QStringLiteral("FTPPASS"), s.ftp.password);
+    setCampo(QStringLiteral("RutaImagenes"), s.imageFolder);
+    setCampo(QStringLiteral("codigoOrvo"), s.accountCode);
+    setCampo(QStringLiteral("DIR_WEB_IMG"), s.remoteImageFolder);
+
+    // The check boxes' handlers run as the stored settings go in.
+    FlagScope loading(Cargando);
+    chkCfgServerOrvo->setChecked(isYes(Cfg(QStringLiteral("CATALOGO_SERVER_ORVO"))));
+    setCampo(QStringLiteral("CATALOGOS-NOMBRE-PUBLICO"), Cfg(QStringLiteral("CATALOGOS-NOMBRE-PUBLICO")));
+    setCampo(QStringLiteral("CATALOGOS-RutaWeb"), s.publicWebPath);
+    setCampo(QStringLiteral("CAT_CodigoOrvo"), s.accountCode);
+    setCampo(QStringLiteral("IDBASE"), s.databaseId);
+    chkCfgCatalogoWeb->setChecked(s.webCatalogue);
+    chkCfgQrPredeterminado->setChecked(isYes(Cfg(QStringLiteral("CATALOGOS-QR-USAR-PRED"))));
+    chkQrPredeterminado->setChecked(chkCfgQrPredeterminado->isChecked());
+    AplicaQrPredeterminado();
+    FrmCatalogoWeb->setVisible(chkCfgCatalogoWeb->isChecked());
+    AplicaModoCatalogoWeb();
+    setCampo(QStringLiteral("GOUR_ClasePr"), Cfg(QStringLiteral("GOUR_ClasePr")));
+
+    if (s.webStore) {
+        setCampo(QStringLiteral("SERVER"), s.webStore->Server);
+        setCampo(QStringLiteral("USUARIO"), s.webStore->Usuario);
+        setCampo(QStringLiteral("PASSWORD"), s.webStore->Password);
+        setCampo(QStringLiteral("DBNAME"), s.webStore->Dbname);
+        setCampo(QStringLiteral("PUERTO"), s.webStore->Puerto);
+    }
+
+    if (s.mode.catalogue) {
+        lblTitulo->setText(QStringLiteral("Publicar Catalogo Nro ") + s.mode.catalogueText());
+        lblTitulo->repaint();
+    }
+}
+
+void FrmSubirWeb::reloadSettings(bool keysOnly) {
+    if (keysOnly)
+        readStoredSettings(m_settings);
+    else
+        m_settings = loadPublicationSettings(m_settings.mode);
 }
 
 bool FrmSubirWeb::linkWantedNow() const {
     // An unattended run asks for the link once, where its publication ends: a slow service would
     // otherwise cost it once more for each ask of the load.
-    return !(Cargando && Automatico);
+    return !(Cargando && modeFlags().Automatico);
 }
 
 void FrmSubirWeb::closeEvent(QCloseEvent* event) {
@@ -314,9 +314,10 @@ void FrmSubirWeb::setRunOutcome(ExitStatus status, const QString& reason) {
 void FrmSubirWeb::endUnattendedRun() {
     if (!m_outcomeSet)
         setRunOutcome(ExitStatus::EndedForReason,
-                      Automatico ? QStringLiteral("La ejecucion desatendida termino sin publicar el catalogo.")
-                                 : QStringLiteral("La ejecucion desatendida no indico |AUTOMATICO en "
-                                                  "@ParametroAdicional: no se publico nada."));
+                      modeFlags().Automatico
+                          ? QStringLiteral("La ejecucion desatendida termino sin publicar el catalogo.")
+                          : QStringLiteral("La ejecucion desatendida no indico |AUTOMATICO en "
+                                           "@ParametroAdicional: no se publico nada."));
     Form_Unload();
 }
 
@@ -346,13 +347,13 @@ void FrmSubirWeb::CmdGuardar_Click() {
     s.ordersMail = txtcorreo->text();
     QStringList failed = saveSiteSettings(s);
 
-    setPublisherTexts(s.imageFolder, s.ftpServer, s.ftpPassword, s.ftpUser);
-
     const WebStoreLogin login{campoTexto(QStringLiteral("SERVER")), campoTexto(QStringLiteral("DBNAME")),
                               campoTexto(QStringLiteral("USUARIO")), campoTexto(QStringLiteral("PASSWORD")),
                               campoTexto(QStringLiteral("PUERTO"))};
     if (addWebStoreRowWhenMissing(login) == WebStoreSave::Failed)
         failed << QStringLiteral("V_TA_TPV");
+    // What the window holds is what was stored, read back.
+    reloadSettings(true);
     showSaveResult(QStringLiteral("CmdGuardar_Click"), failed);
 }
 
@@ -365,6 +366,7 @@ void FrmSubirWeb::cmdGrabar_Click() {
     s.accountCode = campoTexto(QStringLiteral("CAT_CodigoOrvo"));
     s.databaseId = campoTexto(QStringLiteral("IDBASE"));
     const QStringList failed = saveWebCatalogueSettings(s);
+    reloadSettings(true);
     txtLink->clear();
     GeneraLink(false);
     showSaveResult(QStringLiteral("cmdGrabar_Click"), failed);
@@ -482,16 +484,30 @@ void FrmSubirWeb::TxtFields_LostFocus(int) {
 
 namespace {
 
-/// The field's text trimmed, or when it is blank the stored key's.
-QString fieldOrSetting(const QString& fieldText, const QString& key) {
+/// The field's text trimmed, or when it is blank the stored value's.
+QString fieldOrSetting(const QString& fieldText, const QString& stored) {
     const QString text = vb::trim(fieldText);
-    return text.isEmpty() ? vb::trim(Cfg(key)) : text;
+    return text.isEmpty() ? vb::trim(stored) : text;
 }
 
 } // namespace
 
 QString FrmSubirWeb::publicWebPath() const {
-    return fieldOrSetting(campoTexto(QStringLiteral("CATALOGOS-RutaWeb")), QStringLiteral("CATALOGOS-RutaWeb"));
+    return fieldOrSetting(campoTexto(QStringLiteral("CATALOGOS-RutaWeb")), m_settings.publicWebPath);
+}
+
+CatalogueLinkSettings FrmSubirWeb::windowLinkSettings() const {
+    // What the person sees: the fields and the web-catalogue box as they stand, the stored values behind
+    // blank fields.
+    CatalogueLinkSettings s = m_settings.linkSettings();
+    s.webCatalogue = chkCfgCatalogoWeb->isChecked();
+    s.publicWebPath = publicWebPath();
+    s.databaseId = fieldOrSetting(campoTexto(QStringLiteral("IDBASE")), m_settings.databaseId);
+    s.webDatabaseName = campoTexto(QStringLiteral("Dbname"));
+    s.site = campoTexto(QStringLiteral("FTPSERVER"));
+    s.timeouts = linkTimeouts;
+    s.caFile = linkCaFile;
+    return s;
 }
 
 QString FrmSubirWeb::ObtenerIdWeb() {
@@ -499,8 +515,7 @@ QString FrmSubirWeb::ObtenerIdWeb() {
 }
 
 int32_t FrmSubirWeb::ObtenerIdBase() {
-    return ::ObtenerIdBase(publicWebPath(),
-                           fieldOrSetting(campoTexto(QStringLiteral("IDBASE")), QStringLiteral("ORVOCORE_IDBASE")));
+    return ::ObtenerIdBase(publicWebPath(), windowLinkSettings().databaseId);
 }
 
 QString FrmSubirWeb::ObtenerBaseUrl(const QString& url) {
@@ -508,24 +523,7 @@ QString FrmSubirWeb::ObtenerBaseUrl(const QString& url) {
 }
 
 QString FrmSubirWeb::ObtenerUrlApi() {
-    return ::ObtenerBaseUrl(serviceAddress(nullptr));
-}
-
-QString FrmSubirWeb::serviceAddress(QString* setting) const {
-    QString base = publicWebPath();
-    QString from = QStringLiteral("CATALOGOS-RutaWeb");
-    // The statistics database is asked only when it is open.
-    if (base.isEmpty() && gDBEstadisticas().gOpenFlag) {
-        base = vb::trim(CfgKX(QStringLiteral("ORVOCORE_URL")));
-        from = QStringLiteral("ORVOCORE_URL");
-    }
-    if (base.isEmpty()) {
-        base = builtInServiceUrl();
-        from = QStringLiteral("OrvoCoreUrl");
-    }
-    if (setting)
-        *setting = from;
-    return base;
+    return ::ObtenerBaseUrl(linkServiceAddress(publicWebPath()));
 }
 
 // ---- picture buttons ------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ProcessEnd.h"
+#include "mainwindow/PublicationSettings.h"
 #include "platform/curl/HttpRequest.h"
 #include "platform/util/Twips.h"
 
@@ -21,15 +22,17 @@ class QRadioButton;
 class QStatusBar;
 class QTabWidget;
 class ShapeBox;
+struct PublicationOutcome;
 
 /// The catalogue publication window, the program's one main window ("Publicar Catalogo"). Its load
 /// carries the start-up: the application core's connection and login, the common look, the mode flags of
-/// the command line, the stored settings into the controls and into the publisher's shared texts, the web
-/// shop's row, and for an unattended run the publication. Tab 0 publishes, tab 1 holds the settings.
+/// the command line, the publication's settings (PublicationSettings, read once) shown in the controls,
+/// and for an unattended run the publication. Tab 0 publishes, tab 1 holds the settings. The publication
+/// takes its settings as values: it reads nothing back from a control.
 ///
-/// Controls carry the names the suite gives them (objectName); the settings text boxes form the array
-/// `TxtFields` ("TxtFields_<index>", no 14), each with its key in the property "Tag", reached by key.
-/// A check box set in code runs its click handler when its value changes, as a click does.
+/// Controls carry the names the suite gives them (objectName), by which tests find them; the settings text
+/// boxes form the array `TxtFields` ("TxtFields_<index>", no 14), each with its key in the property "Tag",
+/// reached by key. A check box set in code runs its click handler when its value changes, as a click does.
 ///
 /// Failures that escape the load or a handler are shown and logged; the window stays usable, and an
 /// unattended run ends with a non-zero status (see runWindowStep).
@@ -52,18 +55,17 @@ public:
     ~FrmSubirWeb() override;
 
     // ---- form state ---------------------------------------------------------------------------------
-    QString catalogo; ///< the current catalogue number as text; empty when none was given
-    QString Server;   ///< web shop MySQL server, database, user and password of the current publication
-    QString Dbname;
-    QString User;
-    QString Pass;
-    bool ModoCatalogo = false;
-    bool Automatico = false; ///< an unattended run
-    bool EsDesdeCatalogo = false;
-    bool ModoLista = false;
-    bool PublicarTodo = false;     ///< the next publication sends every image again
-    bool Cargando = false;         ///< the load is putting the stored settings into the controls
-    int16_t IndiceImagenMouse = 0; ///< the picture button last under the mouse
+    /// The catalogue number and the mode flags of the command line, as the load read them.
+    const ModeFlags& modeFlags() const { return m_settings.mode; }
+    /// The publication's settings as the window holds them: read at load and by each publication it starts;
+    /// the stored keys again after each save.
+    const PublicationSettings& publicationSettings() const { return m_settings; }
+    /// The next publication sends every image again (PublicarTodo).
+    bool publishAll() const { return PublicarTodo; }
+    /// The load is putting the stored settings into the controls (Cargando).
+    bool loading() const { return Cargando; }
+    /// The picture button last under the mouse (IndiceImagenMouse).
+    int hoveredPicture() const { return IndiceImagenMouse; }
 
     // ---- start and end ------------------------------------------------------------------------------
     /// The start-up, in its 23 steps. Called once, before the window is first shown.
@@ -89,7 +91,9 @@ public:
     /// A point-of-sale code no row of V_TA_TPV holds ("9999" or the next lower free one); empty when the
     /// table could not be read.
     QString codigoSucursalTPV();
-    /// Builds the catalogue's public link into txtLink, and opens it with Ejecuta.
+    /// Shows the catalogue's public link (catalogueLink, with the fields' values) in txtLink, and opens it with
+    /// Ejecuta; a link that cannot be had is shown as its reason. The legacy link is built only into an empty
+    /// box.
     virtual void GeneraLink(bool Ejecuta);
     /// Loads the picture buttons' pictures of the user's style.
     void BuscarImagen();
@@ -108,14 +112,16 @@ public:
     QString ObtenerUrlPublicaCarrito(const QString& IdWeb, int32_t idBase, int32_t IdReferencia, QString& mensajeError);
     /// Fetches the address into the file; true when the whole reply arrived with a status below 400.
     bool DownloadFile(const QString& sSourceUrl, const QString& sLocalFile);
-    /// The limits of the link and QR requests, and the CA certificates they trust in place of the
-    /// system's (empty: the system's). Tests shorten and point them.
+    /// The limits of the window's own link and QR requests, and the CA certificates they trust in place of
+    /// the system's (empty: the setting OrvoCoreCaFile, else the system's). Tests shorten and point them; a
+    /// publication's link follows its settings.
     HttpTimeouts linkTimeouts;
     QString linkCaFile;
 
     // ---- handlers -----------------------------------------------------------------------------------
-    /// "PUBLICAR": the publication. PUBLICAR, PUBLICAR TODO and Salir are disabled while it runs; an
-    /// unattended run ends the program with its outcome.
+    /// "PUBLICAR": the publication (publishCatalogue) with the settings read again, or, started by the load,
+    /// with those the load read. PUBLICAR, PUBLICAR TODO and Salir are disabled while it runs. The window
+    /// shows the link the run gives back; an unattended run prints it and ends the program with its outcome.
     virtual void CmdPublicar_Click();
     /// "PUBLICAR TODO": every image counts as changed, then the publication.
     void cmdPublicarTodo_Click();
@@ -162,7 +168,18 @@ public:
     /// The elements by index.
     const std::map<int, QLineEdit*>& TxtFields() const { return m_txtFields; }
 
-    // ---- controls -----------------------------------------------------------------------------------
+    /// The window's width while the task frame is closed: 10245 twips.
+    static constexpr int NormalWidth = twipsToPixels(10245);
+    /// The window's width while the task frame is open: 14745 twips.
+    static constexpr int TaskFrameWidth = twipsToPixels(14745);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // ---- controls (found by their object names from outside) ---------------------------------------
     QTabWidget* SSTab1 = nullptr;
     QStatusBar* sbStatusBar = nullptr;
     QLabel* LblGrabado = nullptr;
@@ -207,17 +224,11 @@ public:
     QLineEdit* txtcorreo = nullptr;
     QPushButton* cmdCrearTarea = nullptr;
 
-    /// The window's width while the task frame is closed.
-    static constexpr int NormalWidth = twipsToPixels(10245);
-    /// The window's width while the task frame is open.
-    static constexpr int TaskFrameWidth = twipsToPixels(14745);
+    // ---- state ---------------------------------------------------------------------------------------
+    bool PublicarTodo = false;     ///< the next publication sends every image again
+    bool Cargando = false;         ///< the load is putting the stored settings into the controls
+    int16_t IndiceImagenMouse = 0; ///< the picture button last under the mouse
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     void buildControls();
     void buildPublishTab(QWidget* page);
     void buildSettingsTab(QWidget* page);
@@ -234,20 +245,30 @@ private:
     void loadSteps();
     /// Reads the stored default-catalogue QR setting and shows the QR box of tab 0 only once it is "SI".
     void AplicaQrPredeterminado();
-    /// The public web path: its field, or the stored key when the field is blank (trimmed).
+    /// The public web path: its field, or the stored setting when the field is blank (trimmed).
     QString publicWebPath() const;
-    /// The service's address as configured (the public web path, else ORVOCORE_URL of the statistics
-    /// database, else the setting OrvoCoreUrl), and in `setting` the name of the one it came from.
-    QString serviceAddress(QString* setting) const;
+    /// What the window's link is made from: the fields and check box as they stand, the stored values
+    /// behind blank fields.
+    CatalogueLinkSettings windowLinkSettings() const;
+    /// Puts the publication's settings into the controls (the load).
+    void showSettings();
+    /// Reads the publication's settings again: all of them (a publication the person starts), or only the
+    /// stored keys (after a save, which changes nothing else).
+    void reloadSettings(bool keysOnly = false);
     /// Whether a check box's handler is to rebuild the link: not while the load of an unattended run
     /// puts the settings in (its publication asks for the link once, at its end).
     bool linkWantedNow() const;
+    /// Shows what a publication gave back: its link, or why there is none.
+    void showOutcome(const PublicationOutcome& outcome);
     /// Enables or disables the buttons a running publication must not be started or left by.
     void setPublishing(bool on);
     QString publicLink(const QString& tipo, const QString& IdWeb, int32_t idBase, int32_t IdReferencia,
                        QString& mensajeError);
 
     Startup m_startup;
+    PublicationSettings m_settings;
+    /// The load has just read the settings for the publication it starts: the run takes them as they are.
+    bool m_settingsFresh = false;
     std::map<int, QLineEdit*> m_txtFields;
     ExitStatus m_runStatus = ExitStatus::Published;
     QString m_runReason;

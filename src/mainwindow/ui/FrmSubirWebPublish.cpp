@@ -23,7 +23,6 @@
 #include "platform/util/RunMode.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
-#include "publisher/VRLMySQLConexion.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -39,7 +38,6 @@
 namespace {
 
 const QString Notice = QStringLiteral("Aviso");
-const QString NoLink = QStringLiteral("No se pudo obtener el enlace publico del catalogo.");
 
 void linkMessage(const QString& text) {
     msgBox(text, mb::Exclamation, Notice);
@@ -57,46 +55,27 @@ private:
     bool& m_flag;
 };
 
-/// The window as the publication run sees it.
-class WindowPublication final : public PublicationWindow {
+/// Where the run shows its progress: the window's caption label, progress picture and title. Display only:
+/// the run takes nothing from the window.
+class WindowProgress final : public PublicationWindow {
 public:
-    explicit WindowPublication(FrmSubirWeb& f) : m_f(f) {}
+    WindowProgress(QLabel* caption, PictureBox* bar, QLabel* title) : m_caption(caption), m_bar(bar), m_title(title) {}
 
     void setLblGrabado(const QString& text) override {
-        m_f.LblGrabado->setText(text);
-        m_f.LblGrabado->repaint();
+        m_caption->setText(text);
+        m_caption->repaint();
     }
     void drawPicMsg(double percent, int colour, const QString& text) override {
-        DibujaProgreso(m_f.PicMsg, percent, OleColor(colour), text);
+        DibujaProgreso(m_bar, percent, OleColor(colour), text);
     }
     // This window has no label array: the run's captions go to LblGrabado.
     void setLblInfo(int, const QString&) override {}
-
-    QString catalogue() const override { return m_f.catalogo; }
-    bool unattended() const override { return m_f.Automatico; }
-    bool fromCatalogueEditor() const override { return m_f.EsDesdeCatalogo; }
-    bool publishAll() const override { return m_f.PublicarTodo; }
-    void setPublishAll(bool on) override { m_f.PublicarTodo = on; }
-    void setWebLogin(const QString& server, const QString& database, const QString& user,
-                     const QString& password) override {
-        m_f.Server = server;
-        m_f.Dbname = database;
-        m_f.User = user;
-        m_f.Pass = password;
-    }
-    QString webServer() const override { return m_f.Server; }
-    void connectWeb() override { ConectarMySQL(m_f.Server, m_f.Dbname, m_f.User, m_f.Pass, QString()); }
-    void setCatalogueTitle(const QString& text) override { m_f.lblTitulo->setText(text); }
-    QString linkText() const override { return m_f.txtLink->text(); }
-    void clearLink() override { m_f.txtLink->clear(); }
-    void GeneraLink(bool Ejecuta) override { m_f.GeneraLink(Ejecuta); }
-    void openLink(const QString& link) override {
-        openWebLink(link);
-        AplicarEstilo(&m_f, true, -1);
-    }
+    void setCatalogueTitle(const QString& text) override { m_title->setText(text); }
 
 private:
-    FrmSubirWeb& m_f;
+    QLabel* m_caption;
+    PictureBox* m_bar;
+    QLabel* m_title;
 };
 
 } // namespace
@@ -112,6 +91,7 @@ void FrmSubirWeb::setPublishing(bool on) {
 void FrmSubirWeb::CmdPublicar_Click() {
     if (m_publishing)
         return;
+    txtLink->clear();
     PublicationOutcome outcome;
     {
         setPublishing(true);
@@ -119,14 +99,19 @@ void FrmSubirWeb::CmdPublicar_Click() {
             FrmSubirWeb& f;
             ~Done() { f.setPublishing(false); }
         } done{*this};
-        WindowPublication window(*this);
-        outcome = ::CmdPublicar_Click(window);
+        // A publication the person starts reads its settings afresh; the load's own takes what the load read.
+        if (!m_settingsFresh)
+            reloadSettings();
+        WindowProgress progress(LblGrabado, PicMsg, lblTitulo);
+        outcome = publishCatalogue(m_settings, PublicarTodo, &progress);
     }
+    showOutcome(outcome);
     if (!runmode::unattended())
         return;
-    // An unattended run always ends here, with its outcome.
-    if (!outcome.link.isEmpty()) {
-        const QByteArray line = (outcome.link + u'\n').toUtf8();
+    // An unattended run always ends here, with its outcome; the link it prints is the one the run gave back.
+    const QString link = outcome.webLink();
+    if (!link.isEmpty()) {
+        const QByteArray line = (link + u'\n').toUtf8();
         std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
         std::fflush(stdout);
     }
@@ -142,6 +127,20 @@ void FrmSubirWeb::CmdPublicar_Click() {
         break;
     }
     cmdSalir_Click();
+}
+
+void FrmSubirWeb::showOutcome(const PublicationOutcome& outcome) {
+    if (outcome.ranToEnd)
+        PublicarTodo = false;
+    txtLink->setText(outcome.link.link);
+    if (runmode::unattended())
+        return;
+    if (!outcome.link.ok() && !outcome.link.reason.isEmpty()) {
+        linkMessage(outcome.link.reason);
+    } else if (!outcome.webLink().isEmpty()) {
+        openWebLink(outcome.webLink());
+        AplicarEstilo(this, true, -1);
+    }
 }
 
 void FrmSubirWeb::cmdPublicarTodo_Click() {
@@ -167,7 +166,7 @@ void FrmSubirWeb::cmdEditarCatalogo_Click() {
     }
     const DB_Dll& db = gDB();
     const QString line = ConnectionCommandLine::catalogueEditorArguments(db.gServidor, db.gDBName, db.gUsuario,
-                                                                         db.gUserPassWord, catalogo);
+                                                                         db.gUserPassWord, modeFlags().catalogueText());
     ProcessLauncher::instance().startDetached(path, {line}, paths::programFolder());
 }
 
@@ -185,20 +184,8 @@ QString FrmSubirWeb::ObtenerUrlPublicaCarrito(const QString& IdWeb, int32_t idBa
 
 QString FrmSubirWeb::publicLink(const QString& tipo, const QString& IdWeb, int32_t idBase, int32_t IdReferencia,
                                 QString& mensajeError) {
-    PublicLinkRequest r;
-    r.base = ::ObtenerBaseUrl(serviceAddress(&r.baseSetting));
-    r.apiKey = ObtenerApiKey();
-    r.database = vb::trim(gDB().gDBName);
-    if (r.database.isEmpty())
-        r.database = vb::trim(campoTexto(QStringLiteral("Dbname")));
-    r.tipo = tipo;
-    r.IdWeb = IdWeb;
-    r.idBase = idBase;
-    r.IdReferencia = IdReferencia;
-    r.publicHost = publicLinkHost();
-    r.timeouts = linkTimeouts;
-    r.caFile = linkCaFile.isEmpty() ? linkServiceCaFile() : linkCaFile;
-    return SolicitarEnlacePublico(r, mensajeError);
+    return SolicitarEnlacePublico(publicLinkRequest(windowLinkSettings(), tipo, IdWeb, idBase, IdReferencia),
+                                  mensajeError);
 }
 
 void FrmSubirWeb::GeneraLink(bool Ejecuta) {
@@ -206,38 +193,18 @@ void FrmSubirWeb::GeneraLink(bool Ejecuta) {
     if (m_linkBusy)
         return;
     BusyScope busy(m_linkBusy);
-    try {
-        const int32_t IdCatalogo = leadingWholeNumber(catalogo);
-        if (chkCfgCatalogoWeb->isChecked()) {
-            if (IdCatalogo <= 0) {
-                linkMessage(QStringLiteral("Debe seleccionar un catalogo valido antes de generar el enlace publico."));
-                return;
-            }
-            QString IdWeb;
-            int32_t IdBase = 0;
-            if (!publicLinkIds(IdWeb, IdBase))
-                return;
-            txtLink->clear();
-            QString mensajeError;
-            const QString url = ObtenerUrlPublicaCatalogo(IdWeb, IdBase, IdCatalogo, mensajeError);
-            if (!vb::trim(url).isEmpty()) {
-                txtLink->setText(url);
-                if (Ejecuta)
-                    openWebLink(txtLink->text());
-            } else {
-                linkMessage(vb::trim(mensajeError).isEmpty() ? NoLink : mensajeError);
-            }
-        } else {
-            if (txtLink->text().isEmpty())
-                txtLink->setText(legacyCatalogueLink(campoTexto(QStringLiteral("FTPSERVER")),
-                                                     Cfg(QStringLiteral("FTP_CODIGOCTA")), IdCatalogo, ModoCatalogo));
-            if (Ejecuta)
-                openWebLink(vb::trim(txtLink->text()));
+    const CatalogueLinkSettings settings = windowLinkSettings();
+    // The legacy link is built only into an empty box: one already there is kept (and opened).
+    if (settings.webCatalogue || txtLink->text().isEmpty()) {
+        const LinkResult link = catalogueLink(settings);
+        txtLink->setText(link.link);
+        if (!link.ok()) {
+            linkMessage(link.reason);
+            return;
         }
-    } catch (const RuntimeError& e) {
-        txtLink->clear();
-        linkMessage(NoLink + QStringLiteral("\r\n") + e.info().description);
     }
+    if (Ejecuta)
+        openWebLink(vb::trim(txtLink->text()));
 }
 
 bool FrmSubirWeb::publicLinkIds(QString& IdWeb, int32_t& IdBase) {

@@ -47,7 +47,7 @@ void FrmSubirWeb::cmdPublicarImagenes_Click() {
     const WorkGuard work;
     if (!work)
         return;
-    publicarImagenesFabricante(catalogo);
+    publicarImagenesFabricante(modeFlags().catalogue);
 }
 
 void FrmSubirWeb::cmdGenerarScriptImagenes_Click() {
