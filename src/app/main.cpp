@@ -10,6 +10,7 @@
 #include "lookup/ui/InstallLookupDialogs.h"
 #include "mainwindow/ui/FrmSubirWeb.h"
 #include "platform/prompt_ui/QtPrompter.h"
+#include "platform/prompt_ui/QtTranslations.h"
 #include "platform/scheduler/ScheduledRunLine.h"
 #include "platform/util/ErrorLog.h"
 #include "platform/util/ProgramFolder.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", mode.qtPlatform);
 
     QApplication app(argc, argv);
+    installSpanishQtTexts();
     runmode::set(mode.runMode);
     installPromptFace(mode.runMode);
     installDbWindows();
