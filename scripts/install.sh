@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6sql6 libgl-dev
+  qt6-translations-l10n  # Qt's own dialogs (input boxes, file dialogs) in Spanish
+  libxcb1-dev  # the start tries the X display before Qt would abort on it
   libgtest-dev libgmock-dev googletest
   libsodium-dev libcurl4-openssl-dev libsqlite3-dev sqlite3
   unixodbc unixodbc-dev odbcinst tdsodbc odbc-mariadb

@@ -1,5 +1,6 @@
 #include "core/Globals.h"
 #include "core/ProcessEnd.h"
+#include "core/QtEnvironment.h"
 #include "core/ScheduledTaskFile.h"
 #include "core/StartupMode.h"
 #include "core/VerificaConexion.h"
@@ -10,6 +11,7 @@
 #include "lookup/ui/InstallLookupDialogs.h"
 #include "mainwindow/ui/FrmSubirWeb.h"
 #include "platform/prompt_ui/QtPrompter.h"
+#include "platform/prompt_ui/QtTranslations.h"
 #include "platform/scheduler/ScheduledRunLine.h"
 #include "platform/util/ErrorLog.h"
 #include "platform/util/ProgramFolder.h"
@@ -39,15 +41,23 @@ int main(int argc, char** argv) {
     }
     if (!mode.qtPlatform.isEmpty())
         qputenv("QT_QPA_PLATFORM", mode.qtPlatform);
+    qtenv::provideRuntimeFolder();
+    // Unattended, standard error carries only the program's reasons.
+    if (mode.runMode == RunMode::Unattended)
+        qtenv::sendQtMessagesToErrorLog();
 
     QApplication app(argc, argv);
+    installSpanishQtTexts();
     runmode::set(mode.runMode);
     installPromptFace(mode.runMode);
-    installDbWindows();
-    installCoreWindows();
+    // Without a screen an unattended run keeps the silent windows: nobody could see the real ones.
+    if (mode.runMode == RunMode::Interactive || QApplication::platformName() != QLatin1String("offscreen")) {
+        installDbWindows();
+        installCoreWindows();
+        installFtpWindow();
+    }
     installLookupService();
     installLookupDialogs();
-    installFtpWindow();
     ModOrvoCore::installOpener();
     // Only a person can answer the connection dialog.
     if (mode.runMode == RunMode::Interactive)

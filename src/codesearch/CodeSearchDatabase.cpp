@@ -85,8 +85,8 @@ int CodeSearchDatabase::TratamientoErrores(const ErrorInfo& error, const Variant
     if (error.number == 0)
         return 0;
     const QString message = errorlog::errorMessage(error.number, error.description);
-    const QString title = error.source + (Rutina.isMissing() ? QString() : QStringLiteral(" - ") + Rutina.toString()) +
-                          QStringLiteral(" Aviso al operador!!! ");
+    const QString title = errorlog::boxTitle(error.source, Rutina.isMissing() ? QString() : Rutina.toString(),
+                                             QStringLiteral(" Aviso al operador!!! "));
     int style = mb::AbortRetryIgnore | mb::Critical;
     try {
         if (!Botones.isMissing())

@@ -20,7 +20,8 @@ int TratamientoErrores(const ErrorInfo& error, const Variant& style, const Varia
         errorlog::create(logPath);
         const QString message = errorlog::errorMessage(error.number, error.description);
         const QString routinePart = routine.isMissing() ? QString() : QStringLiteral(" - ") + routine.toString();
-        const QString title = error.source + routinePart + QStringLiteral(" Aviso al operador!!! - 2 ");
+        const QString title = errorlog::boxTitle(error.source, routine.isMissing() ? QString() : routine.toString(),
+                                                 QStringLiteral(" Aviso al operador!!! - 2 "));
         if (error.number == 0)
             return 0;
         try {

@@ -20,7 +20,8 @@ int DB_Dll::TratamientoErrores(const ErrorInfo& CodErr, const Variant& Botones, 
     try {
         const QString message = errorlog::errorMessage(CodErr.number, CodErr.description);
         const QString routinePart = Rutina.isMissing() ? QString() : QStringLiteral(" - ") + Rutina.toString();
-        const QString title = CodErr.source + routinePart + QStringLiteral(" Aviso al operador!!! - 5 ");
+        const QString title = errorlog::boxTitle(CodErr.source, Rutina.isMissing() ? QString() : Rutina.toString(),
+                                                 QStringLiteral(" Aviso al operador!!! - 5 "));
         const int style = Botones.isMissing() ? 18 : Botones.toInt32();
         answer = msgBox(message, style, title);
         // The log is opened only once the box has been answered.

@@ -1,6 +1,7 @@
 // The real executable on a generated ERP: how an unattended start ends, that it never waits, and that an
 // interactive start shows the publication window.
 #include "SampleErp.h"
+#include "StandardError.h"
 #include "TestSupport.h"
 
 #include "platform/recordset/Connection.h"
@@ -97,8 +98,9 @@ protected:
         int exitCode = -1;
         QString standardError;
     };
-    /// Runs the program with the suite's command line, split as a shell splits it.
-    Run run(const QString& commandLine) {
+    /// Runs the program with the suite's command line, split as a shell splits it, with no screen (or the
+    /// X display `display` names).
+    Run run(const QString& commandLine, const QString& display = QString()) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("EM_TAVELIN_HOME"), home());
@@ -106,6 +108,9 @@ protected:
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR")); // as under cron
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(EM_TAVELIN_EXECUTABLE), QProcess::splitCommand(commandLine));
         Run r;
@@ -147,6 +152,8 @@ TEST_F(StartupRunTest, AGoodStartRecordsTheAccessAndReachesThePublication) {
     EXPECT_EQ(accessRows(), QStringList{QStringLiteral("SUPERVISOR|EM_TAVELIN|PUBLICAR CATALOGO WEB")});
     EXPECT_EQ(QFileInfo(home() + QStringLiteral("/consultas.klb")).size(), 13222);
     EXPECT_FALSE(r.standardError.contains(QStringLiteral("EM_Tavelin.defaults"))) << r.standardError.toStdString();
+    // Unattended, standard error carries the program's reasons only.
+    EXPECT_EQ(foreignLines(r.standardError), QStringList()) << r.standardError.toStdString();
 }
 
 TEST(BuiltProgram, ItsDefaultsWithTheirSecretsAreReadableByTheOwnerOnly) {
@@ -167,6 +174,35 @@ TEST_F(StartupRunTest, AWrongPasswordEndsWithItsReasonAndNoAccess) {
     EXPECT_TRUE(r.standardError.contains(QStringLiteral("nadie puede escribir otro")));
     EXPECT_FALSE(log.contains(QStringLiteral("equivocada"))) << "the password reached the log";
     EXPECT_TRUE(accessRows().isEmpty());
+    EXPECT_EQ(foreignLines(r.standardError), QStringList()) << r.standardError.toStdString();
+}
+
+TEST_F(StartupRunTest, AnInteractiveStartOnADisplayNobodyServesEndsWithItsReason) {
+    QString unserved;
+    for (int n = 1900; n < 2000 && unserved.isEmpty(); ++n)
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
+            !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            unserved = QStringLiteral(":%1").arg(n);
+    ASSERT_FALSE(unserved.isEmpty());
+    const QString reason = QStringLiteral("no se puede abrir la pantalla \"%1\" de DISPLAY").arg(unserved);
+
+    // Qt would abort the process (a core dump, status 134); the start ends as one without a screen does.
+    const QString interactive =
+        QStringLiteral("@server=%1; @dbname=DEMO; @usuario=%2; @Password=%3; @ParametroAdicional=1; orvo@")
+            .arg(server(), QString::fromLatin1(SampleAdministrator.name),
+                 QString::fromLatin1(SampleAdministrator.password));
+    const Run r = run(interactive, unserved);
+    EXPECT_EQ(r.exitCode, 2) << r.standardError.toStdString();
+    EXPECT_TRUE(r.standardError.startsWith(QStringLiteral("EM_Tavelin: ") + reason)) << r.standardError.toStdString();
+    EXPECT_TRUE(errorLog().contains(reason)) << errorLog().toStdString();
+    EXPECT_TRUE(accessRows().isEmpty());
+
+    // Unattended, the same screen is no screen: the run goes on without one.
+    const Run unattended =
+        run(line(QString::fromLatin1(SampleAdministrator.name), QString::fromLatin1(SampleAdministrator.password)),
+            unserved);
+    EXPECT_EQ(unattended.exitCode, 3) << unattended.standardError.toStdString();
+    EXPECT_EQ(foreignLines(unattended.standardError), QStringList()) << unattended.standardError.toStdString();
 }
 
 TEST_F(StartupRunTest, AnInteractiveStartShowsThePublicationWindow) {

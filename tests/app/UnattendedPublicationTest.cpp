@@ -8,6 +8,7 @@
 #include "MySqlProxy.h"
 #include "SampleErp.h"
 #include "SqliteFixture.h"
+#include "StandardError.h"
 #include "TestDeadline.h"
 #include "TestSupport.h"
 
@@ -627,7 +628,10 @@ TEST_F(PublicationRunMariaDb, TheScheduledTaskPublishesUnderCronAndASecondStartE
     ASSERT_TRUE(first->waitForFinished(150000)) << "the scheduled run did not end";
     EXPECT_FALSE(lockHeld());
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(first->exitCode(), 0) << first->readAllStandardError().toStdString() << errorLog().toStdString();
+    const QString err = QString::fromUtf8(first->readAllStandardError());
+    EXPECT_EQ(first->exitCode(), 0) << err.toStdString() << errorLog().toStdString();
+    // Cron mails standard error: it holds the program's own lines and nothing of Qt's.
+    EXPECT_EQ(foreignLines(err), QStringList()) << err.toStdString();
     EXPECT_EQ(QString::fromUtf8(first->readAllStandardOutput()), QStringLiteral("http://catalogos.example/c/abc\n"));
     m_erp.open(SqliteFixture::connectionText(folder(), QStringLiteral("ERP")));
     EXPECT_EQ(count("catalogos"), batch());

@@ -219,7 +219,8 @@ TEST_F(CodeSearchTest, AConnectionThatCannotOpenShowsOneBox) {
         const PromptRecord& box = prompts().records().back();
         EXPECT_TRUE(box.text.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error ("))) << c.text;
         EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.shown))) << box.text.toStdString();
-        EXPECT_TRUE(box.title.endsWith(QStringLiteral(" Aviso al operador!!! "))) << box.title.toStdString();
+        EXPECT_TRUE(box.title.endsWith(QStringLiteral("Aviso al operador!!! "))) << box.title.toStdString();
+        EXPECT_FALSE(box.title.startsWith(u' ')) << box.title.toStdString();
         EXPECT_EQ(box.style, mb::AbortRetryIgnore | mb::Critical);
         EXPECT_FALSE(control->ConexionAbierta());
         EXPECT_TRUE(image("imgMas")->isHidden());

@@ -140,10 +140,10 @@ TEST_F(AccessDialogTest, LoadsWithItsControlsAndCueTexts) {
         {"Label4", "Base de datos", ""},
         {"Label5", "Servidor", ""},
         {"Label6", "Plataforma", ""},
-        {"TxtUserId", "Ingrese el usuario", "Ingrese el nombre de usuario"},
+        {"TxtUserId", "", "Ingrese el nombre de usuario"},
         {"TxtUserPassword", "", "Ingrese la contraseña"},
-        {"TxtDbName", "ingrese el nombre de la base de datos", "ingrese el nombre de la base de datos"},
-        {"TxtServidor", "ingrese el nombre del servidor e instancia", "ingrese el nombre del servidor e instancia"},
+        {"TxtDbName", "", "ingrese el nombre de la base de datos"},
+        {"TxtServidor", "", "ingrese el nombre del servidor e instancia"},
         {"TxtPuerto", "1433", "Ingrese el Puerto "},
         {"bcAceptar", "Conectar", ""},
         {"bcCancelar", "Cancelar", ""},
@@ -166,6 +166,11 @@ TEST_F(AccessDialogTest, LoadsWithItsControlsAndCueTexts) {
     }
     for (const char* name : {"framAcceso", "lstBases", "Label8", "Line1"})
         EXPECT_NE(f.findChild<QWidget*>(QString::fromUtf8(name)), nullptr) << name;
+    // The empty boxes show their cues.
+    EXPECT_EQ(f.TxtUserId->placeholderText(), CueUser);
+    EXPECT_EQ(f.TxtUserPassword->placeholderText(), QString());
+    EXPECT_EQ(f.TxtDbName->placeholderText(), CueDb);
+    EXPECT_EQ(f.TxtServidor->placeholderText(), CueServer);
     ASSERT_EQ(f.CboPlataformaDB->count(), 2);
     EXPECT_EQ(f.CboPlataformaDB->itemText(0), QStringLiteral("SQL Server"));
     EXPECT_EQ(f.CboPlataformaDB->itemText(1), QStringLiteral("ORACLE"));
@@ -196,7 +201,7 @@ TEST_F(AccessDialogTest, TheFirstSavedConnectionIsAppliedAtLoad) {
     EXPECT_EQ(f.TxtServidor->text(), QStringLiteral("SRV01"));
     EXPECT_EQ(f.TxtPuerto->text(), QStringLiteral("1500"));
     EXPECT_EQ(f.TxtDbName->text(), QStringLiteral("Almacen"));
-    EXPECT_EQ(f.TxtUserId->text(), CueUser);
+    EXPECT_EQ(f.TxtUserId->text(), QString());
     EXPECT_EQ(f.TxtUserPassword->text(), QString());
 
     // An entry without a port keeps the port shown before; its server keeps its letter case.
@@ -208,7 +213,7 @@ TEST_F(AccessDialogTest, TheFirstSavedConnectionIsAppliedAtLoad) {
     saveScreenshot(&f, QStringLiteral("frmAcceso-saved"));
 }
 
-TEST_F(AccessDialogTest, EnterWalksToConectarAndAnEmptiedBoxShowsItsCueSelected) {
+TEST_F(AccessDialogTest, EnterWalksToConectarAndAnEmptiedBoxShowsItsCue) {
     writeFile(basesFile(), "");
     frmAcceso& f = form();
     f.show();
@@ -227,8 +232,8 @@ TEST_F(AccessDialogTest, EnterWalksToConectarAndAnEmptiedBoxShowsItsCueSelected)
     f.TxtDbName->setFocus();
     f.TxtDbName->selectAll();
     QTest::keyClick(f.TxtDbName, Qt::Key_Backspace);
-    EXPECT_EQ(f.TxtDbName->text(), CueDb);
-    EXPECT_EQ(f.TxtDbName->selectedText(), CueDb);
+    EXPECT_EQ(f.TxtDbName->text(), QString());
+    EXPECT_EQ(f.TxtDbName->placeholderText(), CueDb);
     QTest::keyClicks(f.TxtDbName, QStringLiteral("X"));
     EXPECT_EQ(f.TxtDbName->text(), QStringLiteral("X"));
 
@@ -255,19 +260,80 @@ TEST_F(AccessDialogTest, AcceptingHandsTheBoxesBackAsTyped) {
     EXPECT_EQ(gUsuarioSistema, QStringLiteral("ana"));
     EXPECT_EQ(gClaveSistema, QStringLiteral(" clave "));
 
-    // Empty boxes hand back their cue texts.
+    // Empty boxes hand back empty texts: their cues are only shown.
     AccessDialog::Values empty;
-    EXPECT_TRUE(showWith(empty, [](frmAcceso& f) {
-        // The user box shows its cue text when it gets the focus (it has it when the dialog opens,
-        // once the window is active).
-        QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(f.TxtUserId, &focusIn);
-        f.bcAceptar->click();
-    }));
-    EXPECT_EQ(empty.TxtDbName, CueDb);
-    EXPECT_EQ(empty.TxtServidor, CueServer);
-    EXPECT_EQ(gUsuarioSistema, CueUser);
+    EXPECT_TRUE(showWith(empty, [](frmAcceso& f) { f.bcAceptar->click(); }));
+    EXPECT_EQ(empty.TxtDbName, QString());
+    EXPECT_EQ(empty.TxtServidor, QString());
+    EXPECT_EQ(empty.TxtUserId, QString());
+    EXPECT_EQ(gUsuarioSistema, QString());
     EXPECT_EQ(readAll(basesFile()), QString()); // accepting registers nothing while the file exists
+}
+
+TEST_F(AccessDialogTest, WhatTheOperatorTypesIsTheWholeTextOfABox) {
+    writeFile(basesFile(), "");
+    AccessDialog::Values values; // a first start: nothing known yet
+    EXPECT_TRUE(showWith(values, [](frmAcceso& f) {
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == f.TxtUserId; }, 5000));
+        // Every cue reads whole in its box, from its first letter.
+        for (QLineEdit* box : {f.TxtUserId, f.TxtDbName, f.TxtServidor}) {
+            EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString();
+            EXPECT_GE(box->contentsRect().width() - 4, box->fontMetrics().horizontalAdvance(box->placeholderText()))
+                << box->objectName().toStdString();
+        }
+        saveScreenshot(&f, QStringLiteral("frmAcceso-cues"));
+        // A click into the middle of the user's cue, then the user's name.
+        QTest::mouseClick(f.TxtUserId, Qt::LeftButton, {}, f.TxtUserId->rect().center());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("SUPERVISOR"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("clave"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("DEMO"));
+        // The server's box entered by a click at the end of its cue.
+        QTest::mouseClick(f.TxtServidor, Qt::LeftButton, {},
+                          QPoint(f.TxtServidor->width() - 6, f.TxtServidor->height() / 2));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("srv01"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // to "Conectar"
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // presses it
+    }));
+    EXPECT_EQ(values.TxtUserId, QStringLiteral("SUPERVISOR"));
+    EXPECT_EQ(values.TxtUserPassword, QStringLiteral("clave"));
+    EXPECT_EQ(values.TxtDbName, QStringLiteral("DEMO"));
+    EXPECT_EQ(values.TxtServidor, QStringLiteral("srv01"));
+    EXPECT_EQ(gUsuarioSistema, QStringLiteral("SUPERVISOR"));
+}
+
+TEST_F(AccessDialogTest, TabbingThroughTheListKeepsTheTypedUserAndPort) {
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "one saved connection" : "no saved connection");
+        writeFile(basesFile(), "");
+        if (saved)
+            saveConnection(QStringLiteral("Almacen"), QStringLiteral("srv01"));
+        dialog().unload(); // loads afresh from the file
+        AccessDialog::Values values;
+        EXPECT_FALSE(showWith(values, [saved](frmAcceso& f) {
+            f.activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == f.TxtUserId; }, 5000));
+            EXPECT_EQ(f.lstBases->count(), saved ? 1 : 0);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ana"));
+            QTest::mouseDClick(f.TxtPuerto, Qt::LeftButton, {}, f.TxtPuerto->rect().center());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1500"));
+            ASSERT_EQ(f.TxtPuerto->text(), QStringLiteral("1500"));
+            // From the user's box, Tab by Tab into the list and out of it again.
+            f.TxtUserId->setFocus(Qt::MouseFocusReason);
+            for (int i = 0; i < 7; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), f.lstBases);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), f.CmdRegistrar);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), f.bcCancelar);
+            EXPECT_EQ(f.TxtUserId->text(), QStringLiteral("ana"));
+            EXPECT_EQ(f.TxtPuerto->text(), QStringLiteral("1500"));
+        }));
+    }
 }
 
 TEST_F(AccessDialogTest, CancellingOrClosingGivesFalseAndTheFormStaysLoaded) {
@@ -465,7 +531,7 @@ TEST_F(ShortcutTest, TheShortcutStartsTheProgramOnTheTypedConnection) {
     f.TxtDbName->setText(QStringLiteral("Almacén 100%"));
     f.TxtUserPassword->setText(QStringLiteral("secreto"));
     prompts().answer(mb::Ok).answer(mb::Ok);
-    f.CmdLineaComando->click(); // the user box still shows its cue text
+    f.CmdLineaComando->click(); // the user box is empty, showing its cue
     f.CmdLineaComando->click();
     const auto& r = prompts().records();
     ASSERT_EQ(r.size(), 2u);
@@ -484,11 +550,11 @@ TEST_F(ShortcutTest, TheShortcutStartsTheProgramOnTheTypedConnection) {
     EXPECT_EQ(lines[3],
               QStringLiteral("Icon=") + QCoreApplication::applicationDirPath() + QStringLiteral("/EM_Tavelin.png"));
     ASSERT_TRUE(lines[4].startsWith(QStringLiteral("Exec=")));
-    const QString arguments = ConnectionCommandLine::shortcutArguments(
-        QStringLiteral("srv01\\sql:1500"), QStringLiteral("Almacén 100%"), QStringLiteral("Ingrese el usuario"));
+    const QString arguments = ConnectionCommandLine::shortcutArguments(QStringLiteral("srv01\\sql:1500"),
+                                                                       QStringLiteral("Almacén 100%"), QString());
     EXPECT_EQ(lines[4], QStringLiteral("Exec=\"env\" \"EM_TAVELIN_HOME=") + folder() + QStringLiteral("\" \"") + exe +
                             QStringLiteral("\" \" ; @server=srv01\\\\\\\\sql:1500; @dbname=Almacén 100%%; ") +
-                            QStringLiteral("@usuario=Ingrese el usuario; @Password=; @ParametroAdicional=; orvo@ ; ") +
+                            QStringLiteral("@usuario=; @Password=; @ParametroAdicional=; orvo@ ; ") +
                             QStringLiteral("@UsuarioLogeado = ; @Caja=;\""));
     const QStringList words = splitExec(lines[4].mid(5));
     EXPECT_EQ(words,
@@ -496,7 +562,7 @@ TEST_F(ShortcutTest, TheShortcutStartsTheProgramOnTheTypedConnection) {
     const ConnectionCommandLine::Values v = ConnectionCommandLine::read(words.value(3));
     EXPECT_EQ(v.servidor, QStringLiteral("srv01\\sql:1500"));
     EXPECT_EQ(v.dbName, QStringLiteral("Almacén 100%"));
-    EXPECT_EQ(v.usuarioSistema, QStringLiteral("Ingrese el usuario"));
+    EXPECT_EQ(v.usuarioSistema, QString());
     EXPECT_TRUE(QFileInfo(shortcut()).permissions() & QFileDevice::ExeOwner);
 }
 

@@ -6,12 +6,15 @@
 #include "core/ui/FrmMsg.h"
 #include "core/ui/FrmNotificacionRecepcioon.h"
 #include "core/ui/WidgetNotificationTarget.h"
+#include "core/ui/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -206,4 +209,78 @@ TEST_F(NotificationWindows, ProgressWindowLoadsWithoutShowingUntilAsked) {
     saveScreenshot(&form, QStringLiteral("FrmMsg"));
     progress.hideWindow();
     EXPECT_FALSE(form.isVisible());
+}
+
+namespace {
+/// A tool window of the program: a title and a close button, never minimised or maximised on its own.
+void expectToolWindow(const QWidget& w) {
+    EXPECT_EQ(w.windowType(), Qt::Tool) << w.objectName().toStdString();
+    EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
+        << w.objectName().toStdString();
+}
+} // namespace
+
+TEST_F(NotificationWindows, TheNotificationStaysWhollyOnScreenWhenItsFrameComes) {
+    FrmNotificacionRecepcioonWindow notification;
+    notification.setValue(100);
+    notification.showNotification(0, 220, 5, 6375, 2190); // a one-file job shows it once
+    FrmNotificacionRecepcioon& form = DefaultForm<FrmNotificacionRecepcioon>::get();
+    ASSERT_TRUE(form.isVisible());
+    expectToolWindow(form);
+    const QRect area = form.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(form.frameGeometry()));
+
+    // The window manager frames the window after it was placed against the corner: the frame pushes the
+    // bottom (where the progress bar is) past the screen's edge, and the window comes back up.
+    form.move(form.pos() + QPoint(0, 30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area.contains(form.frameGeometry()); }, 2000))
+        << "the notification stays partly beyond the screen's edge";
+    EXPECT_EQ(form.frameGeometry().bottom(), area.bottom());
+    EXPECT_EQ(form.frameGeometry().right(), area.right());
+}
+
+TEST_F(NotificationWindows, TheProgressWindowComesUpOverItsOwnerAndOnScreen) {
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("Publicar Catalogo"));
+    const QRect area = owner.screen()->availableGeometry();
+    FrmMsgWindow progress;
+    FrmMsg& form = DefaultForm<FrmMsg>::get();
+    expectToolWindow(form);
+    struct Case {
+        const char* what;
+        QRect owner;
+    } cases[] = {
+        {"in the middle", QRect(area.left() + 100, area.top() + 80, 500, 400)},
+        {"in the corner, partly beyond", QRect(area.right() - 150, area.bottom() - 100, 500, 400)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner.setGeometry(c.owner);
+        owner.show();
+        owner.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+        progress.showWindow();
+        ASSERT_TRUE(form.isVisible());
+        const QRect frame = form.frameGeometry();
+        EXPECT_TRUE(area.contains(frame));
+        if (area.contains(owner.frameGeometry())) {
+            EXPECT_LE((frame.center() - owner.frameGeometry().center()).manhattanLength(), 4);
+        }
+        ASSERT_NE(form.windowHandle(), nullptr);
+        EXPECT_EQ(form.windowHandle()->transientParent(), owner.windowHandle());
+        progress.hideWindow();
+    }
+}
+
+TEST(WindowPlacement, AWindowIsMovedAsLittleAsItTakesToLieInTheArea) {
+    const QRect area(0, 0, 800, 600);
+    const struct {
+        QRect frame;
+        QPoint at;
+    } cases[] = {
+        {{100, 100, 200, 100}, {100, 100}}, {{700, 550, 200, 100}, {600, 500}}, {{-50, -20, 200, 100}, {0, 0}},
+        {{100, 580, 200, 100}, {100, 500}}, {{-10, 10, 900, 700}, {0, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withinArea(c.frame, area), c.at);
 }

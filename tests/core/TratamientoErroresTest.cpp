@@ -3,6 +3,7 @@
 #include "platform/util/Clock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -36,6 +37,35 @@ TEST_F(TratamientoErroresTest, ShowsTheBoxAndLogsTheAnswer) {
     EXPECT_EQ(r.title, QStringLiteral("Microsoft OLE DB Provider for SQL Server - Cfg Aviso al operador!!! - 2 "));
     EXPECT_EQ(log(), QStringLiteral("03-07-2024 14:05:09 Rutina: - Cfg Mensaje Ha ocurrido el Siguiente Error "
                                     "(-2147217900) Sintaxis incorrecta cerca de 'FROM'. Respondio : Reintentar\r\n"));
+}
+
+TEST_F(TratamientoErroresTest, TheTitleNamesTheSourceAndTheRoutineWithNoLoneSeparator) {
+    const struct Case {
+        const char* source;
+        const char* routine; // nullptr: none given
+        const char* title;
+        const char* routinePart; // as the log line shows it
+    } cases[] = {
+        {"MariaDB", "Cfg", "MariaDB - Cfg Aviso al operador!!! - 2 ", "- Cfg"},
+        {"MariaDB", nullptr, "MariaDB Aviso al operador!!! - 2 ", ""},
+        {"", "Load", "Load Aviso al operador!!! - 2 ", "- Load"},
+        {"", nullptr, "Aviso al operador!!! - 2 ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QFile::remove(path(QStringLiteral("KXERR.LOG")));
+        prompts().answer(mb::Ignore);
+        const Variant routine = c.routine ? Variant(QString::fromUtf8(c.routine)) : Variant();
+        TratamientoErrores(ErrorInfo{53, QStringLiteral("No se encontró a.jpg"), QString::fromUtf8(c.source)},
+                           Variant(), routine);
+        EXPECT_EQ(prompts().records().back().title, QString::fromUtf8(c.title));
+        // The box's text and the log line keep their form.
+        EXPECT_EQ(prompts().records().back().text,
+                  QStringLiteral("Ha ocurrido el Siguiente Error (53) No se encontró a.jpg"));
+        EXPECT_EQ(log(), QStringLiteral("03-07-2024 14:05:09 Rutina: %1 Mensaje Ha ocurrido el Siguiente Error (53) No "
+                                        "se encontró a.jpg Respondio : Ignorar\r\n")
+                             .arg(QString::fromUtf8(c.routinePart)));
+    }
 }
 
 TEST_F(TratamientoErroresTest, AnswerWordsFollowTheStyle) {

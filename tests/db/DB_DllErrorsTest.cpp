@@ -74,3 +74,14 @@ TEST_F(DbErrorRoutineTest, TheLogBesideTheProgramFollowsNoLink) {
     EXPECT_EQ(db.TratamientoErrores(ErrorInfo{5, QStringLiteral("x"), QString()}), mb::Abort);
     EXPECT_FALSE(QFile::exists(victim));
 }
+
+TEST_F(DbErrorRoutineTest, AnErrorWithoutASourceIsTitledByItsRoutineAlone) {
+    prompts().answer(mb::Ignore).answer(mb::Ignore);
+    const ErrorInfo err{5, QStringLiteral("Argumento no válido"), QString()};
+    db.TratamientoErrores(err, Variant(), Variant(QStringLiteral("errAddField")));
+    db.TratamientoErrores(err);
+    ASSERT_EQ(prompts().records().size(), 2u);
+    EXPECT_EQ(prompts().records()[0].title, QStringLiteral("errAddField Aviso al operador!!! - 5 "));
+    EXPECT_EQ(prompts().records()[1].title, QStringLiteral("Aviso al operador!!! - 5 "));
+    EXPECT_TRUE(readAll(logBesideProgram()).contains(QStringLiteral(" Rutina: - errAddField Mensaje ")));
+}

@@ -1,6 +1,8 @@
 #include "platform/prompt_ui/QtPrompter.h"
+#include "platform/prompt_ui/QtTranslations.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -76,4 +78,51 @@ TEST(QtPrompter, TranslatesTheProgramsFileFilter) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(QtPrompter::translateFilter(QString::fromUtf8(c.filter)), QString::fromUtf8(c.result)) << c.filter;
+}
+
+namespace {
+/// What the first visible dialog of the class `kind` shows: its buttons' captions and, for a file dialog, the
+/// caption of the folder list. The dialog is then cancelled.
+struct DialogWatcher {
+    QStringList buttons;
+    QString lookIn;
+    void start(const char* kind) {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [this, timer, kind] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->inherits(kind) || !w->isVisible())
+                    continue;
+                timer->stop();
+                timer->deleteLater();
+                for (QPushButton* b : w->findChildren<QPushButton*>())
+                    if (b->isVisible())
+                        buttons << b->text();
+                if (auto* l = w->findChild<QLabel*>(QStringLiteral("lookInLabel")))
+                    lookIn = l->text();
+                QMetaObject::invokeMethod(w, "reject");
+                return;
+            }
+        });
+        timer->start();
+    }
+};
+} // namespace
+
+TEST(QtPrompter, InputBoxesAndFileDialogsSpeakSpanish) {
+    ASSERT_TRUE(installSpanishQtTexts()) << "Qt's Spanish texts are missing (scripts/install.sh installs them)";
+    QtPrompter p;
+    DialogWatcher input;
+    input.start("QInputDialog");
+    EXPECT_EQ(p.inputBox(QStringLiteral("Catalogo"), QStringLiteral("Tarea")), std::nullopt);
+    EXPECT_EQ(input.buttons, (QStringList{QStringLiteral("Aceptar"), QStringLiteral("Cancelar")}));
+
+    DialogWatcher file;
+    file.start("QFileDialog");
+    EXPECT_EQ(p.openFile(QStringLiteral("Imagen"), QStringLiteral("Imagenes|*.jpg")), std::nullopt);
+    EXPECT_EQ(file.lookIn, QStringLiteral("Ver en:"));
+    EXPECT_FALSE(file.buttons.isEmpty());
+    for (const QString& caption : file.buttons)
+        EXPECT_FALSE(caption.contains(QStringLiteral("Cancel")) && !caption.contains(QStringLiteral("Cancelar")))
+            << caption.toStdString();
 }

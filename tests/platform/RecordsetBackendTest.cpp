@@ -432,6 +432,8 @@ TEST_P(BackendTest, FailuresCarryTheMappedNumbers) {
     for (const Case& c : cases) {
         RuntimeError e = raised([&] { exec(c.sql); });
         EXPECT_EQ(e.number(), c.number) << c.sql.toStdString();
+        // The error boxes' titles name the engine: no Windows provider stands between the program and it here.
+        EXPECT_EQ(e.source(), GetParam() == Db::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("MariaDB"));
         ASSERT_GE(m_cn.errors().count(), 1) << c.sql.toStdString();
         EXPECT_EQ(m_cn.errors().item(0).number, c.number);
         EXPECT_EQ(m_cn.errors().item(0).sqlState.size(), 5);

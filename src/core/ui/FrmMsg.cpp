@@ -2,6 +2,7 @@
 
 #include "AplicarEstilo.h"
 #include "DefaultForm.h"
+#include "WindowPlacement.h"
 #include "platform/util/Twips.h"
 
 #include <QLabel>
@@ -31,6 +32,7 @@ FrmMsg::FrmMsg(QWidget* parent) : QWidget(parent, Qt::Tool) {
     pbTotal->setRange(0, 100);
     pbTotal->setValue(0);
     AplicarEstilo(this, true, -1);
+    keepOnScreen(this);
 }
 
 void FrmMsgWindow::setLine1(const QString& text) {
@@ -46,7 +48,11 @@ void FrmMsgWindow::setTotal(int value) {
 }
 
 void FrmMsgWindow::showWindow() {
-    form().show();
+    FrmMsg& f = form();
+    // Each showing comes up over the window whose transfer it reports; once shown it stays where it is.
+    if (!f.isVisible())
+        placeNear(&f, ownerWindow(&f));
+    f.show();
 }
 
 void FrmMsgWindow::hideWindow() {

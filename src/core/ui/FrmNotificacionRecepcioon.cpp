@@ -3,6 +3,7 @@
 #include "AplicarEstilo.h"
 #include "DefaultForm.h"
 #include "WidgetNotificationTarget.h"
+#include "WindowPlacement.h"
 #include "platform/util/Twips.h"
 
 #include <QLabel>
@@ -37,6 +38,8 @@ FrmNotificacionRecepcioon::FrmNotificacionRecepcioon(QWidget* parent) : QWidget(
     pb->setRange(0, 100);
     pb->setValue(0);
     AplicarEstilo(this, true, -1);
+    // Placed against the screen's corner before the window manager gives it its frame.
+    keepOnScreen(this);
 }
 
 void FrmNotificacionRecepcioonWindow::setCaption(const QString& text) {

@@ -64,6 +64,19 @@ bool isEnter(const QEvent* event) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// Tab and Shift+Tab (its Shift too) take the focus out of the list: they choose nothing in it.
+bool movesFocusOnly(const QEvent* event) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Shift:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString makerAddress() {
     return vb::trim(ProgramSettings::instance().value(QString::fromLatin1(frmAcceso::MakerAddressKey)));
 }
@@ -225,29 +238,35 @@ void frmAcceso::Form_Load() {
     // The password shows "*" for each character, also under the styling's own style sheet.
     TxtUserPassword->setStyleSheet(TxtUserPassword->styleSheet() +
                                    QStringLiteral("QLineEdit{lineedit-password-character:42;}"));
+    // Each cue reads whole, from its first letter, in the program's font.
+    for (QLineEdit* box : {TxtUserId, TxtDbName, TxtServidor}) {
+        const QMargins m = box->textMargins();
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(cueText(box)) + m.left() + m.right() + CueSpace);
+    }
+}
+
+QString frmAcceso::cueText(const QLineEdit* box) {
+    const QString name = box->objectName();
+    if (name == QStringLiteral("TxtUserId"))
+        return QStringLiteral("Ingrese el usuario");
+    if (name == QStringLiteral("TxtDbName"))
+        return QStringLiteral("ingrese el nombre de la base de datos");
+    if (name == QStringLiteral("TxtServidor"))
+        return QStringLiteral("ingrese el nombre del servidor e instancia");
+    return QString();
 }
 
 void frmAcceso::MensajeInicial(QLineEdit* ObjTxt) {
-    // Setting the cue text changes the box again: that change is not handled a second time.
+    // Emptying the box changes it again: that change is not handled a second time.
     if (m_inMensajeInicial)
         return;
     m_inMensajeInicial = true;
-    QString cue;
-    const QString name = ObjTxt->objectName();
-    if (name == QStringLiteral("TxtUserId"))
-        cue = QStringLiteral("Ingrese el usuario");
-    else if (name == QStringLiteral("TxtDbName"))
-        cue = QStringLiteral("ingrese el nombre de la base de datos");
-    else if (name == QStringLiteral("TxtServidor"))
-        cue = QStringLiteral("ingrese el nombre del servidor e instancia");
-    if (vb::trim(ObjTxt->text()).isEmpty() || ObjTxt->text() == cue) {
-        ObjTxt->setText(cue);
-        QPalette p = ObjTxt->palette();
-        p.setColor(QPalette::Text, QColor(2, 0, 0));
-        ObjTxt->setPalette(p);
-        ObjTxt->setSelection(0, static_cast<int>(vb::trim(ObjTxt->text()).size()));
-        ObjTxt->update();
-    }
+    // The cue is shown in an empty box, never part of its text: what the operator types (or clicks into) starts
+    // an empty box, and nobody gets the cue back as a user, database or server.
+    const QString cue = cueText(ObjTxt);
+    ObjTxt->setPlaceholderText(cue);
+    if (!ObjTxt->text().isEmpty() && (vb::trim(ObjTxt->text()).isEmpty() || ObjTxt->text() == cue))
+        ObjTxt->clear();
     m_inMensajeInicial = false;
 }
 
@@ -300,8 +319,11 @@ void frmAcceso::DatosBase(const QString& Nombre) {
 }
 
 void frmAcceso::AsignarDatosBase() {
+    // No entry (an empty list) has nothing to apply: the boxes keep what the operator typed.
     const QListWidgetItem* item = lstBases->currentItem();
-    DatosBase(item ? vb::trim(item->text()) : QString());
+    if (!item)
+        return;
+    DatosBase(vb::trim(item->text()));
     const qsizetype colon = SavedConnections::portSeparator(SelServidor);
     if (colon >= 0) {
         SelPuerto = SelServidor.mid(colon + 1);
@@ -411,7 +433,7 @@ bool frmAcceso::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == lstBases && event->type() == QEvent::KeyPress)
+    if (watched == lstBases && event->type() == QEvent::KeyPress && !movesFocusOnly(event))
         AsignarDatosBase();
     if (watched == Label8 && event->type() == QEvent::MouseButtonRelease)
         Label8_Click();

@@ -62,8 +62,11 @@ public:
     /// Applies the selected entry: server (its ":port" into TxtPuerto) and database; user and
     /// password emptied, so the operator types them every time.
     void AsignarDatosBase();
-    /// Gives an empty box (or one still showing it) its cue text, selected.
+    /// Shows the box's cue text while the box is empty (a box holding only blanks, or the cue itself, is
+    /// emptied). The cue is never part of the box's text.
     void MensajeInicial(QLineEdit* ObjTxt);
+    /// The cue text of a login box, by its name (empty for the password and any other box).
+    static QString cueText(const QLineEdit* box);
 
     void bcAceptar_Click();
     void bcCancelar_Click();
@@ -77,6 +80,8 @@ protected:
     void reject() override;
 
 private:
+    /// Room beside a cue in its box, in pixels, so that it never touches the box's edge.
+    static constexpr int CueSpace = 16;
     void buildControls();
 
     QString RutaBases;

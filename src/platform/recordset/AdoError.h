@@ -10,7 +10,7 @@ struct AdoError {
     QString description;     ///< the driver's text (never holds a password)
     QString sqlState;        ///< five-character SQLSTATE ("" when the source has none)
     int32_t nativeError = 0; ///< SQL Server native number; MariaDB/SQLite numbers mapped onto it where one exists
-    QString source;          ///< who reported it ("Microsoft OLE DB Provider for ODBC Drivers", "SQLite", ...)
+    QString source;          ///< who reported it ("MariaDB", "SQL Server", "SQLite", ...)
 };
 
 /// ADO error numbers the layer raises and maps onto.

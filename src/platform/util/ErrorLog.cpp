@@ -23,6 +23,18 @@ QString errorMessage(int32_t number, const QString& description) {
            QStringLiteral(") ") + vb::trim(description);
 }
 
+QString boxTitle(const QString& source, const QString& routine, const QString& closing) {
+    const QString who = vb::trim(source);
+    const QString where = vb::trim(routine);
+    const QString head = who.isEmpty() || where.isEmpty() ? who + where : who + QStringLiteral(" - ") + where;
+    if (!head.isEmpty())
+        return head + closing;
+    qsizetype blanks = 0;
+    while (blanks < closing.size() && closing[blanks] == u' ')
+        ++blanks;
+    return closing.mid(blanks);
+}
+
 QString formatLine(const QDateTime& when, const QString& routinePart, const QString& text, const QString& answerLabel,
                    const QString& answerWord) {
     QString message = text;

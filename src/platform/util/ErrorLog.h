@@ -15,6 +15,10 @@ constexpr qint64 RotateSize = 1024 * 1024;
 
 /// The text the error boxes show: "Ha ocurrido el Siguiente Error (<number>) <description>", both trimmed.
 QString errorMessage(int32_t number, const QString& description);
+/// The title of an error box: who reported the error (the database engine, the program), " - " and the failing
+/// routine when both are known, then `closing` (" Aviso al operador!!! - 2 "). Whichever part is missing
+/// leaves no separator behind, so a title never begins with " - " or a blank.
+QString boxTitle(const QString& source, const QString& routine, const QString& closing);
 /// The line: "mm-dd-yyyy hh:mm:ss Rutina: <routinePart> Mensaje <message> <answerLabel><word>".
 /// routinePart is "- name" or empty; answerLabel is "Respondio : " or "Respondió : ". Line breaks in
 /// the message become blanks, so each error stays one line.

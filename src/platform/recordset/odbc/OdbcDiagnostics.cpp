@@ -48,13 +48,17 @@ int32_t mapNative(BackendKind kind, int32_t native) {
 } // namespace
 
 QString sourceFor(BackendKind kind) {
+    // The engine whose driver reported the error, as the error boxes' titles name it: the program reaches every
+    // server through ODBC here, not through the Windows providers whose names ADO would give.
     switch (kind) {
     case BackendKind::SqlServer:
-        return QStringLiteral("Microsoft OLE DB Provider for SQL Server");
+        return QStringLiteral("SQL Server");
     case BackendKind::Oracle:
-        return QStringLiteral("OraOLEDB");
+        return QStringLiteral("Oracle");
+    case BackendKind::MySql:
+        return QStringLiteral("MariaDB");
     default:
-        return QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers");
+        return QStringLiteral("ODBC");
     }
 }
 

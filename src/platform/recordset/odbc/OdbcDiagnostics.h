@@ -9,7 +9,7 @@
 // What the ODBC drivers report, in the numbers the program keys on: SQL Server's own, and MariaDB's mapped onto
 // them.
 namespace odbc {
-/// Who reported an error, as ADO names its providers.
+/// Who reported an error: the engine whose driver it came from ("MariaDB", "SQL Server").
 QString sourceFor(BackendKind kind);
 /// The ADO error for one ODBC diagnostic record; `connecting` when it came from opening the connection.
 AdoError mapDiagnostic(BackendKind kind, const QString& state, int32_t driverNative, const QString& text,

@@ -1,0 +1,87 @@
+#include "WindowPlacement.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+QPoint withinArea(const QRect& frame, const QRect& area) {
+    const int x = std::max(area.left(), std::min(frame.left(), area.left() + area.width() - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.top() + area.height() - frame.height()));
+    return {x, y};
+}
+
+namespace {
+QRect availableFor(const QWidget* window) {
+    QScreen* screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+/// Moves its window back onto the screen when a move, a resize or a new frame leaves part of it beyond.
+class OnScreenKeeper : public QObject {
+public:
+    explicit OnScreenKeeper(QWidget* window) : QObject(window), m_window(window) {
+        setObjectName(QStringLiteral("OnScreenKeeper"));
+        window->installEventFilter(this);
+    }
+    void keep() {
+        if (!m_window->isVisible())
+            return;
+        const QRect frame = m_window->frameGeometry();
+        const QRect area = availableFor(m_window);
+        if (area.isEmpty() || area.contains(frame))
+            return;
+        const QPoint at = withinArea(frame, area);
+        if (at != frame.topLeft())
+            m_window->move(at); // a top-level window's position is that of its frame
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            keep();
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+bool ordinary(const QWidget* w) {
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog;
+}
+} // namespace
+
+void keepOnScreen(QWidget* window) {
+    if (!window || window->findChild<OnScreenKeeper*>(QStringLiteral("OnScreenKeeper"), Qt::FindDirectChildrenOnly))
+        return;
+    (new OnScreenKeeper(window))->keep();
+}
+
+QWidget* ownerWindow(const QWidget* window) {
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != window && ordinary(active))
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && w->windowType() == Qt::Window)
+            return w;
+    return nullptr;
+}
+
+void placeNear(QWidget* window, QWidget* owner) {
+    const QRect around = owner ? owner->frameGeometry() : availableFor(window);
+    const QSize size = window->frameGeometry().size();
+    const QRect area = owner ? availableFor(owner) : around;
+    window->move(withinArea(QRect(around.center() - QPoint(size.width() / 2, size.height() / 2), size), area));
+    // Above its owner, as the window manager keeps a window over the one it belongs to.
+    if (owner && owner->windowHandle()) {
+        window->winId();
+        if (QWindow* handle = window->windowHandle())
+            handle->setTransientParent(owner->windowHandle());
+    }
+}
