@@ -7,15 +7,15 @@
 
 #include "core/ConfigStore.h"
 #include "db/DB_Dll.h"
-#include "mainwindow/ModeFlags.h"
-#include "mainwindow/PublicationRun.h"
-#include "mainwindow/PublicationSettings.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/util/ProgramSettings.h"
 #include "platform/util/RunMode.h"
 #include "platform/util/RuntimeError.h"
+#include "publication/ModeFlags.h"
+#include "publication/PublicationRun.h"
+#include "publication/PublicationSettings.h"
 #include "publisher/BusyBanner.h"
 #include "publisher/VRLMySQLConexion.h"
 

@@ -20,8 +20,9 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # What each folder of src/ may include (folders under src/, matched by the longest prefix). The order of
-# the program: platform <- db <- core <- transfer <- publisher <- mainwindow <- app; lookup and codesearch
-# sit on platform, db and core; activitybar on platform only. A ui/ folder may include what its logic
+# the program: platform <- db <- core <- transfer <- publisher <- publication <- app. The suite's reusable
+# controls that no screen of this program hosts sit apart under suitecontrols/: lookup and codesearch on
+# platform, db and core; activitybar on platform only. A ui/ folder may include what its logic
 # folder may, and the ui/ folders of those.
 PLATFORM_UTIL = ["platform/util"]
 LAYERS = {
@@ -36,11 +37,10 @@ LAYERS = {
     "core": ["core", "db", "platform"],
     "transfer": ["transfer", "core", "db", "platform"],
     "publisher": ["publisher", "transfer", "core", "db", "platform"],
-    "mainwindow": ["mainwindow", "publisher", "transfer", "lookup", "codesearch", "activitybar", "core", "db",
-                   "platform"],
-    "lookup": ["lookup", "core", "db", "platform"],
-    "codesearch": ["codesearch", "core", "db", "platform"],
-    "activitybar": ["activitybar", "platform"],
+    "publication": ["publication", "publisher", "transfer", "core", "db", "platform"],
+    "suitecontrols/lookup": ["suitecontrols/lookup", "core", "db", "platform"],
+    "suitecontrols/codesearch": ["suitecontrols/codesearch", "core", "db", "platform"],
+    "suitecontrols/activitybar": ["suitecontrols/activitybar", "platform"],
     "app": None,  # the executable joins everything
 }
 TOP_FOLDERS = sorted({key.split("/")[0] for key in LAYERS})

@@ -7,9 +7,9 @@
 #include "core/Globals.h"
 #include "db/DB_Dll.h"
 #include "db/SessionVariables.h"
-#include "mainwindow/ScheduledTaskRegistration.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "publication/ScheduledTaskRegistration.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,10 +14,10 @@
 
 #include "db/DB_Dll.h"
 #include "db/SessionVariables.h"
-#include "mainwindow/ScheduledTaskRegistration.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/scheduler/ScheduledRunLine.h"
+#include "publication/ScheduledTaskRegistration.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -2,10 +2,10 @@
 // styled as one unit and keeps its own look.
 #include "TestSupport.h"
 #include "UserInput.h"
-#include "codesearch/ui/BusquedaCodigo.h"
 #include "core/ui/AplicarEstilo.h"
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsEquipo.h"
+#include "suitecontrols/codesearch/ui/BusquedaCodigo.h"
 
 #include <QAbstractButton>
 #include <QFrame>

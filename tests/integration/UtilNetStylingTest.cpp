@@ -1,11 +1,11 @@
 // The form styling reaches a bar on the form by its class name only.
 #include "RecordingBar.h"
 
-#include "activitybar/ui/UtilNet.h"
 #include "core/ui/AplicarEstilo.h"
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsEquipo.h"
 #include "platform/util/TextRules.h"
+#include "suitecontrols/activitybar/ui/UtilNet.h"
 
 #include <QVBoxLayout>
 

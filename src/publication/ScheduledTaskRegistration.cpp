@@ -1,0 +1,54 @@
+#include "publication/ScheduledTaskRegistration.h"
+
+#include "core/ScheduledTaskFile.h"
+#include "db/DB_Dll.h"
+#include "db/SessionVariables.h"
+#include "platform/scheduler/CrontabScheduler.h"
+#include "platform/scheduler/ScheduledRunLine.h"
+#include "platform/util/ProgramFolder.h"
+
+#include <QRegularExpression>
+
+namespace {
+QString taskFileBase(const QString& nombre) {
+    return paths::programFolderWithSlash() + QStringLiteral("TAREA_") + taskFileStem(nombre);
+}
+} // namespace
+
+QString scheduledTaskFile(const QString& nombre) {
+    return taskFileBase(nombre) + QStringLiteral(".txt");
+}
+
+QString scheduledTaskLockFile(const QString& nombre) {
+    return taskFileBase(nombre) + QStringLiteral(".lock");
+}
+
+ScheduledTaskOutcome registrarTareaProgramada(const ScheduledTaskRequest& request) {
+    if (!CrontabScheduler::fitsOneLine(request.nombre))
+        return {false,
+                QStringLiteral("El nombre de la tarea no puede estar vacio ni tener saltos de linea o caracteres "
+                               "de control.")};
+    // Anything after the number would end up inside "@ParametroAdicional" and could cut off "|AUTOMATICO".
+    const QString catalogo = request.parametros.trimmed();
+    static const QRegularExpression wholeNumber(QStringLiteral("^[0-9]+$"));
+    if (!wholeNumber.match(catalogo).hasMatch())
+        return {false, QStringLiteral("El catalogo de la tarea debe ser un numero entero.")};
+
+    // The run logs in as the running program did: its server and database, and the user logged on to the
+    // system (the SQL login comes from the settings, as for every start).
+    const DB_Dll& db = gDB();
+    const QString taskFile = scheduledTaskFile(request.nombre);
+    QString error;
+    if (!ScheduledTaskFile::write(taskFile, db.gServidor, db.gDBName, gUsuarioSistema, gClaveSistema, catalogo, &error))
+        return {false, error};
+
+    const ScheduledRun run{request.executable, taskFile, scheduledTaskLockFile(request.nombre),
+                           qEnvironmentVariable("EM_TAVELIN_HOME")};
+    const CrontabScheduler::Result result =
+        CrontabScheduler(request.crontab).replaceEntry(request.nombre, scheduledRunLine(run));
+    if (!result.ok())
+        return {false, QStringLiteral("No se pudo registrar la tarea ") + request.nombre + QStringLiteral(": ") +
+                           result.message};
+    return {true,
+            QStringLiteral("Proceso ejecutado. Por favor verifique con \"crontab -l\" la tarea ") + request.nombre};
+}

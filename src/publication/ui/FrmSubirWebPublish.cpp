@@ -1,0 +1,288 @@
+// The publication window's publishing side: the run behind "PUBLICAR" and "PUBLICAR TODO", the public
+// link, its copy and QR buttons, the catalogue editor and "Salir".
+
+#include "FrmSubirWeb.h"
+
+#include "core/ConfigStore.h"
+#include "core/ConnectionCommandLine.h"
+#include "core/Globals.h"
+#include "core/ProgramLauncher.h"
+#include "core/ui/AplicarEstilo.h"
+#include "core/ui/PictureBox.h"
+#include "db/DB_Dll.h"
+#include "platform/prompt/Prompter.h"
+#include "platform/util/Clock.h"
+#include "platform/util/ProcessLauncher.h"
+#include "platform/util/ProgramFolder.h"
+#include "platform/util/ProgramSettings.h"
+#include "platform/util/RunMode.h"
+#include "platform/util/RuntimeError.h"
+#include "platform/util/TextRules.h"
+#include "publication/CatalogueLinkIds.h"
+#include "publication/PublicLink.h"
+#include "publication/PublicationRun.h"
+#include "publication/QrCode.h"
+#include "publication/WindowSteps.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cstdio>
+
+namespace {
+
+const QString Notice = QStringLiteral("Aviso");
+
+void linkMessage(const QString& text) {
+    msgBox(text, mb::Exclamation, Notice);
+}
+
+/// Sets a flag for the life of the scope.
+class BusyScope {
+public:
+    explicit BusyScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~BusyScope() { m_flag = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+/// Where the run shows its progress: the window's caption label, progress picture and title. Display only:
+/// the run takes nothing from the window.
+class WindowProgress final : public PublicationWindow {
+public:
+    WindowProgress(QLabel* caption, PictureBox* bar, QLabel* title) : m_caption(caption), m_bar(bar), m_title(title) {}
+
+    void setLblGrabado(const QString& text) override {
+        m_caption->setText(text);
+        m_caption->repaint();
+    }
+    void drawPicMsg(double percent, int colour, const QString& text) override {
+        DibujaProgreso(m_bar, percent, OleColor(colour), text);
+    }
+    // This window has no label array: the run's captions go to LblGrabado.
+    void setLblInfo(int, const QString&) override {}
+    void setCatalogueTitle(const QString& text) override { m_title->setText(text); }
+
+private:
+    QLabel* m_caption;
+    PictureBox* m_bar;
+    QLabel* m_title;
+};
+
+} // namespace
+
+// ---- the publication ------------------------------------------------------------------------------
+
+void FrmSubirWeb::setPublishing(bool on) {
+    m_publishing = on;
+    for (QPushButton* b : {CmdPublicar, cmdPublicarTodo, cmdSalir})
+        b->setEnabled(!on);
+}
+
+void FrmSubirWeb::CmdPublicar_Click() {
+    if (m_publishing)
+        return;
+    txtLink->clear();
+    PublicationOutcome outcome;
+    {
+        setPublishing(true);
+        struct Done {
+            FrmSubirWeb& f;
+            ~Done() { f.setPublishing(false); }
+        } done{*this};
+        // A publication the person starts reads its settings afresh; the load's own takes what the load read.
+        if (!m_settingsFresh)
+            reloadSettings();
+        WindowProgress progress(LblGrabado, PicMsg, lblTitulo);
+        outcome = publishCatalogue(m_settings, PublicarTodo, &progress);
+    }
+    showOutcome(outcome);
+    if (!runmode::unattended())
+        return;
+    // An unattended run always ends here, with its outcome; the link it prints is the one the run gave back.
+    const QString link = outcome.webLink();
+    if (!link.isEmpty()) {
+        const QByteArray line = (link + u'\n').toUtf8();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        std::fflush(stdout);
+    }
+    switch (outcome.end) {
+    case PublicationEnd::Published:
+        setRunOutcome(ExitStatus::Published, QString());
+        break;
+    case PublicationEnd::NotPublished:
+        setRunOutcome(ExitStatus::NotPublished, outcome.reason);
+        break;
+    case PublicationEnd::NotStarted:
+        setRunOutcome(ExitStatus::EndedForReason, outcome.reason);
+        break;
+    }
+    cmdSalir_Click();
+}
+
+void FrmSubirWeb::showOutcome(const PublicationOutcome& outcome) {
+    if (outcome.ranToEnd)
+        PublicarTodo = false;
+    txtLink->setText(outcome.link.link);
+    if (runmode::unattended())
+        return;
+    if (!outcome.link.ok() && !outcome.link.reason.isEmpty()) {
+        linkMessage(outcome.link.reason);
+    } else if (!outcome.webLink().isEmpty()) {
+        openWebLink(outcome.webLink());
+        AplicarEstilo(this, true, -1);
+    }
+}
+
+void FrmSubirWeb::cmdPublicarTodo_Click() {
+    if (m_publishing)
+        return;
+    PublicarTodo = true;
+    CmdPublicar_Click();
+}
+
+void FrmSubirWeb::cmdSalir_Click() {
+    close();
+}
+
+void FrmSubirWeb::cmdEditarCatalogo_Click() {
+    const QString program = vb::trim(ProgramSettings::instance().value(CatalogueEditorKey));
+    const QString path = program.startsWith(u'/') ? program : paths::programFolder() + u'/' + program;
+    if (program.isEmpty() || !QFileInfo(path).isExecutable()) {
+        msgBox(QStringLiteral("No se encontro el editor de catalogos (") +
+                   (program.isEmpty() ? CatalogueEditorKey + QStringLiteral(" sin configurar") : path) +
+                   QStringLiteral(")."),
+               mb::Exclamation, Notice);
+        return;
+    }
+    const DB_Dll& db = gDB();
+    const QString line = ConnectionCommandLine::catalogueEditorArguments(db.gServidor, db.gDBName, db.gUsuario,
+                                                                         db.gUserPassWord, modeFlags().catalogueText());
+    ProcessLauncher::instance().startDetached(path, {line}, paths::programFolder());
+}
+
+// ---- the public link ------------------------------------------------------------------------------
+
+QString FrmSubirWeb::ObtenerUrlPublicaCatalogo(const QString& IdWeb, int32_t idBase, int32_t idCatalogo,
+                                               QString& mensajeError) {
+    return publicLink(QStringLiteral("catalogo"), IdWeb, idBase, idCatalogo, mensajeError);
+}
+
+QString FrmSubirWeb::ObtenerUrlPublicaCarrito(const QString& IdWeb, int32_t idBase, int32_t IdReferencia,
+                                              QString& mensajeError) {
+    return publicLink(QStringLiteral("carrito"), IdWeb, idBase, IdReferencia, mensajeError);
+}
+
+QString FrmSubirWeb::publicLink(const QString& tipo, const QString& IdWeb, int32_t idBase, int32_t IdReferencia,
+                                QString& mensajeError) {
+    return SolicitarEnlacePublico(publicLinkRequest(windowLinkSettings(), tipo, IdWeb, idBase, IdReferencia),
+                                  mensajeError);
+}
+
+void FrmSubirWeb::GeneraLink(bool Ejecuta) {
+    // The window stays live while the service answers; a second request meanwhile is refused.
+    if (m_linkBusy)
+        return;
+    BusyScope busy(m_linkBusy);
+    const CatalogueLinkSettings settings = windowLinkSettings();
+    // The legacy link is built only into an empty box: one already there is kept (and opened).
+    if (settings.webCatalogue || txtLink->text().isEmpty()) {
+        const LinkResult link = catalogueLink(settings);
+        txtLink->setText(link.link);
+        if (!link.ok()) {
+            linkMessage(link.reason);
+            return;
+        }
+    }
+    if (Ejecuta)
+        openWebLink(vb::trim(txtLink->text()));
+}
+
+bool FrmSubirWeb::publicLinkIds(QString& IdWeb, int32_t& IdBase) {
+    IdWeb = ObtenerIdWeb();
+    if (vb::trim(IdWeb).isEmpty()) {
+        linkMessage(QStringLiteral("No se pudo determinar el IdWeb a partir de la ruta publica configurada en "
+                                   "CATALOGOS-RutaWeb."));
+        return false;
+    }
+    IdBase = ObtenerIdBase();
+    if (IdBase < 1) {
+        linkMessage(QStringLiteral("No se pudo determinar el IdBase del catalogo. Verifique la configuracion IDBASE."));
+        return false;
+    }
+    return true;
+}
+
+void FrmSubirWeb::CmdVerCatalogo_Click() {
+    GeneraLink(true);
+}
+
+// ---- copying and the QR image ---------------------------------------------------------------------
+
+void FrmSubirWeb::CmdCopiarLink_Click() {
+    if (vb::trim(txtLink->text()).isEmpty())
+        GeneraLink(false);
+    if (!vb::trim(txtLink->text()).isEmpty())
+        QGuiApplication::clipboard()->setText(txtLink->text());
+}
+
+void FrmSubirWeb::cmdCopiarURL_Click() {
+    QGuiApplication::clipboard()->setText(txtURLQR->text());
+}
+
+bool FrmSubirWeb::DownloadFile(const QString& sSourceUrl, const QString& sLocalFile) {
+    return ::DownloadFile(sSourceUrl, sLocalFile, linkTimeouts, linkCaFile);
+}
+
+void FrmSubirWeb::cmdGenerarQR_Click() {
+    const QString file = qrCheckFile(Clock::instance().now().time());
+    QString target;
+    if (chkCfgCatalogoWeb->isChecked() && chkQrPredeterminado->isChecked()) {
+        QString IdWeb;
+        int32_t IdBase = 0;
+        if (!publicLinkIds(IdWeb, IdBase))
+            return;
+        target =
+            vb::trim(ObtenerUrlApi() + u'/' + IdWeb + u'/' + QString::number(IdBase) + QStringLiteral("/catalogo/0"));
+    } else {
+        if (chkCfgCatalogoWeb->isChecked() && vb::trim(txtLink->text()).isEmpty())
+            GeneraLink(false);
+        target = vb::trim(txtLink->text());
+    }
+    if (target.isEmpty())
+        return;
+
+    QString size;
+    for (QRadioButton* option : optSizeQR) {
+        if (option->isChecked()) {
+            size = vb::trim(option->text());
+            break;
+        }
+    }
+    if (size.isEmpty())
+        size = DefaultQrSize;
+    const QString host = vb::trim(ProgramSettings::instance().value(qrkeys::ServiceHost));
+    if (host.isEmpty()) {
+        msgBox(QStringLiteral("No esta configurado el servicio de imagenes QR (QrServiceHost en EM_Tavelin.conf)."),
+               mb::Exclamation, Notice);
+        return;
+    }
+    txtURLQR->setText(qrImageAddress(host, size, target));
+    const bool ok = DownloadFile(txtURLQR->text(), file);
+    // The file only proves the image can be fetched.
+    QFile::remove(file);
+    if (!ok) {
+        msgBox(QStringLiteral("Error al generar el QR."), mb::Critical, Notice);
+        return;
+    }
+    openWebLink(txtURLQR->text());
+}

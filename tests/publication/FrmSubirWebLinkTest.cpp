@@ -1,0 +1,215 @@
+// The publication window's link, copy and QR buttons, offscreen, against the scripted stand-in of the
+// maker's service and of the QR-image service.
+#include "HttpFake.h"
+#include "MainWindowFixture.h"
+#include "TestDeadline.h"
+
+#include "platform/util/Clock.h"
+#include "publication/QrCode.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class LinkForm : public FrmSubirWeb {
+public:
+    using FrmSubirWeb::FrmSubirWeb;
+    void Form_Unload() override {}
+};
+
+class FrmSubirWebLinkTest : public MainWindowTest {
+protected:
+    LinkForm& open(const QString& parametro) {
+        FrmSubirWeb::Startup startup;
+        startup.executableName = QStringLiteral("EM_Tavelin");
+        startup.VerificaConexion = [parametro] { gParametroAdicional = parametro; };
+        m_form = std::make_unique<LinkForm>(startup);
+        m_form->Form_Load();
+        return *m_form;
+    }
+    std::unique_ptr<LinkForm> m_form;
+    TestDeadline m_deadline{60s};
+};
+
+TEST_F(FrmSubirWebLinkTest, TheServiceGivesTheLinkAndASecondRequestWaitsItsTurn) {
+    HttpFake fake(HttpFake::Scheme::Https);
+    ASSERT_TRUE(fake.running());
+    fake.setAnswers(
+        {FakeAnswer("/api/public-links/catalogo/miweb/45/7", 200, R"({"ok":true,"url":"http://10.0.0.1:81/c/abc"})")
+             .withDelay(0.5)});
+    setting(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("0123"));
+    setting(QStringLiteral("CATALOGOS-RutaWeb"), fake.url(QStringLiteral("/tienda/miweb/45/")));
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCorePublicHost"), QStringLiteral("catalogos.example"));
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreApiKey"), QStringLiteral("clave"));
+    LinkForm& f = open(QStringLiteral("7"));
+    f.linkCaFile = fake.caFile();
+    child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
+    RecordingLauncherGuard launcher;
+
+    // A click on "Ver Catalogo" while the first request waits is refused; the window stays live.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        f.CmdVerCatalogo_Click();
+    });
+    timer.start(100);
+    const size_t before = fake.requests().size();
+    child<QLineEdit>(f, "txtLink")->clear();
+    f.GeneraLink(false);
+    timer.stop();
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(fake.requests().size(), before + 1);
+    EXPECT_EQ(child<QLineEdit>(f, "txtLink")->text(), QStringLiteral("http://catalogos.example/c/abc"));
+    EXPECT_TRUE(launcher.launcher().starts.empty());
+
+    f.CmdCopiarLink_Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://catalogos.example/c/abc"));
+}
+
+TEST_F(FrmSubirWebLinkTest, VerCatalogoOpensOnlyWebAddressesAndOnlyThroughTheUrlHandler) {
+    HttpFake fake(HttpFake::Scheme::Https);
+    ASSERT_TRUE(fake.running());
+    const QByteArray linkPath = "/api/public-links/catalogo/miweb/45/7";
+    setting(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("0123"));
+    setting(QStringLiteral("CATALOGOS-RutaWeb"), fake.url(QStringLiteral("/tienda/miweb/45/")));
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreApiKey"), QStringLiteral("clave"));
+    // A script the reply could name, made runnable as an attacker would make it.
+    const QString script = path(QStringLiteral("ver-catalogo.sh"));
+    writeFile(script, "#!/bin/sh\ntouch \"$0.ran\"\n");
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    fake.setAnswers({FakeAnswer(linkPath, 200, R"({"ok":true,"url":"https://catalogos.example/c/abc"})")});
+    LinkForm& f = open(QStringLiteral("7"));
+    f.linkCaFile = fake.caFile();
+    child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
+    f.show();
+    RecordingLauncherGuard launcher;
+
+    QTest::mouseClick(child<QPushButton>(f, "CmdVerCatalogo"), Qt::LeftButton);
+    ASSERT_EQ(launcher.launcher().starts.size(), 1u);
+    EXPECT_EQ(launcher.launcher().starts[0].program, QStringLiteral("xdg-open"));
+    EXPECT_EQ(launcher.launcher().starts[0].arguments, QStringList{QStringLiteral("https://catalogos.example/c/abc")});
+
+    // Replies that name no web address are shown as the service's failure and never opened.
+    const QByteArray hostile[] = {R"("file://)" + script.toUtf8() + R"(")",
+                                  R"(")" + script.toUtf8() + R"(")",
+                                  R"("ver-catalogo.sh")",
+                                  "\"javascript:alert(1)\"",
+                                  R"("https://catalogos.example/c/abc\nrm -rf ~")",
+                                  R"("https://catalogos.example/c/abc\u0000.sh")"};
+    for (const QByteArray& url : hostile) {
+        SCOPED_TRACE(url.toStdString());
+        fake.setAnswers({FakeAnswer(linkPath, 200, R"({"ok":true,"url":)" + url + "}")});
+        prompts().answer(mb::Ok);
+        QTest::mouseClick(child<QPushButton>(f, "CmdVerCatalogo"), Qt::LeftButton);
+        ASSERT_FALSE(prompts().records().empty());
+        EXPECT_TRUE(prompts().records().back().text.startsWith(QStringLiteral("OrvoCore no devolvio una URL publica "
+                                                                              "valida")))
+            << prompts().records().back().text.toStdString();
+        EXPECT_TRUE(child<QLineEdit>(f, "txtLink")->text().isEmpty());
+    }
+    EXPECT_EQ(launcher.launcher().starts.size(), 1u);
+
+    // A link box holding a path in the other mode is not run either.
+    child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(false);
+    child<QLineEdit>(f, "txtLink")->setText(script);
+    prompts().answer(mb::Ok);
+    QTest::mouseClick(child<QPushButton>(f, "CmdVerCatalogo"), Qt::LeftButton);
+    EXPECT_EQ(prompts().records().back().text,
+              QStringLiteral("El enlace no es una direccion web (http o https) y no se abrio."));
+    EXPECT_EQ(launcher.launcher().starts.size(), 1u);
+    EXPECT_FALSE(QFile::exists(script + QStringLiteral(".ran")));
+
+    // A service address on plain http is refused before the key is sent, naming its setting.
+    HttpFake plain;
+    ASSERT_TRUE(plain.running());
+    f.campo(QStringLiteral("CATALOGOS-RutaWeb"))->setText(plain.url(QStringLiteral("/tienda/miweb/45/")));
+    prompts().answer(mb::Ok).answer(mb::Ok);
+    child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(f, "CmdVerCatalogo"), Qt::LeftButton);
+    EXPECT_TRUE(prompts().records().back().text.startsWith(
+        QStringLiteral("La direccion de OrvoCore no usa https (CATALOGOS-RutaWeb: ") + plain.url(QString())))
+        << prompts().records().back().text.toStdString();
+    EXPECT_TRUE(plain.requests().empty());
+    EXPECT_EQ(launcher.launcher().starts.size(), 1u);
+}
+
+TEST_F(FrmSubirWebLinkTest, TheQrAddressIsCheckedThenOpenedAndAFailureSaysSo) {
+    HttpFake qr(HttpFake::Scheme::Https);
+    ASSERT_TRUE(qr.running());
+    setting(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("0123"));
+    ProgramSettings::instance().setValue(QStringLiteral("QrServiceHost"),
+                                         QStringLiteral("127.0.0.1:%1").arg(qr.port()));
+    LinkForm& f = open(QStringLiteral("7"));
+    f.linkCaFile = qr.caFile();
+    f.campo(QStringLiteral("FTPSERVER"))->setText(QStringLiteral("shop.example"));
+    child<QLineEdit>(f, "txtLink")->clear();
+    RecordingLauncherGuard launcher;
+
+    // Legacy mode: "Generar QR" with an empty link does nothing; "Copiar" builds the link first.
+    f.cmdGenerarQR_Click();
+    EXPECT_TRUE(child<QLineEdit>(f, "txtURLQR")->text().isEmpty());
+    f.CmdCopiarLink_Click();
+    const QString link = QStringLiteral("https://shop.example?catalogo=1237&op=articulos&idrubro=ALL");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), link);
+
+    const QString expected =
+        qrImageAddress(QStringLiteral("127.0.0.1:%1").arg(qr.port()), QStringLiteral("200x200"), link);
+    qr.setAnswers({FakeAnswer(expected.mid(expected.indexOf(u'/', 8)).toLatin1(), 200, "PNG").withTimes(1),
+                   FakeAnswer({}, 400, "bad")});
+    child<QRadioButton>(f, "optSizeQR_1")->setChecked(true);
+    f.cmdGenerarQR_Click();
+    EXPECT_EQ(child<QLineEdit>(f, "txtURLQR")->text(), expected);
+    ASSERT_EQ(launcher.launcher().starts.size(), 1u);
+    EXPECT_EQ(launcher.launcher().starts[0].program, QStringLiteral("xdg-open"));
+    EXPECT_EQ(launcher.launcher().starts[0].arguments, QStringList{expected});
+    EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.png")}).isEmpty()) << "the check file stays behind";
+
+    prompts().answer(mb::Ok);
+    f.cmdGenerarQR_Click();
+    ASSERT_FALSE(prompts().records().empty());
+    EXPECT_EQ(prompts().records().back().text, QStringLiteral("Error al generar el QR."));
+    EXPECT_EQ(launcher.launcher().starts.size(), 1u);
+    f.cmdCopiarURL_Click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrmSubirWebLinkTest, TheCatalogueEditorStartsOnlyWhenItIsConfigured) {
+    LinkForm& f = open(QStringLiteral("7"));
+    RecordingLauncherGuard launcher;
+    gDB().gUsuario = QStringLiteral("ana");
+    gDB().gUserPassWord = QStringLiteral("p; w");
+
+    prompts().answer(mb::Ok);
+    f.cmdEditarCatalogo_Click();
+    ASSERT_FALSE(prompts().records().empty());
+    EXPECT_TRUE(prompts().records().back().text.contains(QStringLiteral("CatalogueEditorProgram")));
+    EXPECT_TRUE(launcher.launcher().starts.empty());
+
+    const QString editor = path(QStringLiteral("EditorCatalogos"));
+    writeFile(editor, "#!/bin/sh\n");
+    QFile::setPermissions(editor, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    ProgramSettings::instance().setValue(QStringLiteral("CatalogueEditorProgram"), QStringLiteral("EditorCatalogos"));
+    f.cmdEditarCatalogo_Click();
+    ASSERT_EQ(launcher.launcher().starts.size(), 1u);
+    EXPECT_EQ(QFileInfo(launcher.launcher().starts[0].program).canonicalFilePath(),
+              QFileInfo(editor).canonicalFilePath());
+    EXPECT_EQ(launcher.launcher().starts[0].arguments,
+              QStringList{QStringLiteral("@server=sqlite:") + folder() +
+                          QStringLiteral("; @dbname=ERP;@usuario=ana; @Password=p; w; @ParametroAdicional=7|; orvo@")});
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// The publication window's PUBLICAR and PUBLICAR TODO, offscreen with scripted prompts, on the sample ERP,
+// the test MariaDB and the test FTP server.
+#include "FtpFixture.h"
+#include "UploadFixture.h"
+#include "WindowControls.h"
+
+#include "core/Globals.h"
+#include "publication/ui/FrmSubirWeb.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <set>
+
+namespace {
+
+/// The window with its end recorded instead of ending the program.
+class PublishingForm : public FrmSubirWeb {
+public:
+    using FrmSubirWeb::FrmSubirWeb;
+    void Form_Unload() override { ++unloads; }
+    int unloads = 0;
+};
+
+class FrmSubirWebPublishTest : public UploadTest {
+protected:
+    void SetUp() override {
+        UploadTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        REQUIRE_FTP(m_ftp);
+        makeErp(45);
+        // Each test sends its images to a folder of its own: the server is shared by the whole process (and
+        // outlives it), and what one test sent must not count for another.
+        m_remote = m_database + u'_' + QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                   QStringLiteral("_img");
+        QDir(m_ftp.local(u'/' + m_remote)).removeRecursively();
+        erp(QStringLiteral("UPDATE V_TA_TPV SET Server = '%1', Dbname = '%2', Usuario = '%3', Password = '%4' WHERE "
+                           "LTRIM(Puerto) = '3306'")
+                .arg(m_server.host, m_database, m_server.user, m_server.password));
+        setting("SHOPCART_SERVER", m_ftp.host);
+        setting("SHOPCART_USER", m_ftp.user);
+        setting("SHOPCART_PASS", m_ftp.password);
+        setting("DIR_WEB_IMG", m_remote);
+        m_ftpPort.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(m_ftp.port));
+    }
+    void TearDown() override {
+        m_form.reset();
+        m_ftpPort.reset();
+        UploadTest::TearDown();
+    }
+
+    void setting(const char* key, const QString& value) {
+        erp(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = '%1'").arg(QLatin1String(key)));
+        erp(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', '%1', '%2')")
+                .arg(QLatin1String(key), QString(value).replace(u'\'', QStringLiteral("''"))));
+        gTablaConfiguracion.clear();
+    }
+
+    /// The window of catalogue 1, loaded as the program loads it.
+    PublishingForm& form() {
+        FrmSubirWeb::Startup startup;
+        startup.executableName = QStringLiteral("EM_Tavelin");
+        startup.VerificaConexion = [] { gParametroAdicional = QStringLiteral("1"); };
+        m_form = std::make_unique<PublishingForm>(startup);
+        m_form->Form_Load();
+        return *m_form;
+    }
+
+    std::set<QString> sentFiles() {
+        std::set<QString> files;
+        const QString root = m_ftp.local(u'/' + m_remote);
+        for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            files.insert(QDir(root).relativeFilePath(it.next()));
+        return files;
+    }
+    /// The catalogue's thumbnails, all or only those marked as changed.
+    std::set<QString> thumbnails(bool changedOnly) {
+        std::set<QString> names;
+        Recordset rs = gDB().gCnn().execute(
+            QStringLiteral("SELECT LTRIM(d.IDARTICULO) AS code, a.ModificoImagen AS mark FROM CATALOGOS_DETALLE d JOIN "
+                           "V_MA_ARTICULOS a ON a.IdArticulo = d.IDARTICULO WHERE d.IDCATALOGO = 1"));
+        for (; !rs.eof(); rs.moveNext()) {
+            const QString name = rs.value(QStringLiteral("code")).toString() + QStringLiteral(".bmp");
+            if ((!changedOnly || rs.value(QStringLiteral("mark")).toBool()) &&
+                QFileInfo::exists(folder() + QStringLiteral("/ImagenesWeb/thumbs3/") + name))
+                names.insert(QStringLiteral("DEMO011/") + name);
+        }
+        return names;
+    }
+    long finished() { return erpCount("SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE IdInsert = 1 AND FINALIZADO = 1"); }
+    long batch() { return erpCount("SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE IdInsert = 1"); }
+
+    FtpServer m_ftp;
+    QString m_remote;
+    std::optional<EnvGuard> m_ftpPort;
+    std::unique_ptr<PublishingForm> m_form;
+};
+
+// The run takes the stored settings, never what the window's fields hold: fields changed and not saved change
+// nothing of what it sends, where to or with which passwords.
+TEST_F(FrmSubirWebPublishTest, PublicarSendsTheCatalogueWithTheStoredSettingsAndOpensItsLink) {
+    erp("UPDATE V_MA_PRECIOS SET DescripcionArticulo = 'Llave 1/2'' O''Brien \\ 10%' WHERE IdArticulo = "
+        "(SELECT MIN(IdArticulo) FROM V_MA_PRECIOS WHERE IdLista = '   1' AND precio1 > 0)");
+    RecordingLauncherGuard launcher;
+    PublishingForm& f = form();
+    for (const char* key :
+         {"FTPSERVER", "FTPUSER", "FTPPASS", "DIR_WEB_IMG", "SERVER", "DBNAME", "USUARIO", "PASSWORD"})
+        f.campo(QLatin1String(key))->setText(QStringLiteral("tecleado-sin-grabar"));
+    child<QLineEdit>(f, "txtLink")->setText(QStringLiteral("https://enlace.anterior/"));
+    const std::set<QString> changed = thumbnails(true);
+    ASSERT_FALSE(changed.empty());
+
+    QTest::mouseClick(child<QPushButton>(f, "CmdPublicar"), Qt::LeftButton);
+
+    EXPECT_EQ(f.unloads, 0) << "an interactive run keeps the window open";
+    EXPECT_EQ(webCount(QStringLiteral("catalogos")), batch());
+    EXPECT_EQ(finished(), batch());
+    EXPECT_EQ(webRows(QStringLiteral("SELECT descripcion FROM catalogos WHERE descripcion LIKE 'Llave 1%'")),
+              std::vector<QString>{QStringLiteral("Llave 1/2' O'Brien \\ 10%")});
+    std::set<QString> sent = sentFiles();
+    for (const QString& name : changed)
+        EXPECT_EQ(sent.count(name), 1u) << name.toStdString();
+    EXPECT_EQ(sent.count(QStringLiteral("DEMO011/rubros/Rubro_1.bmp")), 1u);
+
+    // The legacy link is made of the stored site.
+    const QString link =
+        QStringLiteral("https://") + m_ftp.host + QStringLiteral("?catalogo=01&op=articulos&idrubro=ALL");
+    EXPECT_EQ(child<QLineEdit>(f, "txtLink")->text(), link);
+    ASSERT_FALSE(launcher.launcher().starts.empty());
+    EXPECT_EQ(launcher.launcher().starts.back().program, QStringLiteral("xdg-open")) << "the URL handler opens it";
+    EXPECT_EQ(launcher.launcher().starts.back().arguments, QStringList{link});
+    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), QStringLiteral("FINALIZADO!"));
+    EXPECT_TRUE(child<QPushButton>(f, "CmdPublicar")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(f, "cmdSalir")->isEnabled());
+    EXPECT_EQ(m_banner.events.back(), QStringLiteral("cerrar"));
+    f.show();
+    saveScreenshot(&f, QStringLiteral("FrmSubirWeb-published"));
+}
+
+TEST_F(FrmSubirWebPublishTest, PublicarTodoSendsEveryThumbnailAndACancelAtPaso2EndsTheRun) {
+    RecordingLauncherGuard launcher;
+    PublishingForm& f = form();
+
+    // Cancel pressed while "paso 2" is shown: the batch stays unfinished and nothing more is sent.
+    int checkpoints = 0;
+    m_banner.onLine = [&](const QString& line) {
+        if (line == QStringLiteral("Subiendo lista a la web") && ++checkpoints == 2)
+            m_banner.pending = true;
+    };
+    f.cmdPublicarTodo_Click();
+    EXPECT_EQ(finished(), 0);
+    std::set<QString> early = sentFiles();
+    std::erase_if(early, [](const QString& name) { return name.startsWith(QStringLiteral("logos/")); });
+    EXPECT_TRUE(early.empty()) << "the shop's logo goes with the account; no other image";
+    EXPECT_TRUE(child<QLineEdit>(f, "txtLink")->text().isEmpty());
+    EXPECT_EQ(m_banner.events.back(), QStringLiteral("cerrar"));
+    EXPECT_TRUE(f.publishAll()) << "a run that ended early leaves PUBLICAR TODO for the next";
+    m_banner.onLine = nullptr;
+
+    // The next PUBLICAR starts afresh and, as asked before, sends every thumbnail.
+    QTest::mouseClick(child<QPushButton>(f, "CmdPublicar"), Qt::LeftButton);
+    EXPECT_EQ(finished(), batch());
+    std::set<QString> sent = sentFiles();
+    std::erase_if(sent, [](const QString& name) { return !name.startsWith(QStringLiteral("DEMO011/1")); });
+    EXPECT_EQ(sent, thumbnails(false));
+    EXPECT_FALSE(f.publishAll());
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+#include "CronLine.h"
+#include "MainWindowFixture.h"
+
+#include "core/ConnectionCommandLine.h"
+#include "core/ScheduledTaskFile.h"
+#include "db/SessionVariables.h"
+#include "publication/ScheduledTaskRegistration.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <sys/stat.h>
+
+namespace {
+
+class ScheduledTaskFrame : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(writeScript(path(QStringLiteral("crontab")), FakeCrontabScript));
+        gUsuarioSistema = QStringLiteral("ventas");
+        gClaveSistema = QStringLiteral("s3cr3t-pw");
+    }
+    RecordingForm& loadWithFakeCrontab() {
+        RecordingForm& f = load();
+        f.crontabProgram = path(QStringLiteral("crontab"));
+        f.scheduledExecutable = path(QStringLiteral("EM_Tavelin"));
+        return f;
+    }
+    QString table() { return readAll(path(QStringLiteral("table"))); }
+};
+
+TEST_F(ScheduledTaskFrame, CrearTareaThenAceptarWritesTheEntryAndAPrivateTaskFile) {
+    RecordingForm& f = loadWithFakeCrontab();
+    child<QPushButton>(f, "cmdCrearTarea")->click();
+    EXPECT_TRUE(child<QGroupBox>(f, "frmTareaProgramada")->isVisibleTo(&f));
+    EXPECT_EQ(f.width(), FrmSubirWeb::TaskFrameWidth);
+    EXPECT_EQ(f.campoTexto(QStringLiteral("Nombre")), QStringLiteral("CATALOGO"));
+    EXPECT_EQ(f.campoTexto(QStringLiteral("Parametros")), QStringLiteral("0"));
+    field(QStringLiteral("Parametros"))->setText(QStringLiteral("12"));
+    saveScreenshot(&f, QStringLiteral("FrmSubirWeb-Tarea-Programada"));
+
+    prompts().answer(mb::Ok);
+    child<QPushButton>(f, "CmdAceptar")->click();
+
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_EQ(prompts().records()[0].text,
+              QStringLiteral("Proceso ejecutado. Por favor verifique con \"crontab -l\" la tarea CATALOGO"));
+    const QStringList lines = table().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << table().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("# EM_Tavelin tarea programada: CATALOGO"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("@reboot ")));
+    EXPECT_TRUE(lines[1].contains(path(QStringLiteral("TAREA_CATALOGO.txt"))));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("EM_TAVELIN_HOME=")));
+    EXPECT_FALSE(table().contains(QStringLiteral("s3cr3t-pw")));
+
+    const QString taskFile = path(QStringLiteral("TAREA_CATALOGO.txt"));
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(taskFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(readAll(taskFile).contains(QStringLiteral("s3cr3t-pw")));
+    const ScheduledTaskFile::Contents read = ScheduledTaskFile::read(taskFile);
+    ASSERT_TRUE(read.ok) << read.error.toStdString();
+    const ConnectionCommandLine::Values values = ConnectionCommandLine::read(read.commandLine);
+    EXPECT_EQ(values.password, QStringLiteral("s3cr3t-pw"));
+    EXPECT_EQ(values.usuario, QStringLiteral("ventas"));
+    EXPECT_EQ(values.dbName, QStringLiteral("ERP"));
+    EXPECT_EQ(values.parametroAdicional, QStringLiteral("12|AUTOMATICO"));
+
+    // Registering again under the same name replaces its entry, and only that: a tag left over above the
+    // user's own line keeps the line.
+    const QString backup = QStringLiteral("0 3 * * * /usr/local/bin/nightly-backup\n");
+    writeFile(path(QStringLiteral("table")),
+              (QStringLiteral("# EM_Tavelin tarea programada: CATALOGO\n") + backup + table()).toUtf8());
+    field(QStringLiteral("Parametros"))->setText(QStringLiteral("13"));
+    prompts().answer(mb::Ok);
+    child<QPushButton>(f, "CmdAceptar")->click();
+    EXPECT_EQ(table().count(QStringLiteral("@reboot")), 1);
+    EXPECT_TRUE(table().startsWith(backup)) << table().toStdString();
+    EXPECT_EQ(table().count(QStringLiteral("# EM_Tavelin tarea programada: CATALOGO")), 1);
+    EXPECT_EQ(ConnectionCommandLine::read(ScheduledTaskFile::read(taskFile).commandLine).parametroAdicional,
+              QStringLiteral("13|AUTOMATICO"));
+}
+
+TEST_F(ScheduledTaskFrame, WhatCannotBeRegisteredIsSaidAndLeavesTheTableAlone) {
+    RecordingForm& f = loadWithFakeCrontab();
+    child<QPushButton>(f, "cmdCrearTarea")->click();
+    struct Case {
+        const char* name;
+        QString nombre;
+        QString parametros;
+        QString crontab; // empty: the fake
+        QString says;
+    } cases[] = {
+        {"catalogue with more after it", QStringLiteral("CATALOGO"), QStringLiteral("12; @Menu=x"), QString(),
+         QStringLiteral("El catalogo de la tarea debe ser un numero entero.")},
+        {"catalogue not a number", QStringLiteral("CATALOGO"), QStringLiteral("doce"), QString(),
+         QStringLiteral("El catalogo de la tarea debe ser un numero entero.")},
+        {"name with a line break", QStringLiteral("A\n* * * * * x"), QStringLiteral("12"), QString(),
+         QStringLiteral("El nombre de la tarea no puede estar vacio")},
+        {"crontab refuses", QStringLiteral("CATALOGO"), QStringLiteral("12"), QStringLiteral("refusing-crontab"),
+         QStringLiteral("No se pudo registrar la tarea CATALOGO: crontab: your UID isn't in the passwd file.")},
+    };
+    ASSERT_TRUE(writeScript(path(QStringLiteral("refusing-crontab")),
+                            "#!/bin/sh\necho \"crontab: your UID isn't in the passwd file.\" >&2\nexit 1\n"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.crontabProgram = path(c.crontab.isEmpty() ? QStringLiteral("crontab") : c.crontab);
+        field(QStringLiteral("Nombre"))->setText(c.nombre);
+        field(QStringLiteral("Parametros"))->setText(c.parametros);
+        prompts().answer(mb::Ok);
+        child<QPushButton>(f, "CmdAceptar")->click();
+        EXPECT_TRUE(prompts().records().back().text.startsWith(c.says))
+            << prompts().records().back().text.toStdString();
+        EXPECT_EQ(prompts().records().back().style, mb::Exclamation);
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("table"))));
+    }
+}
+
+TEST_F(MainWindowTest, TheImageButtonsRunTheirWork) {
+    RecordingForm& f = load(); // catalogue 0: an empty parameter
+    prompts().answer(mb::Ok).answer(mb::Ok);
+    child<QPushButton>(f, "cmdPublicarImagenes")->click();
+    child<QPushButton>(f, "cmdGenerarScriptImagenes")->click();
+    ASSERT_EQ(prompts().records().size(), 2u);
+    EXPECT_EQ(prompts().records()[0].text, QStringLiteral("Debe seleccionar un catalogo."));
+    EXPECT_EQ(prompts().records()[1].text,
+              QStringLiteral("Debe completar 'Codigo Orvo' e 'Id Base' antes de generar el script."));
+}
+
+} // namespace
