@@ -7,8 +7,11 @@
 #include "db/SqlQuoting.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/recordset/Connection.h"
+#include "platform/recordset/Field.h"
+#include "platform/recordset/Fields.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/recordset/TextChecks.h"
+#include "platform/util/ProgressThrottle.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
 #include "publisher/BusyBanner.h"
@@ -55,6 +58,31 @@ private:
     bool m_open = true;
 };
 
+/// Rows sent to the ERP with one execution of the prepared statement.
+constexpr size_t RowsPerExecution = 500;
+
+/// Where the source's fields are, found once by name (letter case ignored) on the first row.
+struct SourceColumns {
+    SourceColumns() = default;
+    SourceColumns(const Recordset& rs, const QString& priceColumn)
+        : idArticulo(index(rs, QStringLiteral("IdArticulo"))), price(index(rs, priceColumn)),
+          tipo(index(rs, QStringLiteral("Tipo"))), descripcion(index(rs, QStringLiteral("DESCRIPCIONARTICULO"))),
+          costo(index(rs, QStringLiteral("Costo"))) {}
+    /// Raises 3265, as reading a missing field does.
+    static int index(const Recordset& rs, const QString& name) { return rs.fields().item(name).index(); }
+    int idArticulo = 0, price = 0, tipo = 0, descripcion = 0, costo = 0;
+};
+
+/// Runs the prepared statement once for each row of values on the ERP connection; a row the ERP refused
+/// raises, so the build's transaction is put back.
+void executeRows(const QString& statement, const std::vector<std::vector<Variant>>& rows) {
+    try {
+        gDB().gCnn().executeBound(statement, rows);
+    } catch (const RuntimeError& e) {
+        throw RuntimeError(e.number(), e.description(), QStringLiteral("CrearCatalogo"));
+    }
+}
+
 /// Runs one statement through the database class (its boxes and log); a statement the ERP refused
 /// raises, so the build's transaction is put back.
 void execute(QString statement) {
@@ -88,24 +116,34 @@ QString catalogueSourceQuery(const QString& listCode) {
                           "SUSPENDIDO = 0 AND SUSPENDIDOV = 0 ORDER BY IDRUBRO, DESCRIPCION");
 }
 
-QString catalogueInsertStatement(const CatalogueRow& row, bool* droppedCharacters) {
-    // The statement is text: a NUL in an ERP text would make the ERP refuse it, and with it the whole
-    // batch, run after run.
+QString catalogueInsertStatement() {
+    return QStringLiteral(" INSERT INTO V_MV_INSERT (FECHACARGA, VigenciaDesde, VigenciaHasta , IdInsert, "
+                          "FINALIZADO,presentacion,Cantidad1,Cantidad2,Cantidad3,Cantidad4,Cantidad5,Cantidad6,"
+                          "Cantidad7,Cantidad8,Cantidad9,Cantidad10, IdLista,marca, IdArticulo,DescripcionArticulo, "
+                          "COSTO, PRECIO ) VALUES  (?, ?, ?,?, 0,'',0,0,0, 0,0,0,0, 0,0, 0,?,?,?,? ,?,?)");
+}
+
+std::vector<Variant> catalogueInsertValues(const CatalogueRow& row, bool* droppedCharacters) {
+    // A NUL in an ERP text would make the ERP refuse the row, and with it the whole batch, run after run.
     bool dropped = false;
-    const auto text = [&](const QString& value) { return quoted(withoutUnsafeCharacters(value, &dropped)); };
-    const QString fecha = quoted(sqlDateText(row.fecha, SqlDialect::Default));
-    const QString statement =
-        QStringLiteral(" INSERT INTO V_MV_INSERT (FECHACARGA, VigenciaDesde, VigenciaHasta , IdInsert, "
-                       "FINALIZADO,presentacion,Cantidad1,Cantidad2,Cantidad3,Cantidad4,Cantidad5,Cantidad6,"
-                       "Cantidad7,Cantidad8,Cantidad9,Cantidad10, IdLista,marca, IdArticulo,DescripcionArticulo, "
-                       "COSTO, PRECIO ) VALUES  (") +
-        fecha + QStringLiteral(", ") + fecha + QStringLiteral(", '99991231',") + QString::number(row.idInsert) +
-        QStringLiteral(", 0,'',0,0,0, 0,0,0,0, 0,0, 0,") + text(row.idLista) + u',' + text(fieldText(row.marca)) +
-        u',' + text(fieldText(row.idArticulo)) + u',' + text(fieldText(row.descripcion)) + QStringLiteral(" ,") +
-        quoted(moneyText(row.costo)) + u',' + quoted(moneyText(row.precio)) + u')';
+    const auto text = [&](const QString& value) { return Variant(withoutUnsafeCharacters(value, &dropped)); };
+    // The dates as a literal wrote them: to the second.
+    QDateTime seconds = row.fecha;
+    seconds.setTime(QTime(row.fecha.time().hour(), row.fecha.time().minute(), row.fecha.time().second()));
+    const Variant fecha(seconds);
+    std::vector<Variant> values{fecha,
+                                fecha,
+                                Variant(QDateTime(QDate(9999, 12, 31), QTime(0, 0))),
+                                Variant(row.idInsert),
+                                text(row.idLista),
+                                text(fieldText(row.marca)),
+                                text(fieldText(row.idArticulo)),
+                                text(fieldText(row.descripcion)),
+                                Variant(moneyText(row.costo)),
+                                Variant(moneyText(row.precio))};
     if (droppedCharacters && dropped)
         *droppedCharacters = true;
-    return statement;
+    return values;
 }
 
 CatalogueBuildResult CrearCatalogo(int32_t catalogue) {
@@ -132,32 +170,50 @@ CatalogueBuildResult CrearCatalogo(int32_t catalogue) {
         if (rs.state() == 0)
             throw RuntimeError(3704, QStringLiteral("No se pudieron leer los articulos del catalogo."),
                                QStringLiteral("CrearCatalogo"));
+        // One statement prepared for every row, its rows sent a few hundred at a time.
+        const QString statement = catalogueInsertStatement();
+        std::vector<std::vector<Variant>> pending;
+        pending.reserve(RowsPerExecution);
+        const auto write = [&] {
+            if (!pending.empty())
+                executeRows(statement, pending);
+            pending.clear();
+        };
+        // The banner shows the article at hand every few dozen milliseconds, and its cancel button is looked
+        // at as often: shown for every row it would cost more than the row.
+        ProgressThrottle shown;
         bool any = false;
+        SourceColumns col;
         for (; !rs.eof(); rs.moveNext()) {
+            if (!any)
+                col = SourceColumns(rs, column);
             any = true;
-            row.idArticulo = rs.value(QStringLiteral("IdArticulo"));
-            if (banner.CartelMostrar(fieldText(row.idArticulo), QStringLiteral("Espere por favor"))) {
+            row.idArticulo = rs.field(col.idArticulo).value();
+            if (shown.due() && banner.CartelMostrar(fieldText(row.idArticulo), QStringLiteral("Espere por favor"))) {
                 result.end = CatalogueBuild::Cancelled;
                 return result;
             }
-            const Variant price = rs.value(column);
+            const Variant price = rs.field(col.price).value();
             if (price.isNull())
                 throw RuntimeError(94, QStringLiteral("Invalid use of Null"), QStringLiteral("CrearCatalogo"));
             // Only rows priced above 0 are published, whatever "Ignorar precio 0" says.
             if (!(price.toCurrency() > Currency()))
                 continue;
-            row.marca = rs.value(QStringLiteral("Tipo"));
-            row.descripcion = rs.value(QStringLiteral("DESCRIPCIONARTICULO"));
-            row.costo = rs.value(QStringLiteral("Costo"));
+            row.marca = rs.field(col.tipo).value();
+            row.descripcion = rs.field(col.descripcion).value();
+            row.costo = rs.field(col.costo).value();
             row.precio = price;
             bool dropped = false;
-            execute(catalogueInsertStatement(row, &dropped));
+            pending.push_back(catalogueInsertValues(row, &dropped));
             if (dropped)
                 logDroppedCharacters(QStringLiteral("CrearCatalogo"),
                                      QStringLiteral("V_MV_INSERT ") +
                                          withoutUnsafeCharacters(vb::trim(fieldText(row.idArticulo))));
             ++result.rows;
+            if (pending.size() >= RowsPerExecution)
+                write();
         }
+        write();
         transaction.commit();
         if (any) {
             const QString name = gDB()

@@ -1,15 +1,17 @@
 #include "CatalogosLinesPhase.h"
 
 #include "ErpRows.h"
-#include "ObtenerPrecioVenta.h"
 #include "RowValues.h"
+#include "SalePrices.h"
 #include "UploadRun.h"
 #include "UploadWindow.h"
 #include "WebLiterals.h"
 #include "WebTableWriter.h"
+#include "core/ConfigStore.h"
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/ProgressThrottle.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
 
@@ -70,10 +72,10 @@ bool CatalogosLinesPhase::readListTaxes(const QString& list, QHash<QString, Vari
     return true;
 }
 
-Currency CatalogosLinesPhase::salePrice(const QString& article, const QString& list, bool finalPrices,
-                                        const QHash<QString, Variant>* listTaxes) {
+Currency CatalogosLinesPhase::salePrice(SalePrices& prices, const QString& article, const QString& list,
+                                        bool finalPrices, const QHash<QString, Variant>* listTaxes) {
     const ClsHerramientas& tools = ClsHerramientas::instance();
-    Currency price = ObtenerPrecioVenta(article, vb::trim(list));
+    Currency price = prices.price(article, vb::trim(list));
     if (!vb::trim(list).isEmpty() && finalPrices) {
         const auto known =
             listTaxes ? listTaxes->constFind(vb::trim(article)) : QHash<QString, Variant>::const_iterator();
@@ -117,11 +119,17 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
         return PhaseEnd::Continue;
     const long count = rows.count();
     QHash<QString, std::optional<QHash<QString, Variant>>> listTaxes;
+    // The price class is read once for the run, and each list's sale prices once (SalePrices).
+    SalePrices prices(Cfg(QStringLiteral("ClasePrecioVenta")));
+    // The caption, the bar and the window's events every few dozen milliseconds, and for the last line: drawn
+    // for every line they cost more than the line itself.
+    ProgressThrottle shown;
     for (; !rows.atEnd(); rows.next()) {
         const QString article = valueText(rows.value(c[Articulo]));
-        if (UploadWindow* w = run.window()) {
+        const long position = rows.position();
+        const bool show = shown.due(position == count);
+        if (UploadWindow* w = run.window(); w && show) {
             w->setLblGrabado(QStringLiteral("INSERTANDO ARTICULO ") + vb::trim(article));
-            const long position = rows.position();
             w->drawPicMsg(static_cast<double>(position) * 100.0 / static_cast<double>(count), 255,
                           QStringLiteral("Leidos: ") + QString::number(position) + QStringLiteral(" de ") +
                               QString::number(count));
@@ -145,7 +153,7 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
                     if (known->has_value())
                         taxes = &known->value();
                 }
-                const Currency off = discount(price, salePrice(article, list, run.finalPrices, taxes));
+                const Currency off = discount(price, salePrice(prices, article, list, run.finalPrices, taxes));
                 RowValues values(what);
                 values.literal(webNumber(rows.value(c[Insert])))
                     .text(run.accountCode)
@@ -164,7 +172,8 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
                 table.add(values.finish(), what);
             },
             what);
-        run.letEventsRun();
+        if (show)
+            run.letEventsRun();
     }
     table.commit();
     return PhaseEnd::Continue;

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 
+class SalePrices;
+
 /// Sends the catalogue's lines (V_MV_INSERT of the catalogue number, with each article's description
 /// and category) to the web table catalogos: validity, prices and the discount of the line's price from
 /// the price list's sale price. Progress on the calling window ("INSERTANDO ARTICULO", "Leidos: p de n").
@@ -19,11 +21,11 @@ public:
     /// The percentage by which `price` is below `salePrice` (negative when above it), to four decimals;
     /// 0 when there is no sale price.
     static Currency discount(Currency price, Currency salePrice);
-    /// The sale price a line's discount is measured against: the list's sale price of the article,
-    /// plus its taxes when prices are published with them and the line names a list.
+    /// The sale price a line's discount is measured against: the list's sale price of the article (from
+    /// `prices`), plus its taxes when prices are published with them and the line names a list.
     /// `listTaxes`, when given, holds the list's taxes read at once (see readListTaxes); an article it does
     /// not hold is looked up on its own. Raises when a lookup fails (see ObtenerPrecioVenta).
-    static Currency salePrice(const QString& article, const QString& list, bool finalPrices,
+    static Currency salePrice(SalePrices& prices, const QString& article, const QString& list, bool finalPrices,
                               const QHash<QString, Variant>* listTaxes = nullptr);
     /// The taxes of every sale price of the list, keyed by the article code with its blanks trimmed as the
     /// database trims them; the first row of a code wins. False when the read fails.
