@@ -7,9 +7,7 @@
 #include "db/SqlQuoting.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/recordset/Connection.h"
-#include "platform/recordset/Field.h"
-#include "platform/recordset/Fields.h"
-#include "platform/recordset/Recordset.h"
+#include "platform/recordset/RowStream.h"
 #include "platform/recordset/TextChecks.h"
 #include "platform/util/ProgressThrottle.h"
 #include "platform/util/RuntimeError.h"
@@ -64,12 +62,11 @@ constexpr size_t RowsPerExecution = 500;
 /// Where the source's fields are, found once by name (letter case ignored) on the first row.
 struct SourceColumns {
     SourceColumns() = default;
-    SourceColumns(const Recordset& rs, const QString& priceColumn)
-        : idArticulo(index(rs, QStringLiteral("IdArticulo"))), price(index(rs, priceColumn)),
-          tipo(index(rs, QStringLiteral("Tipo"))), descripcion(index(rs, QStringLiteral("DESCRIPCIONARTICULO"))),
-          costo(index(rs, QStringLiteral("Costo"))) {}
-    /// Raises 3265, as reading a missing field does.
-    static int index(const Recordset& rs, const QString& name) { return rs.fields().item(name).index(); }
+    /// Raises 3265 for a missing one, as reading a missing field does.
+    SourceColumns(const RowStream& rs, const QString& priceColumn)
+        : idArticulo(rs.column(QStringLiteral("IdArticulo"))), price(rs.column(priceColumn)),
+          tipo(rs.column(QStringLiteral("Tipo"))), descripcion(rs.column(QStringLiteral("DESCRIPCIONARTICULO"))),
+          costo(rs.column(QStringLiteral("Costo"))) {}
     int idArticulo = 0, price = 0, tipo = 0, descripcion = 0, costo = 0;
 };
 
@@ -164,10 +161,10 @@ CatalogueBuildResult CrearCatalogo(int32_t catalogue) {
         BuildTransaction transaction(gDB().gCnn());
         execute(QStringLiteral("delete from V_MV_INSERT where idinsert =") + QString::number(number));
 
+        // The source is read as its rows come: it may hold every article of the ERP.
         QString query = catalogueSourceQuery(listCode);
-        Recordset rs;
-        gDB().AbrirRecordset(query, rs);
-        if (rs.state() == 0)
+        RowStream rs;
+        if (!gDB().openRowStream(query, rs))
             throw RuntimeError(3704, QStringLiteral("No se pudieron leer los articulos del catalogo."),
                                QStringLiteral("CrearCatalogo"));
         // One statement prepared for every row, its rows sent a few hundred at a time.
@@ -184,24 +181,24 @@ CatalogueBuildResult CrearCatalogo(int32_t catalogue) {
         ProgressThrottle shown;
         bool any = false;
         SourceColumns col;
-        for (; !rs.eof(); rs.moveNext()) {
+        while (rs.next()) {
             if (!any)
                 col = SourceColumns(rs, column);
             any = true;
-            row.idArticulo = rs.field(col.idArticulo).value();
+            row.idArticulo = rs.value(col.idArticulo);
             if (shown.due() && banner.CartelMostrar(fieldText(row.idArticulo), QStringLiteral("Espere por favor"))) {
                 result.end = CatalogueBuild::Cancelled;
                 return result;
             }
-            const Variant price = rs.field(col.price).value();
+            const Variant& price = rs.value(col.price);
             if (price.isNull())
                 throw RuntimeError(94, QStringLiteral("Invalid use of Null"), QStringLiteral("CrearCatalogo"));
             // Only rows priced above 0 are published, whatever "Ignorar precio 0" says.
             if (!(price.toCurrency() > Currency()))
                 continue;
-            row.marca = rs.field(col.tipo).value();
-            row.descripcion = rs.field(col.descripcion).value();
-            row.costo = rs.field(col.costo).value();
+            row.marca = rs.value(col.tipo);
+            row.descripcion = rs.value(col.descripcion);
+            row.costo = rs.value(col.costo);
             row.precio = price;
             bool dropped = false;
             pending.push_back(catalogueInsertValues(row, &dropped));

@@ -10,7 +10,7 @@
 #include "core/ConfigStore.h"
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsHerramientas.h"
-#include "platform/recordset/Recordset.h"
+#include "platform/recordset/RowStream.h"
 #include "platform/util/ProgressThrottle.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
@@ -29,16 +29,26 @@ QString dayText(const Variant& value) {
 
 } // namespace
 
+namespace {
+/// Where the catalogue's lines come from, up to the catalogue number.
+const QString LinesFrom = QStringLiteral("FROM V_MV_INSERT a LEFT JOIN V_MA_ARTICULOS b ON a.IDARTICULO = b.IDARTICULO "
+                                         "LEFT JOIN V_TA_RUBROS c on b.idrubro= "
+                                         "c.idrubro Where idInsert=");
+} // namespace
+
 QString CatalogosLinesPhase::query(const QString& catalogue) {
     return QStringLiteral(
                "SELECT a.IDINSERT,a.Observaciones,a.VigenciaDesde,a.VigenciaHasta,a.IDARTICULO,a.Precio as "
                "PrecioOriginal, ISNULL(a.PrecioOferta,0) as PrecioOferta, ISNULL(CASE WHEN a.preciooferta = 0 OR "
                "a.PrecioOferta is null THEN a.Precio ELSE a.PrecioOferta END,a.Precio) as Precio,a.IDLISTA,( CASE WHEN "
                "A.DescripcionArticulo IS NULL OR A.DescripcionArticulo = ''  THEN b.descripcion ELSE "
-               "A.DescripcionArticulo END) AS descripcion  ,b.idrubro,c.descripcion as rubro FROM V_MV_INSERT a LEFT "
-               "JOIN V_MA_ARTICULOS b ON a.IDARTICULO = b.IDARTICULO LEFT JOIN V_TA_RUBROS c on b.idrubro= c.idrubro "
-               "Where idInsert=") +
-           gDB().SQLValue(Variant(catalogue), QStringLiteral("@"));
+               "A.DescripcionArticulo END) AS descripcion  ,b.idrubro,c.descripcion as rubro ") +
+           LinesFrom + gDB().SQLValue(Variant(catalogue), QStringLiteral("@"));
+}
+
+QString CatalogosLinesPhase::listsQuery(const QString& catalogue) {
+    return QStringLiteral("SELECT a.IDLISTA, COUNT(*) AS n ") + LinesFrom +
+           gDB().SQLValue(Variant(catalogue), QStringLiteral("@")) + QStringLiteral(" GROUP BY a.IDLISTA");
 }
 
 Currency CatalogosLinesPhase::discount(Currency price, Currency salePrice) {
@@ -52,19 +62,20 @@ bool CatalogosLinesPhase::readListTaxes(const QString& list, QHash<QString, Vari
     const ClsHerramientas& tools = ClsHerramientas::instance();
     taxes.clear();
     try {
-        Recordset rs;
-        rs.open(QStringLiteral("SELECT LTRIM(RTRIM(IdArticulo)) AS CLAVE, Impuestos FROM VT_MA_PRECIOS_ARTICULOS "
-                               "WHERE IDLISTA=") +
-                    erpText(tools.AjustarAncho(vb::trim(list), 4)) + QStringLiteral(" and TIPOLISTA='V' "),
-                gDB().gCnn(), ado::OpenForwardOnly, ado::LockReadOnly, -1);
-        for (; !rs.eof(); rs.moveNext()) {
+        RowStream rows;
+        rows.open(QStringLiteral("SELECT LTRIM(RTRIM(IdArticulo)) AS CLAVE, Impuestos FROM VT_MA_PRECIOS_ARTICULOS "
+                                 "WHERE IDLISTA=") +
+                      erpText(tools.AjustarAncho(vb::trim(list), 4)) + QStringLiteral(" and TIPOLISTA='V' "),
+                  gDB().gCnn());
+        const int clave = rows.column(QStringLiteral("CLAVE"));
+        const int impuestos = rows.column(QStringLiteral("Impuestos"));
+        while (rows.next()) {
             // A code that is Null matches no line.
-            const Variant code = rs.value(QStringLiteral("CLAVE"));
+            const Variant& code = rows.value(clave);
             const QString key = tools.ValorCampo(code).toString();
             if (!code.isNull() && !taxes.contains(key))
-                taxes.insert(key, Variant(tools.ValorCampo(rs.value(QStringLiteral("Impuestos"))).toString()));
+                taxes.insert(key, Variant(tools.ValorCampo(rows.value(impuestos)).toString()));
         }
-        rs.close();
     } catch (const RuntimeError&) {
         taxes.clear();
         return false;
@@ -101,15 +112,57 @@ Currency CatalogosLinesPhase::salePrice(SalePrices& prices, const QString& artic
 }
 
 PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
-    ErpRows rows;
+    // How many lines there are and which lists they name, first: the lines themselves are read as they are sent,
+    // and the lists' prices are read before, so that the ERP answers nothing else while it sends the lines.
+    ErpRows lists;
+    std::vector<int> l;
+    if (run.openErp({listsQuery(run.catalogue())}, lists) != StepResult::Done ||
+        run.columns(lists, {"IDLISTA", "n"}, l) != StepResult::Done)
+        return PhaseEnd::Continue;
+    long count = 0;
+    QStringList named;
+    for (; !lists.atEnd(); lists.next()) {
+        count += static_cast<long>(valueNumber(lists.value(l[1])).scaled() / Currency::Scale);
+        named << valueText(lists.value(l[0]));
+    }
+    if (count == 0)
+        return PhaseEnd::Continue;
+    // The price class is read once for the run, and each list's sale prices once (SalePrices).
+    SalePrices prices(Cfg(QStringLiteral("ClasePrecioVenta")));
+    QHash<QString, std::optional<QHash<QString, Variant>>> listTaxes;
+    const auto taxesOf = [&](const QString& list) -> const QHash<QString, Variant>* {
+        // Each line's taxes come from its list read at once: looked up line by line, the trimmed code compared by
+        // the database reads the whole price table again for every line.
+        auto known = listTaxes.find(vb::trim(list));
+        if (known == listTaxes.end()) {
+            QHash<QString, Variant> read;
+            known = listTaxes.insert(vb::trim(list),
+                                     readListTaxes(list, read) ? std::optional(std::move(read)) : std::nullopt);
+        }
+        return known->has_value() ? &known->value() : nullptr;
+    };
+    for (const QString& list : std::as_const(named)) {
+        // A list whose prices cannot be read now is asked again by each of its lines.
+        run.step([&] { prices.readAhead(vb::trim(list)); },
+                 QStringLiteral("VT_MA_PRECIOS_ARTICULOS ") + vb::trim(list));
+        if (run.finalPrices && !vb::trim(list).isEmpty())
+            taxesOf(list);
+    }
+
+    RowStream rows;
     std::vector<int> c;
     enum { Insert, Observaciones, Desde, Hasta, Articulo, Original, Oferta, Precio, Lista, Descripcion, Rubro, Nombre };
-    if (run.openErp({query(run.catalogue())}, rows) != StepResult::Done ||
-        run.columns(rows,
-                    {"IDINSERT", "Observaciones", "VigenciaDesde", "VigenciaHasta", "IDARTICULO", "PrecioOriginal",
-                     "PrecioOferta", "Precio", "IDLISTA", "descripcion", "idrubro", "rubro"},
-                    c) != StepResult::Done ||
-        rows.count() == 0)
+    bool any = false;
+    if (run.openErpStream(query(run.catalogue()), rows,
+                          [&] {
+                              c.clear();
+                              for (const char* name : {"IDINSERT", "Observaciones", "VigenciaDesde", "VigenciaHasta",
+                                                       "IDARTICULO", "PrecioOriginal", "PrecioOferta", "Precio",
+                                                       "IDLISTA", "descripcion", "idrubro", "rubro"})
+                                  c.push_back(rows.column(QLatin1String(name)));
+                              any = rows.next();
+                          }) != StepResult::Done ||
+        !any)
         return PhaseEnd::Continue;
 
     WebTableWriter table(run, QStringLiteral("INSERT INTO catalogos (idCatalogo,idcliente,descripcion,idrubro,"
@@ -117,14 +170,10 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
                                              "precio,preciooferta,precio_original,idlista,porc_descuento) values"));
     if (table.begin({}) == StepResult::Skipped)
         return PhaseEnd::Continue;
-    const long count = rows.count();
-    QHash<QString, std::optional<QHash<QString, Variant>>> listTaxes;
-    // The price class is read once for the run, and each list's sale prices once (SalePrices).
-    SalePrices prices(Cfg(QStringLiteral("ClasePrecioVenta")));
     // The caption, the bar and the window's events every few dozen milliseconds, and for the last line: drawn
     // for every line they cost more than the line itself.
     ProgressThrottle shown;
-    for (; !rows.atEnd(); rows.next()) {
+    do {
         const QString article = valueText(rows.value(c[Articulo]));
         const long position = rows.position();
         const bool show = shown.due(position == count);
@@ -140,19 +189,8 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
             [&] {
                 const QString list = valueText(rows.value(c[Lista]));
                 const Currency price = valueNumber(rows.value(c[Precio]));
-                // Each line's taxes come from its list read at once: looked up line by line, the trimmed code
-                // compared by the database reads the whole price table again for every line.
-                const QHash<QString, Variant>* taxes = nullptr;
-                if (run.finalPrices && !vb::trim(list).isEmpty()) {
-                    auto known = listTaxes.find(vb::trim(list));
-                    if (known == listTaxes.end()) {
-                        QHash<QString, Variant> read;
-                        known = listTaxes.insert(
-                            vb::trim(list), readListTaxes(list, read) ? std::optional(std::move(read)) : std::nullopt);
-                    }
-                    if (known->has_value())
-                        taxes = &known->value();
-                }
+                const QHash<QString, Variant>* taxes =
+                    run.finalPrices && !vb::trim(list).isEmpty() ? taxesOf(list) : nullptr;
                 const Currency off = discount(price, salePrice(prices, article, list, run.finalPrices, taxes));
                 RowValues values(what);
                 values.literal(webNumber(rows.value(c[Insert])))
@@ -174,7 +212,7 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
             what);
         if (show)
             run.letEventsRun();
-    }
+    } while (run.readOn(rows, QStringLiteral("catalogos")));
     table.commit();
     return PhaseEnd::Continue;
 }

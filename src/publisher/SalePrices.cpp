@@ -5,7 +5,7 @@
 #include "WebLiterals.h"
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsHerramientas.h"
-#include "platform/recordset/Recordset.h"
+#include "platform/recordset/RowStream.h"
 #include "platform/util/TextRules.h"
 
 SalePrices::SalePrices(const QString& priceClass) : m_class(priceClass) {}
@@ -29,22 +29,29 @@ QString SalePrices::looseKey(const QString& code) {
     return out.toCaseFolded();
 }
 
-const SalePrices::ListPrices& SalePrices::list(const QString& paddedList, int column) {
+int SalePrices::column() {
+    if (m_column == 0)
+        m_column = salePriceColumn(m_class);
+    return m_column;
+}
+
+const SalePrices::ListPrices& SalePrices::list(const QString& paddedList) {
     auto known = m_lists.constFind(paddedList);
     if (known != m_lists.constEnd())
         return *known;
-    QString sql = QStringLiteral("SELECT IDARTICULO, PRECIO") + QString::number(column) +
+    const int priceColumn = column();
+    QString sql = QStringLiteral("SELECT IDARTICULO, PRECIO") + QString::number(priceColumn) +
                   QStringLiteral(" AS VENTA FROM VT_MA_PRECIOS_ARTICULOS WHERE IDLISTA=") + erpText(paddedList) +
                   QStringLiteral(" AND TIPOLISTA='V'");
-    Recordset rs;
-    gDB().AbrirRecordset(sql, rs, nullptr, ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
-    if (rs.state() != ado::StateOpen)
+    // Read as it comes: a list may hold every article of the ERP.
+    RowStream rows;
+    if (!gDB().openRowStream(sql, rows))
         raiseErpReadFailure(QStringLiteral("ObtenerPrecioVenta"),
                             QStringLiteral("el precio de venta (VT_MA_PRECIOS_ARTICULOS.PRECIO") +
-                                QString::number(column) + u')');
+                                QString::number(priceColumn) + u')');
     ListPrices prices;
-    for (; !rs.eof(); rs.moveNext()) {
-        const Variant stored = rs.field(0).value();
+    while (rows.next()) {
+        const Variant& stored = rows.value(0);
         // A Null code matches no article.
         if (stored.isNull())
             continue;
@@ -52,19 +59,24 @@ const SalePrices::ListPrices& SalePrices::list(const QString& paddedList, int co
         Candidate& c = prices[looseKey(text)];
         if (++c.rows == 1) {
             c.code = text;
-            c.venta = rs.field(1).value();
+            c.venta = rows.value(1);
         }
     }
     return *m_lists.insert(paddedList, std::move(prices));
+}
+
+void SalePrices::readAhead(const QString& list) {
+    if (vb::trim(list) != u"||||")
+        this->list(ClsHerramientas::instance().AjustarAncho(list, 4));
 }
 
 Currency SalePrices::price(const QString& article, const QString& list) {
     const ClsHerramientas& tools = ClsHerramientas::instance();
     if (vb::trim(list) == u"||||")
         return Currency();
-    const int column = salePriceColumn(m_class);
+    column();
     const QString code = vb::rtrim(tools.AjustarAncho(article, 25));
-    const ListPrices& prices = this->list(tools.AjustarAncho(list, 4), column);
+    const ListPrices& prices = this->list(tools.AjustarAncho(list, 4));
     const auto near = prices.constFind(looseKey(code));
     if (near == prices.constEnd())
         return Currency();

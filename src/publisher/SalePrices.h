@@ -25,6 +25,9 @@ public:
     /// column, or a list (or line) whose prices cannot be read; a list that could not be read is read again
     /// for the next line that asks for it.
     Currency price(const QString& article, const QString& list);
+    /// Reads the list's sale prices now, unless they were read already or the list is "||||". Raises as price
+    /// does.
+    void readAhead(const QString& list);
 
     /// The key under which codes that the database may take for the same code meet: without leading and
     /// trailing blanks, letter case or accents.
@@ -38,8 +41,11 @@ private:
     };
     using ListPrices = QHash<QString, Candidate>;
     /// The list's rows by loose key; raises when they cannot be read.
-    const ListPrices& list(const QString& paddedList, int column);
+    const ListPrices& list(const QString& paddedList);
+    /// The column of the run's class; raises when the class names none.
+    int column();
 
     QString m_class;
+    int m_column = 0;                   ///< the class's column, once known to be one
     QHash<QString, ListPrices> m_lists; ///< by the list's code at the ERP's width
 };
