@@ -16,14 +16,19 @@
 #include "platform/util/TextRules.h"
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace {
 
 /// A validity date as the web column takes it ("yyyy-mm-dd"); a missing date gives the empty text.
 QString dayText(const Variant& value) {
-    if (value.type() == Variant::Type::Date)
-        return valueText(Variant(QDateTime(value.dateValue().date(), QTime(0, 0))));
+    if (value.type() == Variant::Type::Date) {
+        const QDate d = value.dateValue().date();
+        char text[16];
+        const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+        return QString::fromLatin1(text, n);
+    }
     return valueText(value).left(10);
 }
 
@@ -47,8 +52,8 @@ QString CatalogosLinesPhase::query(const QString& catalogue) {
 }
 
 QString CatalogosLinesPhase::listsQuery(const QString& catalogue) {
-    return QStringLiteral("SELECT a.IDLISTA, COUNT(*) AS n ") + LinesFrom +
-           gDB().SQLValue(Variant(catalogue), QStringLiteral("@")) + QStringLiteral(" GROUP BY a.IDLISTA");
+    return QStringLiteral("SELECT IDLISTA, COUNT(*) AS n FROM V_MV_INSERT Where idInsert=") +
+           gDB().SQLValue(Variant(catalogue), QStringLiteral("@")) + QStringLiteral(" GROUP BY IDLISTA");
 }
 
 Currency CatalogosLinesPhase::discount(Currency price, Currency salePrice) {
@@ -213,6 +218,12 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
         if (show)
             run.letEventsRun();
     } while (run.readOn(rows, QStringLiteral("catalogos")));
+    // The lines were counted without the articles and categories joined to them: should those have given a
+    // line twice, the count was short, and the last line is shown again with the true one.
+    if (UploadWindow* w = run.window(); w && rows.position() != count) {
+        const QString all = QString::number(rows.position());
+        w->drawPicMsg(100.0, 255, QStringLiteral("Leidos: ") + all + QStringLiteral(" de ") + all);
+    }
     table.commit();
     return PhaseEnd::Continue;
 }

@@ -18,7 +18,7 @@ public:
 
     /// The ERP query of the catalogue's lines.
     static QString query(const QString& catalogue);
-    /// The lists the catalogue's lines name, with the number of lines of each (IDLISTA, n), from the same rows.
+    /// The lists the catalogue's lines name, with the number of lines of each (IDLISTA, n), from V_MV_INSERT.
     static QString listsQuery(const QString& catalogue);
     /// The percentage by which `price` is below `salePrice` (negative when above it), to four decimals;
     /// 0 when there is no sale price.

@@ -50,8 +50,8 @@ public:
     QString& priceList() { return m_priceList; }
 
     // ---- state the phases share -------------------------------------------------------------------
-    /// The catalogue's articles (codes as V_MV_INSERT holds them, each once); empty unless a
-    /// catalogue run found some. The articulos phase then sends only these.
+    /// The catalogue's articles (codes as V_MV_INSERT holds them, each once); empty unless a catalogue run
+    /// without the web store's row found some. The articulos phase then sends only these.
     QStringList catalogueArticles;
     /// Categories of the articles the articulos phase read (codes as the ERP holds them, each once).
     /// In a catalogue run the rubros phase then sends only these.

@@ -7,6 +7,11 @@
 #include <cmath>
 #include <cstdio>
 
+namespace {
+/// Whole numbers the currency type holds (its 64 bits keep four decimals).
+constexpr int64_t MaxWholeCurrency = INT64_MAX / Currency::Scale;
+} // namespace
+
 QString webText(const Variant& value) {
     return sqlValue(value, QStringLiteral("'"), SqlDialect::MySql);
 }
@@ -14,6 +19,10 @@ QString webText(const Variant& value) {
 QString webNumber(const Variant& value) {
     if (value.type() == Variant::Type::Currency)
         return value.currencyValue().toString();
+    // A whole number within the currency's range is written as it is.
+    if (value.type() == Variant::Type::Integer && value.intValue() > -MaxWholeCurrency &&
+        value.intValue() < MaxWholeCurrency)
+        return QString::number(value.intValue());
     return sqlValue(value, QStringLiteral("@"), SqlDialect::MySql);
 }
 
