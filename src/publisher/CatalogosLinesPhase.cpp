@@ -63,9 +63,9 @@ Currency CatalogosLinesPhase::discount(Currency price, Currency salePrice) {
     return Currency::fromDouble(100.0 - hundredths / salePrice.toDouble());
 }
 
-bool CatalogosLinesPhase::readListTaxes(const QString& list, QHash<QString, Variant>& taxes) {
+bool CatalogosLinesPhase::readListTaxes(const QString& list, ListTaxes& taxes) {
     const ClsHerramientas& tools = ClsHerramientas::instance();
-    taxes.clear();
+    taxes = ListTaxes();
     try {
         RowStream rows;
         rows.open(QStringLiteral("SELECT LTRIM(RTRIM(IdArticulo)) AS CLAVE, Impuestos FROM VT_MA_PRECIOS_ARTICULOS "
@@ -77,32 +77,45 @@ bool CatalogosLinesPhase::readListTaxes(const QString& list, QHash<QString, Vari
         while (rows.next()) {
             // A code that is Null matches no line.
             const Variant& code = rows.value(clave);
-            const QString key = tools.ValorCampo(code).toString();
-            if (!code.isNull() && !taxes.contains(key))
-                taxes.insert(key, Variant(tools.ValorCampo(rows.value(impuestos)).toString()));
+            if (code.isNull())
+                continue;
+            const QString text = tools.ValorCampo(code).toString();
+            ListTaxes::Entry& e = taxes.byLooseKey[SalePrices::looseKey(text)];
+            if (++e.rows == 1) {
+                e.code = text;
+                e.taxes = Variant(tools.ValorCampo(rows.value(impuestos)).toString());
+            }
         }
     } catch (const RuntimeError&) {
-        taxes.clear();
+        taxes = ListTaxes();
         return false;
     }
     return true;
 }
 
+std::optional<Variant> CatalogosLinesPhase::ListTaxes::find(const QString& article) const {
+    const QString code = vb::trim(article);
+    const auto near = byLooseKey.constFind(SalePrices::looseKey(code));
+    if (near == byLooseKey.constEnd())
+        return Variant(QString());
+    if (near->rows == 1 && near->code == code)
+        return near->taxes;
+    return std::nullopt;
+}
+
 Currency CatalogosLinesPhase::salePrice(SalePrices& prices, const QString& article, const QString& list,
-                                        bool finalPrices, const QHash<QString, Variant>* listTaxes) {
+                                        bool finalPrices, const ListTaxes* listTaxes) {
     const ClsHerramientas& tools = ClsHerramientas::instance();
     Currency price = prices.price(article, vb::trim(list));
     if (!vb::trim(list).isEmpty() && finalPrices) {
-        const auto known =
-            listTaxes ? listTaxes->constFind(vb::trim(article)) : QHash<QString, Variant>::const_iterator();
+        const std::optional<Variant> known = listTaxes ? listTaxes->find(article) : std::nullopt;
         const Variant taxes =
-            listTaxes && known != listTaxes->constEnd()
-                ? *known
-                : gDB().DatosTabla(QStringLiteral("VT_MA_PRECIOS_ARTICULOS"), article, QStringLiteral("Impuestos"),
-                                   QStringLiteral("IdArticulo"), Variant(8),
-                                   QStringLiteral(" IDLISTA=") + erpText(tools.AjustarAncho(vb::trim(list), 4)) +
-                                       QStringLiteral(" and TIPOLISTA='V' "),
-                                   true, false);
+            known ? *known
+                  : gDB().DatosTabla(QStringLiteral("VT_MA_PRECIOS_ARTICULOS"), article, QStringLiteral("Impuestos"),
+                                     QStringLiteral("IdArticulo"), Variant(8),
+                                     QStringLiteral(" IDLISTA=") + erpText(tools.AjustarAncho(vb::trim(list), 4)) +
+                                         QStringLiteral(" and TIPOLISTA='V' "),
+                                     true, false);
         // The lookup gives no value at all only when it failed (its box has been shown); no row is the empty
         // text.
         if (taxes.isEmpty())
@@ -134,13 +147,13 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
         return PhaseEnd::Continue;
     // The price class is read once for the run, and each list's sale prices once (SalePrices).
     SalePrices prices(Cfg(QStringLiteral("ClasePrecioVenta")));
-    QHash<QString, std::optional<QHash<QString, Variant>>> listTaxes;
-    const auto taxesOf = [&](const QString& list) -> const QHash<QString, Variant>* {
+    QHash<QString, std::optional<ListTaxes>> listTaxes;
+    const auto taxesOf = [&](const QString& list) -> const ListTaxes* {
         // Each line's taxes come from its list read at once: looked up line by line, the trimmed code compared by
         // the database reads the whole price table again for every line.
         auto known = listTaxes.find(vb::trim(list));
         if (known == listTaxes.end()) {
-            QHash<QString, Variant> read;
+            ListTaxes read;
             known = listTaxes.insert(vb::trim(list),
                                      readListTaxes(list, read) ? std::optional(std::move(read)) : std::nullopt);
         }
@@ -194,8 +207,7 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
             [&] {
                 const QString list = valueText(rows.value(c[Lista]));
                 const Currency price = valueNumber(rows.value(c[Precio]));
-                const QHash<QString, Variant>* taxes =
-                    run.finalPrices && !vb::trim(list).isEmpty() ? taxesOf(list) : nullptr;
+                const ListTaxes* taxes = run.finalPrices && !vb::trim(list).isEmpty() ? taxesOf(list) : nullptr;
                 const Currency off = discount(price, salePrice(prices, article, list, run.finalPrices, taxes));
                 RowValues values(what);
                 values.literal(webNumber(rows.value(c[Insert])))

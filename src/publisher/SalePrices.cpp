@@ -80,10 +80,7 @@ Currency SalePrices::price(const QString& article, const QString& list) {
     const auto near = prices.constFind(looseKey(code));
     if (near == prices.constEnd())
         return Currency();
-    if (near->rows == 1 && near->code == code) {
-        if (!near->price)
-            near->price = tools.ValorNumerico(valueText(near->venta));
-        return *near->price;
-    }
+    if (near->rows == 1 && near->code == code)
+        return valueNumber(near->venta);
     return ObtenerPrecioVenta(article, list, m_class);
 }

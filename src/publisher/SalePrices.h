@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QString>
-#include <optional>
 
 /// The sale prices a catalogue's lines are measured against: ObtenerPrecioVenta for each line, at the price
 /// class read once for the run, with each price list read whole the first time one of its articles is asked
@@ -38,8 +37,7 @@ private:
     struct Candidate {
         QString code; ///< the list's code as stored, without trailing blanks
         Variant venta;
-        int rows = 0;                          ///< rows of the list under the same loose key
-        mutable std::optional<Currency> price; ///< venta read as a price, once asked for
+        int rows = 0; ///< rows of the list under the same loose key
     };
     using ListPrices = QHash<QString, Candidate>;
     /// The list's rows by loose key; raises when they cannot be read.

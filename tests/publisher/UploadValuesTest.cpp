@@ -1,7 +1,9 @@
 // The values the upload computes: prices with VAT, and an article's sale price by the configured class.
 #include "UploadFixture.h"
 
+#include "db/DB_Dll.h"
 #include "platform/prompt/Prompter.h"
+#include "publisher/CatalogosLinesPhase.h"
 #include "publisher/ObtenerPrecioVenta.h"
 #include "publisher/PreciosPhase.h"
 #include "publisher/SalePrices.h"
@@ -188,6 +190,39 @@ TEST_F(SalePrice, AListReadAtOnceGivesWhatTheLookupGivesForEveryArticle) {
     erp(u"DROP TABLE VT_MA_PRECIOS_ARTICULOS"_s);
     EXPECT_EQ(prices.price(u"1001"_s, u"4"_s).toString(), u"20"_s);
     EXPECT_EQ(prices.price(u"9999"_s, u"3"_s).toString(), u"0"_s);
+    EXPECT_TRUE(prompts().records().empty());
+}
+
+TEST_F(SalePrice, AListsTaxesReadAtOnceGiveWhatTheLookupGives) {
+    const auto padded = [](const QString& code) { return QString(25 - code.size(), u' ') + code; };
+    const struct Row {
+        QString code;
+        const char* taxes;
+    } rows[] = {
+        {padded(u"1001"_s), "10"}, {padded(u"abc"_s), "11"},  {u"X1"_s, "12"},   {padded(u"D2"_s), "13"},
+        {padded(u"D2"_s), "14"},   {padded(u"N1"_s), "NULL"}, {u"T1  "_s, "16"},
+    };
+    for (const Row& r : rows)
+        erp(u"INSERT INTO VT_MA_PRECIOS_ARTICULOS (IDARTICULO, IDLISTA, TIPOLISTA, Impuestos) VALUES ('%1', '   3', "
+            "'V', %2)"_s.arg(r.code, QLatin1String(r.taxes)));
+    CatalogosLinesPhase::ListTaxes taxes;
+    ASSERT_TRUE(CatalogosLinesPhase::readListTaxes(u"3"_s, taxes));
+    for (const QString& article : {u"1001"_s, padded(u"1001"_s), u"ABC"_s, u"abc"_s, u"X1"_s, u"  X1"_s, u"D2"_s,
+                                   u"N1"_s, u"T1"_s, u"9999"_s, u"7'B"_s}) {
+        const Variant lookedUp =
+            gDB().DatosTabla(u"VT_MA_PRECIOS_ARTICULOS"_s, article, u"Impuestos"_s, u"IdArticulo"_s, Variant(8),
+                             u" IDLISTA='   3' and TIPOLISTA='V' "_s, true, false);
+        const std::optional<Variant> known = taxes.find(article);
+        if (known) {
+            EXPECT_EQ(*known, lookedUp) << article.toStdString();
+        }
+    }
+    // The rows settle an article spelt as the list spells it, and one the list has no row near.
+    EXPECT_EQ(taxes.find(u"1001"_s), std::optional<Variant>(Variant(u"10"_s)));
+    EXPECT_EQ(taxes.find(u"X1"_s), std::optional<Variant>(Variant(u"12"_s)));
+    EXPECT_EQ(taxes.find(u"9999"_s), std::optional<Variant>(Variant(QString())));
+    EXPECT_FALSE(taxes.find(u"ABC"_s)) << "another letter case: asked of the database";
+    EXPECT_FALSE(taxes.find(u"D2"_s)) << "two rows: asked of the database";
     EXPECT_TRUE(prompts().records().empty());
 }
 
