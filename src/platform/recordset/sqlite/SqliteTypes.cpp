@@ -68,8 +68,22 @@ std::optional<QDateTime> parsePlainDate(const QString& text) {
 } // namespace
 
 QDateTime parseStoredDate(const QString& text) {
-    if (const std::optional<QDateTime> plain = parsePlainDate(text))
+    // The rows of one read often carry the same few dates (a batch's load date, an open end): a local date and
+    // time is costly to make, the last few made are kept.
+    struct Made {
+        QString text;
+        QDateTime date;
+    };
+    thread_local Made made[4];
+    thread_local int next = 0;
+    for (const Made& m : made)
+        if (m.text == text && !text.isEmpty())
+            return m.date;
+    if (const std::optional<QDateTime> plain = parsePlainDate(text)) {
+        made[next] = Made{text, *plain};
+        next = (next + 1) % 4;
         return *plain;
+    }
     static const QRegularExpression re(
         QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?)?$)"));
     auto m = re.match(text.trimmed());
