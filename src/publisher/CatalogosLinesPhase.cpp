@@ -191,8 +191,10 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
     // The caption, the bar and the window's events every few dozen milliseconds, and for the last line: drawn
     // for every line they cost more than the line itself.
     ProgressThrottle shown;
+    QString last;
     do {
         const QString article = valueText(rows.value(c[Articulo]));
+        last = article;
         const long position = rows.position();
         const bool show = shown.due(position == count);
         if (UploadWindow* w = run.window(); w && show) {
@@ -234,6 +236,7 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
     // line twice, the count was short, and the last line is shown again with the true one.
     if (UploadWindow* w = run.window(); w && rows.position() != count) {
         const QString all = QString::number(rows.position());
+        w->setLblGrabado(QStringLiteral("INSERTANDO ARTICULO ") + vb::trim(last));
         w->drawPicMsg(100.0, 255, QStringLiteral("Leidos: ") + all + QStringLiteral(" de ") + all);
     }
     table.commit();

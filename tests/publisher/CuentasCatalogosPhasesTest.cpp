@@ -144,6 +144,23 @@ TEST_F(CatalogueRows, TheLineDiscountIsMeasuredFromTheListsSalePrice) {
     }
 }
 
+TEST_F(CatalogueRows, TheLastProgressCountsEveryLineSentWhenACategoryIsListedTwice) {
+    makeErp(20);
+    QFile::remove(path(u"ImagenesWeb/thumbs3/logo.bmp"_s));
+    // A category the ERP holds twice gives its lines twice, as it always did.
+    erp(u"DROP INDEX PK_V_TA_RUBROS"_s);
+    erp(u"INSERT INTO V_TA_RUBROS SELECT * FROM V_TA_RUBROS WHERE idRubro = (SELECT MIN(b.idRubro) FROM V_MV_INSERT a "
+        "JOIN V_MA_ARTICULOS b ON a.IdArticulo = b.IdArticulo WHERE a.IdInsert = 1)"_s);
+    RecordingWindow window;
+    QString list;
+    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, &window, QString(), 0, list, m_ftp.account), UploadOutcome::Finished);
+    const long sent = webCount(u"catalogos"_s);
+    EXPECT_GT(sent, erpCount(u"SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE IdInsert = 1"_s));
+    ASSERT_FALSE(window.picMsg.empty());
+    EXPECT_EQ(window.picMsg.back(), u"Leidos: %1 de %1"_s.arg(sent));
+    EXPECT_TRUE(window.grabado.back().startsWith(u"INSERTANDO ARTICULO "_s));
+}
+
 TEST_F(CatalogueRows, ASalePriceThatCannotBeReadEndsTheRunInsteadOfAWrongDiscount) {
     makeErp(20);
     QFile::remove(path(u"ImagenesWeb/thumbs3/logo.bmp"_s));
