@@ -59,15 +59,20 @@ private:
 /// Rows sent to the ERP with one execution of the prepared statement.
 constexpr size_t RowsPerExecution = 500;
 
-/// Where the source's fields are, found once by name (letter case ignored) on the first row.
-struct SourceColumns {
-    SourceColumns() = default;
-    /// Raises 3265 for a missing one, as reading a missing field does.
-    SourceColumns(const RowStream& rs, const QString& priceColumn)
-        : idArticulo(rs.column(QStringLiteral("IdArticulo"))), price(rs.column(priceColumn)),
-          tipo(rs.column(QStringLiteral("Tipo"))), descripcion(rs.column(QStringLiteral("DESCRIPCIONARTICULO"))),
-          costo(rs.column(QStringLiteral("Costo"))) {}
-    int idArticulo = 0, price = 0, tipo = 0, descripcion = 0, costo = 0;
+/// Where a source field is, found by name (letter case ignored) the first time a row reads it, as a field is:
+/// a missing one raises 3265 then.
+class SourceColumn {
+public:
+    explicit SourceColumn(QString name) : m_name(std::move(name)) {}
+    const Variant& of(const RowStream& rs) {
+        if (m_index < 0)
+            m_index = rs.column(m_name);
+        return rs.value(m_index);
+    }
+
+private:
+    QString m_name;
+    int m_index = -1;
 };
 
 /// Runs the prepared statement once for each row of values on the ERP connection; a row the ERP refused
@@ -180,25 +185,24 @@ CatalogueBuildResult CrearCatalogo(int32_t catalogue) {
         // at as often: shown for every row it would cost more than the row.
         ProgressThrottle shown;
         bool any = false;
-        SourceColumns col;
+        SourceColumn idArticulo(QStringLiteral("IdArticulo")), chosenPrice(column), tipo(QStringLiteral("Tipo")),
+            descripcion(QStringLiteral("DESCRIPCIONARTICULO")), costo(QStringLiteral("Costo"));
         while (rs.next()) {
-            if (!any)
-                col = SourceColumns(rs, column);
             any = true;
-            row.idArticulo = rs.value(col.idArticulo);
+            row.idArticulo = idArticulo.of(rs);
             if (shown.due() && banner.CartelMostrar(fieldText(row.idArticulo), QStringLiteral("Espere por favor"))) {
                 result.end = CatalogueBuild::Cancelled;
                 return result;
             }
-            const Variant& price = rs.value(col.price);
+            const Variant& price = chosenPrice.of(rs);
             if (price.isNull())
                 throw RuntimeError(94, QStringLiteral("Invalid use of Null"), QStringLiteral("CrearCatalogo"));
             // Only rows priced above 0 are published, whatever "Ignorar precio 0" says.
             if (!(price.toCurrency() > Currency()))
                 continue;
-            row.marca = rs.value(col.tipo);
-            row.descripcion = rs.value(col.descripcion);
-            row.costo = rs.value(col.costo);
+            row.marca = tipo.of(rs);
+            row.descripcion = descripcion.of(rs);
+            row.costo = costo.of(rs);
             row.precio = price;
             bool dropped = false;
             pending.push_back(catalogueInsertValues(row, &dropped));

@@ -32,13 +32,11 @@ QString dayText(const Variant& value) {
     return valueText(value).left(10);
 }
 
-} // namespace
-
-namespace {
 /// Where the catalogue's lines come from, up to the catalogue number.
-const QString LinesFrom = QStringLiteral("FROM V_MV_INSERT a LEFT JOIN V_MA_ARTICULOS b ON a.IDARTICULO = b.IDARTICULO "
-                                         "LEFT JOIN V_TA_RUBROS c on b.idrubro= "
-                                         "c.idrubro Where idInsert=");
+const QString LinesFrom = QStringLiteral(
+    "FROM V_MV_INSERT a LEFT JOIN V_MA_ARTICULOS b ON a.IDARTICULO = b.IDARTICULO LEFT JOIN V_TA_RUBROS c on "
+    "b.idrubro= c.idrubro Where idInsert=");
+
 } // namespace
 
 QString CatalogosLinesPhase::query(const QString& catalogue) {
@@ -140,7 +138,7 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
     long count = 0;
     QStringList named;
     for (; !lists.atEnd(); lists.next()) {
-        count += static_cast<long>(valueNumber(lists.value(l[1])).scaled() / Currency::Scale);
+        count += lists.value(l[1]).toInt32();
         named << valueText(lists.value(l[0]));
     }
     if (count == 0)
