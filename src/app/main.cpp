@@ -14,6 +14,7 @@
 #include "platform/util/ErrorLog.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/RunMode.h"
+#include "platform/util/RunTrace.h"
 #include "transfer/ModOrvoCore.h"
 #include "transfer/ui/frmMainFTP.h"
 
@@ -23,6 +24,7 @@
 // The executable stays thin: it picks the run mode and the prompt face and hands over to the
 // libraries.
 int main(int argc, char** argv) {
+    runtrace::mark("start");
     // The original reads its command line as one text.
     QStringList args;
     for (int i = 1; i < argc; ++i)

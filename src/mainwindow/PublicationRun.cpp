@@ -10,6 +10,7 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/RunTrace.h"
 #include "platform/util/TextRules.h"
 #include "publisher/BusyBanner.h"
 #include "publisher/EnviarCatalogoWeb.h"
@@ -115,6 +116,7 @@ bool imageChanged(const QString& name) {
 } // namespace
 
 PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
+    const runtrace::Span traced("publication");
     w.clearLink();
     const QString catalogo = w.catalogue();
     if (vb::trim(catalogo).isEmpty()) {
@@ -135,6 +137,7 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
     const FtpUnansweredServers unansweredFtp;
 
     if (!w.fromCatalogueEditor()) {
+        const runtrace::Span tracedBuild("row build");
         const CatalogueBuildResult built = CrearCatalogo(catalogo);
         if (!built.title.isEmpty())
             w.setCatalogueTitle(built.title);
@@ -159,7 +162,9 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
 
     // paso 1: the web shop's database.
     w.setLblGrabado(QStringLiteral(" ENVIANDO AL SITIO WEB, ESPERE POR FAVOR... "));
+    runtrace::begin("web connect");
     w.connectWeb();
+    runtrace::end("web connect");
     const QString cancelled = QStringLiteral("La publicacion se cancelo en el ");
     if (cancelledAt(banner, QStringLiteral("paso 1")))
         return ended(PublicationEnd::NotPublished, cancelled + QStringLiteral("paso 1."));
@@ -175,6 +180,7 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
     if (upload != UploadOutcome::Finished)
         return ended(PublicationEnd::NotPublished, uploadFailure(upload, lasting));
 
+    runtrace::begin("batch finished");
     QString finished = QStringLiteral("UPDATE V_MV_INSERT SET FINALIZADO=1 WHERE IDINSERT=") +
                        gDB().SQLValue(Variant(number), QStringLiteral("@"));
     long affected = 0;
@@ -185,6 +191,7 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
         msgBox(text, mb::Critical, Notice);
         unsent << text;
     }
+    runtrace::end("batch finished");
 
     // The publication's remote folders, worked out once. DIR_WEB_IMG_TMP is written for whoever reads
     // it, never read back: another publication running at the same time rewrites it.
@@ -200,6 +207,7 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
         return ended(PublicationEnd::NotPublished, cancelled + QStringLiteral("paso 3."));
     QString names;
     {
+        const runtrace::Span tracedList("image list");
         QString query = catalogueLinesQuery(catalogo);
         Recordset lines;
         gDB().AbrirRecordset(query, lines);
@@ -223,6 +231,7 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
         return ended(PublicationEnd::NotPublished, cancelled + QStringLiteral("paso 4."));
     QString categories;
     {
+        const runtrace::Span tracedList("category list");
         QString query = catalogueLinesQuery(catalogo) + u' ';
         Recordset lines;
         gDB().AbrirRecordset(query, lines);
@@ -235,6 +244,7 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
 
     // The changed thumbnails, from the folder the upload sends them from.
     if (imagesStopped.isEmpty() && !vb::trim(names).isEmpty()) {
+        const runtrace::Span tracedImages("thumbnails");
         const QString thumbs = carpetaImagenesWeb() + QStringLiteral("thumbs3/");
         const QStringList all = names.split(u',');
         const int u = int(all.size()) - 1;
@@ -248,6 +258,7 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
             w.drawPicMsg(progressPercent(i, u), 255, loopProgressText(i, u));
         }
         if (!queued.isEmpty()) {
+            const runtrace::Span tracedUpload("thumbnail upload");
             w.setLblGrabado(QStringLiteral("Subiendo Imagenes... "));
             const ImageUploadResult sent =
                 SubirImagenesArticulos(queued, remoteImageFolder(publicationFolder, dirWebImg, BuiltInImagesFolder));
@@ -267,6 +278,7 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
         sendCategories = false;
     }
     if (sendCategories) {
+        const runtrace::Span tracedCategories("category images");
         const QStringList codes = categoryCodes(categories);
         const QString remote = remoteImageFolder(rubros, dirWebImg, BuiltInCartFolder);
         const int u = int(codes.size()) - 1;
@@ -282,7 +294,9 @@ PublicationOutcome CmdPublicar_Click(PublicationWindow& w) {
     }
 
     w.setLblGrabado(QStringLiteral("FINALIZADO!"));
+    runtrace::begin("link");
     w.GeneraLink(false);
+    runtrace::end("link");
 
     banner.CartelCerrar();
     w.setPublishAll(false);
