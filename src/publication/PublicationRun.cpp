@@ -12,6 +12,7 @@
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/util/RunMode.h"
+#include "platform/util/RunTrace.h"
 #include "platform/util/TextRules.h"
 #include "publisher/BusyBanner.h"
 #include "publisher/EnviarCatalogoWeb.h"
@@ -177,6 +178,7 @@ private:
 };
 
 PublicationOutcome Publication::run() {
+    const runtrace::Span traced("publication");
     if (End end = checkInputs())
         return *end;
     // An FTP server that stops answering is waited for once, not again by each later image job of the run.
@@ -225,6 +227,7 @@ void Publication::buildRows() {
     // The catalogue editor prepared the batch itself.
     if (m_s.mode.EsDesdeCatalogo)
         return;
+    const runtrace::Span traced("row build");
     const CatalogueBuildResult built = CrearCatalogo(m_catalogue);
     if (!built.title.isEmpty() && m_window)
         m_window->setCatalogueTitle(built.title);
@@ -242,7 +245,9 @@ Publication::End Publication::checkWebStore() {
 
 Publication::End Publication::connectWeb() {
     caption(QStringLiteral(" ENVIANDO AL SITIO WEB, ESPERE POR FAVOR... "));
+    runtrace::begin("web connect");
     const bool connected = connect();
+    runtrace::end("web connect");
     if (cancelledAt(QStringLiteral("paso 1")))
         return cancelled(QStringLiteral("paso 1"));
     if (!connected)
@@ -267,6 +272,7 @@ Publication::End Publication::sendCatalogue() {
 }
 
 void Publication::markBatchFinished() {
+    const runtrace::Span traced("batch finished");
     QString finished = QStringLiteral("UPDATE V_MV_INSERT SET FINALIZADO=1 WHERE IDINSERT=") +
                        gDB().SQLValue(Variant(m_catalogue), QStringLiteral("@"));
     long affected = 0;
@@ -292,6 +298,7 @@ Publication::End Publication::collectImageNames() {
     // The catalogue's article images, main and related.
     if (cancelledAt(QStringLiteral("paso 3")))
         return cancelled(QStringLiteral("paso 3"));
+    const runtrace::Span traced("image list");
     QString query = catalogueLinesQuery(m_catalogue);
     Recordset lines;
     gDB().AbrirRecordset(query, lines);
@@ -314,6 +321,7 @@ Publication::End Publication::collectImageNames() {
 Publication::End Publication::collectCategories() {
     if (cancelledAt(QStringLiteral("paso 4")))
         return cancelled(QStringLiteral("paso 4"));
+    const runtrace::Span traced("category list");
     QString query = catalogueLinesQuery(m_catalogue) + u' ';
     Recordset lines;
     gDB().AbrirRecordset(query, lines);
@@ -327,6 +335,7 @@ Publication::End Publication::collectCategories() {
 void Publication::sendThumbnails() {
     if (!m_imagesStopped.isEmpty() || vb::trim(m_names).isEmpty())
         return;
+    const runtrace::Span traced("thumbnails");
     // The changed thumbnails, from the folder the upload sends them from.
     const QString thumbs = carpetaImagenesWeb() + QStringLiteral("thumbs3/");
     const QStringList all = m_names.split(u',');
@@ -341,6 +350,7 @@ void Publication::sendThumbnails() {
         progress(i, u);
     }
     if (!queued.isEmpty()) {
+        const runtrace::Span tracedUpload("thumbnail upload");
         caption(QStringLiteral("Subiendo Imagenes... "));
         const ImageUploadResult sent = SubirImagenesArticulos(
             queued, remoteImageFolder(m_publicationFolder, m_dirWebImg, BuiltInImagesFolder), m_s.ftp);
@@ -361,6 +371,7 @@ void Publication::sendCategoryImages() {
         m_unsent << folderNotStored(rubros);
         return;
     }
+    const runtrace::Span traced("category images");
     const QStringList codes = categoryCodes(m_categories);
     const QString remote = remoteImageFolder(rubros, m_dirWebImg, BuiltInCartFolder);
     const int u = int(codes.size()) - 1;
@@ -380,7 +391,9 @@ void Publication::sendCategoryImages() {
 PublicationOutcome Publication::finish() {
     caption(QStringLiteral("FINALIZADO!"));
     PublicationOutcome outcome;
+    runtrace::begin("link");
     outcome.link = catalogueLink(m_s.linkSettings());
+    runtrace::end("link");
     m_banner.CartelCerrar();
     outcome.ranToEnd = true;
     if (!outcome.link.ok()) {
