@@ -56,17 +56,21 @@ private:
 };
 
 /// Where the run shows its progress: the window's caption label, progress picture and title. Display only:
-/// the run takes nothing from the window.
+/// the run takes nothing from the window. An unattended run shows no window, so nothing is drawn for it: the
+/// texts are kept, the progress picture is left alone.
 class WindowProgress final : public PublicationWindow {
 public:
-    WindowProgress(QLabel* caption, PictureBox* bar, QLabel* title) : m_caption(caption), m_bar(bar), m_title(title) {}
+    WindowProgress(QLabel* caption, PictureBox* bar, QLabel* title)
+        : m_caption(caption), m_bar(bar), m_title(title), m_draws(!runmode::unattended()) {}
 
     void setLblGrabado(const QString& text) override {
         m_caption->setText(text);
-        m_caption->repaint();
+        if (m_draws)
+            m_caption->repaint();
     }
     void drawPicMsg(double percent, int colour, const QString& text) override {
-        DibujaProgreso(m_bar, percent, OleColor(colour), text);
+        if (m_draws)
+            DibujaProgreso(m_bar, percent, OleColor(colour), text);
     }
     // This window has no label array: the run's captions go to LblGrabado.
     void setLblInfo(int, const QString&) override {}
@@ -76,6 +80,7 @@ private:
     QLabel* m_caption;
     PictureBox* m_bar;
     QLabel* m_title;
+    const bool m_draws;
 };
 
 } // namespace
