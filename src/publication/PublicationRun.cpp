@@ -106,7 +106,7 @@ QString fieldText(const Variant& v) {
 
 /// How many characters of the image names the banner shows while they are collected: the latest ones,
 /// about what its line has room for.
-constexpr qsizetype BannerNamesWidth = 48;
+constexpr qsizetype BannerNamesWidth = 36;
 
 /// One publication, step by step. Each step that can end the run gives its outcome (or nothing, to go on);
 /// what later steps need, earlier ones leave in the members.
