@@ -1,5 +1,6 @@
 #include "PublicationRun.h"
 
+#include "CatalogueImages.h"
 #include "CatalogueRows.h"
 #include "MainWindowSettings.h"
 #include "PublicationLists.h"
@@ -11,6 +12,7 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/ProgressThrottle.h"
 #include "platform/util/RunMode.h"
 #include "platform/util/RunTrace.h"
 #include "platform/util/TextRules.h"
@@ -103,19 +105,9 @@ QString fieldText(const Variant& v) {
     return vb::trim(ClsHerramientas::instance().ValorCampo(v).toString());
 }
 
-/// Whether the ERP says the article's image changed: a true bit ("1", or "True" as a bit column reads as
-/// text), or no article of that name (a related image's name).
-bool imageChanged(const QString& name) {
-    const Variant mark = gDB().DatosTabla(
-        QStringLiteral("V_MA_ARTICULOS"), ClsHerramientas::instance().AjustarAncho(name, 25),
-        QStringLiteral("ModificoImagen"), QStringLiteral("idarticulo"), Variant(8), QString(), true, false);
-    if (mark.isNull())
-        return true;
-    if (mark.type() == Variant::Type::Boolean)
-        return mark.toBool();
-    const QString text = mark.toString();
-    return text.isEmpty() || text == u'1' || text == QStringLiteral("-1") || vb::equals(text, QStringLiteral("True"));
-}
+/// How many characters of the image names the banner shows while they are collected: the latest ones,
+/// about what its line has room for.
+constexpr qsizetype BannerNamesWidth = 36;
 
 /// One publication, step by step. Each step that can end the run gives its outcome (or nothing, to go on);
 /// what later steps need, earlier ones leave in the members.
@@ -174,7 +166,7 @@ private:
     QString m_publicationFolder; ///< the remote folder of this publication's images
     QString m_imagesStopped;     ///< why the image steps do not run; empty when they do
     QString m_names;             ///< the catalogue's image names, separated by ","
-    QString m_categories;        ///< the catalogue's categories, "|code|" separated by ","
+    CategoryList m_categories;   ///< the catalogue's categories
 };
 
 PublicationOutcome Publication::run() {
@@ -299,21 +291,23 @@ Publication::End Publication::collectImageNames() {
     if (cancelledAt(QStringLiteral("paso 3")))
         return cancelled(QStringLiteral("paso 3"));
     const runtrace::Span traced("image list");
+    RelatedImages related;
+    related.read();
     QString query = catalogueLinesQuery(m_catalogue);
     Recordset lines;
     gDB().AbrirRecordset(query, lines);
+    // The banner shows the names collected so far (their latest ones) and is asked for a cancel every few
+    // dozen milliseconds, not for every line.
+    ProgressThrottle shown;
     for (; lines.state() != 0 && !lines.eof(); lines.moveNext()) {
         const Variant code = lines.value(QStringLiteral("IdArticulo"));
-        appendName(m_names, fieldText(code));
-        if (m_banner.CartelMostrar(QStringLiteral("PROCESANDO ") + m_names, QStringLiteral("ESPERE POR FAVOR")))
+        const QString name = fieldText(code);
+        appendName(m_names, name);
+        if (shown.due() && m_banner.CartelMostrar(QStringLiteral("PROCESANDO ") + listTail(m_names, BannerNamesWidth),
+                                                  QStringLiteral("ESPERE POR FAVOR")))
             return cancelled(QStringLiteral("paso 3"));
-        QString related = QStringLiteral("SELECT * FROM V_MA_ARTICULOS_REL WHERE (observaciones='1' or "
-                                         "observaciones='2' or observaciones='3') AND idarticulo=") +
-                          gDB().SQLValue(Variant(ClsHerramientas::instance().AjustarAncho(code.toString(), 25)));
-        Recordset rel;
-        gDB().AbrirRecordset(related, rel);
-        for (; rel.state() != 0 && !rel.eof(); rel.moveNext())
-            appendName(m_names, fieldText(code) + u'_' + fieldText(rel.value(QStringLiteral("Observaciones"))));
+        for (const QString& number : related.of(code.toString()))
+            appendName(m_names, name + u'_' + number);
     }
     return std::nullopt;
 }
@@ -326,7 +320,7 @@ Publication::End Publication::collectCategories() {
     Recordset lines;
     gDB().AbrirRecordset(query, lines);
     for (; lines.state() != 0 && !lines.eof(); lines.moveNext())
-        appendCategory(m_categories, fieldText(lines.value(QStringLiteral("idRubro"))));
+        m_categories.add(fieldText(lines.value(QStringLiteral("idRubro"))));
     if (!m_imagesStopped.isEmpty())
         m_unsent << m_imagesStopped;
     return std::nullopt;
@@ -341,13 +335,17 @@ void Publication::sendThumbnails() {
     const QStringList all = m_names.split(u',');
     const int u = int(all.size()) - 1;
     QStringList queued;
+    ImageMarks marks;
+    ProgressThrottle shown;
     for (int i = 0; i <= u; ++i) {
         const QString name = vb::trim(all[i]);
         const QString file = thumbs + name + QStringLiteral(".bmp");
-        if (PuedeAbrirArchivo(file) && (m_publishAll || imageChanged(name)) && QFileInfo(file).size() > 0)
+        if (PuedeAbrirArchivo(file) && (m_publishAll || marks.changed(name)) && QFileInfo(file).size() > 0)
             queued << name + QStringLiteral(".bmp");
-        caption(QStringLiteral("CREANDO ARCHIVO ") + name);
-        progress(i, u);
+        if (shown.due(i == u)) {
+            caption(QStringLiteral("CREANDO ARCHIVO ") + name);
+            progress(i, u);
+        }
     }
     if (!queued.isEmpty()) {
         const runtrace::Span tracedUpload("thumbnail upload");
@@ -365,25 +363,26 @@ void Publication::sendThumbnails() {
 void Publication::sendCategoryImages() {
     // The category images, into the publication's "rubros" folder.
     const QString rubros = vb::trim(categoryImageFolder(m_publicationFolder));
-    if (!m_imagesStopped.isEmpty() || vb::trim(m_categories).isEmpty())
+    if (!m_imagesStopped.isEmpty() || vb::trim(m_categories.text()).isEmpty())
         return;
     if (!storeImageFolder(rubros)) {
         m_unsent << folderNotStored(rubros);
         return;
     }
     const runtrace::Span traced("category images");
-    const QStringList codes = categoryCodes(m_categories);
+    const QStringList codes = categoryCodes(m_categories.text());
     const QString remote = remoteImageFolder(rubros, m_dirWebImg, BuiltInCartFolder);
     const int u = int(codes.size()) - 1;
+    // The web connection opened at "paso 1" stays as it is: nothing of the categories goes through it.
+    ProgressThrottle shown;
     for (int i = 0; i <= u; ++i) {
         const ImageUploadResult sent = ProcesarImagenesRubros(codes[i], remote, m_s.ftp);
         if (sent.end != ImageUploadEnd::NoImage && !sent.ok())
             m_unsent << sent.failure();
-        // The web connection is opened again after each category, as the suite always did; nothing later in
-        // the run uses it, so whether it opened changes nothing here (a failure has shown its own box).
-        connect();
-        caption(QStringLiteral("SUBIENDO RUBROS ") + vb::trim(codes[i]));
-        progress(i, u);
+        if (shown.due(i == u)) {
+            caption(QStringLiteral("SUBIENDO RUBROS ") + vb::trim(codes[i]));
+            progress(i, u);
+        }
     }
     m_banner.CartelCerrar();
 }

@@ -28,15 +28,22 @@ ImageUploadResult SubirImagenesCarrito(const QStringList& nombres, const QString
 }
 
 QString modificoImagenResetBatch(const QStringList& sent) {
-    QString batch;
+    // The articles are found by their trimmed code, which no index of the ERP serves: each statement reads
+    // the whole table, so one statement takes a few hundred images rather than one.
+    constexpr qsizetype NamesPerStatement = 500;
+    QStringList names;
+    names.reserve(sent.size());
     for (const QString& file : sent) {
         QString name = vb::trim(file);
         if (name.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive))
             name.chop(4);
-        batch +=
-            QStringLiteral("\r\n update V_MA_ARTICULOS set ModificoImagen = 0  WHERE LTRIM(RTRIM(idarticulo)) = ") +
-            erpText(name);
+        names << erpText(name);
     }
+    QString batch;
+    for (qsizetype start = 0; start < names.size(); start += NamesPerStatement)
+        batch +=
+            QStringLiteral("\r\n update V_MA_ARTICULOS set ModificoImagen = 0  WHERE LTRIM(RTRIM(idarticulo)) IN (") +
+            names.mid(start, NamesPerStatement).join(QStringLiteral(", ")) + u')';
     return batch;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/util/ProcessLauncher.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/ProgramSettings.h"
+#include "platform/util/ProgressThrottle.h"
 #include "platform/util/RunMode.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
@@ -56,17 +57,29 @@ private:
 };
 
 /// Where the run shows its progress: the window's caption label, progress picture and title. Display only:
-/// the run takes nothing from the window.
+/// the run takes nothing from the window. An unattended run shows no window, so nothing is drawn for it: the
+/// texts are kept, the progress picture is left alone.
+///
+/// A loop reports every row; the window shows them every few dozen milliseconds. The caption of a new stage
+/// (its first word differs from the last one's) is painted at once, and so are a bar's end and the start of
+/// another bar; meanwhile the caption repaints with the next events.
 class WindowProgress final : public PublicationWindow {
 public:
-    WindowProgress(QLabel* caption, PictureBox* bar, QLabel* title) : m_caption(caption), m_bar(bar), m_title(title) {}
+    WindowProgress(QLabel* caption, PictureBox* bar, QLabel* title)
+        : m_caption(caption), m_bar(bar), m_title(title), m_draws(!runmode::unattended()) {}
 
     void setLblGrabado(const QString& text) override {
         m_caption->setText(text);
-        m_caption->repaint();
+        const QString stage = vb::trim(text).section(u' ', 0, 0);
+        if (m_draws && m_captions.due(stage != m_stage))
+            m_caption->repaint();
+        m_stage = stage;
     }
     void drawPicMsg(double percent, int colour, const QString& text) override {
-        DibujaProgreso(m_bar, percent, OleColor(colour), text);
+        const bool endOrStart = percent >= 100 || percent < m_percent;
+        m_percent = percent;
+        if (m_draws && m_bars.due(endOrStart))
+            DibujaProgreso(m_bar, percent, OleColor(colour), text);
     }
     // This window has no label array: the run's captions go to LblGrabado.
     void setLblInfo(int, const QString&) override {}
@@ -76,6 +89,10 @@ private:
     QLabel* m_caption;
     PictureBox* m_bar;
     QLabel* m_title;
+    const bool m_draws;
+    ProgressThrottle m_captions, m_bars;
+    QString m_stage;       ///< the first word of the last caption
+    double m_percent = -1; ///< the bar's last value
 };
 
 } // namespace
