@@ -2,7 +2,10 @@
 
 #include "ImageUploadJob.h"
 #include "WebLiterals.h"
+#include "core/TratamientoErrores.h"
 #include "db/DB_Dll.h"
+#include "platform/recordset/Connection.h"
+#include "platform/recordset/Errors.h"
 #include "platform/util/TextRules.h"
 
 QString remoteImageFolder(const QString& publicationFolder, const QString& configured, const QString& builtIn) {
@@ -53,4 +56,11 @@ void ResetModificoImagen(const QStringList& sent) {
         return;
     long affected = 0;
     gDB().EjecutaConsultaSQL(batch, affected);
+    // The images did arrive: a mark left set only sends them again next time, but it is said.
+    const Errors& errors = gDB().gCnn().errors();
+    if (errors.count() > 0) {
+        const AdoError& e = errors.item(0);
+        logSkippedStep(QStringLiteral("ResetModificoImagen"), QStringLiteral("V_MA_ARTICULOS"),
+                       {e.number, e.description, e.source});
+    }
 }

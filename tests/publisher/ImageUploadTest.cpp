@@ -207,6 +207,17 @@ TEST_F(ImageUpload, OnlyTheImagesThatArrivedLoseTheirMark) {
               (std::vector<QString>{u"1001=0"_s, u"1004=0"_s, u"1007=0"_s, u"1010=-1"_s, u"1016=-1"_s, u"1019=-1"_s}));
 }
 
+// The images arrived: a mark the ERP refuses to clear only sends them again next time, and the log says so.
+TEST_F(ImageUpload, AMarkTheErpRefusesToClearIsLogged) {
+    makeErp(20);
+    erp(u"CREATE TRIGGER bloqueo BEFORE UPDATE OF ModificoImagen ON V_MA_ARTICULOS BEGIN "
+        "SELECT RAISE(ABORT, 'articulos bloqueados'); END"_s);
+    ResetModificoImagen({u"1001.bmp"_s});
+    const QString log = readAll(path(u"KXERR.LOG"_s));
+    EXPECT_TRUE(log.contains(u"ResetModificoImagen"_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"articulos bloqueados"_s)) << log.toStdString();
+}
+
 TEST(ModificoImagenReset, OneStatementPerFiveHundredArrivedImagesEachQuoted) {
     EXPECT_EQ(modificoImagenResetBatch({}), QString());
     EXPECT_EQ(modificoImagenResetBatch({u"1001.bmp"_s, u"10'13.BMP"_s, u"1001_2.bmp"_s}),
