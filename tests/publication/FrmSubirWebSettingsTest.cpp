@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "UserInput.h"
 
 #include "publication/MainWindowSettings.h"
 
@@ -7,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -191,18 +193,54 @@ TEST_F(MainWindowTest, LeavingAnySettingsFieldStoresThePriceClass) {
     QLineEdit* priceClass = field(QStringLiteral("GOUR_ClasePr"));
     priceClass->setText(QStringLiteral(" 4 "));
     QLineEdit* taskName = field(QStringLiteral("Nombre"));
+    // The save runs once the event that moved the focus has been handled.
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(taskName, &out);
-    EXPECT_EQ(stored(QStringLiteral("GOUR_ClasePr")), QStringLiteral("4"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(QStringLiteral("GOUR_ClasePr")) == QStringLiteral("4"); }));
     priceClass->clear();
     QCoreApplication::sendEvent(priceClass, &out);
-    EXPECT_EQ(stored(QStringLiteral("GOUR_ClasePr")), QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(QStringLiteral("GOUR_ClasePr")) == QString(); }));
     // Switching to another window is not leaving the field.
     priceClass->setText(QStringLiteral("5"));
     QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
     QCoreApplication::sendEvent(priceClass, &away);
+    QTest::qWait(50);
     EXPECT_EQ(stored(QStringLiteral("GOUR_ClasePr")), QString());
     f.hide();
+}
+
+// The field's lost-focus save lets events run. Run in the middle of the press that left the field, it let a
+// quick click's release reach "Grabar" before its press did, and the click did nothing.
+TEST_F(MainWindowTest, TheClickThatLeavesAFieldCountsTheFirstTime) {
+    RecordingForm& f = load();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
+    userinput::click(tabs, tabs->tabRect(1).center());
+
+    userinput::click(field(QStringLiteral("GOUR_ClasePr")));
+    userinput::press(&f, Qt::Key_A, Qt::ControlModifier);
+    userinput::typeKeys(&f, QStringLiteral("3"));
+    userinput::click(field(QStringLiteral("codigoOrvo")));
+    userinput::press(&f, Qt::Key_A, Qt::ControlModifier);
+    userinput::typeKeys(&f, QStringLiteral("ZX9"));
+    ASSERT_TRUE(userinput::quickClick(child<QPushButton>(f, "CmdGuardar")));
+    QTest::qWait(50);
+
+    EXPECT_EQ(stored(QStringLiteral("FTP_CODIGOCTA")), QStringLiteral("ZX9")) << "the first click saved";
+    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), QStringLiteral("Grabado correctamente!."));
+    EXPECT_EQ(stored(QStringLiteral("GOUR_ClasePr")), QStringLiteral("3")) << "leaving the fields still saves";
+    EXPECT_FALSE(child<QPushButton>(f, "CmdGuardar")->isDown());
+
+    // Typed and left by closing the window: stored before the program ends.
+    userinput::click(field(QStringLiteral("GOUR_ClasePr")));
+    userinput::press(&f, Qt::Key_A, Qt::ControlModifier);
+    userinput::typeKeys(&f, QStringLiteral("5"));
+    ASSERT_TRUE(userinput::quickClick(child<QPushButton>(f, "cmdSalir")));
+    QTest::qWait(50);
+    EXPECT_EQ(f.unloads, 1);
+    EXPECT_EQ(stored(QStringLiteral("GOUR_ClasePr")), QStringLiteral("5"));
 }
 
 TEST_F(MainWindowTest, SavedTextsComeBackUnchanged) {

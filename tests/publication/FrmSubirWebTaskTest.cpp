@@ -1,5 +1,6 @@
 #include "CronLine.h"
 #include "MainWindowFixture.h"
+#include "UserInput.h"
 
 #include "core/ConnectionCommandLine.h"
 #include "core/ScheduledTaskFile.h"
@@ -8,6 +9,8 @@
 
 #include <QGroupBox>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 #include <sys/stat.h>
 
 namespace {
@@ -79,6 +82,30 @@ TEST_F(ScheduledTaskFrame, CrearTareaThenAceptarWritesTheEntryAndAPrivateTaskFil
     EXPECT_EQ(table().count(QStringLiteral("# EM_Tavelin tarea programada: CATALOGO")), 1);
     EXPECT_EQ(ConnectionCommandLine::read(ScheduledTaskFile::read(taskFile).commandLine).parametroAdicional,
               QStringLiteral("13|AUTOMATICO"));
+}
+
+// Typing the task's catalogue and clicking "Aceptar" at once registers the task: the field's lost-focus save
+// does not take the click's place.
+TEST_F(ScheduledTaskFrame, AceptarRightAfterTypingRegistersAtTheFirstClick) {
+    RecordingForm& f = loadWithFakeCrontab();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
+    userinput::click(tabs, tabs->tabRect(1).center());
+    userinput::click(child<QPushButton>(f, "cmdCrearTarea"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child<QPushButton>(f, "CmdAceptar")->isVisible(); }));
+
+    userinput::click(field(QStringLiteral("Parametros")));
+    userinput::press(&f, Qt::Key_A, Qt::ControlModifier);
+    userinput::typeKeys(&f, QStringLiteral("12"));
+    prompts().answer(mb::Ok);
+    ASSERT_TRUE(userinput::quickClick(child<QPushButton>(f, "CmdAceptar")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts().records().empty(); }, 5000));
+
+    EXPECT_EQ(table().count(QStringLiteral("@reboot")), 1) << table().toStdString();
+    EXPECT_EQ(prompts().records()[0].text,
+              QStringLiteral("Proceso ejecutado. Por favor verifique con \"crontab -l\" la tarea CATALOGO"));
 }
 
 TEST_F(ScheduledTaskFrame, WhatCannotBeRegisteredIsSaidAndLeavesTheTableAlone) {

@@ -114,6 +114,7 @@ void FrmSubirWeb::buildControls() {
     addStatusPanels(sbStatusBar);
 
     buildTaskFrame();
+    updateMinimumSize();
 }
 
 void FrmSubirWeb::buildPublishTab(QWidget* page) {

@@ -25,6 +25,7 @@ void FrmSubirWeb::connectTaskAndImageHandlers() {
 
 void FrmSubirWeb::cmdCrearTarea_Click() {
     frmTareaProgramada->show();
+    updateMinimumSize();
     resize(TaskFrameWidth, height());
     setCampo(QStringLiteral("Nombre"), QStringLiteral("CATALOGO"));
 }
