@@ -440,6 +440,7 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesAndTheFieldsTheirKeys) {
     saveScreenshot(&f, QStringLiteral("FrmSubirWeb-Publicar"));
     child<QTabWidget>(f, "SSTab1")->setCurrentIndex(1);
     saveScreenshot(&f, QStringLiteral("FrmSubirWeb-Configurar"));
+    prompts().answer(mb::Ok); // no service address to complete the web path with
     child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
     saveScreenshot(&f, QStringLiteral("FrmSubirWeb-Configurar-catalogo-web"));
     child<QGroupBox>(f, "frmTareaProgramada")->show();

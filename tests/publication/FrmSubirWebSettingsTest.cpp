@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "UserInput.h"
 
+#include "platform/prompt_ui/QtPrompter.h"
 #include "publication/MainWindowSettings.h"
 
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -133,16 +135,67 @@ TEST_F(MainWindowTest, TheEditCodeUnlocksTheIdentityFields) {
     EXPECT_EQ(prompts().records().size(), 4u);
 }
 
+// The edit code is typed unseen: the box of the real dialogs shows dots, not the code.
+TEST_F(MainWindowTest, TheEditCodeIsTypedUnseen) {
+    setting(QStringLiteral("CATALOGOS-ConfigurarWeb"), QStringLiteral("SI"));
+    Prompter::seam().install(std::make_unique<QtPrompter>());
+    RecordingForm& f = load();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
+    userinput::click(tabs, tabs->tabRect(1).center());
+
+    std::optional<QLineEdit::EchoMode> echo;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            // Found by its class name: only the prompt layer builds dialogs.
+            QWidget* box = w->inherits("QInputDialog") ? w : nullptr;
+            if (!box || !box->isVisible() || echo)
+                continue;
+            echo = box->findChild<QLineEdit*>()->echoMode();
+            userinput::typeKeys(box, QStringLiteral("Codigo@12"));
+            userinput::press(box, Qt::Key_Return);
+        }
+    });
+    typist.start(10);
+    userinput::click(child<QPushButton>(f, "cmdEditar"));
+    typist.stop();
+
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(child<QPushButton>(f, "cmdEditar")->text(), QStringLiteral("Bloquear edicion"));
+    EXPECT_TRUE(field(QStringLiteral("IDBASE"))->isEnabled());
+}
+
 TEST_F(MainWindowTest, TickingTheWebCatalogueDerivesOnlyEmptyIdentityFields) {
+    const QString noService = QStringLiteral("la direccion del servicio OrvoCore (ORVOCORE_URL de la base de "
+                                             "estadisticas, u OrvoCoreUrl en EM_Tavelin.conf)");
+    // Nothing configured: nothing can be derived. The fields stay empty (they once read "0" and "//0/") and
+    // the box names what is missing.
+    {
+        RecordingForm& bare = load();
+        prompts().answer(mb::Ok);
+        child<QCheckBox>(bare, "chkCfgCatalogoWeb")->setChecked(true);
+        EXPECT_EQ(bare.campoTexto(QStringLiteral("IDBASE")).trimmed(), QString());
+        EXPECT_EQ(bare.campoTexto(QStringLiteral("CATALOGOS-RutaWeb")).trimmed(), QString());
+        ASSERT_EQ(prompts().records().size(), 1u);
+        EXPECT_EQ(prompts().records()[0].text, QStringLiteral("No se pudo completar la ruta de la web: falta ") +
+                                                   noService + QStringLiteral(" y el Id Base (ORVOCORE_IDBASE)."));
+    }
+
     setting(QStringLiteral("ORVOCORE_IDBASE"), QStringLiteral("12"));
     RecordingForm& f = load();
     f.links.clear();
-    // Nothing configured: the Id comes from ORVOCORE_IDBASE, the path from the built-in address (none here).
+    // The Id comes from ORVOCORE_IDBASE; the path needs the service's address, which is not configured.
     field(QStringLiteral("IDBASE"))->clear();
+    prompts().answer(mb::Ok);
     child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
     EXPECT_FALSE(child<QGroupBox>(f, "FrmCatalogoWeb")->isHidden());
     EXPECT_EQ(f.campoTexto(QStringLiteral("IDBASE")), QStringLiteral("12"));
-    EXPECT_EQ(f.campoTexto(QStringLiteral("CATALOGOS-RutaWeb")), QStringLiteral("//12/"));
+    EXPECT_EQ(f.campoTexto(QStringLiteral("CATALOGOS-RutaWeb")).trimmed(), QString());
+    EXPECT_EQ(prompts().records().back().text,
+              QStringLiteral("No se pudo completar la ruta de la web: falta ") + noService + u'.');
     EXPECT_FALSE(child<QGroupBox>(f, "Frame4")->isHidden());
     EXPECT_TRUE(child<QPushButton>(f, "CmdPublicar")->isHidden());
 
@@ -169,6 +222,7 @@ TEST_F(MainWindowTest, TickingTheWebCatalogueDerivesOnlyEmptyIdentityFields) {
 
 TEST_F(MainWindowTest, TheQrBoxShowsOnlyOnceTheSettingIsSaved) {
     RecordingForm& f = load();
+    prompts().answer(mb::Ok); // no service address to complete the web path with
     child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
     child<QCheckBox>(f, "chkCfgQrPredeterminado")->setChecked(true);
     EXPECT_TRUE(child<QCheckBox>(f, "chkQrPredeterminado")->isHidden());

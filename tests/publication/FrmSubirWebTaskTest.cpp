@@ -6,6 +6,7 @@
 #include "core/ScheduledTaskFile.h"
 #include "db/SessionVariables.h"
 #include "publication/ScheduledTaskRegistration.h"
+#include "publisher/ImageUploadScript.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -141,6 +142,34 @@ TEST_F(ScheduledTaskFrame, WhatCannotBeRegisteredIsSaidAndLeavesTheTableAlone) {
         EXPECT_EQ(prompts().records().back().style, mb::Exclamation);
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("table"))));
     }
+}
+
+// In web-catalogue mode the tab shows an Id Base it derived from the web path, which is not stored until
+// "Grabar": the image buttons, which use the stored values, say so instead of asking for what is shown.
+TEST_F(MainWindowTest, TheImageButtonsSayWhatTheTabShowsButIsNotStored) {
+    setting(QStringLiteral("CATALOGOS-ConfigurarWeb"), QStringLiteral("SI"));
+    setting(QStringLiteral("CATALOGOS-RutaWeb"), QStringLiteral("https://tienda.example/tienda/miweb/45/"));
+    setting(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("DEMO01"));
+    RecordingForm& f = load(QStringLiteral("1"));
+    ASSERT_EQ(f.campoTexto(QStringLiteral("IDBASE")), QStringLiteral("45"));
+    const QString says = QStringLiteral("'Id Base' (45) se muestra en Configurar pero no esta grabado. Pulse "
+                                        "\"Grabar\" en \"Configurar Catalogo web\" antes de continuar.");
+    prompts().answer(mb::Ok).answer(mb::Ok);
+    child<QPushButton>(f, "cmdPublicarImagenes")->click();
+    child<QPushButton>(f, "cmdGenerarScriptImagenes")->click();
+    ASSERT_EQ(prompts().records().size(), 2u);
+    EXPECT_EQ(prompts().records()[0].text, says);
+    EXPECT_EQ(prompts().records()[1].text, says);
+    EXPECT_FALSE(QFile::exists(path(ImageUploadScriptName)));
+
+    // Saved, the script is written with what the tab showed.
+    ProgramSettings::instance().setValue(QStringLiteral("ImageFtpServer"), QStringLiteral("imagenes.example"));
+    child<QPushButton>(f, "cmdGrabar")->click();
+    EXPECT_EQ(stored(QStringLiteral("ORVOCORE_IDBASE")), QStringLiteral("45"));
+    prompts().answer(mb::Ok);
+    child<QPushButton>(f, "cmdGenerarScriptImagenes")->click();
+    EXPECT_TRUE(readAll(path(ImageUploadScriptName)).contains(QStringLiteral("IDBASE='45'")))
+        << prompts().records().back().text.toStdString();
 }
 
 TEST_F(MainWindowTest, TheImageButtonsRunTheirWork) {

@@ -472,8 +472,8 @@ void FrmSubirWeb::cmdEditar_Click() {
     if (!vb::equals(cmdEditar->text(), unlockCaption)) {
         cmdEditar->setText(unlockCaption);
     } else {
-        const std::optional<QString> typed =
-            Prompter::instance().inputBox(QStringLiteral("Ingrese la clave para habilitar la edicion:"), unlockCaption);
+        const std::optional<QString> typed = Prompter::instance().secretInputBox(
+            QStringLiteral("Ingrese la clave para habilitar la edicion:"), unlockCaption);
         if (typed && isEditCode(*typed)) {
             unlocked = true;
             cmdEditar->setText(QStringLiteral("Bloquear edicion"));
@@ -486,12 +486,27 @@ void FrmSubirWeb::cmdEditar_Click() {
 void FrmSubirWeb::chkCfgCatalogoWeb_Click() {
     if (chkCfgCatalogoWeb->isChecked()) {
         FrmCatalogoWeb->show();
-        // A field that holds only blanks (a key that is not stored) counts as empty.
-        if (vb::trim(campoTexto(QStringLiteral("IDBASE"))).isEmpty())
-            setCampo(QStringLiteral("IDBASE"), QString::number(ObtenerIdBase()));
-        if (vb::trim(campoTexto(QStringLiteral("CATALOGOS-RutaWeb"))).isEmpty())
-            setCampo(QStringLiteral("CATALOGOS-RutaWeb"),
-                     ObtenerUrlApi() + u'/' + ObtenerIdWeb() + u'/' + QString::number(ObtenerIdBase()) + u'/');
+        // A field that holds only blanks (a key that is not stored) counts as empty. What cannot be derived
+        // stays empty, and the box names what is missing: "0" and "//0/" are no Id and no path.
+        const int32_t idBase = ObtenerIdBase();
+        if (vb::trim(campoTexto(QStringLiteral("IDBASE"))).isEmpty() && idBase >= 1)
+            setCampo(QStringLiteral("IDBASE"), QString::number(idBase));
+        if (vb::trim(campoTexto(QStringLiteral("CATALOGOS-RutaWeb"))).isEmpty()) {
+            const QString service = ObtenerUrlApi();
+            QStringList missing;
+            if (service.isEmpty())
+                missing << QStringLiteral("la direccion del servicio OrvoCore (ORVOCORE_URL de la base de "
+                                          "estadisticas, u OrvoCoreUrl en EM_Tavelin.conf)");
+            if (idBase < 1)
+                missing << QStringLiteral("el Id Base (ORVOCORE_IDBASE)");
+            if (missing.isEmpty())
+                setCampo(QStringLiteral("CATALOGOS-RutaWeb"),
+                         service + u'/' + ObtenerIdWeb() + u'/' + QString::number(idBase) + u'/');
+            else if (!Cargando)
+                msgBox(QStringLiteral("No se pudo completar la ruta de la web: falta ") +
+                           missing.join(QStringLiteral(" y ")) + u'.',
+                       mb::Exclamation, QStringLiteral("Aviso"));
+        }
     } else {
         FrmCatalogoWeb->hide();
     }

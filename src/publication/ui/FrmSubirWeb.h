@@ -255,6 +255,9 @@ private:
     /// Shows the result of a save: "Grabado correctamente!." when nothing failed, else what failed.
     void showSaveResult(const QString& routine, const QStringList& failed);
     void loadSteps();
+    /// Says so, and gives true, when the web-catalogue frame shows an account code or base Id that is not
+    /// stored: the image buttons use the stored ones.
+    bool identityShownButNotSaved();
     /// Reads the stored default-catalogue QR setting and shows the QR box of tab 0 only once it is "SI".
     void AplicaQrPredeterminado();
     /// The public web path: its field, or the stored setting when the field is blank (trimmed).
