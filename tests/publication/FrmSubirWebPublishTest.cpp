@@ -213,6 +213,7 @@ TEST_F(FrmSubirWebPublishTest, ARunThatDidNotPublishSaysWhatHappened) {
         userinput::click(child<QPushButton>(f, "CmdPublicar"));
         const QString reason = QStringLiteral("No se pudo conectar con la base de datos web: no se envio el catalogo.");
         EXPECT_EQ(status->text(), reason);
+        EXPECT_LE(status->heightForWidth(status->width()), status->height()) << "the reason is cut";
         ASSERT_FALSE(prompts().records().empty());
         EXPECT_EQ(prompts().records().back().text, reason);
         EXPECT_EQ(prompts().records().back().title, QStringLiteral("Aviso"));

@@ -344,9 +344,9 @@ void FrmSubirWeb::updateMinimumSize() {
     for (const QWidget* w : held)
         if (!w->isHidden())
             used |= w->geometry();
-    // The margins as designed: the tab's on the right, ten pixels between the last line and the status bar.
+    // The margins as designed: the tab's on the right, two pixels between the last line and the status bar.
     const int right = used.right() + 1 + SSTab1->x();
-    const int barTop = used.bottom() + 1 + 10;
+    const int barTop = used.bottom() + 1 + 2;
     setMinimumSize(std::max(right, sbStatusBar->minimumSizeHint().width()), barTop + sbStatusBar->height());
 }
 

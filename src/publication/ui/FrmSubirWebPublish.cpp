@@ -105,6 +105,7 @@ void FrmSubirWeb::CmdPublicar_Click() {
             reloadSettings();
         // Nothing of an earlier run stays on show.
         LblGrabado->setText(QStringLiteral("..."));
+        LblGrabado->setToolTip(QString());
         PicMsg->clear();
         WindowProgress progress(LblGrabado, PicMsg, lblTitulo);
         outcome = publishCatalogue(m_settings, PublicarTodo, &progress);
@@ -143,6 +144,7 @@ void FrmSubirWeb::showOutcome(const PublicationOutcome& outcome) {
         // The reason an unattended run prints: the status line says what happened, not the step the run
         // was at, and the progress of a run that did not publish goes.
         LblGrabado->setText(outcome.reason);
+        LblGrabado->setToolTip(outcome.reason);
         PicMsg->clear();
         if (!outcome.reasonShown)
             noticeBox(outcome.reason);
