@@ -51,10 +51,11 @@ private:
     BusyBanner& m_banner;
 };
 
-PublicationOutcome ended(PublicationEnd end, const QString& reason) {
+PublicationOutcome ended(PublicationEnd end, const QString& reason, bool shown = false) {
     PublicationOutcome outcome;
     outcome.end = end;
     outcome.reason = reason;
+    outcome.reasonShown = shown;
     return outcome;
 }
 
@@ -71,7 +72,7 @@ QString uploadFailure(UploadOutcome outcome, const UploadReport& report) {
     case UploadOutcome::NotConnected:
         return QStringLiteral("No se pudo conectar con la base de datos web: no se envio el catalogo.");
     case UploadOutcome::Cancelled:
-        return QStringLiteral("El envio del catalogo a la web se cancelo: la web conserva lo publicado antes.");
+        return QStringLiteral("El envio del catalogo a la web fue cancelado: la web conserva lo publicado antes.");
     case UploadOutcome::AlreadyRunning:
         return QStringLiteral("Ya hay un envio del catalogo en curso.");
     case UploadOutcome::Left:
@@ -139,8 +140,8 @@ private:
         return m_banner.CartelMostrar(BannerTitle, QStringLiteral("Espere por favor"), step);
     }
     PublicationOutcome cancelled(const QString& step) const {
-        return ended(PublicationEnd::NotPublished,
-                     QStringLiteral("La publicacion se cancelo en el ") + step + QStringLiteral("."));
+        return ended(PublicationEnd::NotPublished, QStringLiteral("Proceso cancelado en el ") + step +
+                                                       QStringLiteral(": la publicacion no termino."));
     }
     bool connect() const {
         const WebStoreRow& w = *m_s.webStore;
@@ -202,7 +203,7 @@ Publication::End Publication::checkInputs() {
     if (!m_s.mode.catalogue) {
         const QString text = QStringLiteral("Debe seleccionar un catalogo!");
         msgBox(text, mb::Information, Notice);
-        return ended(PublicationEnd::NotStarted, text);
+        return ended(PublicationEnd::NotStarted, text, true);
     }
     m_catalogue = *m_s.mode.catalogue;
     m_accountCode = vb::trim(m_s.accountCode);
@@ -210,7 +211,7 @@ Publication::End Publication::checkInputs() {
         const QString text = QStringLiteral("Debe configurar el codigo orvo para poder continuar.");
         if (!runmode::unattended())
             msgBox(text, mb::Information, Notice);
-        return ended(PublicationEnd::NotStarted, text + QStringLiteral(" (FTP_CODIGOCTA)"));
+        return ended(PublicationEnd::NotStarted, text + QStringLiteral(" (FTP_CODIGOCTA)"), true);
     }
     return std::nullopt;
 }
@@ -237,6 +238,8 @@ Publication::End Publication::checkWebStore() {
 
 Publication::End Publication::connectWeb() {
     caption(QStringLiteral(" ENVIANDO AL SITIO WEB, ESPERE POR FAVOR... "));
+    if (cancelledAt(QStringLiteral("paso 1")))
+        return cancelled(QStringLiteral("paso 1"));
     runtrace::begin("web connect");
     const bool connected = connect();
     runtrace::end("web connect");
@@ -248,17 +251,21 @@ Publication::End Publication::connectWeb() {
 }
 
 Publication::End Publication::sendCatalogue() {
-    // The shop account and the catalogue's lines; the batch is finished only when they arrived.
+    // The shop account and the catalogue's lines; the batch is finished only when they arrived. The banner
+    // names the step while it runs.
+    if (cancelledAt(QStringLiteral("paso 2")))
+        return cancelled(QStringLiteral("paso 2"));
     QString priceList;
     UploadReport report;
     const UploadOutcome upload =
         EnviarCatalogoWeb(QString::number(m_catalogue), m_window, QString(), 0, priceList, m_s.ftp, &report);
-    if (upload == UploadOutcome::PartlyPublished && !runmode::unattended())
+    const bool told = upload == UploadOutcome::PartlyPublished && !runmode::unattended();
+    if (told)
         msgBox(uploadFailure(upload, report), mb::Critical, Notice);
     if (cancelledAt(QStringLiteral("paso 2")))
         return cancelled(QStringLiteral("paso 2"));
     if (upload != UploadOutcome::Finished)
-        return ended(PublicationEnd::NotPublished, uploadFailure(upload, report));
+        return ended(PublicationEnd::NotPublished, uploadFailure(upload, report), told);
     markBatchFinished();
     return std::nullopt;
 }

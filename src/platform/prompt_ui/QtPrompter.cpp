@@ -108,6 +108,15 @@ std::optional<QString> QtPrompter::inputBox(const QString& prompt, const QString
     return text;
 }
 
+std::optional<QString> QtPrompter::secretInputBox(const QString& prompt, const QString& title) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt,
+                                               QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
 std::optional<QString> QtPrompter::openFile(const QString& title, const QString& filter, const QString& initialFolder) {
     const QString file = QFileDialog::getOpenFileName(QApplication::activeWindow(), titleOr(title), initialFolder,
                                                       translateFilter(filter));

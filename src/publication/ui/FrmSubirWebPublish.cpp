@@ -40,7 +40,8 @@ namespace {
 
 const QString Notice = QStringLiteral("Aviso");
 
-void linkMessage(const QString& text) {
+/// A box of the publication window: exclamation icon, title "Aviso".
+void noticeBox(const QString& text) {
     msgBox(text, mb::Exclamation, Notice);
 }
 
@@ -119,6 +120,10 @@ void FrmSubirWeb::CmdPublicar_Click() {
         // A publication the person starts reads its settings afresh; the load's own takes what the load read.
         if (!m_settingsFresh)
             reloadSettings();
+        // Nothing of an earlier run stays on show.
+        LblGrabado->setText(QStringLiteral("..."));
+        LblGrabado->setToolTip(QString());
+        PicMsg->clear();
         WindowProgress progress(LblGrabado, PicMsg, lblTitulo);
         outcome = publishCatalogue(m_settings, PublicarTodo, &progress);
     }
@@ -152,9 +157,16 @@ void FrmSubirWeb::showOutcome(const PublicationOutcome& outcome) {
     txtLink->setText(outcome.link.link);
     if (runmode::unattended())
         return;
-    if (!outcome.link.ok() && !outcome.link.reason.isEmpty()) {
-        linkMessage(outcome.link.reason);
-    } else if (!outcome.webLink().isEmpty()) {
+    if (outcome.end != PublicationEnd::Published) {
+        // The reason an unattended run prints: the status line says what happened, not the step the run
+        // was at, and the progress of a run that did not publish goes.
+        LblGrabado->setText(outcome.reason);
+        LblGrabado->setToolTip(outcome.reason);
+        PicMsg->clear();
+        if (!outcome.reasonShown)
+            noticeBox(outcome.reason);
+    }
+    if (!outcome.webLink().isEmpty()) {
         openWebLink(outcome.webLink());
         AplicarEstilo(this, true, -1);
     }
@@ -216,7 +228,7 @@ void FrmSubirWeb::GeneraLink(bool Ejecuta) {
         const LinkResult link = catalogueLink(settings);
         txtLink->setText(link.link);
         if (!link.ok()) {
-            linkMessage(link.reason);
+            noticeBox(link.reason);
             return;
         }
     }
@@ -227,13 +239,13 @@ void FrmSubirWeb::GeneraLink(bool Ejecuta) {
 bool FrmSubirWeb::publicLinkIds(QString& IdWeb, int32_t& IdBase) {
     IdWeb = ObtenerIdWeb();
     if (vb::trim(IdWeb).isEmpty()) {
-        linkMessage(QStringLiteral("No se pudo determinar el IdWeb a partir de la ruta publica configurada en "
-                                   "CATALOGOS-RutaWeb."));
+        noticeBox(QStringLiteral("No se pudo determinar el IdWeb a partir de la ruta publica configurada en "
+                                 "CATALOGOS-RutaWeb."));
         return false;
     }
     IdBase = ObtenerIdBase();
     if (IdBase < 1) {
-        linkMessage(QStringLiteral("No se pudo determinar el IdBase del catalogo. Verifique la configuracion IDBASE."));
+        noticeBox(QStringLiteral("No se pudo determinar el IdBase del catalogo. Verifique la configuracion IDBASE."));
         return false;
     }
     return true;
