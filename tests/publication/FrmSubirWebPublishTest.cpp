@@ -1,8 +1,7 @@
 // The publication window's PUBLICAR and PUBLICAR TODO, offscreen with scripted prompts, on the sample ERP,
 // the test MariaDB and the test FTP server.
-#include "FtpFixture.h"
 #include "LoopbackPorts.h"
-#include "UploadFixture.h"
+#include "PublicationFixture.h"
 #include "UserInput.h"
 #include "WindowControls.h"
 
@@ -11,8 +10,6 @@
 #include "core/ui/PictureBox.h"
 #include "publication/ui/FrmSubirWeb.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,39 +27,11 @@ public:
     int unloads = 0;
 };
 
-class FrmSubirWebPublishTest : public UploadTest {
+class FrmSubirWebPublishTest : public PublicationTest {
 protected:
-    void SetUp() override {
-        UploadTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        REQUIRE_FTP(m_ftp);
-        makeErp(45);
-        // Each test sends its images to a folder of its own: the server is shared by the whole process (and
-        // outlives it), and what one test sent must not count for another.
-        m_remote = m_database + u'_' + QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                   QStringLiteral("_img");
-        QDir(m_ftp.local(u'/' + m_remote)).removeRecursively();
-        erp(QStringLiteral("UPDATE V_TA_TPV SET Server = '%1', Dbname = '%2', Usuario = '%3', Password = '%4' WHERE "
-                           "LTRIM(Puerto) = '3306'")
-                .arg(m_server.host, m_database, m_server.user, m_server.password));
-        setting("SHOPCART_SERVER", m_ftp.host);
-        setting("SHOPCART_USER", m_ftp.user);
-        setting("SHOPCART_PASS", m_ftp.password);
-        setting("DIR_WEB_IMG", m_remote);
-        m_ftpPort.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(m_ftp.port));
-    }
     void TearDown() override {
         m_form.reset();
-        m_ftpPort.reset();
-        UploadTest::TearDown();
-    }
-
-    void setting(const char* key, const QString& value) {
-        erp(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = '%1'").arg(QLatin1String(key)));
-        erp(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', '%1', '%2')")
-                .arg(QLatin1String(key), QString(value).replace(u'\'', QStringLiteral("''"))));
-        gTablaConfiguracion.clear();
+        PublicationTest::TearDown();
     }
 
     /// The window of catalogue 1, loaded as the program loads it.
@@ -75,33 +44,6 @@ protected:
         return *m_form;
     }
 
-    std::set<QString> sentFiles() {
-        std::set<QString> files;
-        const QString root = m_ftp.local(u'/' + m_remote);
-        for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
-            files.insert(QDir(root).relativeFilePath(it.next()));
-        return files;
-    }
-    /// The catalogue's thumbnails, all or only those marked as changed.
-    std::set<QString> thumbnails(bool changedOnly) {
-        std::set<QString> names;
-        Recordset rs = gDB().gCnn().execute(
-            QStringLiteral("SELECT LTRIM(d.IDARTICULO) AS code, a.ModificoImagen AS mark FROM CATALOGOS_DETALLE d JOIN "
-                           "V_MA_ARTICULOS a ON a.IdArticulo = d.IDARTICULO WHERE d.IDCATALOGO = 1"));
-        for (; !rs.eof(); rs.moveNext()) {
-            const QString name = rs.value(QStringLiteral("code")).toString() + QStringLiteral(".bmp");
-            if ((!changedOnly || rs.value(QStringLiteral("mark")).toBool()) &&
-                QFileInfo::exists(folder() + QStringLiteral("/ImagenesWeb/thumbs3/") + name))
-                names.insert(QStringLiteral("DEMO011/") + name);
-        }
-        return names;
-    }
-    long finished() { return erpCount("SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE IdInsert = 1 AND FINALIZADO = 1"); }
-    long batch() { return erpCount("SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE IdInsert = 1"); }
-
-    FtpServer m_ftp;
-    QString m_remote;
-    std::optional<EnvGuard> m_ftpPort;
     std::unique_ptr<PublishingForm> m_form;
 };
 
