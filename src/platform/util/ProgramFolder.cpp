@@ -23,6 +23,9 @@ QString programFolder() {
     QString folder = home.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(home);
     if (folder.isEmpty())
         folder = QDir::currentPath();
+    // A relative EM_TAVELIN_HOME is taken from the folder the program started in: every path built on the
+    // program folder must name the same files whichever routine resolves it.
+    folder = QDir::cleanPath(QDir(folder).absolutePath());
     while (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
     return folder;
