@@ -5,14 +5,18 @@
 #   bash scripts/bench.sh recordset [rows]   the database layer against the private MariaDB and its client
 #   bash scripts/bench.sh upload [articles]  a full web shop upload of the sample ERP (20,000 articles) against
 #                                            the mariadb client loading the same rows, and one INSERT per row
-#   bash scripts/bench.sh publication [articles]  one unattended publication of the sample ERP (20,000
-#                                            articles), timed by phase, its web rows against the mariadb client
-#                                            loading the same rows and one INSERT per row
+#   bash scripts/bench.sh publication [--runs N] [articles...]  the built EM_Tavelin publishing the sample ERP
+#                                            unattended (2,000, 20,000 and 100,000 articles; 3 runs each), timed by
+#                                            phase from its trace, with its peak RSS, beside the mariadb client
+#                                            loading the same web rows, one autocommit INSERT per row and curl
+#                                            sending the same files; then the same publication driven from the
+#                                            libraries (bench_publication) as a second table
 #   bash scripts/bench.sh ftp [files] [rounds]  the FTP job runner's list uploads (1,000 thumbnails) against
 #                                            the curl tool sending the same files over one connection
 #   bash scripts/bench.sh thumbnails [photos] [width] [height]  the thumbnail maker (500 photos of 1024x768)
 #                                            against a plain QImage loop and ImageMagick's convert
-# The benchmarks that need a server start the private servers and stop them again.
+# The benchmarks that need a server start the private servers and stop them again. The build is optimised
+# and of its own (build-bench, or BENCH_BUILD_DIR), with BENCH_JOBS parallel jobs (all cores unless told).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BENCH_BUILD_DIR:-$root/build-bench}"
@@ -31,8 +35,8 @@ if ! dpkg-query -W -f='${Status}' imagemagick 2>/dev/null | grep -q "install ok 
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends imagemagick
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEM_TAVELIN_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_recordset bench_sql_text bench_upload bench_ftp \
-  bench_thumbnails bench_publication
+cmake --build "$build" -j "${BENCH_JOBS:-$(nproc)}" --target bench_recordset bench_sql_text bench_upload bench_ftp \
+  bench_thumbnails bench_publication EM_Tavelin sample_erp
 
 if [ "$which" = sqltext ]; then
   "$build/bench/bench_sql_text" "$@"
@@ -59,9 +63,9 @@ if [ "$which" != sqltext ]; then
     "$build/bench/bench_upload"
   fi
   if [ "$which" = publication ]; then
-    "$build/bench/bench_publication" "$@"
+    python3 "$root/scripts/bench-publication.py" --build "$build" --work "$build/bench-publication" "$@"
   elif [ "$which" = all ]; then
-    "$build/bench/bench_publication"
+    python3 "$root/scripts/bench-publication.py" --build "$build" --work "$build/bench-publication" 20000
   fi
   if [ "$which" = ftp ]; then
     "$build/bench/bench_ftp" "$@"

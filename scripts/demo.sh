@@ -4,22 +4,42 @@
 # server, and tests/support/http_fake.py standing in for the maker's link service (OrvoCore), over https
 # with a certificate of a CA made for the demo (the program sends the service's key over https only). Prints
 # the public link, the web tables' row counts and the uploaded images' folder, then stops the servers.
+#
+#   bash scripts/demo.sh           publish, print, stop the servers
+#   bash scripts/demo.sh --keep    publish, print, and leave the servers running so the program can be
+#                                  opened with its window on the same sample (it prints the command)
+#   bash scripts/demo.sh --stop    stop the servers a --keep left running
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BUILD_DIR:-$root/build}"
+work="$build/demo"
+keep=0
+case "${1:-}" in
+  --keep) keep=1 ;;
+  --stop)
+    # shellcheck source=servers.sh
+    source "$root/scripts/servers.sh"
+    if [ -s "$work/fake-pid" ]; then kill "$(cat "$work/fake-pid")" 2>/dev/null || true; rm -f "$work/fake-pid"; fi
+    _servers_dir="$work/servers"
+    servers_stop
+    echo "demo: servers stopped"
+    exit 0 ;;
+  "") ;;
+  *) echo "usage: bash scripts/demo.sh [--keep | --stop]" >&2; exit 2 ;;
+esac
 
 bash "$root/scripts/install.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target EM_Tavelin sample_erp
 
-work="$build/demo"
+if [ -s "$work/fake-pid" ]; then bash "$root/scripts/demo.sh" --stop >/dev/null; fi
 rm -rf "$work"
 mkdir -p "$work/erp"
 fake_pid=""
 # shellcheck source=servers.sh
 source "$root/scripts/servers.sh"
 cleanup() {
-  if [ -n "$fake_pid" ]; then kill "$fake_pid" 2>/dev/null || true; fi
+  if [ -n "$fake_pid" ]; then kill "$fake_pid" 2>/dev/null || true; rm -f "$work/fake-pid"; fi
   servers_stop
 }
 trap cleanup EXIT
@@ -51,6 +71,7 @@ python3 "$root/tests/support/http_fake.py" --script "$work/fake-script.json" --l
   --cert "$work/certs/server.pem" --key "$work/certs/server.key" \
   --port-file "$work/fake-port" >"$work/fake-output" 2>&1 &
 fake_pid=$!
+echo "$fake_pid" >"$work/fake-pid"
 for _ in $(seq 100); do [ -s "$work/fake-port" ] && break; sleep 0.1; done
 fake_port=$(cat "$work/fake-port")
 
@@ -93,4 +114,13 @@ for t in cuentas catalogos articulos rubros vendedores clientes precios; do
 done
 echo "demo: images uploaded under $EM_TAVELIN_TEST_FTP_ROOT:"
 (cd "$EM_TAVELIN_TEST_FTP_ROOT" && find . -type f | sort | sed 's/^/  /' | head -40)
+if [ "$keep" -eq 1 ]; then
+  trap - EXIT
+  cat <<TXT
+demo: the servers keep running. To open the program with its window on the same sample:
+  EM_TAVELIN_HOME="$work/erp" EM_TAVELIN_MYSQL_PORT=$EM_TAVELIN_TEST_MYSQL_PORT EM_TAVELIN_FTP_PORT=$EM_TAVELIN_TEST_FTP_PORT \\
+    "$build/src/app/EM_Tavelin" "@server=sqlite:$work/erp; @dbname=ERP; @usuario=SUPERVISOR; @Password=Llave-Maestra-7; @ParametroAdicional=1; orvo@"
+demo: stop them with: bash scripts/demo.sh --stop
+TXT
+fi
 exit "$status"

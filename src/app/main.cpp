@@ -13,6 +13,7 @@
 #include "platform/util/ErrorLog.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/RunMode.h"
+#include "platform/util/RunTrace.h"
 #include "publication/ui/FrmSubirWeb.h"
 #include "suitecontrols/lookup/Lib_ClsCons3.h"
 #include "suitecontrols/lookup/ui/InstallLookupDialogs.h"
@@ -25,6 +26,7 @@
 // The executable stays thin: it picks the run mode and the prompt face and hands over to the
 // libraries.
 int main(int argc, char** argv) {
+    runtrace::mark("start");
     // The original reads its command line as one text.
     QStringList args;
     for (int i = 1; i < argc; ++i)

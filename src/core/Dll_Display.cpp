@@ -7,8 +7,10 @@ Dll_Display::Dll_Display() = default;
 Dll_Display::~Dll_Display() = default;
 
 BusyBannerWindow& Dll_Display::window() {
-    if (!m_window)
+    if (!m_window) {
         m_window = BusyBannerWindow::create();
+        m_lines = {};
+    }
     return *m_window;
 }
 
@@ -24,8 +26,11 @@ void Dll_Display::CartelMostrar(bool& Cancelado, const std::optional<Variant>& L
                                 const std::optional<Variant>& Linea2, const std::optional<Variant>& Linea3) {
     const std::optional<Variant>* lines[] = {&Linea1, &Linea2, &Linea3};
     for (int i = 0; i < 3; ++i)
-        if (*lines[i])
-            window().setLine(i, TextoSinNulo(**lines[i]));
+        if (*lines[i]) {
+            BusyBannerWindow& w = window();
+            m_lines[size_t(i)] = TextoSinNulo(**lines[i]);
+            w.setLine(i, m_lines[size_t(i)]);
+        }
     window().refreshWindow();
     Cancelado = window().cancelRequested();
     // Events that run here may close the banner (CartelCerrar from another handler): the window then goes
@@ -39,6 +44,12 @@ void Dll_Display::CartelCerrar() {
     m_window->stopAnimation();
     m_window->unloadWindow();
     m_window.reset();
+}
+
+std::optional<std::array<QString, 3>> Dll_Display::lines() const {
+    if (!m_window)
+        return std::nullopt;
+    return m_lines;
 }
 
 void Dll_Display::setSiempre_Visible(bool vNewValue) {

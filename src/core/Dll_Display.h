@@ -2,6 +2,7 @@
 
 #include "platform/util/Variant.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,8 @@ public:
     void CartelCerrar();
     /// Puts the banner among the topmost windows, or takes it out; nothing else changes.
     void setSiempre_Visible(bool vNewValue);
+    /// The three lines the banner shows; nothing when no banner is loaded.
+    std::optional<std::array<QString, 3>> lines() const;
 
     /// A line's text: the empty text for Null (and Empty), the value's text otherwise.
     static QString TextoSinNulo(const Variant& valor);
@@ -39,6 +42,7 @@ public:
 private:
     BusyBannerWindow& window();
     std::unique_ptr<BusyBannerWindow> m_window;
+    std::array<QString, 3> m_lines; ///< as written into the window's rows
 };
 
 /// The program's one busy banner, created on first use and kept until the process ends.

@@ -2,6 +2,7 @@
 
 #include "CatalogueLinkIds.h"
 #include "HostedServers.h"
+#include "WindowSteps.h"
 #include "core/ConfigStore.h"
 #include "core/ProgramLauncher.h"
 #include "core/StatisticsDatabase.h"
@@ -29,6 +30,34 @@ QString hostOf(const QString& address) {
     const qsizetype start = scheme + 3;
     const qsizetype slash = text.indexOf(u'/', start);
     return slash < 0 ? text.mid(start) : text.mid(start, slash - start);
+}
+
+/// What the operator reads when the service could not be reached, in his words; libcurl's own text goes
+/// to the error log.
+QString transportFailure(const CurlError& error, const QString& base) {
+    const QString where = QStringLiteral(" (") + base + u')';
+    QString text;
+    switch (error.kind()) {
+    case CurlError::Kind::Resolve:
+        text = QStringLiteral("No se encontro el servidor del servicio OrvoCore") + where + u'.';
+        break;
+    case CurlError::Kind::Connect:
+        text = QStringLiteral("No se pudo conectar con el servicio OrvoCore") + where + u'.';
+        break;
+    case CurlError::Kind::Timeout:
+        text = QStringLiteral("El servicio OrvoCore no respondio a tiempo") + where + u'.';
+        break;
+    case CurlError::Kind::Tls:
+        text =
+            error.code == CURLE_PEER_FAILED_VERIFICATION || error.code == CURLE_SSL_CACERT_BADFILE
+                ? QStringLiteral("No se pudo verificar el certificado del servicio OrvoCore") + where + u'.'
+                : QStringLiteral("No se pudo establecer una conexion segura con el servicio OrvoCore") + where + u'.';
+        break;
+    case CurlError::Kind::Other:
+        text = QStringLiteral("Fallo la comunicacion con el servicio OrvoCore") + where + u'.';
+        break;
+    }
+    return text + QStringLiteral(" El detalle quedo en el registro de errores (KXERR.LOG).");
 }
 
 /// Trimmed text of a reply member; a value that has no text form (an object) raises.
@@ -159,7 +188,9 @@ QString SolicitarEnlacePublico(const PublicLinkRequest& r, QString& mensajeError
     request.wait = HttpWait::EventLoop;
     const HttpResult result = HttpClient::send(request);
     if (!result.ok()) {
-        mensajeError = NoLink + CrLf + result.error().message();
+        logWindowFailure(QStringLiteral("SolicitarEnlacePublico"),
+                         NoLink + u' ' + request.url + QStringLiteral(": ") + result.error().message());
+        mensajeError = NoLink + CrLf + transportFailure(result.error(), r.base);
         return QString();
     }
     const HttpReply& reply = result.reply();

@@ -25,12 +25,29 @@ void appendName(QString& list, const QString& name) {
     list += name;
 }
 
-void appendCategory(QString& list, const QString& code) {
+QString listTail(const QString& list, qsizetype width) {
+    if (list.size() <= width)
+        return list;
+    // The first name that starts inside the last `width` characters; the last name when none does.
+    const qsizetype from = list.size() - width;
+    qsizetype comma = list.indexOf(u',', from - 1);
+    if (comma < 0)
+        comma = list.lastIndexOf(u',');
+    return list.mid(comma + 1);
+}
+
+void CategoryList::add(const QString& code) {
     const QString item = u'|' + code + u'|';
-    if (list.isEmpty())
-        list = item;
-    else if (!vb::contains(list, item))
-        list += u',' + item;
+    if (code.contains(u'|') || code.contains(u','))
+        m_searchText = true;
+    // Items of plain codes match as text only as whole items, so the set answers as the search would.
+    const QString key = item.toCaseFolded();
+    if (m_searchText ? vb::contains(m_text, item) : m_items.contains(key))
+        return;
+    if (!m_text.isEmpty())
+        m_text += u',';
+    m_text += item;
+    m_items.insert(key);
 }
 
 QStringList categoryCodes(const QString& list) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -18,8 +19,25 @@ QString categoryImageFolder(const QString& stored);
 
 /// Adds a name to a list of names separated by ",".
 void appendName(QString& list, const QString& name);
-/// Adds a category, framed as "|code|", unless the list holds it already ("|1|" is not "|12|").
-void appendCategory(QString& list, const QString& code);
+/// The end of a list of names separated by ",": the whole list when it has at most `width` characters,
+/// else its last names that fit in them (always the last one), from the start of a name.
+QString listTail(const QString& list, qsizetype width);
+
+/// The catalogue's categories, each framed as "|code|" and listed once ("|1|" is not "|12|"), items
+/// separated by ",". A category is looked for in what is listed as a text search that ignores case.
+class CategoryList {
+public:
+    /// Adds a category unless the list holds it already.
+    void add(const QString& code);
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
+    QSet<QString> m_items; ///< the listed items, case folded
+    /// A listed code holds "|" or ",": a text search could then find an item across two of them, so the
+    /// list is searched as text from then on.
+    bool m_searchText = false;
+};
 /// The codes of a category list, in order.
 QStringList categoryCodes(const QString& list);
 

@@ -1,5 +1,6 @@
 #include "PublicationRun.h"
 
+#include "CatalogueImages.h"
 #include "CatalogueRows.h"
 #include "MainWindowSettings.h"
 #include "PublicationLists.h"
@@ -11,7 +12,9 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/ProgressThrottle.h"
 #include "platform/util/RunMode.h"
+#include "platform/util/RunTrace.h"
 #include "platform/util/TextRules.h"
 #include "publisher/BusyBanner.h"
 #include "publisher/EnviarCatalogoWeb.h"
@@ -48,10 +51,11 @@ private:
     BusyBanner& m_banner;
 };
 
-PublicationOutcome ended(PublicationEnd end, const QString& reason) {
+PublicationOutcome ended(PublicationEnd end, const QString& reason, bool shown = false) {
     PublicationOutcome outcome;
     outcome.end = end;
     outcome.reason = reason;
+    outcome.reasonShown = shown;
     return outcome;
 }
 
@@ -68,7 +72,7 @@ QString uploadFailure(UploadOutcome outcome, const UploadReport& report) {
     case UploadOutcome::NotConnected:
         return QStringLiteral("No se pudo conectar con la base de datos web: no se envio el catalogo.");
     case UploadOutcome::Cancelled:
-        return QStringLiteral("El envio del catalogo a la web se cancelo: la web conserva lo publicado antes.");
+        return QStringLiteral("El envio del catalogo a la web fue cancelado: la web conserva lo publicado antes.");
     case UploadOutcome::AlreadyRunning:
         return QStringLiteral("Ya hay un envio del catalogo en curso.");
     case UploadOutcome::Left:
@@ -102,19 +106,9 @@ QString fieldText(const Variant& v) {
     return vb::trim(ClsHerramientas::instance().ValorCampo(v).toString());
 }
 
-/// Whether the ERP says the article's image changed: a true bit ("1", or "True" as a bit column reads as
-/// text), or no article of that name (a related image's name).
-bool imageChanged(const QString& name) {
-    const Variant mark = gDB().DatosTabla(
-        QStringLiteral("V_MA_ARTICULOS"), ClsHerramientas::instance().AjustarAncho(name, 25),
-        QStringLiteral("ModificoImagen"), QStringLiteral("idarticulo"), Variant(8), QString(), true, false);
-    if (mark.isNull())
-        return true;
-    if (mark.type() == Variant::Type::Boolean)
-        return mark.toBool();
-    const QString text = mark.toString();
-    return text.isEmpty() || text == u'1' || text == QStringLiteral("-1") || vb::equals(text, QStringLiteral("True"));
-}
+/// How many characters of the image names the banner shows while they are collected: the latest ones,
+/// about what its line has room for.
+constexpr qsizetype BannerNamesWidth = 36;
 
 /// One publication, step by step. Each step that can end the run gives its outcome (or nothing, to go on);
 /// what later steps need, earlier ones leave in the members.
@@ -146,8 +140,8 @@ private:
         return m_banner.CartelMostrar(BannerTitle, QStringLiteral("Espere por favor"), step);
     }
     PublicationOutcome cancelled(const QString& step) const {
-        return ended(PublicationEnd::NotPublished,
-                     QStringLiteral("La publicacion se cancelo en el ") + step + QStringLiteral("."));
+        return ended(PublicationEnd::NotPublished, QStringLiteral("Proceso cancelado en el ") + step +
+                                                       QStringLiteral(": la publicacion no termino."));
     }
     bool connect() const {
         const WebStoreRow& w = *m_s.webStore;
@@ -173,10 +167,11 @@ private:
     QString m_publicationFolder; ///< the remote folder of this publication's images
     QString m_imagesStopped;     ///< why the image steps do not run; empty when they do
     QString m_names;             ///< the catalogue's image names, separated by ","
-    QString m_categories;        ///< the catalogue's categories, "|code|" separated by ","
+    CategoryList m_categories;   ///< the catalogue's categories
 };
 
 PublicationOutcome Publication::run() {
+    const runtrace::Span traced("publication");
     if (End end = checkInputs())
         return *end;
     // An FTP server that stops answering is waited for once, not again by each later image job of the run.
@@ -208,7 +203,7 @@ Publication::End Publication::checkInputs() {
     if (!m_s.mode.catalogue) {
         const QString text = QStringLiteral("Debe seleccionar un catalogo!");
         msgBox(text, mb::Information, Notice);
-        return ended(PublicationEnd::NotStarted, text);
+        return ended(PublicationEnd::NotStarted, text, true);
     }
     m_catalogue = *m_s.mode.catalogue;
     m_accountCode = vb::trim(m_s.accountCode);
@@ -216,7 +211,7 @@ Publication::End Publication::checkInputs() {
         const QString text = QStringLiteral("Debe configurar el codigo orvo para poder continuar.");
         if (!runmode::unattended())
             msgBox(text, mb::Information, Notice);
-        return ended(PublicationEnd::NotStarted, text + QStringLiteral(" (FTP_CODIGOCTA)"));
+        return ended(PublicationEnd::NotStarted, text + QStringLiteral(" (FTP_CODIGOCTA)"), true);
     }
     return std::nullopt;
 }
@@ -225,6 +220,7 @@ void Publication::buildRows() {
     // The catalogue editor prepared the batch itself.
     if (m_s.mode.EsDesdeCatalogo)
         return;
+    const runtrace::Span traced("row build");
     const CatalogueBuildResult built = CrearCatalogo(m_catalogue);
     if (!built.title.isEmpty() && m_window)
         m_window->setCatalogueTitle(built.title);
@@ -242,7 +238,11 @@ Publication::End Publication::checkWebStore() {
 
 Publication::End Publication::connectWeb() {
     caption(QStringLiteral(" ENVIANDO AL SITIO WEB, ESPERE POR FAVOR... "));
+    if (cancelledAt(QStringLiteral("paso 1")))
+        return cancelled(QStringLiteral("paso 1"));
+    runtrace::begin("web connect");
     const bool connected = connect();
+    runtrace::end("web connect");
     if (cancelledAt(QStringLiteral("paso 1")))
         return cancelled(QStringLiteral("paso 1"));
     if (!connected)
@@ -251,22 +251,27 @@ Publication::End Publication::connectWeb() {
 }
 
 Publication::End Publication::sendCatalogue() {
-    // The shop account and the catalogue's lines; the batch is finished only when they arrived.
+    // The shop account and the catalogue's lines; the batch is finished only when they arrived. The banner
+    // names the step while it runs.
+    if (cancelledAt(QStringLiteral("paso 2")))
+        return cancelled(QStringLiteral("paso 2"));
     QString priceList;
     UploadReport report;
     const UploadOutcome upload =
         EnviarCatalogoWeb(QString::number(m_catalogue), m_window, QString(), 0, priceList, m_s.ftp, &report);
-    if (upload == UploadOutcome::PartlyPublished && !runmode::unattended())
+    const bool told = upload == UploadOutcome::PartlyPublished && !runmode::unattended();
+    if (told)
         msgBox(uploadFailure(upload, report), mb::Critical, Notice);
     if (cancelledAt(QStringLiteral("paso 2")))
         return cancelled(QStringLiteral("paso 2"));
     if (upload != UploadOutcome::Finished)
-        return ended(PublicationEnd::NotPublished, uploadFailure(upload, report));
+        return ended(PublicationEnd::NotPublished, uploadFailure(upload, report), told);
     markBatchFinished();
     return std::nullopt;
 }
 
 void Publication::markBatchFinished() {
+    const runtrace::Span traced("batch finished");
     QString finished = QStringLiteral("UPDATE V_MV_INSERT SET FINALIZADO=1 WHERE IDINSERT=") +
                        gDB().SQLValue(Variant(m_catalogue), QStringLiteral("@"));
     long affected = 0;
@@ -292,21 +297,24 @@ Publication::End Publication::collectImageNames() {
     // The catalogue's article images, main and related.
     if (cancelledAt(QStringLiteral("paso 3")))
         return cancelled(QStringLiteral("paso 3"));
+    const runtrace::Span traced("image list");
+    RelatedImages related;
+    related.read();
     QString query = catalogueLinesQuery(m_catalogue);
     Recordset lines;
     gDB().AbrirRecordset(query, lines);
+    // The banner shows the names collected so far (their latest ones) and is asked for a cancel every few
+    // dozen milliseconds, not for every line.
+    ProgressThrottle shown;
     for (; lines.state() != 0 && !lines.eof(); lines.moveNext()) {
         const Variant code = lines.value(QStringLiteral("IdArticulo"));
-        appendName(m_names, fieldText(code));
-        if (m_banner.CartelMostrar(QStringLiteral("PROCESANDO ") + m_names, QStringLiteral("ESPERE POR FAVOR")))
+        const QString name = fieldText(code);
+        appendName(m_names, name);
+        if (shown.due() && m_banner.CartelMostrar(QStringLiteral("PROCESANDO ") + listTail(m_names, BannerNamesWidth),
+                                                  QStringLiteral("ESPERE POR FAVOR")))
             return cancelled(QStringLiteral("paso 3"));
-        QString related = QStringLiteral("SELECT * FROM V_MA_ARTICULOS_REL WHERE (observaciones='1' or "
-                                         "observaciones='2' or observaciones='3') AND idarticulo=") +
-                          gDB().SQLValue(Variant(ClsHerramientas::instance().AjustarAncho(code.toString(), 25)));
-        Recordset rel;
-        gDB().AbrirRecordset(related, rel);
-        for (; rel.state() != 0 && !rel.eof(); rel.moveNext())
-            appendName(m_names, fieldText(code) + u'_' + fieldText(rel.value(QStringLiteral("Observaciones"))));
+        for (const QString& number : related.of(code.toString()))
+            appendName(m_names, name + u'_' + number);
     }
     return std::nullopt;
 }
@@ -314,11 +322,12 @@ Publication::End Publication::collectImageNames() {
 Publication::End Publication::collectCategories() {
     if (cancelledAt(QStringLiteral("paso 4")))
         return cancelled(QStringLiteral("paso 4"));
+    const runtrace::Span traced("category list");
     QString query = catalogueLinesQuery(m_catalogue) + u' ';
     Recordset lines;
     gDB().AbrirRecordset(query, lines);
     for (; lines.state() != 0 && !lines.eof(); lines.moveNext())
-        appendCategory(m_categories, fieldText(lines.value(QStringLiteral("idRubro"))));
+        m_categories.add(fieldText(lines.value(QStringLiteral("idRubro"))));
     if (!m_imagesStopped.isEmpty())
         m_unsent << m_imagesStopped;
     return std::nullopt;
@@ -327,20 +336,26 @@ Publication::End Publication::collectCategories() {
 void Publication::sendThumbnails() {
     if (!m_imagesStopped.isEmpty() || vb::trim(m_names).isEmpty())
         return;
+    const runtrace::Span traced("thumbnails");
     // The changed thumbnails, from the folder the upload sends them from.
     const QString thumbs = carpetaImagenesWeb() + QStringLiteral("thumbs3/");
     const QStringList all = m_names.split(u',');
     const int u = int(all.size()) - 1;
     QStringList queued;
+    ImageMarks marks;
+    ProgressThrottle shown;
     for (int i = 0; i <= u; ++i) {
         const QString name = vb::trim(all[i]);
         const QString file = thumbs + name + QStringLiteral(".bmp");
-        if (PuedeAbrirArchivo(file) && (m_publishAll || imageChanged(name)) && QFileInfo(file).size() > 0)
+        if (PuedeAbrirArchivo(file) && (m_publishAll || marks.changed(name)) && QFileInfo(file).size() > 0)
             queued << name + QStringLiteral(".bmp");
-        caption(QStringLiteral("CREANDO ARCHIVO ") + name);
-        progress(i, u);
+        if (shown.due(i == u)) {
+            caption(QStringLiteral("CREANDO ARCHIVO ") + name);
+            progress(i, u);
+        }
     }
     if (!queued.isEmpty()) {
+        const runtrace::Span tracedUpload("thumbnail upload");
         caption(QStringLiteral("Subiendo Imagenes... "));
         const ImageUploadResult sent = SubirImagenesArticulos(
             queued, remoteImageFolder(m_publicationFolder, m_dirWebImg, BuiltInImagesFolder), m_s.ftp);
@@ -355,24 +370,26 @@ void Publication::sendThumbnails() {
 void Publication::sendCategoryImages() {
     // The category images, into the publication's "rubros" folder.
     const QString rubros = vb::trim(categoryImageFolder(m_publicationFolder));
-    if (!m_imagesStopped.isEmpty() || vb::trim(m_categories).isEmpty())
+    if (!m_imagesStopped.isEmpty() || vb::trim(m_categories.text()).isEmpty())
         return;
     if (!storeImageFolder(rubros)) {
         m_unsent << folderNotStored(rubros);
         return;
     }
-    const QStringList codes = categoryCodes(m_categories);
+    const runtrace::Span traced("category images");
+    const QStringList codes = categoryCodes(m_categories.text());
     const QString remote = remoteImageFolder(rubros, m_dirWebImg, BuiltInCartFolder);
     const int u = int(codes.size()) - 1;
+    // The web connection opened at "paso 1" stays as it is: nothing of the categories goes through it.
+    ProgressThrottle shown;
     for (int i = 0; i <= u; ++i) {
         const ImageUploadResult sent = ProcesarImagenesRubros(codes[i], remote, m_s.ftp);
         if (sent.end != ImageUploadEnd::NoImage && !sent.ok())
             m_unsent << sent.failure();
-        // The web connection is opened again after each category, as the suite always did; nothing later in
-        // the run uses it, so whether it opened changes nothing here (a failure has shown its own box).
-        connect();
-        caption(QStringLiteral("SUBIENDO RUBROS ") + vb::trim(codes[i]));
-        progress(i, u);
+        if (shown.due(i == u)) {
+            caption(QStringLiteral("SUBIENDO RUBROS ") + vb::trim(codes[i]));
+            progress(i, u);
+        }
     }
     m_banner.CartelCerrar();
 }
@@ -380,7 +397,9 @@ void Publication::sendCategoryImages() {
 PublicationOutcome Publication::finish() {
     caption(QStringLiteral("FINALIZADO!"));
     PublicationOutcome outcome;
+    runtrace::begin("link");
     outcome.link = catalogueLink(m_s.linkSettings());
+    runtrace::end("link");
     m_banner.CartelCerrar();
     outcome.ranToEnd = true;
     if (!outcome.link.ok()) {

@@ -36,6 +36,8 @@ struct PublicationOutcome {
     /// The run reached its end (its last step, or the end a missing web shop row leads to): a request to
     /// send every image again ("PUBLICAR TODO") is used up.
     bool ranToEnd = false;
+    /// The run has shown the reason in a box of its own already.
+    bool reasonShown = false;
 
     /// The link to print or open: the one obtained, when it is a web address (http or https); else empty.
     QString webLink() const;

@@ -2,6 +2,8 @@
 
 #include "core/Dll_Display.h"
 
+#include <exception>
+
 namespace {
 
 /// The program's busy banner.
@@ -18,6 +20,7 @@ public:
         return cancelled;
     }
     void CartelCerrar() override { gDisplay().CartelCerrar(); }
+    std::optional<std::array<QString, 3>> lines() const override { return gDisplay().lines(); }
 };
 
 } // namespace
@@ -25,4 +28,17 @@ public:
 Seam<BusyBanner>& BusyBanner::seam() {
     static Seam<BusyBanner> seam([] { return std::make_unique<DisplayBanner>(); });
     return seam;
+}
+
+BannerLinesBack::BannerLinesBack(BusyBanner& banner)
+    : m_banner(banner), m_lines(banner.lines()), m_exceptions(std::uncaught_exceptions()) {}
+
+BannerLinesBack::~BannerLinesBack() {
+    // Not while a failure unwinds, and not onto a banner that was closed meanwhile.
+    if (!m_lines || std::uncaught_exceptions() > m_exceptions || !m_banner.lines())
+        return;
+    try {
+        m_banner.CartelMostrar((*m_lines)[0], (*m_lines)[1], (*m_lines)[2]);
+    } catch (...) {
+    }
 }

@@ -3,6 +3,7 @@
 #include "platform/util/Seam.h"
 
 #include <QString>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,8 @@ public:
                                const std::optional<QString>& line3 = std::nullopt) = 0;
     /// Hides the banner; the next one starts without a cancel request.
     virtual void CartelCerrar() = 0;
+    /// The lines the banner shows while one is open; nothing when none is, or when the banner cannot say.
+    virtual std::optional<std::array<QString, 3>> lines() const { return std::nullopt; }
 
     /// The banner the upload run shows: the program's own (gDisplay) unless another is installed.
     static Seam<BusyBanner>& seam();
@@ -29,3 +32,18 @@ public:
 inline BusyBanner& uploadBanner() {
     return BusyBanner::seam().get();
 }
+
+/// Work that writes its own lines on a banner another step opened (an image job inside a step of the
+/// publication) gives the step's lines back when it ends, so the banner does not name work that is over.
+class BannerLinesBack {
+public:
+    explicit BannerLinesBack(BusyBanner& banner);
+    ~BannerLinesBack();
+    BannerLinesBack(const BannerLinesBack&) = delete;
+    BannerLinesBack& operator=(const BannerLinesBack&) = delete;
+
+private:
+    BusyBanner& m_banner;
+    std::optional<std::array<QString, 3>> m_lines;
+    int m_exceptions;
+};

@@ -13,6 +13,7 @@
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/recordset/Connection.h"
+#include "platform/util/RunTrace.h"
 #include "platform/util/TextRules.h"
 
 #include <QSet>
@@ -38,7 +39,8 @@ public:
 UploadOutcome runPhases(UploadRun& r, const QString& catalogo, const QString& modo, QString& listaPrecios,
                         const UploadPhases& phases, QString& reason);
 
-bool run(UploadRun& r, UploadPhase& phase) {
+bool run(UploadRun& r, UploadPhase& phase, const char* traced = nullptr) {
+    const runtrace::Span span(traced);
     return phase.run(r) == PhaseEnd::Continue;
 }
 
@@ -52,13 +54,13 @@ bool catalogueRun(UploadRun& r, const UploadPhases& phases) {
     if (r.openErp({webStoreRowStatement()}, store) == StepResult::Done)
         r.storeRow = store.count() > 0;
 
-    if (!run(r, *phases.cuentas))
+    if (!run(r, *phases.cuentas, "web cuentas"))
         return false;
     // The old lines go, and the new ones come, in one transaction with the catalogue's articles and
     // categories sent between them: a run that stops half-way leaves the catalogue as it was.
     WebTransaction catalogue(r);
     catalogue.begin();
-    if (!run(r, *phases.catalogosDelete))
+    if (!run(r, *phases.catalogosDelete, "web catalogos delete"))
         return false;
 
     // The catalogue's articles are what the articles and their categories are sent for: with the web store's row
@@ -80,14 +82,16 @@ bool catalogueRun(UploadRun& r, const UploadPhases& phases) {
         }
     }
     if (!r.catalogueArticles.isEmpty()) {
-        if (!r.storeRow && !run(r, *phases.articulos))
+        if (!r.storeRow && !run(r, *phases.articulos, "web articulos"))
             return false;
-        if (!r.categories.isEmpty() && !r.storeRow && !run(r, *phases.rubros))
+        if (!r.categories.isEmpty() && !r.storeRow && !run(r, *phases.rubros, "web rubros"))
             return false;
     }
-    if (!run(r, *phases.catalogosLines))
+    if (!run(r, *phases.catalogosLines, "web catalogos lines"))
         return false;
+    runtrace::begin("web commit");
     catalogue.commit();
+    runtrace::end("web commit");
     return true;
 }
 
@@ -131,6 +135,7 @@ UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, 
         return UploadOutcome::NotConnected;
     }
     RunningGuard guard;
+    const runtrace::Span traced("web rows");
     BusyBanner& banner = uploadBanner();
     UploadRun r(catalogo, ventana, modo, indiceEtiqueta, listaPrecios, banner);
     QString reason;

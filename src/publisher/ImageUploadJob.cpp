@@ -87,6 +87,7 @@ QString carpetaImagenesWeb() {
 ImageUploadResult runImageUpload(const QStringList& names, const QString& remoteFolder, const FtpAccount& ftp,
                                  const ImageUploadKind& kind) {
     BusyBanner& banner = uploadBanner();
+    const BannerLinesBack stepLines(banner);
     ImageUploadResult result;
     banner.CartelMostrar(QStringLiteral("Subiendo imagenes"));
     if (kind.fromThumbs3)

@@ -2,7 +2,10 @@
 
 #include "ImageUploadJob.h"
 #include "WebLiterals.h"
+#include "core/TratamientoErrores.h"
 #include "db/DB_Dll.h"
+#include "platform/recordset/Connection.h"
+#include "platform/recordset/Errors.h"
 #include "platform/util/TextRules.h"
 
 QString remoteImageFolder(const QString& publicationFolder, const QString& configured, const QString& builtIn) {
@@ -28,15 +31,22 @@ ImageUploadResult SubirImagenesCarrito(const QStringList& nombres, const QString
 }
 
 QString modificoImagenResetBatch(const QStringList& sent) {
-    QString batch;
+    // The articles are found by their trimmed code, which no index of the ERP serves: each statement reads
+    // the whole table, so one statement takes a few hundred images rather than one.
+    constexpr qsizetype NamesPerStatement = 500;
+    QStringList names;
+    names.reserve(sent.size());
     for (const QString& file : sent) {
         QString name = vb::trim(file);
         if (name.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive))
             name.chop(4);
-        batch +=
-            QStringLiteral("\r\n update V_MA_ARTICULOS set ModificoImagen = 0  WHERE LTRIM(RTRIM(idarticulo)) = ") +
-            erpText(name);
+        names << erpText(name);
     }
+    QString batch;
+    for (qsizetype start = 0; start < names.size(); start += NamesPerStatement)
+        batch +=
+            QStringLiteral("\r\n update V_MA_ARTICULOS set ModificoImagen = 0  WHERE LTRIM(RTRIM(idarticulo)) IN (") +
+            names.mid(start, NamesPerStatement).join(QStringLiteral(", ")) + u')';
     return batch;
 }
 
@@ -46,4 +56,11 @@ void ResetModificoImagen(const QStringList& sent) {
         return;
     long affected = 0;
     gDB().EjecutaConsultaSQL(batch, affected);
+    // The images did arrive: a mark left set only sends them again next time, but it is said.
+    const Errors& errors = gDB().gCnn().errors();
+    if (errors.count() > 0) {
+        const AdoError& e = errors.item(0);
+        logSkippedStep(QStringLiteral("ResetModificoImagen"), QStringLiteral("V_MA_ARTICULOS"),
+                       {e.number, e.description, e.source});
+    }
 }

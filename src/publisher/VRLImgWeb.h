@@ -37,8 +37,8 @@ ImageUploadResult SubirImagenesCarrito(const QStringList& nombres, const QString
 QString carpetaImagenesWeb();
 
 /// The ERP statements that clear the "image changed" mark (ModificoImagen) of the articles whose
-/// thumbnails arrived (`sent`: the files as the upload reports them, "1001.bmp"); one statement per
-/// file, each after a line break, as one batch. Empty when nothing arrived.
+/// thumbnails arrived (`sent`: the files as the upload reports them, "1001.bmp"); one statement for
+/// every 500 files, each after a line break, as one batch. Empty when nothing arrived.
 QString modificoImagenResetBatch(const QStringList& sent);
 /// Runs that batch on the ERP: only images that reached the web lose their mark, so the others are
 /// tried again by the next publication.

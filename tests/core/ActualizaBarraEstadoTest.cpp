@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTest>
 
 class StatusBarTest : public PromptTest {
 protected:
@@ -56,11 +57,17 @@ TEST_F(StatusBarTest, FirstCallFillsTheFactsAndGivesTheCashBoxItsRow) {
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^V\\.\\d+\\.\\d+\\.\\d+$")).match(panel("VERSION")->text()).hasMatch());
     EXPECT_EQ(panel("MENSAJE")->text(), QStringLiteral("Publicar catalogo "));
+    // The panels share the bar in the proportions 0.05, 0.15, 0.15, 0.15, 0.1, 0.1 and 0.3.
     const QList<QLabel*> panels = m_bar.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_EQ(panels.size(), 7);
-    const int widths[] = {150, 450, 450, 450, 300, 300, 900};
+    m_bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_bar));
+    const double shares[] = {0.05, 0.15, 0.15, 0.15, 0.1, 0.1, 0.3};
+    int total = 0;
+    for (QLabel* p : panels)
+        total += p->width();
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(panels[i]->maximumWidth(), widths[i]) << "panel " << i + 1;
+        EXPECT_NEAR(panels[i]->width(), total * shares[i], 2) << "panel " << i + 1;
     saveScreenshot(&m_bar, QStringLiteral("status-bar"));
 
     // A second call only changes the message.
@@ -71,8 +78,40 @@ TEST_F(StatusBarTest, FirstCallFillsTheFactsAndGivesTheCashBoxItsRow) {
     EXPECT_EQ(panel("MENSAJE")->text(), QStringLiteral("Subiendo"));
     EXPECT_EQ(panel("SERVER")->text(), QStringLiteral("Srv: sqlite:") + folder());
     EXPECT_EQ(panel("CAJA")->text(), QStringLiteral("1 CAJA 1"));
-    EXPECT_EQ(panels[0]->maximumWidth(), 150);
     EXPECT_EQ(cashBoxes().size(), 2);
+}
+
+// At any width every panel shows its whole text, side by side, except the server's, which shortens its
+// own (its tooltip keeps it whole); a wider bar gives the panels more room. Panels once kept the widths of
+// the first call: "Uid: SUPERVISO" and the date were cut, and the bar did not follow the window.
+TEST_F(StatusBarTest, PanelsFollowTheBarAndKeepTheirText) {
+    gDB().gServidor = QStringLiteral("sqlite:/srv/erp/empresas/sucursal-centro/datos");
+    gUsuarioSistema = QStringLiteral("SUPERVISO");
+    ActualizaBarraEstado(&m_bar, QStringLiteral("Publicar catalogo "));
+    m_bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_bar));
+    const QList<QLabel*> panels = m_bar.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(panels.size(), 7);
+    int messageWidth = 0;
+    for (int width : {m_bar.minimumSizeHint().width(), 683, 1200}) {
+        SCOPED_TRACE(width);
+        m_bar.resize(width, 24);
+        QCoreApplication::processEvents();
+        int right = -1;
+        for (QLabel* p : panels) {
+            EXPECT_GT(p->x(), right) << p->objectName().toStdString() << " overlaps the panel before it";
+            right = p->geometry().right();
+            if (p->objectName() != QLatin1String("SERVER")) {
+                EXPECT_GE(p->contentsRect().width() - 2 * p->margin(), p->fontMetrics().horizontalAdvance(p->text()))
+                    << p->text().toStdString();
+            }
+        }
+        EXPECT_LE(right, m_bar.width());
+        EXPECT_EQ(m_bar.findChild<QLabel*>(QStringLiteral("SERVER"))->toolTip(),
+                  QStringLiteral("Srv: ") + gDB().gServidor);
+        EXPECT_GT(panels[6]->width(), messageWidth) << "wider with the bar";
+        messageWidth = panels[6]->width();
+    }
 }
 
 TEST_F(StatusBarTest, CashBoxFromTheCommandLine) {

@@ -1,5 +1,5 @@
-// The progress bar drawn on a picture: the bar's colour over white, the percentage text centred, and
-// the text inverted where the bar covers it.
+// The progress bar drawn on a picture: the bar's colour over white and the percentage text centred,
+// readable over the bar and over the rest.
 #include "core/DibujaProgreso.h"
 #include "TestSupport.h"
 #include "core/ui/PictureBox.h"
@@ -47,32 +47,48 @@ TEST(ProgressDrawing, TextReadsCaptionValueAndPercent) {
         EXPECT_EQ(progressText(QStringLiteral("Leidos: 0 de 9"), c.value), QString::fromUtf8(c.text)) << c.value;
 }
 
-TEST(ProgressDrawing, BarOverWhiteAndTextInvertedUnderIt) {
-    const QRgb white = 0xFFFFFF, red = rgbOf(Red);
-    QImage img(240, 24, QImage::Format_RGB32);
+// The caption is written over the bar in the colour that contrasts more with it (black over the red the
+// publication window uses, white over a dark blue), and in the text colour over the rest: once drawn
+// inverted, it read cyan on red.
+TEST(ProgressDrawing, TheCaptionReadsOverTheBarAndOverTheRest) {
+    const QRgb white = 0xFFFFFF, black = 0x000000;
+    const struct Case {
+        const char* name;
+        OleColor bar;
+        QRgb ink; ///< the caption's colour over the bar
+    } cases[] = {{"red", Red, black}, {"dark blue", rgbColor(0, 0, 128), white}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRgb bar = rgbOf(c.bar);
+        QImage img(240, 24, QImage::Format_RGB32);
 
-    DibujaProgreso(img, 0, Red, QStringLiteral("Leidos: 3 de 9"), testFont());
-    const QRect text0 = inkBox(img, [&](QRgb p) { return p != white; });
-    EXPECT_FALSE(text0.isEmpty());
-    EXPECT_TRUE(centred(text0, img.width())) << text0.left() << ".." << text0.right();
-    EXPECT_TRUE(inkBox(img, [&](QRgb p) { return p == red; }).isEmpty()) << "no bar at 0";
+        DibujaProgreso(img, 0, c.bar, QStringLiteral("Leidos: 3 de 9"), testFont());
+        const QRect text0 = inkBox(img, [&](QRgb p) { return p != white; });
+        EXPECT_FALSE(text0.isEmpty());
+        EXPECT_TRUE(centred(text0, img.width())) << text0.left() << ".." << text0.right();
+        EXPECT_TRUE(inkBox(img, [&](QRgb p) { return p == bar; }).isEmpty()) << "no bar at 0";
 
-    DibujaProgreso(img, 50, Red, QStringLiteral("Leidos: 3 de 9"), testFont());
-    for (int x = 0; x < img.width(); ++x) // the top row holds no text
-        ASSERT_EQ(img.pixel(x, 0) & 0xFFFFFF, x < 120 ? red : white) << x;
+        // Half: the bar to the middle, the caption across both parts.
+        DibujaProgreso(img, 50, c.bar, QStringLiteral("Leidos: 3 de 9"), testFont());
+        for (int x = 0; x < img.width(); ++x) // the top row holds no text
+            ASSERT_EQ(img.pixel(x, 0) & 0xFFFFFF, x < 120 ? bar : white) << x;
+        const auto inPart = [&](bool overBar, QRgb colour) {
+            return !inkBox(img, [&](QRgb p) { return p == colour; })
+                        .intersected(overBar ? QRect(0, 0, 120, 24) : QRect(120, 0, 120, 24))
+                        .isEmpty();
+        };
+        EXPECT_TRUE(inPart(true, c.ink)) << "the caption over the bar";
+        EXPECT_TRUE(inPart(false, black)) << "the caption over the rest";
+        EXPECT_FALSE(inPart(true, ~(black ^ bar) & 0xFFFFFF)) << "no inverted text";
 
-    DibujaProgreso(img, 100, Red, QStringLiteral("Leidos: 3 de 9"), testFont());
-    // Undo the bar: each pixel is the negation of red combined with what lay below by exclusive or.
-    QImage below(img.size(), QImage::Format_RGB32);
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            below.setPixel(x, y, ~((img.pixel(x, y) & 0xFFFFFF) ^ red) & 0xFFFFFF);
-    const QRect text100 = inkBox(below, [&](QRgb p) { return p != white; });
-    EXPECT_FALSE(text100.isEmpty());
-    EXPECT_TRUE(centred(text100, img.width()));
-    EXPECT_GT(text100.width(), text0.width()); // "100%" is wider than "%"
-    EXPECT_TRUE(inkBox(img, [&](QRgb p) { return p == white; }).isEmpty()) << "the bar covers everything";
-    EXPECT_FALSE(inkBox(img, [&](QRgb p) { return p == (~red & 0xFFFFFF); }).isEmpty()) << "black text shows inverted";
+        DibujaProgreso(img, 100, c.bar, QStringLiteral("Leidos: 3 de 9"), testFont());
+        const QRect text100 = inkBox(img, [&](QRgb p) { return p != bar; });
+        EXPECT_TRUE(centred(text100, img.width()));
+        EXPECT_GT(text100.width(), text0.width()); // "100%" is wider than "%"
+        EXPECT_TRUE(inkBox(img, [&](QRgb p) { return p == white && c.ink != white; }).isEmpty())
+            << "the bar covers everything";
+        EXPECT_FALSE(inkBox(img, [&](QRgb p) { return p == c.ink; }).isEmpty());
+    }
 }
 
 TEST(ProgressDrawing, PictureBoxShowsTheDrawing) {

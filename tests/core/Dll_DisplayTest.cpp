@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 class BusyBannerTest : public PromptTest {
 protected:
@@ -114,6 +115,35 @@ TEST_F(BusyBannerTest, CloseAloneLoadsNothingAndShowWithoutStartLoadsHidden) {
     ASSERT_EQ(m_loads, 1);
     EXPECT_FALSE(banner()->isVisible());
     EXPECT_EQ(line(0), QStringLiteral("sin cartel"));
+}
+
+// The banner belongs to the window whose work it shows: the window manager keeps it above that window (a
+// click on the window no longer hides it and its "Cancelar"). At start-up no window shows: it has no owner.
+TEST_F(BusyBannerTest, TheBannerStaysAboveTheWindowThatStartedTheWork) {
+    gDisplay().CartelInicio(QStringLiteral("Conectando Base de Datos"), false);
+    EXPECT_EQ(banner()->parentWidget(), nullptr);
+    gDisplay().CartelCerrar();
+
+    QWidget owner;
+    owner.setObjectName(QStringLiteral("frmTrabajo"));
+    owner.resize(400, 300);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    gDisplay().CartelInicio(QStringLiteral("Subiendo lista a la web"), true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(banner()));
+    EXPECT_EQ(banner()->parentWidget(), &owner);
+    EXPECT_TRUE(banner()->isWindow());
+    EXPECT_TRUE(banner()->windowFlags() & Qt::Tool);
+    ASSERT_NE(banner()->windowHandle(), nullptr);
+    EXPECT_EQ(banner()->windowHandle()->transientParent(), owner.windowHandle());
+
+    // Clicking the window while the work runs leaves the banner where it is, and its button works.
+    QTest::mouseClick(owner.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_TRUE(banner()->isVisible());
+    QTest::mouseClick(cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(showWindow());
+    gDisplay().CartelCerrar();
 }
 
 namespace {

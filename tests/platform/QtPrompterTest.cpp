@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace {
 // Clicks the default button of the first message box that shows, and records what it saw.
 struct BoxWatcher {
     QString title, text, defaultCaption;
+    QRect geometry;
     int icon = 0;
     int buttons = 0;
     void start() {
@@ -24,6 +26,7 @@ struct BoxWatcher {
                 timer->stop();
                 timer->deleteLater();
                 title = w->windowTitle();
+                geometry = w->geometry();
                 text = w->property("text").toString();
                 icon = w->property("icon").toInt();
                 const auto pushButtons = w->findChildren<QPushButton*>();
@@ -64,6 +67,26 @@ TEST(QtPrompter, RealBoxAnswersWithTheButtonNumbers) {
         EXPECT_EQ(w.defaultCaption, QString::fromUtf8(c.caption)) << c.style;
         EXPECT_EQ(w.title, QStringLiteral("Aviso"));
         EXPECT_EQ(w.text, QStringLiteral("<b>texto</b>"));
+    }
+}
+
+// A box with no window to belong to (start-up, or owned by the frameless busy banner) is placed in the middle
+// of the screen by the program, not left to the window manager, which puts it in a corner.
+TEST(QtPrompter, ABoxWithoutAWindowComesUpInTheMiddleOfTheScreen) {
+    QWidget banner(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    banner.setGeometry(0, 0, 300, 100);
+    for (QWidget* owner : {static_cast<QWidget*>(nullptr), &banner}) {
+        if (owner) {
+            owner->show();
+            owner->activateWindow();
+            QApplication::setActiveWindow(owner);
+        }
+        BoxWatcher w;
+        w.start();
+        QtPrompter p;
+        p.msgBox(QStringLiteral("El usuario o clave es incorrecto"), 16, QStringLiteral("Atencion!"));
+        const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+        EXPECT_LE((w.geometry.center() - middle).manhattanLength(), 4) << (owner ? "banner" : "no owner");
     }
 }
 

@@ -1,6 +1,7 @@
 // The publication window's link, copy and QR buttons, offscreen, against the scripted stand-in of the
 // maker's service and of the QR-image service.
 #include "HttpFake.h"
+#include "LoopbackPorts.h"
 #include "MainWindowFixture.h"
 #include "TestDeadline.h"
 
@@ -74,6 +75,58 @@ TEST_F(FrmSubirWebLinkTest, TheServiceGivesTheLinkAndASecondRequestWaitsItsTurn)
 
     f.CmdCopiarLink_Click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://catalogos.example/c/abc"));
+}
+
+// The load asks the service nothing: the window shows, then asks once for the link; one that cannot be had is
+// one box, in the operator's words, however many boxes the load ticked.
+TEST_F(FrmSubirWebLinkTest, TheWindowShowsFirstAndThenAsksForTheLinkOnce) {
+    HttpFake fake(HttpFake::Scheme::Https);
+    ASSERT_TRUE(fake.running());
+    fake.setAnswers({FakeAnswer("/api/public-links/catalogo/miweb/45/7", 200, R"({"ok":true,"url":"https://h/c/7"})")});
+    setting(QStringLiteral("CATALOGOS-ConfigurarWeb"), QStringLiteral("SI"));
+    setting(QStringLiteral("CATALOGOS-QR-USAR-PRED"), QStringLiteral("SI"));
+    setting(QStringLiteral("CATALOGOS-RutaWeb"), fake.url(QStringLiteral("/tienda/miweb/45/")));
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCorePublicHost"), QStringLiteral("catalogos.example"));
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreApiKey"), QStringLiteral("clave"));
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreCaFile"), fake.caFile());
+
+    LinkForm& f = open(QStringLiteral("7"));
+    EXPECT_TRUE(fake.requests().empty()) << "asked before the window showed";
+    f.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !child<QLineEdit>(f, "txtLink")->text().isEmpty(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(child<QLineEdit>(f, "txtLink")->text(), QStringLiteral("https://catalogos.example/c/7"));
+    EXPECT_EQ(fake.requests().size(), 1u);
+    EXPECT_TRUE(prompts().records().empty());
+
+    const ClosedPort closed;
+    const QString down = QStringLiteral("https://127.0.0.1:%1").arg(closed.port());
+    setting(QStringLiteral("CATALOGOS-RutaWeb"), down + QStringLiteral("/tienda/miweb/45/"));
+    prompts().answer(mb::Ok);
+    LinkForm& again = open(QStringLiteral("7"));
+    EXPECT_TRUE(prompts().records().empty()) << "a box before the window showed";
+    again.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompts().records().empty(); }));
+    QTest::qWait(100);
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_EQ(
+        prompts().records()[0].text,
+        QStringLiteral("No se pudo obtener el enlace publico del catalogo.\r\nNo se pudo conectar con el servicio "
+                       "OrvoCore (") +
+            down + QStringLiteral("). El detalle quedo en el registro de errores (KXERR.LOG)."));
+    EXPECT_EQ(prompts().records()[0].title, QStringLiteral("Aviso"));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("Couldn't connect to server"))) << errorLog().toStdString();
+
+    // Started without a catalogue: the one box says so.
+    prompts().answer(mb::Ok);
+    LinkForm& none = open(QString());
+    none.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompts().records().size() == 2; }));
+    QTest::qWait(100);
+    ASSERT_EQ(prompts().records().size(), 2u);
+    EXPECT_EQ(prompts().records()[1].text,
+              QStringLiteral("Debe seleccionar un catalogo valido antes de generar el enlace publico."));
+    EXPECT_EQ(fake.requests().size(), 1u);
 }
 
 TEST_F(FrmSubirWebLinkTest, VerCatalogoOpensOnlyWebAddressesAndOnlyThroughTheUrlHandler) {

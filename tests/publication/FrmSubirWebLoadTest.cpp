@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -53,10 +54,14 @@ TEST_F(MainWindowTest, TheAdditionalParameterGivesTheCatalogueAndTheMode) {
         EXPECT_EQ(f.modeFlags().EsDesdeCatalogo, c.esDesdeCatalogo);
         EXPECT_EQ(f.modeFlags().ModoCatalogo, c.modoCatalogo);
         EXPECT_EQ(!child<QPushButton>(f, "cmdEditarCatalogo")->isHidden(), c.listButton);
-        // The link is built at load only for a catalogue of an interactive start; the unattended run starts
-        // at the end of the load and asks for the link itself, once.
+        // The link is built for a catalogue of an interactive start, once the window shows; the unattended
+        // run starts at the end of the load and asks for the link itself, once.
+        EXPECT_TRUE(f.links.empty());
+        f.show();
+        QTest::qWait(20);
         EXPECT_EQ(f.links, std::vector<bool>(*c.catalogo && !c.automatico ? 1 : 0, false));
         EXPECT_EQ(f.publications, c.automatico ? 1 : 0);
+        f.hide();
     }
 }
 
@@ -196,14 +201,73 @@ TEST_F(MainWindowTest, WebCatalogueModeAtLoadShowsItsControlsAndAsksForTheLink) 
     EXPECT_EQ(f.ObtenerIdWeb(), QStringLiteral("miweb"));
     EXPECT_EQ(f.ObtenerIdBase(), 45);
     EXPECT_EQ(f.ObtenerUrlApi(), QStringLiteral("https://tienda.example"));
-    // Each of the three boxes rebuilds the link as it is ticked, then the load asks once more.
-    EXPECT_EQ(f.links.size(), 4u);
+    // Ticking the three boxes asks nothing while the load puts the settings in: the link is asked for
+    // once, when the window shows.
+    EXPECT_TRUE(f.links.empty());
+    f.show();
+    QTest::qWait(20);
+    EXPECT_EQ(f.links, std::vector<bool>{false});
+    f.hide();
 
     // Unattended, the load asks nothing: the publication asks once, where it ends.
     RecordingForm& unattended = load(QStringLiteral("3|AUTOMATICO"));
     EXPECT_TRUE(child<QCheckBox>(unattended, "chkCfgCatalogoWeb")->isChecked());
     EXPECT_TRUE(unattended.links.empty());
     EXPECT_EQ(unattended.publications, 1);
+}
+
+/// Whether every visible control of the window lies inside it, and the status bar's panels inside the bar
+/// side by side, each as wide as its text (the server's shortens its own).
+void expectEveryControlShown(FrmSubirWeb& f) {
+    for (QWidget* w : f.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible() || w->isWindow())
+            continue;
+        EXPECT_TRUE(f.rect().contains(w->geometry()))
+            << w->objectName().toStdString() << " cut at " << f.width() << "x" << f.height();
+    }
+    int right = -1;
+    for (QLabel* p :
+         child<QStatusBar>(f, "sbStatusBar")->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        EXPECT_GT(p->x(), right) << p->objectName().toStdString();
+        right = p->geometry().right();
+        if (p->objectName() != QLatin1String("SERVER")) {
+            EXPECT_GE(p->contentsRect().width() - 2 * p->margin(), p->fontMetrics().horizontalAdvance(p->text()))
+                << p->text().toStdString();
+        }
+    }
+    EXPECT_LT(right, f.width());
+}
+
+// The window shows every control and every status panel whole at its size as designed, cannot be made so
+// small that one is cut, and its status bar follows its width. Shrunk, it once lost "Salir" and overlapped
+// the panels.
+TEST_F(MainWindowTest, EveryControlShowsAtAnySize) {
+    gUsuarioSistema = QStringLiteral("SUPERVISO");
+    RecordingForm& f = load();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    EXPECT_EQ(f.width(), FrmSubirWeb::NormalWidth);
+    expectEveryControlShown(f);
+
+    f.resize(200, 150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.size(), f.minimumSize());
+    expectEveryControlShown(f);
+
+    f.resize(1200, 800);
+    QCoreApplication::processEvents();
+    expectEveryControlShown(f);
+    EXPECT_EQ(child<QStatusBar>(f, "sbStatusBar")->geometry(), QRect(0, 800 - 24, 1200, 24));
+
+    // With the task frame open the window keeps it too, and gives the room back once it closes.
+    child<QPushButton>(f, "cmdCrearTarea")->click();
+    f.resize(200, 150);
+    QCoreApplication::processEvents();
+    expectEveryControlShown(f);
+    EXPECT_GE(f.width(), FrmSubirWeb::TaskFrameWidth - 10);
+    f.Image1_Click(0);
+    EXPECT_EQ(f.width(), FrmSubirWeb::NormalWidth);
+    f.hide();
 }
 
 TEST_F(MainWindowTest, StylePicturesFollowTheUsersStyle) {
@@ -376,6 +440,7 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesAndTheFieldsTheirKeys) {
     saveScreenshot(&f, QStringLiteral("FrmSubirWeb-Publicar"));
     child<QTabWidget>(f, "SSTab1")->setCurrentIndex(1);
     saveScreenshot(&f, QStringLiteral("FrmSubirWeb-Configurar"));
+    prompts().answer(mb::Ok); // no service address to complete the web path with
     child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
     saveScreenshot(&f, QStringLiteral("FrmSubirWeb-Configurar-catalogo-web"));
     child<QGroupBox>(f, "frmTareaProgramada")->show();

@@ -1,18 +1,20 @@
 // The publication window's PUBLICAR and PUBLICAR TODO, offscreen with scripted prompts, on the sample ERP,
 // the test MariaDB and the test FTP server.
-#include "FtpFixture.h"
-#include "UploadFixture.h"
+#include "LoopbackPorts.h"
+#include "PublicationFixture.h"
+#include "UserInput.h"
 #include "WindowControls.h"
 
 #include "core/Globals.h"
+#include "core/ui/Lbf_CtrlDisplay.h"
+#include "core/ui/PictureBox.h"
 #include "publication/ui/FrmSubirWeb.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <set>
 
 namespace {
@@ -25,39 +27,11 @@ public:
     int unloads = 0;
 };
 
-class FrmSubirWebPublishTest : public UploadTest {
+class FrmSubirWebPublishTest : public PublicationTest {
 protected:
-    void SetUp() override {
-        UploadTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        REQUIRE_FTP(m_ftp);
-        makeErp(45);
-        // Each test sends its images to a folder of its own: the server is shared by the whole process (and
-        // outlives it), and what one test sent must not count for another.
-        m_remote = m_database + u'_' + QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                   QStringLiteral("_img");
-        QDir(m_ftp.local(u'/' + m_remote)).removeRecursively();
-        erp(QStringLiteral("UPDATE V_TA_TPV SET Server = '%1', Dbname = '%2', Usuario = '%3', Password = '%4' WHERE "
-                           "LTRIM(Puerto) = '3306'")
-                .arg(m_server.host, m_database, m_server.user, m_server.password));
-        setting("SHOPCART_SERVER", m_ftp.host);
-        setting("SHOPCART_USER", m_ftp.user);
-        setting("SHOPCART_PASS", m_ftp.password);
-        setting("DIR_WEB_IMG", m_remote);
-        m_ftpPort.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(m_ftp.port));
-    }
     void TearDown() override {
         m_form.reset();
-        m_ftpPort.reset();
-        UploadTest::TearDown();
-    }
-
-    void setting(const char* key, const QString& value) {
-        erp(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = '%1'").arg(QLatin1String(key)));
-        erp(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', '%1', '%2')")
-                .arg(QLatin1String(key), QString(value).replace(u'\'', QStringLiteral("''"))));
-        gTablaConfiguracion.clear();
+        PublicationTest::TearDown();
     }
 
     /// The window of catalogue 1, loaded as the program loads it.
@@ -70,33 +44,6 @@ protected:
         return *m_form;
     }
 
-    std::set<QString> sentFiles() {
-        std::set<QString> files;
-        const QString root = m_ftp.local(u'/' + m_remote);
-        for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
-            files.insert(QDir(root).relativeFilePath(it.next()));
-        return files;
-    }
-    /// The catalogue's thumbnails, all or only those marked as changed.
-    std::set<QString> thumbnails(bool changedOnly) {
-        std::set<QString> names;
-        Recordset rs = gDB().gCnn().execute(
-            QStringLiteral("SELECT LTRIM(d.IDARTICULO) AS code, a.ModificoImagen AS mark FROM CATALOGOS_DETALLE d JOIN "
-                           "V_MA_ARTICULOS a ON a.IdArticulo = d.IDARTICULO WHERE d.IDCATALOGO = 1"));
-        for (; !rs.eof(); rs.moveNext()) {
-            const QString name = rs.value(QStringLiteral("code")).toString() + QStringLiteral(".bmp");
-            if ((!changedOnly || rs.value(QStringLiteral("mark")).toBool()) &&
-                QFileInfo::exists(folder() + QStringLiteral("/ImagenesWeb/thumbs3/") + name))
-                names.insert(QStringLiteral("DEMO011/") + name);
-        }
-        return names;
-    }
-    long finished() { return erpCount("SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE IdInsert = 1 AND FINALIZADO = 1"); }
-    long batch() { return erpCount("SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE IdInsert = 1"); }
-
-    FtpServer m_ftp;
-    QString m_remote;
-    std::optional<EnvGuard> m_ftpPort;
     std::unique_ptr<PublishingForm> m_form;
 };
 
@@ -145,13 +92,19 @@ TEST_F(FrmSubirWebPublishTest, PublicarTodoSendsEveryThumbnailAndACancelAtPaso2E
     RecordingLauncherGuard launcher;
     PublishingForm& f = form();
 
-    // Cancel pressed while "paso 2" is shown: the batch stays unfinished and nothing more is sent.
+    // Cancel pressed once "paso 2" has sent the catalogue: the batch stays unfinished and nothing more is
+    // sent. (Each step shows its name as it starts and once more as it ends.)
     int checkpoints = 0;
     m_banner.onLine = [&](const QString& line) {
-        if (line == QStringLiteral("Subiendo lista a la web") && ++checkpoints == 2)
+        if (line == QStringLiteral("Subiendo lista a la web") && ++checkpoints == 4)
             m_banner.pending = true;
     };
+    prompts().answer(mb::Ok);
     f.cmdPublicarTodo_Click();
+    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(),
+              QStringLiteral("Proceso cancelado en el paso 2: la publicacion no termino."));
+    ASSERT_FALSE(prompts().records().empty());
+    EXPECT_EQ(prompts().records().back().text, child<QLabel>(f, "LblGrabado")->text());
     EXPECT_EQ(finished(), 0);
     std::set<QString> early = sentFiles();
     std::erase_if(early, [](const QString& name) { return name.startsWith(QStringLiteral("logos/")); });
@@ -168,6 +121,123 @@ TEST_F(FrmSubirWebPublishTest, PublicarTodoSendsEveryThumbnailAndACancelAtPaso2E
     std::erase_if(sent, [](const QString& name) { return !name.startsWith(QStringLiteral("DEMO011/1")); });
     EXPECT_EQ(sent, thumbnails(false));
     EXPECT_FALSE(f.publishAll());
+}
+
+/// Whether every pixel of the progress picture is white: nothing drawn on it.
+bool blank(PictureBox* picture) {
+    const QImage& image = picture->image();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFFu)
+                return false;
+    return true;
+}
+
+// A run that cannot reach the web shop's database, and a run the operator cancels, say so where the run's
+// progress showed and in a box; what an earlier run left on the progress bar goes.
+TEST_F(FrmSubirWebPublishTest, ARunThatDidNotPublishSaysWhatHappened) {
+    PublishingForm& f = form();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    auto* bar = child<PictureBox>(f, "PicMsg");
+    auto* status = child<QLabel>(f, "LblGrabado");
+    const auto earlierRun = [&] {
+        DibujaProgreso(bar, 100, 255, QStringLiteral("Leidos: 79 de 79"));
+        status->setText(QStringLiteral("FINALIZADO!"));
+    };
+
+    {
+        SCOPED_TRACE("the web database does not answer");
+        earlierRun();
+        const ClosedPort closed;
+        const EnvGuard port("EM_TAVELIN_MYSQL_PORT", QByteArray::number(closed.port()));
+        prompts().answer(mb::Abort).answer(mb::Ok); // the connection's own error box, then the run's
+        userinput::click(child<QPushButton>(f, "CmdPublicar"));
+        const QString reason = QStringLiteral("No se pudo conectar con la base de datos web: no se envio el catalogo.");
+        EXPECT_EQ(status->text(), reason);
+        EXPECT_LE(status->heightForWidth(status->width()), status->height()) << "the reason is cut";
+        ASSERT_FALSE(prompts().records().empty());
+        EXPECT_EQ(prompts().records().back().text, reason);
+        EXPECT_EQ(prompts().records().back().title, QStringLiteral("Aviso"));
+        EXPECT_TRUE(blank(bar));
+        EXPECT_TRUE(child<QLineEdit>(f, "txtLink")->text().isEmpty());
+        EXPECT_TRUE(child<QPushButton>(f, "CmdPublicar")->isEnabled());
+        EXPECT_EQ(finished(), 0);
+    }
+    {
+        SCOPED_TRACE("the operator cancels on the busy banner");
+        // The program's own banner, its "Cancelar" clicked as soon as it shows the first step.
+        BusyBanner::seam().install(nullptr);
+        installBusyBanner();
+        QTimer clicker;
+        bool clicked = false;
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* banner = qobject_cast<Lbf_CtrlDisplay*>(w);
+                if (!clicked && banner && banner->isVisible() &&
+                    banner->LblCtrol[2]->text() == QStringLiteral("paso 1")) {
+                    clicked = true;
+                    userinput::click(banner->CmdDisplayCancelar);
+                }
+            }
+        });
+        clicker.start(0);
+        earlierRun();
+        prompts().answer(mb::Ok);
+        userinput::click(child<QPushButton>(f, "CmdPublicar"));
+        EXPECT_TRUE(clicked);
+        const QString reason = QStringLiteral("Proceso cancelado en el paso 1: la publicacion no termino.");
+        EXPECT_EQ(status->text(), reason);
+        EXPECT_EQ(prompts().records().back().text, reason);
+        EXPECT_TRUE(blank(bar));
+        EXPECT_EQ(webCount(QStringLiteral("catalogos")), 0);
+        EXPECT_EQ(finished(), 0);
+    }
+    EXPECT_TRUE(prompts().unscripted().empty());
+    saveScreenshot(&f, QStringLiteral("FrmSubirWeb-cancelled"));
+}
+
+// While the catalogue's lines go to the web the busy banner names that step, not the shop logo's upload that
+// ran before them in the same step; and it belongs to the window, which keeps it above itself.
+TEST_F(FrmSubirWebPublishTest, TheBannerNamesTheStepThatRunsAndBelongsToTheWindow) {
+    BusyBanner::seam().install(nullptr);
+    installBusyBanner();
+    RecordingLauncherGuard launcher;
+    PublishingForm& f = form();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto* status = child<QLabel>(f, "LblGrabado");
+
+    // What the banner shows each time the window names the next line inserted.
+    std::set<QString> shownWhileInserting;
+    std::set<QWidget*> owners;
+    QString lastStatus;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        const bool inserting =
+            status->text() != lastStatus && status->text().startsWith(QStringLiteral("INSERTANDO ARTICULO"));
+        lastStatus = status->text();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* banner = qobject_cast<Lbf_CtrlDisplay*>(w); banner && banner->isVisible()) {
+                owners.insert(banner->parentWidget());
+                if (inserting)
+                    shownWhileInserting.insert(banner->LblCtrol[0]->text() + u'|' + banner->LblCtrol[1]->text() + u'|' +
+                                               banner->LblCtrol[2]->text());
+            }
+    });
+    watcher.start(0);
+    userinput::click(child<QPushButton>(f, "CmdPublicar"));
+    watcher.stop();
+
+    EXPECT_EQ(status->text(), QStringLiteral("FINALIZADO!"));
+    EXPECT_EQ(finished(), batch());
+    EXPECT_EQ(shownWhileInserting,
+              std::set<QString>{QStringLiteral("Subiendo lista a la web|Espere por favor|paso 2")});
+    EXPECT_EQ(owners, std::set<QWidget*>{&f});
+    std::set<QString> sent = sentFiles();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const QString& n) { return n.startsWith("logos/"); }))
+        << "the logo went up in the same step";
 }
 
 } // namespace

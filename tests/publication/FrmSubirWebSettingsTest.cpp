@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
+#include "UserInput.h"
 
+#include "platform/prompt_ui/QtPrompter.h"
 #include "publication/MainWindowSettings.h"
 
 #include <QCheckBox>
@@ -7,7 +9,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -131,16 +135,67 @@ TEST_F(MainWindowTest, TheEditCodeUnlocksTheIdentityFields) {
     EXPECT_EQ(prompts().records().size(), 4u);
 }
 
+// The edit code is typed unseen: the box of the real dialogs shows dots, not the code.
+TEST_F(MainWindowTest, TheEditCodeIsTypedUnseen) {
+    setting(QStringLiteral("CATALOGOS-ConfigurarWeb"), QStringLiteral("SI"));
+    Prompter::seam().install(std::make_unique<QtPrompter>());
+    RecordingForm& f = load();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
+    userinput::click(tabs, tabs->tabRect(1).center());
+
+    std::optional<QLineEdit::EchoMode> echo;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            // Found by its class name: only the prompt layer builds dialogs.
+            QWidget* box = w->inherits("QInputDialog") ? w : nullptr;
+            if (!box || !box->isVisible() || echo)
+                continue;
+            echo = box->findChild<QLineEdit*>()->echoMode();
+            userinput::typeKeys(box, QStringLiteral("Codigo@12"));
+            userinput::press(box, Qt::Key_Return);
+        }
+    });
+    typist.start(10);
+    userinput::click(child<QPushButton>(f, "cmdEditar"));
+    typist.stop();
+
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(child<QPushButton>(f, "cmdEditar")->text(), QStringLiteral("Bloquear edicion"));
+    EXPECT_TRUE(field(QStringLiteral("IDBASE"))->isEnabled());
+}
+
 TEST_F(MainWindowTest, TickingTheWebCatalogueDerivesOnlyEmptyIdentityFields) {
+    const QString noService = QStringLiteral("la direccion del servicio OrvoCore (ORVOCORE_URL de la base de "
+                                             "estadisticas, u OrvoCoreUrl en EM_Tavelin.conf)");
+    // Nothing configured: nothing can be derived. The fields stay empty (they once read "0" and "//0/") and
+    // the box names what is missing.
+    {
+        RecordingForm& bare = load();
+        prompts().answer(mb::Ok);
+        child<QCheckBox>(bare, "chkCfgCatalogoWeb")->setChecked(true);
+        EXPECT_EQ(bare.campoTexto(QStringLiteral("IDBASE")).trimmed(), QString());
+        EXPECT_EQ(bare.campoTexto(QStringLiteral("CATALOGOS-RutaWeb")).trimmed(), QString());
+        ASSERT_EQ(prompts().records().size(), 1u);
+        EXPECT_EQ(prompts().records()[0].text, QStringLiteral("No se pudo completar la ruta de la web: falta ") +
+                                                   noService + QStringLiteral(" y el Id Base (ORVOCORE_IDBASE)."));
+    }
+
     setting(QStringLiteral("ORVOCORE_IDBASE"), QStringLiteral("12"));
     RecordingForm& f = load();
     f.links.clear();
-    // Nothing configured: the Id comes from ORVOCORE_IDBASE, the path from the built-in address (none here).
+    // The Id comes from ORVOCORE_IDBASE; the path needs the service's address, which is not configured.
     field(QStringLiteral("IDBASE"))->clear();
+    prompts().answer(mb::Ok);
     child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
     EXPECT_FALSE(child<QGroupBox>(f, "FrmCatalogoWeb")->isHidden());
     EXPECT_EQ(f.campoTexto(QStringLiteral("IDBASE")), QStringLiteral("12"));
-    EXPECT_EQ(f.campoTexto(QStringLiteral("CATALOGOS-RutaWeb")), QStringLiteral("//12/"));
+    EXPECT_EQ(f.campoTexto(QStringLiteral("CATALOGOS-RutaWeb")).trimmed(), QString());
+    EXPECT_EQ(prompts().records().back().text,
+              QStringLiteral("No se pudo completar la ruta de la web: falta ") + noService + u'.');
     EXPECT_FALSE(child<QGroupBox>(f, "Frame4")->isHidden());
     EXPECT_TRUE(child<QPushButton>(f, "CmdPublicar")->isHidden());
 
@@ -167,6 +222,7 @@ TEST_F(MainWindowTest, TickingTheWebCatalogueDerivesOnlyEmptyIdentityFields) {
 
 TEST_F(MainWindowTest, TheQrBoxShowsOnlyOnceTheSettingIsSaved) {
     RecordingForm& f = load();
+    prompts().answer(mb::Ok); // no service address to complete the web path with
     child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
     child<QCheckBox>(f, "chkCfgQrPredeterminado")->setChecked(true);
     EXPECT_TRUE(child<QCheckBox>(f, "chkQrPredeterminado")->isHidden());
@@ -191,18 +247,54 @@ TEST_F(MainWindowTest, LeavingAnySettingsFieldStoresThePriceClass) {
     QLineEdit* priceClass = field(QStringLiteral("GOUR_ClasePr"));
     priceClass->setText(QStringLiteral(" 4 "));
     QLineEdit* taskName = field(QStringLiteral("Nombre"));
+    // The save runs once the event that moved the focus has been handled.
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(taskName, &out);
-    EXPECT_EQ(stored(QStringLiteral("GOUR_ClasePr")), QStringLiteral("4"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(QStringLiteral("GOUR_ClasePr")) == QStringLiteral("4"); }));
     priceClass->clear();
     QCoreApplication::sendEvent(priceClass, &out);
-    EXPECT_EQ(stored(QStringLiteral("GOUR_ClasePr")), QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored(QStringLiteral("GOUR_ClasePr")) == QString(); }));
     // Switching to another window is not leaving the field.
     priceClass->setText(QStringLiteral("5"));
     QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
     QCoreApplication::sendEvent(priceClass, &away);
+    QTest::qWait(50);
     EXPECT_EQ(stored(QStringLiteral("GOUR_ClasePr")), QString());
     f.hide();
+}
+
+// The field's lost-focus save lets events run. Run in the middle of the press that left the field, it let a
+// quick click's release reach "Grabar" before its press did, and the click did nothing.
+TEST_F(MainWindowTest, TheClickThatLeavesAFieldCountsTheFirstTime) {
+    RecordingForm& f = load();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
+    userinput::click(tabs, tabs->tabRect(1).center());
+
+    userinput::click(field(QStringLiteral("GOUR_ClasePr")));
+    userinput::press(&f, Qt::Key_A, Qt::ControlModifier);
+    userinput::typeKeys(&f, QStringLiteral("3"));
+    userinput::click(field(QStringLiteral("codigoOrvo")));
+    userinput::press(&f, Qt::Key_A, Qt::ControlModifier);
+    userinput::typeKeys(&f, QStringLiteral("ZX9"));
+    ASSERT_TRUE(userinput::quickClick(child<QPushButton>(f, "CmdGuardar")));
+    QTest::qWait(50);
+
+    EXPECT_EQ(stored(QStringLiteral("FTP_CODIGOCTA")), QStringLiteral("ZX9")) << "the first click saved";
+    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), QStringLiteral("Grabado correctamente!."));
+    EXPECT_EQ(stored(QStringLiteral("GOUR_ClasePr")), QStringLiteral("3")) << "leaving the fields still saves";
+    EXPECT_FALSE(child<QPushButton>(f, "CmdGuardar")->isDown());
+
+    // Typed and left by closing the window: stored before the program ends.
+    userinput::click(field(QStringLiteral("GOUR_ClasePr")));
+    userinput::press(&f, Qt::Key_A, Qt::ControlModifier);
+    userinput::typeKeys(&f, QStringLiteral("5"));
+    ASSERT_TRUE(userinput::quickClick(child<QPushButton>(f, "cmdSalir")));
+    QTest::qWait(50);
+    EXPECT_EQ(f.unloads, 1);
+    EXPECT_EQ(stored(QStringLiteral("GOUR_ClasePr")), QStringLiteral("5"));
 }
 
 TEST_F(MainWindowTest, SavedTextsComeBackUnchanged) {

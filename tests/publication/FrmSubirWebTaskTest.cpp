@@ -1,13 +1,17 @@
 #include "CronLine.h"
 #include "MainWindowFixture.h"
+#include "UserInput.h"
 
 #include "core/ConnectionCommandLine.h"
 #include "core/ScheduledTaskFile.h"
 #include "db/SessionVariables.h"
 #include "publication/ScheduledTaskRegistration.h"
+#include "publisher/ImageUploadScript.h"
 
 #include <QGroupBox>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 #include <sys/stat.h>
 
 namespace {
@@ -81,6 +85,30 @@ TEST_F(ScheduledTaskFrame, CrearTareaThenAceptarWritesTheEntryAndAPrivateTaskFil
               QStringLiteral("13|AUTOMATICO"));
 }
 
+// Typing the task's catalogue and clicking "Aceptar" at once registers the task: the field's lost-focus save
+// does not take the click's place.
+TEST_F(ScheduledTaskFrame, AceptarRightAfterTypingRegistersAtTheFirstClick) {
+    RecordingForm& f = loadWithFakeCrontab();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
+    userinput::click(tabs, tabs->tabRect(1).center());
+    userinput::click(child<QPushButton>(f, "cmdCrearTarea"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child<QPushButton>(f, "CmdAceptar")->isVisible(); }));
+
+    userinput::click(field(QStringLiteral("Parametros")));
+    userinput::press(&f, Qt::Key_A, Qt::ControlModifier);
+    userinput::typeKeys(&f, QStringLiteral("12"));
+    prompts().answer(mb::Ok);
+    ASSERT_TRUE(userinput::quickClick(child<QPushButton>(f, "CmdAceptar")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts().records().empty(); }, 5000));
+
+    EXPECT_EQ(table().count(QStringLiteral("@reboot")), 1) << table().toStdString();
+    EXPECT_EQ(prompts().records()[0].text,
+              QStringLiteral("Proceso ejecutado. Por favor verifique con \"crontab -l\" la tarea CATALOGO"));
+}
+
 TEST_F(ScheduledTaskFrame, WhatCannotBeRegisteredIsSaidAndLeavesTheTableAlone) {
     RecordingForm& f = loadWithFakeCrontab();
     child<QPushButton>(f, "cmdCrearTarea")->click();
@@ -114,6 +142,34 @@ TEST_F(ScheduledTaskFrame, WhatCannotBeRegisteredIsSaidAndLeavesTheTableAlone) {
         EXPECT_EQ(prompts().records().back().style, mb::Exclamation);
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("table"))));
     }
+}
+
+// In web-catalogue mode the tab shows an Id Base it derived from the web path, which is not stored until
+// "Grabar": the image buttons, which use the stored values, say so instead of asking for what is shown.
+TEST_F(MainWindowTest, TheImageButtonsSayWhatTheTabShowsButIsNotStored) {
+    setting(QStringLiteral("CATALOGOS-ConfigurarWeb"), QStringLiteral("SI"));
+    setting(QStringLiteral("CATALOGOS-RutaWeb"), QStringLiteral("https://tienda.example/tienda/miweb/45/"));
+    setting(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("DEMO01"));
+    RecordingForm& f = load(QStringLiteral("1"));
+    ASSERT_EQ(f.campoTexto(QStringLiteral("IDBASE")), QStringLiteral("45"));
+    const QString says = QStringLiteral("'Id Base' (45) se muestra en Configurar pero no esta grabado. Pulse "
+                                        "\"Grabar\" en \"Configurar Catalogo web\" antes de continuar.");
+    prompts().answer(mb::Ok).answer(mb::Ok);
+    child<QPushButton>(f, "cmdPublicarImagenes")->click();
+    child<QPushButton>(f, "cmdGenerarScriptImagenes")->click();
+    ASSERT_EQ(prompts().records().size(), 2u);
+    EXPECT_EQ(prompts().records()[0].text, says);
+    EXPECT_EQ(prompts().records()[1].text, says);
+    EXPECT_FALSE(QFile::exists(path(ImageUploadScriptName)));
+
+    // Saved, the script is written with what the tab showed.
+    ProgramSettings::instance().setValue(QStringLiteral("ImageFtpServer"), QStringLiteral("imagenes.example"));
+    child<QPushButton>(f, "cmdGrabar")->click();
+    EXPECT_EQ(stored(QStringLiteral("ORVOCORE_IDBASE")), QStringLiteral("45"));
+    prompts().answer(mb::Ok);
+    child<QPushButton>(f, "cmdGenerarScriptImagenes")->click();
+    EXPECT_TRUE(readAll(path(ImageUploadScriptName)).contains(QStringLiteral("IDBASE='45'")))
+        << prompts().records().back().text.toStdString();
 }
 
 TEST_F(MainWindowTest, TheImageButtonsRunTheirWork) {

@@ -1,5 +1,6 @@
 #include "publication/PublicLink.h"
 #include "HttpFake.h"
+#include "LoopbackPorts.h"
 #include "TestDeadline.h"
 #include "TestSupport.h"
 
@@ -53,9 +54,13 @@ TEST(LinkTexts, ReturnedLinksTakeThePublicHostAndLegacyLinksTheirParts) {
               "https://shop?catalogo=05&op=articulos&idrubro=ALL&modo=catalogo");
 }
 
-class PublicLinkService : public ::testing::Test {
+/// The service faked on 127.0.0.1; each test in a folder of its own, where the error log goes too.
+class PublicLinkService : public PromptTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_fake.running()); }
+    void SetUp() override {
+        PromptTest::SetUp();
+        ASSERT_TRUE(m_fake.running());
+    }
 
     PublicLinkRequest request() const {
         PublicLinkRequest r;
@@ -227,6 +232,41 @@ TEST_F(PublicLinkService, ARedirectIsNotFollowedAndASilentServiceTimesOut) {
     EXPECT_TRUE(message.startsWith("No se pudo obtener el enlace publico del catalogo." + CrLf))
         << message.toStdString();
     EXPECT_GT(message.size(), 52);
+}
+
+// A service that cannot be reached is named in the operator's words; libcurl's own text, in English, goes to
+// the error log.
+TEST_F(PublicLinkService, AnUnreachableServiceIsSaidInSpanishWithItsDetailLogged) {
+    const ClosedPort closed;
+    const struct Case {
+        const char* name;
+        QString base;
+        bool trusted;
+        QString says;
+        QString logged; ///< part of libcurl's text
+    } cases[] = {
+        {"nothing listens", QStringLiteral("https://127.0.0.1:%1").arg(closed.port()), true,
+         "No se pudo conectar con el servicio OrvoCore (https://127.0.0.1:" + QString::number(closed.port()) + ").",
+         "Couldn't connect to server"},
+        {"certificate of an unknown authority", m_fake.url(QString()), false,
+         "No se pudo verificar el certificado del servicio OrvoCore (" + m_fake.url(QString()) + ").", "certificate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PublicLinkRequest r = request();
+        r.base = c.base;
+        if (!c.trusted)
+            r.caFile.clear();
+        QString message;
+        EXPECT_TRUE(SolicitarEnlacePublico(r, message).isEmpty());
+        EXPECT_EQ(message, "No se pudo obtener el enlace publico del catalogo." + CrLf + c.says +
+                               " El detalle quedo en el registro de errores (KXERR.LOG).");
+        const QString log = readAll(path(QStringLiteral("KXERR.LOG")));
+        EXPECT_TRUE(log.contains(c.logged, Qt::CaseInsensitive)) << log.toStdString();
+        EXPECT_TRUE(log.contains(c.base + QStringLiteral("/api/public-links/catalogo/miweb/45/7")));
+        EXPECT_FALSE(log.contains(r.apiKey));
+    }
+    EXPECT_TRUE(m_fake.requests().empty());
 }
 
 } // namespace

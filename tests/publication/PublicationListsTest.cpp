@@ -28,11 +28,41 @@ TEST(PublicationLists, NamesCategoriesAndProgress) {
         appendName(names, n);
     EXPECT_EQ(names, "1001,1001_1,1001_3,2002");
 
-    QString categories;
-    for (const QString& c : QStringList{"12", "1", "12", "1", "3"})
-        appendCategory(categories, c);
-    EXPECT_EQ(categories, "|12|,|1|,|3|");
-    EXPECT_EQ(categoryCodes(categories), (QStringList{"12", "1", "3"}));
+    // A category is listed once, whatever its letter case; a code holding "|" makes the list a text that is
+    // searched as such, where "|b|" is found inside "|a|b|".
+    struct CategoryCase {
+        QStringList codes;
+        QString list;
+    } categoryCases[] = {
+        {{"12", "1", "12", "1", "3"}, "|12|,|1|,|3|"},
+        {{"ab", "AB", "", "aB", ""}, "|ab|,||"},
+        {{"a|b", "b", "a", "c"}, "|a|b|,|c|"},
+        {{"a,b", "b", "a,B"}, "|a,b|,|b|"},
+    };
+    for (const CategoryCase& c : categoryCases) {
+        CategoryList categories;
+        for (const QString& code : c.codes)
+            categories.add(code);
+        EXPECT_EQ(categories.text(), c.list) << c.codes.join(u' ').toStdString();
+    }
+    EXPECT_EQ(categoryCodes("|12|,|1|,|3|"), (QStringList{"12", "1", "3"}));
+
+    // The banner shows the latest names whole: as many as fit, at least the last one.
+    struct TailCase {
+        QString list;
+        qsizetype width;
+        QString tail;
+    } tails[] = {
+        {"1001,1001_1,2002", 16, "1001,1001_1,2002"},
+        {"1001,1001_1,2002", 15, "1001_1,2002"},
+        {"1001,1001_1,2002", 11, "1001_1,2002"},
+        {"1001,1001_1,2002", 10, "2002"},
+        {"1001,1001_1,2002", 2, "2002"},
+        {"UNA-LARGA", 4, "UNA-LARGA"},
+        {"", 4, ""},
+    };
+    for (const TailCase& c : tails)
+        EXPECT_EQ(listTail(c.list, c.width), c.tail) << c.list.toStdString() << ' ' << c.width;
 
     struct Case {
         int i, u;

@@ -1,9 +1,8 @@
 // The publication through the logic library alone: no window is made (the test does not even link one). The
 // sample ERP goes to the test MariaDB and FTP server; the maker's link service is a fake on 127.0.0.1.
-#include "FtpFixture.h"
 #include "HttpFake.h"
+#include "PublicationFixture.h"
 #include "TestDeadline.h"
-#include "UploadFixture.h"
 
 #include "platform/prompt/Prompter.h"
 #include "platform/util/ProgramSettings.h"
@@ -13,8 +12,6 @@
 #include "publication/PublicationSettings.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <set>
 
 using namespace std::chrono_literals;
@@ -32,81 +29,34 @@ public:
     QString title;
 };
 
-class PublicationCore : public UploadTest {
+class PublicationCore : public PublicationTest {
 protected:
     void SetUp() override {
-        UploadTest::SetUp();
+        PublicationTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        REQUIRE_FTP(m_ftp);
         ASSERT_TRUE(m_fake.running());
-        makeErp(45);
-        m_remote = m_database + u'_' + QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        QDir(m_ftp.local(u'/' + m_remote)).removeRecursively();
-        erp(QStringLiteral("UPDATE V_TA_TPV SET Server = '%1', Dbname = '%2', Usuario = '%3', Password = '%4' WHERE "
-                           "LTRIM(Puerto) = '3306'")
-                .arg(m_server.host, m_database, m_server.user, m_server.password));
-        setting("SHOPCART_SERVER", m_ftp.host);
-        setting("SHOPCART_USER", m_ftp.user);
-        setting("SHOPCART_PASS", m_ftp.password);
-        setting("DIR_WEB_IMG", m_remote);
         setting("CATALOGOS-ConfigurarWeb", QStringLiteral("SI"));
         setting("CATALOGOS-RutaWeb", m_fake.url(QStringLiteral("/tienda/45/")));
         ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreApiKey"), QStringLiteral("clave"));
         ProgramSettings::instance().setValue(QStringLiteral("OrvoCorePublicHost"), QStringLiteral("catalogos.example"));
-        m_ftpPort.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(m_ftp.port));
-    }
-    void TearDown() override {
-        m_ftpPort.reset();
-        UploadTest::TearDown();
     }
 
-    void setting(const char* key, const QString& value) {
-        erp(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = '%1'").arg(QLatin1String(key)));
-        erp(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', '%1', '%2')")
-                .arg(QLatin1String(key), QString(value).replace(u'\'', QStringLiteral("''"))));
-        gTablaConfiguracion.clear();
-    }
     /// The settings of catalogue 1, as start-up reads them; the link service trusted as the test's own.
     PublicationSettings settings() {
         PublicationSettings s = loadPublicationSettings(readModeFlags(QStringLiteral("1|AUTOMATICO")));
         s.linkCaFile = m_fake.caFile();
         return s;
     }
-    std::set<QString> sentFiles() {
-        std::set<QString> files;
-        const QString root = m_ftp.local(u'/' + m_remote);
-        for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
-            files.insert(QDir(root).relativeFilePath(it.next()));
-        return files;
-    }
-    /// The catalogue's thumbnails marked as changed, where the publication must send them.
-    std::set<QString> changedThumbnails() {
-        std::set<QString> names;
-        Recordset rs = gDB().gCnn().execute(
-            QStringLiteral("SELECT LTRIM(d.IDARTICULO) AS code FROM CATALOGOS_DETALLE d JOIN V_MA_ARTICULOS a ON "
-                           "a.IdArticulo = d.IDARTICULO WHERE d.IDCATALOGO = 1 AND a.ModificoImagen = 1"));
-        for (; !rs.eof(); rs.moveNext()) {
-            const QString name = rs.value(QStringLiteral("code")).toString() + QStringLiteral(".bmp");
-            if (QFileInfo::exists(path(QStringLiteral("ImagenesWeb/thumbs3/")) + name))
-                names.insert(QStringLiteral("DEMO011/") + name);
-        }
-        return names;
-    }
-    long finished() { return erpCount("SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE IdInsert = 1 AND FINALIZADO = 1"); }
-    long batch() { return erpCount("SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE IdInsert = 1"); }
 
     TestDeadline m_deadline{120s};
-    FtpServer m_ftp;
     HttpFake m_fake{HttpFake::Scheme::Https};
-    QString m_remote;
-    std::optional<EnvGuard> m_ftpPort;
 };
 
 TEST_F(PublicationCore, TheSampleErpIsPublishedFromItsSettingsWithNoWindow) {
     m_fake.setAnswers({FakeAnswer("/api/public-links/catalogo/tienda/45/1", 200,
                                   R"({"ok":true,"url":"http://10.9.9.9:8080/c/abc"})")});
-    const std::set<QString> changed = changedThumbnails();
+    const std::set<QString> changed = thumbnails(true);
     ASSERT_GE(changed.size(), 2u);
     const PublicationSettings s = settings();
     // Read once: what the ERP holds after that changes nothing of this run, passwords included.
@@ -130,7 +80,7 @@ TEST_F(PublicationCore, TheSampleErpIsPublishedFromItsSettingsWithNoWindow) {
     for (const QString& name : changed)
         EXPECT_EQ(sent.count(name), 1u) << name.toStdString();
     EXPECT_EQ(sent.count(QStringLiteral("DEMO011/rubros/Rubro_1.bmp")), 1u);
-    EXPECT_TRUE(changedThumbnails().empty()) << "the images that arrived lose their mark";
+    EXPECT_TRUE(thumbnails(true).empty()) << "the images that arrived lose their mark";
     EXPECT_TRUE(progress.title.startsWith(QStringLiteral("Publicar Catalogo Nro 1 "))) << progress.title.toStdString();
     ASSERT_FALSE(progress.captions.empty());
     EXPECT_EQ(progress.captions.back(), QStringLiteral("FINALIZADO!"));

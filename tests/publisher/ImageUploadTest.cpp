@@ -207,12 +207,30 @@ TEST_F(ImageUpload, OnlyTheImagesThatArrivedLoseTheirMark) {
               (std::vector<QString>{u"1001=0"_s, u"1004=0"_s, u"1007=0"_s, u"1010=-1"_s, u"1016=-1"_s, u"1019=-1"_s}));
 }
 
-TEST(ModificoImagenReset, OneStatementPerArrivedImageEachQuoted) {
+// The images arrived: a mark the ERP refuses to clear only sends them again next time, and the log says so.
+TEST_F(ImageUpload, AMarkTheErpRefusesToClearIsLogged) {
+    makeErp(20);
+    erp(u"CREATE TRIGGER bloqueo BEFORE UPDATE OF ModificoImagen ON V_MA_ARTICULOS BEGIN "
+        "SELECT RAISE(ABORT, 'articulos bloqueados'); END"_s);
+    ResetModificoImagen({u"1001.bmp"_s});
+    const QString log = readAll(path(u"KXERR.LOG"_s));
+    EXPECT_TRUE(log.contains(u"ResetModificoImagen"_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"articulos bloqueados"_s)) << log.toStdString();
+}
+
+TEST(ModificoImagenReset, OneStatementPerFiveHundredArrivedImagesEachQuoted) {
     EXPECT_EQ(modificoImagenResetBatch({}), QString());
     EXPECT_EQ(modificoImagenResetBatch({u"1001.bmp"_s, u"10'13.BMP"_s, u"1001_2.bmp"_s}),
-              u"\r\n update V_MA_ARTICULOS set ModificoImagen = 0  WHERE LTRIM(RTRIM(idarticulo)) = '1001'"
-              "\r\n update V_MA_ARTICULOS set ModificoImagen = 0  WHERE LTRIM(RTRIM(idarticulo)) = '10''13'"
-              "\r\n update V_MA_ARTICULOS set ModificoImagen = 0  WHERE LTRIM(RTRIM(idarticulo)) = '1001_2'"_s);
+              u"\r\n update V_MA_ARTICULOS set ModificoImagen = 0  WHERE LTRIM(RTRIM(idarticulo)) IN ('1001', "
+              "'10''13', '1001_2')"_s);
+    QStringList many;
+    for (int i = 1; i <= 1001; ++i)
+        many << QString::number(i) + u".bmp"_s;
+    const QStringList statements = modificoImagenResetBatch(many).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    ASSERT_EQ(statements.size(), 3);
+    EXPECT_TRUE(statements[0].endsWith(u"'499', '500')"_s));
+    EXPECT_TRUE(statements[1].contains(u"IN ('501', '502', "_s) && statements[1].endsWith(u"'1000')"_s));
+    EXPECT_TRUE(statements[2].endsWith(u"IN ('1001')"_s));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <optional>
@@ -29,6 +30,21 @@ inline void click(QWidget* control, std::optional<QPoint> at = std::nullopt) {
     QWidget* window = control->window();
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                       control->mapTo(window, at.value_or(control->rect().center())));
+}
+
+/// A quick left click on a program that is busy when the press arrives: the release waits in the window
+/// system's queue and reaches the program the next time it lets events run, which may be while it still
+/// handles the press. Returns once the release was delivered (false if it never was).
+inline bool quickClick(QWidget* control, std::optional<QPoint> at = std::nullopt) {
+    QWindow* window = control->window()->windowHandle();
+    const QPoint point = control->mapTo(control->window(), at.value_or(control->rect().center()));
+    bool released = false;
+    QTimer::singleShot(0, window, [&released, window, point] {
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, point);
+        released = true;
+    });
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, point);
+    return QTest::qWaitFor([&] { return released; }, 5000);
 }
 
 /// A double click at a point of the control (its middle by default).

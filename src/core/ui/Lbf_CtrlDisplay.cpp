@@ -3,7 +3,9 @@
 #include "AplicarEstilo.h"
 #include "platform/util/Twips.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -43,6 +45,21 @@ QPixmap animationFrame(int index, QSize size) {
         p.drawEllipse(centre + QPointF(std::cos(angle) * radius, std::sin(angle) * radius), r, r);
     }
     return pm;
+}
+
+/// The window whose work the banner shows: the active window, else a visible main window of the program;
+/// none before any is shown (the start-up).
+QWidget* ownerWindow() {
+    const auto owns = [](QWidget* w) {
+        return w && w->isVisible() && w->windowType() == Qt::Window && !qobject_cast<QDialog*>(w) &&
+               !qobject_cast<Lbf_CtrlDisplay*>(w);
+    };
+    if (QWidget* active = QApplication::activeWindow(); owns(active))
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (owns(w))
+            return w;
+    return nullptr;
 }
 
 } // namespace
@@ -110,7 +127,9 @@ void Lbf_CtrlDisplay::CmdDisplayCancelar_Click() {
     CmdDisplayCancelar->setText(QStringLiteral("Abortado"));
 }
 
-Lbf_CtrlDisplayWindow::Lbf_CtrlDisplayWindow() : m_form(new Lbf_CtrlDisplay) {}
+// Owned by the window that started the work: the window manager keeps it above that window, also when the
+// person clicks the window during the work, and it goes with it.
+Lbf_CtrlDisplayWindow::Lbf_CtrlDisplayWindow() : m_form(new Lbf_CtrlDisplay(ownerWindow())) {}
 
 Lbf_CtrlDisplayWindow::~Lbf_CtrlDisplayWindow() {
     if (m_form && QCoreApplication::instance())

@@ -11,7 +11,8 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
-/// The busy banner's window: borderless, semi-transparent, centred on the screen, with three text lines
+/// The busy banner's window: borderless, semi-transparent, centred on the screen, owned by the window whose
+/// work it shows (a tool window kept above its owner), with three text lines
 /// (LblCtrol_0 to LblCtrol_2), an animation (Image1, frames of ImageList1 moved on by Timer1) and the
 /// cancel button CmdDisplayCancelar, whose caption turns into "Abortado" when pressed.
 class Lbf_CtrlDisplay : public QWidget {

@@ -16,6 +16,11 @@ QImage& PictureBox::image() {
     return m_image;
 }
 
+void PictureBox::clear() {
+    image().fill(Qt::white);
+    repaint();
+}
+
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawImage(0, 0, image());

@@ -14,6 +14,8 @@ public:
     explicit PictureBox(QWidget* parent = nullptr);
     /// The drawing, as large as the box (made afresh when the box changed size).
     QImage& image();
+    /// Clears the drawing to white and repaints.
+    void clear();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -63,6 +63,11 @@ public:
     /// An input box: the text typed, or nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                             const QString& defaultText = QString()) = 0;
+    /// An input box for a code or password: what is typed shows as dots. The faces without a screen answer
+    /// it as any input box.
+    virtual std::optional<QString> secretInputBox(const QString& prompt, const QString& title) {
+        return inputBox(prompt, title);
+    }
     /// A file-open dialog: the chosen path, or nullopt when cancelled. `filter` is the program's
     /// "Description|pattern" text.
     virtual std::optional<QString> openFile(const QString& title, const QString& filter,

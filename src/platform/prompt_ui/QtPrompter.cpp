@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 QString titleOr(const QString& title) {
@@ -72,7 +73,8 @@ QString captionOf(int answer) {
 } // namespace
 
 int QtPrompter::msgBox(const QString& text, int style, const QString& title) {
-    QMessageBox box(QApplication::activeWindow());
+    QWidget* owner = QApplication::activeWindow();
+    QMessageBox box(owner);
     box.setWindowTitle(titleOr(title));
     box.setTextFormat(Qt::PlainText); // error texts come from drivers and data: never markup
     box.setText(text);
@@ -91,6 +93,15 @@ int QtPrompter::msgBox(const QString& text, int style, const QString& title) {
         if (defs[i].answer == mb::Cancel || (defs.size() == 1 && defs[i].answer == mb::Ok))
             box.setEscapeButton(buttons[i]);
     }
+    // The box comes up over the window it belongs to, or in the middle of the screen: placed by the program,
+    // not wherever the window manager finds room. A frameless owner (the busy banner at start-up) is no
+    // window the manager places, and its position is not known here.
+    box.adjustSize();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const bool framed = owner && owner->isVisible() && !(owner->windowFlags() & Qt::FramelessWindowHint);
+    const QRect area = framed ? owner->frameGeometry() : screen ? screen->availableGeometry() : QRect();
+    if (area.isValid())
+        box.move(area.center() - box.rect().center());
     box.exec();
     for (size_t i = 0; i < defs.size(); ++i) {
         if (box.clickedButton() == buttons[i])
@@ -103,6 +114,15 @@ std::optional<QString> QtPrompter::inputBox(const QString& prompt, const QString
     bool ok = false;
     const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt, QLineEdit::Normal,
                                                defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> QtPrompter::secretInputBox(const QString& prompt, const QString& title) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt,
+                                               QLineEdit::Password, QString(), &ok);
     if (!ok)
         return std::nullopt;
     return text;

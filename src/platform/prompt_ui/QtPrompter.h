@@ -10,6 +10,7 @@ public:
     int msgBox(const QString& text, int style, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText = QString()) override;
+    std::optional<QString> secretInputBox(const QString& prompt, const QString& title) override;
     std::optional<QString> openFile(const QString& title, const QString& filter,
                                     const QString& initialFolder = QString()) override;
     std::optional<QString> saveFile(const QString& title, const QString& filter,

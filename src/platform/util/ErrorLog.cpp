@@ -1,14 +1,12 @@
 #include "ErrorLog.h"
 
 #include "ProgramFolder.h"
+#include "StderrNotice.h"
 #include "TextRules.h"
 
 #include <QFile>
-#include <QMutex>
-#include <QSet>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -47,16 +45,10 @@ QString formatLine(const QDateTime& when, const QString& routinePart, const QStr
 namespace {
 // Says once per path that its lines are lost, so a lost log is never silent.
 void tellLost(const QString& path, const QString& why) {
-    static QSet<QString> told;
-    if (told.contains(path))
-        return;
-    told.insert(path);
-    const QByteArray text = (QStringLiteral("EM_Tavelin: el registro de errores \"%1\" no se puede escribir (%2); "
-                                            "sus líneas se pierden.\n")
-                                 .arg(path, why))
-                                .toUtf8();
-    std::fwrite(text.constData(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    if (stderrnotice::firstTime(QStringLiteral("log lost:") + path))
+        stderrnotice::say(
+            QStringLiteral("el registro de errores \"%1\" no se puede escribir (%2); sus líneas se pierden.")
+                .arg(path, why));
 }
 
 // Opens the log for appending. The folder may be one every user can write (TMPDIR=/tmp): the name
@@ -94,20 +86,10 @@ int openLog(const QString& path) {
 
 // Says once per path that its log is not renamed when full, and why.
 void tellNotRotated(const QString& path, const QString& why) {
-    static QMutex mutex;
-    static QSet<QString> told;
-    {
-        const QMutexLocker locker(&mutex);
-        if (told.contains(path))
-            return;
-        told.insert(path);
-    }
-    const QByteArray text = (QStringLiteral("EM_Tavelin: el registro de errores \"%1\" está lleno y no se puede "
-                                            "renombrar a \"%1.1\" (%2); sigue creciendo.\n")
-                                 .arg(path, why))
-                                .toUtf8();
-    std::fwrite(text.constData(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    if (stderrnotice::firstTime(QStringLiteral("log not rotated:") + path))
+        stderrnotice::say(QStringLiteral("el registro de errores \"%1\" está lleno y no se puede renombrar a \"%1.1\" "
+                                         "(%2); sigue creciendo.")
+                              .arg(path, why));
 }
 
 // Takes the open log `fd`; when it is full, renames it "<path>.1" and returns the new log opened in its

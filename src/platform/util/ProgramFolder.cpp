@@ -1,5 +1,6 @@
 #include "ProgramFolder.h"
 
+#include "StderrNotice.h"
 #include "TextDecoding.h"
 
 #include <QCoreApplication>
@@ -7,10 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -24,6 +23,9 @@ QString programFolder() {
     QString folder = home.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(home);
     if (folder.isEmpty())
         folder = QDir::currentPath();
+    // A relative EM_TAVELIN_HOME is taken from the folder the program started in: every path built on the
+    // program folder must name the same files whichever routine resolves it.
+    folder = QDir::cleanPath(QDir(folder).absolutePath());
     while (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
     return folder;
@@ -53,13 +55,8 @@ QString tempFolder() {
 
 namespace {
 void tellOnce(const QString& text) {
-    static QSet<QString> told;
-    if (told.contains(text))
-        return;
-    told.insert(text);
-    const QByteArray bytes = (QStringLiteral("EM_Tavelin: ") + text + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
+    if (stderrnotice::firstTime(text))
+        stderrnotice::say(text);
 }
 
 // Whether the folder at `native` is this user's own, not a link, and closed to everyone else; an

@@ -5,20 +5,18 @@
 #include "IniFile.h"
 #include "ProgramFolder.h"
 #include "Seam.h"
+#include "StderrNotice.h"
 #include "TextDecoding.h"
 #include "TextRules.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -243,25 +241,15 @@ QString withValue(const QString& text, const QString& key, const QString& value)
 // The defaults hold secrets. Other users of the machine reading them is said once per file, in the error log
 // and on standard error, and nothing stops: an unattended run goes on.
 void warnIfOthersCanRead(const QString& path, mode_t mode) {
-    if ((mode & S_IROTH) == 0)
+    if ((mode & S_IROTH) == 0 || !stderrnotice::firstTime(QStringLiteral("defaults readable:") + path))
         return;
-    static QMutex mutex;
-    static QSet<QString> told;
-    {
-        const QMutexLocker locker(&mutex);
-        if (told.contains(path))
-            return;
-        told.insert(path);
-    }
     const QString message = QStringLiteral("El archivo \"%1\" guarda contraseñas y claves, y otros usuarios de este "
                                            "equipo pueden leerlo: déjelo legible solo por su dueño (chmod 600).")
                                 .arg(path);
     errorlog::append(errorlog::tempLogPath(),
                      errorlog::formatLine(Clock::instance().now(), QStringLiteral("- Configuracion"), message,
                                           QStringLiteral("Aviso"), QString()));
-    const QByteArray out = (QStringLiteral("EM_Tavelin: ") + message + u'\n').toUtf8();
-    std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stderr);
-    std::fflush(stderr);
+    stderrnotice::say(message);
 }
 } // namespace
 

@@ -16,6 +16,7 @@ struct State {
     std::vector<int> pumpLevels;              ///< event-loop level of each running processEvents, innermost last
     std::vector<QPointer<QObject>> closes;    ///< windows whose close waits for the end of the work
     std::vector<std::function<void()>> later; ///< tasks that wait for the end of the work
+    int inputHolds = 0;                       ///< HoldInput objects alive
 };
 
 State& state() {
@@ -119,7 +120,16 @@ void WorkGuard::processEvents() {
                 flushWhenIdle();
         }
     } pump;
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(state().inputHolds > 0 ? QEventLoop::ExcludeUserInputEvents
+                                                           : QEventLoop::AllEvents);
+}
+
+WorkGuard::HoldInput::HoldInput() {
+    ++state().inputHolds;
+}
+
+WorkGuard::HoldInput::~HoldInput() {
+    --state().inputHolds;
 }
 
 void WorkGuard::afterWork(std::function<void()> task) {

@@ -30,6 +30,17 @@ public:
     /// starts of work that must not be lost to a refusal (a timer that starts a run, for instance).
     static void afterWork(std::function<void()> task);
 
+    /// While one is held, processEvents() lets every event run but the person's keys and clicks: they wait
+    /// in the window system's queue and arrive, in order, once the short work that holds it has ended. For
+    /// work that runs on its own in the middle of a person's input (a field saved as the focus leaves it).
+    class HoldInput {
+    public:
+        HoldInput();
+        ~HoldInput();
+        HoldInput(const HoldInput&) = delete;
+        HoldInput& operator=(const HoldInput&) = delete;
+    };
+
 private:
     bool m_started = false;
 };

@@ -4,6 +4,7 @@
 #include "core/ConfigStore.h"
 #include "core/Globals.h"
 #include "core/ui/AplicarEstilo.h"
+#include "core/ui/PictureBox.h"
 #include "core/ui/StatusBarPanels.h"
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsCampos.h"
@@ -12,6 +13,7 @@
 #include "platform/util/RunMode.h"
 #include "platform/util/Terminate.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/WorkGuard.h"
 #include "publication/CatalogueLinkIds.h"
 #include "publication/HostedServers.h"
 #include "publication/MainWindowSettings.h"
@@ -24,6 +26,7 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -31,6 +34,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
@@ -65,6 +69,15 @@ FrmSubirWeb::FrmSubirWeb(QWidget* parent) : FrmSubirWeb(Startup{paths::executabl
 
 FrmSubirWeb::FrmSubirWeb(Startup startup, QWidget* parent) : QWidget(parent), m_startup(std::move(startup)) {
     buildControls();
+    m_lostFocusTimer = new QTimer(this);
+    m_lostFocusTimer->setSingleShot(true);
+    connect(m_lostFocusTimer, &QTimer::timeout, this, [this] {
+        // The click that moved the focus is not over while its button is held.
+        if (QGuiApplication::mouseButtons() != Qt::NoButton)
+            m_lostFocusTimer->start(20);
+        else
+            runLostFocusSave();
+    });
     connectHandlers();
 }
 
@@ -99,14 +112,37 @@ void FrmSubirWeb::setCampo(const QString& key, const QString& text) {
 // ---- wiring ---------------------------------------------------------------------------------------
 
 void FrmSubirWeb::handler(const char* routine, const std::function<void()>& body) {
+    runLostFocusSave();
     runWindowStep(QLatin1String(routine), ExitStatus::EndedForReason, body);
+}
+
+void FrmSubirWeb::scheduleLostFocusSave(int index) {
+    // The save lets events run (the database layer does). Run inside the press that moved the focus, it
+    // let that click's release reach the button before its press did: the click was lost.
+    m_lostFocusField = index;
+    m_lostFocusTimer->start(0);
+}
+
+void FrmSubirWeb::runLostFocusSave() {
+    if (!m_lostFocusField)
+        return;
+    const int index = *m_lostFocusField;
+    m_lostFocusField.reset();
+    m_lostFocusTimer->stop();
+    // Keys and clicks that follow wait for the end of the save: a click delivered inside it would start its
+    // work in the middle of other work, where it is refused.
+    const WorkGuard::HoldInput holdInput;
+    runWindowStep(QStringLiteral("TxtFields_LostFocus"), ExitStatus::EndedForReason,
+                  [this, index] { TxtFields_LostFocus(index); });
 }
 
 void FrmSubirWeb::connectHandlers() {
     connect(CmdPublicar, &QPushButton::clicked, this, [this] {
+        runLostFocusSave();
         runWindowStep(QStringLiteral("CmdPublicar_Click"), ExitStatus::NotPublished, [this] { CmdPublicar_Click(); });
     });
     connect(cmdPublicarTodo, &QPushButton::clicked, this, [this] {
+        runLostFocusSave();
         runWindowStep(QStringLiteral("cmdPublicarTodo_Click"), ExitStatus::NotPublished,
                       [this] { cmdPublicarTodo_Click(); });
     });
@@ -180,8 +216,7 @@ bool FrmSubirWeb::eventFilter(QObject* watched, QEvent* event) {
             break;
         for (const auto& [index, field] : m_txtFields) {
             if (watched == field) {
-                const int i = index;
-                handler("TxtFields_LostFocus", [this, i] { TxtFields_LostFocus(i); });
+                scheduleLostFocusSave(index);
                 break;
             }
         }
@@ -226,13 +261,14 @@ void FrmSubirWeb::loadSteps() {
     removeWorkFiles();
 
     ActualizaBarraEstado(sbStatusBar, QStringLiteral("Publicar catalogo "));
+    updateMinimumSize();
     BuscarImagen();
     resize(NormalWidth, height());
     SSTab1->setCurrentIndex(0);
     if (flags.ModoLista)
         cmdEditarCatalogo->show();
-    if (flags.catalogue && !flags.Automatico)
-        GeneraLink(false);
+    // The link may wait on the network or end in a box: it is asked for once the window shows.
+    m_linkWhenShown = flags.catalogue && !flags.Automatico;
 }
 
 void FrmSubirWeb::showSettings() {
@@ -282,14 +318,36 @@ void FrmSubirWeb::reloadSettings(bool keysOnly) {
 }
 
 bool FrmSubirWeb::linkWantedNow() const {
-    // An unattended run asks for the link once, where its publication ends: a slow service would
-    // otherwise cost it once more for each ask of the load.
-    return !(Cargando && modeFlags().Automatico);
+    // The boxes the load ticks would each ask the service again, before the window shows, each failure with
+    // a box of its own.
+    return !Cargando;
+}
+
+void FrmSubirWeb::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_linkWhenShown)
+        return;
+    m_linkWhenShown = false;
+    QTimer::singleShot(0, this, [this] { handler("GeneraLink", [this] { GeneraLink(false); }); });
 }
 
 void FrmSubirWeb::closeEvent(QCloseEvent* event) {
     event->accept();
+    // What the person left in a field is stored before the program ends.
+    runLostFocusSave();
     Form_Unload();
+}
+
+void FrmSubirWeb::updateMinimumSize() {
+    QRect used;
+    const QWidget* held[] = {SSTab1, PicMsg, LblGrabado, cmdEditarCatalogo, cmdSalir, frmTareaProgramada};
+    for (const QWidget* w : held)
+        if (!w->isHidden())
+            used |= w->geometry();
+    // The margins as designed: the tab's on the right, two pixels between the last line and the status bar.
+    const int right = used.right() + 1 + SSTab1->x();
+    const int barTop = used.bottom() + 1 + 2;
+    setMinimumSize(std::max(right, sbStatusBar->minimumSizeHint().width()), barTop + sbStatusBar->height());
 }
 
 void FrmSubirWeb::resizeEvent(QResizeEvent* event) {
@@ -414,8 +472,8 @@ void FrmSubirWeb::cmdEditar_Click() {
     if (!vb::equals(cmdEditar->text(), unlockCaption)) {
         cmdEditar->setText(unlockCaption);
     } else {
-        const std::optional<QString> typed =
-            Prompter::instance().inputBox(QStringLiteral("Ingrese la clave para habilitar la edicion:"), unlockCaption);
+        const std::optional<QString> typed = Prompter::instance().secretInputBox(
+            QStringLiteral("Ingrese la clave para habilitar la edicion:"), unlockCaption);
         if (typed && isEditCode(*typed)) {
             unlocked = true;
             cmdEditar->setText(QStringLiteral("Bloquear edicion"));
@@ -428,12 +486,27 @@ void FrmSubirWeb::cmdEditar_Click() {
 void FrmSubirWeb::chkCfgCatalogoWeb_Click() {
     if (chkCfgCatalogoWeb->isChecked()) {
         FrmCatalogoWeb->show();
-        // A field that holds only blanks (a key that is not stored) counts as empty.
-        if (vb::trim(campoTexto(QStringLiteral("IDBASE"))).isEmpty())
-            setCampo(QStringLiteral("IDBASE"), QString::number(ObtenerIdBase()));
-        if (vb::trim(campoTexto(QStringLiteral("CATALOGOS-RutaWeb"))).isEmpty())
-            setCampo(QStringLiteral("CATALOGOS-RutaWeb"),
-                     ObtenerUrlApi() + u'/' + ObtenerIdWeb() + u'/' + QString::number(ObtenerIdBase()) + u'/');
+        // A field that holds only blanks (a key that is not stored) counts as empty. What cannot be derived
+        // stays empty, and the box names what is missing: "0" and "//0/" are no Id and no path.
+        const int32_t idBase = ObtenerIdBase();
+        if (vb::trim(campoTexto(QStringLiteral("IDBASE"))).isEmpty() && idBase >= 1)
+            setCampo(QStringLiteral("IDBASE"), QString::number(idBase));
+        if (vb::trim(campoTexto(QStringLiteral("CATALOGOS-RutaWeb"))).isEmpty()) {
+            const QString service = ObtenerUrlApi();
+            QStringList missing;
+            if (service.isEmpty())
+                missing << QStringLiteral("la direccion del servicio OrvoCore (ORVOCORE_URL de la base de "
+                                          "estadisticas, u OrvoCoreUrl en EM_Tavelin.conf)");
+            if (idBase < 1)
+                missing << QStringLiteral("el Id Base (ORVOCORE_IDBASE)");
+            if (missing.isEmpty())
+                setCampo(QStringLiteral("CATALOGOS-RutaWeb"),
+                         service + u'/' + ObtenerIdWeb() + u'/' + QString::number(idBase) + u'/');
+            else if (!Cargando)
+                msgBox(QStringLiteral("No se pudo completar la ruta de la web: falta ") +
+                           missing.join(QStringLiteral(" y ")) + u'.',
+                       mb::Exclamation, QStringLiteral("Aviso"));
+        }
     } else {
         FrmCatalogoWeb->hide();
     }
@@ -564,6 +637,7 @@ void FrmSubirWeb::Image1_Click(int index) {
         return;
     if (vb::equals(Image1[index]->property("Tag").toString(), QStringLiteral("Cerrar"))) {
         frmTareaProgramada->hide();
+        updateMinimumSize();
         resize(NormalWidth, height());
     }
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 
 class PictureBox;
 class QCheckBox;
@@ -21,6 +22,7 @@ class QPushButton;
 class QRadioButton;
 class QStatusBar;
 class QTabWidget;
+class QTimer;
 class ShapeBox;
 struct PublicationOutcome;
 
@@ -175,6 +177,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -233,16 +236,28 @@ private:
     void buildPublishTab(QWidget* page);
     void buildSettingsTab(QWidget* page);
     void buildTaskFrame();
+    /// The window cannot be made smaller than what shows every control it holds now (the task frame when
+    /// open, and the status bar's panels).
+    void updateMinimumSize();
     QLineEdit* addField(QWidget* parent, int index, const QString& key, const QRect& geometry, int maxLength = 0);
     void connectHandlers();
     void connectTaskAndImageHandlers();
     /// Puts a stored value into a field whole, even past the field's typing limit.
     void setCampo(const QString& key, const QString& text);
-    /// Runs a handler through runWindowStep.
+    /// Runs a handler through runWindowStep, after a pending lost-focus save.
     void handler(const char* routine, const std::function<void()>& body);
+    /// A field lost the focus: its save (TxtFields_LostFocus) waits until the event that moved the focus,
+    /// a click or a key, has been handled whole, so that its work cannot take that click's place.
+    void scheduleLostFocusSave(int index);
+    /// Runs the lost-focus save that waits, if one does: once no mouse button is held, before any handler
+    /// of the window and before the window closes.
+    void runLostFocusSave();
     /// Shows the result of a save: "Grabado correctamente!." when nothing failed, else what failed.
     void showSaveResult(const QString& routine, const QStringList& failed);
     void loadSteps();
+    /// Says so, and gives true, when the web-catalogue frame shows an account code or base Id that is not
+    /// stored: the image buttons use the stored ones.
+    bool identityShownButNotSaved();
     /// Reads the stored default-catalogue QR setting and shows the QR box of tab 0 only once it is "SI".
     void AplicaQrPredeterminado();
     /// The public web path: its field, or the stored setting when the field is blank (trimmed).
@@ -255,8 +270,8 @@ private:
     /// Reads the publication's settings again: all of them (a publication the person starts), or only the
     /// stored keys (after a save, which changes nothing else).
     void reloadSettings(bool keysOnly = false);
-    /// Whether a check box's handler is to rebuild the link: not while the load of an unattended run
-    /// puts the settings in (its publication asks for the link once, at its end).
+    /// Whether a check box's handler is to rebuild the link: not while the load puts the settings in. The
+    /// load asks once, after the window shows; an unattended run's publication asks once, at its end.
     bool linkWantedNow() const;
     /// Shows what a publication gave back: its link, or why there is none.
     void showOutcome(const PublicationOutcome& outcome);
@@ -275,4 +290,8 @@ private:
     bool m_outcomeSet = false;
     bool m_publishing = false;
     bool m_linkBusy = false;
+    /// The load's link is asked for once the window shows.
+    bool m_linkWhenShown = false;
+    QTimer* m_lostFocusTimer = nullptr;
+    std::optional<int> m_lostFocusField; ///< the field whose lost-focus save waits
 };

@@ -103,7 +103,8 @@ void FrmSubirWeb::buildControls() {
 
     PicMsg = make<PictureBox>(this, QStringLiteral("PicMsg"), QRect(8, 492, 430, 18));
     setFamily(PicMsg, QStringLiteral("Calibri"));
-    LblGrabado = label(this, QStringLiteral("LblGrabado"), QStringLiteral("..."), QRect(8, 514, 430, 22));
+    // Two lines high: a run's reason that does not publish is often longer than one.
+    LblGrabado = label(this, QStringLiteral("LblGrabado"), QStringLiteral("..."), QRect(8, 512, 430, 32));
     cmdEditarCatalogo =
         button(this, QStringLiteral("cmdEditarCatalogo"), QStringLiteral("Editar Catalogo"), QRect(450, 494, 112, 30));
     cmdEditarCatalogo->hide();
@@ -114,6 +115,7 @@ void FrmSubirWeb::buildControls() {
     addStatusPanels(sbStatusBar);
 
     buildTaskFrame();
+    updateMinimumSize();
 }
 
 void FrmSubirWeb::buildPublishTab(QWidget* page) {

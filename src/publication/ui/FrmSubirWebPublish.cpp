@@ -15,6 +15,7 @@
 #include "platform/util/ProcessLauncher.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/ProgramSettings.h"
+#include "platform/util/ProgressThrottle.h"
 #include "platform/util/RunMode.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
@@ -39,7 +40,8 @@ namespace {
 
 const QString Notice = QStringLiteral("Aviso");
 
-void linkMessage(const QString& text) {
+/// A box of the publication window: exclamation icon, title "Aviso".
+void noticeBox(const QString& text) {
     msgBox(text, mb::Exclamation, Notice);
 }
 
@@ -56,17 +58,29 @@ private:
 };
 
 /// Where the run shows its progress: the window's caption label, progress picture and title. Display only:
-/// the run takes nothing from the window.
+/// the run takes nothing from the window. An unattended run shows no window, so nothing is drawn for it: the
+/// texts are kept, the progress picture is left alone.
+///
+/// A loop reports every row; the window shows them every few dozen milliseconds. The caption of a new stage
+/// (its first word differs from the last one's) is painted at once, and so are a bar's end and the start of
+/// another bar; meanwhile the caption repaints with the next events.
 class WindowProgress final : public PublicationWindow {
 public:
-    WindowProgress(QLabel* caption, PictureBox* bar, QLabel* title) : m_caption(caption), m_bar(bar), m_title(title) {}
+    WindowProgress(QLabel* caption, PictureBox* bar, QLabel* title)
+        : m_caption(caption), m_bar(bar), m_title(title), m_draws(!runmode::unattended()) {}
 
     void setLblGrabado(const QString& text) override {
         m_caption->setText(text);
-        m_caption->repaint();
+        const QString stage = vb::trim(text).section(u' ', 0, 0);
+        if (m_draws && m_captions.due(stage != m_stage))
+            m_caption->repaint();
+        m_stage = stage;
     }
     void drawPicMsg(double percent, int colour, const QString& text) override {
-        DibujaProgreso(m_bar, percent, OleColor(colour), text);
+        const bool endOrStart = percent >= 100 || percent < m_percent;
+        m_percent = percent;
+        if (m_draws && m_bars.due(endOrStart))
+            DibujaProgreso(m_bar, percent, OleColor(colour), text);
     }
     // This window has no label array: the run's captions go to LblGrabado.
     void setLblInfo(int, const QString&) override {}
@@ -76,6 +90,10 @@ private:
     QLabel* m_caption;
     PictureBox* m_bar;
     QLabel* m_title;
+    const bool m_draws;
+    ProgressThrottle m_captions, m_bars;
+    QString m_stage;       ///< the first word of the last caption
+    double m_percent = -1; ///< the bar's last value
 };
 
 } // namespace
@@ -102,6 +120,10 @@ void FrmSubirWeb::CmdPublicar_Click() {
         // A publication the person starts reads its settings afresh; the load's own takes what the load read.
         if (!m_settingsFresh)
             reloadSettings();
+        // Nothing of an earlier run stays on show.
+        LblGrabado->setText(QStringLiteral("..."));
+        LblGrabado->setToolTip(QString());
+        PicMsg->clear();
         WindowProgress progress(LblGrabado, PicMsg, lblTitulo);
         outcome = publishCatalogue(m_settings, PublicarTodo, &progress);
     }
@@ -135,9 +157,16 @@ void FrmSubirWeb::showOutcome(const PublicationOutcome& outcome) {
     txtLink->setText(outcome.link.link);
     if (runmode::unattended())
         return;
-    if (!outcome.link.ok() && !outcome.link.reason.isEmpty()) {
-        linkMessage(outcome.link.reason);
-    } else if (!outcome.webLink().isEmpty()) {
+    if (outcome.end != PublicationEnd::Published) {
+        // The reason an unattended run prints: the status line says what happened, not the step the run
+        // was at, and the progress of a run that did not publish goes.
+        LblGrabado->setText(outcome.reason);
+        LblGrabado->setToolTip(outcome.reason);
+        PicMsg->clear();
+        if (!outcome.reasonShown)
+            noticeBox(outcome.reason);
+    }
+    if (!outcome.webLink().isEmpty()) {
         openWebLink(outcome.webLink());
         AplicarEstilo(this, true, -1);
     }
@@ -199,7 +228,7 @@ void FrmSubirWeb::GeneraLink(bool Ejecuta) {
         const LinkResult link = catalogueLink(settings);
         txtLink->setText(link.link);
         if (!link.ok()) {
-            linkMessage(link.reason);
+            noticeBox(link.reason);
             return;
         }
     }
@@ -210,13 +239,13 @@ void FrmSubirWeb::GeneraLink(bool Ejecuta) {
 bool FrmSubirWeb::publicLinkIds(QString& IdWeb, int32_t& IdBase) {
     IdWeb = ObtenerIdWeb();
     if (vb::trim(IdWeb).isEmpty()) {
-        linkMessage(QStringLiteral("No se pudo determinar el IdWeb a partir de la ruta publica configurada en "
-                                   "CATALOGOS-RutaWeb."));
+        noticeBox(QStringLiteral("No se pudo determinar el IdWeb a partir de la ruta publica configurada en "
+                                 "CATALOGOS-RutaWeb."));
         return false;
     }
     IdBase = ObtenerIdBase();
     if (IdBase < 1) {
-        linkMessage(QStringLiteral("No se pudo determinar el IdBase del catalogo. Verifique la configuracion IDBASE."));
+        noticeBox(QStringLiteral("No se pudo determinar el IdBase del catalogo. Verifique la configuracion IDBASE."));
         return false;
     }
     return true;
