@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class ClsDialogo;
 class Connection;
 class Recordset;
+class RowStream;
 
 /// The one facade through which the program reaches a relational database: the connection, its
 /// parameters and login state, the opening of the connection, value quoting, the per-user views,
@@ -167,6 +169,10 @@ public:
     /// error box for the rest (the recordset stays closed).
     void AbrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* Conexionactiva = nullptr,
                         int CursorType = 0, int LockType = 1, long Options = -1, bool ConvOracle = true);
+    /// As AbrirRecordset on gCnn, for a result read forward one row at a time and never held whole
+    /// (RowStream): the same rewriting, reconnection and error box around the opening. A failure while the
+    /// rows are read raises to the caller. True when the stream is open.
+    bool openRowStream(QString& SentenciaSQL, RowStream& stream, bool ConvOracle = true);
     /// Closes the recordset when it is open (a pending edit is dropped first).
     void CierraRecordset(Recordset& LrcsTemp);
 
@@ -225,6 +231,11 @@ private:
     void executeOnConnection(QString& SentenciaSQL, long& RecordsAffected, Recordset* LRCS);
     bool openRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* Conexionactiva, int CursorType, int LockType,
                        long Options, bool ConvOracle, bool quietly);
+    /// AbrirRecordset's steps (rewriting, connection, reconnection, error box) around `open`, which runs the
+    /// statement; `close` drops what an earlier open left, `clientSide` asks for a client-side cursor.
+    void openWithSteps(QString& SentenciaSQL, Connection* Conexionactiva, bool ConvOracle, bool quietly,
+                       const std::function<void()>& close, const std::function<void()>& clientSide,
+                       const std::function<void(const QString&, Connection&)>& open);
     /// The statement writes nothing, so sending it again after its link dropped is harmless.
     static bool isRepeatable(const QString& statement, const Connection& cnn);
     bool mayReconnect(const QString& statement);

@@ -7,6 +7,7 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/recordset/RowStream.h"
 #include "platform/util/Clock.h"
 #include "platform/util/ErrorLog.h"
 #include "platform/util/Terminate.h"
@@ -196,6 +197,23 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* 
 
 bool DB_Dll::openRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* Conexionactiva, int CursorType,
                            int LockType, long Options, bool ConvOracle, bool quietly) {
+    openWithSteps(
+        SentenciaSQL, Conexionactiva, ConvOracle, quietly, [&] { CierraRecordset(LRCS); },
+        [&] { LRCS.setCursorLocation(ado::UseClient); },
+        [&](const QString& source, Connection& cnn) { LRCS.open(source, cnn, CursorType, LockType, Options); });
+    return LRCS.state() == ado::StateOpen;
+}
+
+bool DB_Dll::openRowStream(QString& SentenciaSQL, RowStream& stream, bool ConvOracle) {
+    openWithSteps(
+        SentenciaSQL, nullptr, ConvOracle, false, [&] { stream.close(); }, [] {},
+        [&](const QString& source, Connection& cnn) { stream.open(source, cnn); });
+    return stream.isOpen();
+}
+
+void DB_Dll::openWithSteps(QString& SentenciaSQL, Connection* Conexionactiva, bool ConvOracle, bool quietly,
+                           const std::function<void()>& close, const std::function<void()>& clientSide,
+                           const std::function<void(const QString&, Connection&)>& open) {
     const QString routine = QStringLiteral("AbrirRecordset");
     QString source;
     int reconnections = 0;
@@ -205,10 +223,10 @@ bool DB_Dll::openRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* C
         try {
             switch (step) {
             case 1:
-                CierraRecordset(LRCS);
+                close();
                 break;
             case 2:
-                LRCS.setCursorLocation(ado::UseClient);
+                clientSide();
                 break;
             case 3:
                 SentenciaSQL = SS_TSinonimos(SentenciaSQL);
@@ -235,7 +253,7 @@ bool DB_Dll::openRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* C
                                        QStringLiteral("DB_Dll"));
                 }
                 try {
-                    LRCS.open(source, cnn, CursorType, LockType, Options);
+                    open(source, cnn);
                 } catch (const RuntimeError&) {
                     outcomeUnknown = !readsOnly && linkWasLost(cnn);
                     throw;
@@ -248,7 +266,7 @@ bool DB_Dll::openRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* C
             }
         } catch (const RuntimeError& e) {
             if (quietly)
-                return false;
+                return;
             ErrorInfo error = e.info();
             if (outcomeUnknown) {
                 // The statement writes and may have run: it is not sent again unless the operator says so.
@@ -268,10 +286,9 @@ bool DB_Dll::openRecordset(QString& SentenciaSQL, Recordset& LRCS, Connection* C
             if (answer == mb::Retry)
                 --step;
             else if (answer != mb::Ignore)
-                return false;
+                return;
         }
     }
-    return LRCS.state() == ado::StateOpen;
 }
 
 void DB_Dll::CierraRecordset(Recordset& LrcsTemp) {

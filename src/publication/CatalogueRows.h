@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 // The catalogue's rows in the ERP table V_MV_INSERT: one per active article (or price-list line) priced
 // above 0, with the price of the configured class. The upload engine reads them; the publication marks
@@ -32,11 +33,15 @@ struct CatalogueRow {
     Variant costo;
     Variant precio;
 };
-/// The INSERT of one row: dates as 'yyyymmdd hh:mm:ss' (VigenciaHasta '99991231'), COSTO and PRECIO
-/// with "." whatever the locale (Null COSTO as ''), every text quoted with its quotes doubled. Texts lose
-/// the characters no database takes (a NUL in an ERP description); `droppedCharacters`, when given, is set
-/// when one did.
-QString catalogueInsertStatement(const CatalogueRow& row, bool* droppedCharacters = nullptr);
+/// The INSERT of the batch's rows, prepared once for the whole build: the row's values are "?" markers
+/// (catalogueInsertValues), the columns every row shares are written in it.
+QString catalogueInsertStatement();
+/// The values of one row for catalogueInsertStatement, in its order: FECHACARGA and VigenciaDesde the
+/// build's date and time (to the second), VigenciaHasta 31/12/9999, IdInsert, IdLista, marca, IdArticulo and
+/// DescripcionArticulo (Null as ''), COSTO and PRECIO as texts with "." whatever the locale (Null COSTO as
+/// ''). Texts lose the characters no database takes (a NUL in an ERP description); `droppedCharacters`,
+/// when given, is set when one did.
+std::vector<Variant> catalogueInsertValues(const CatalogueRow& row, bool* droppedCharacters = nullptr);
 
 /// How a build ended. Failures (a Null price, a statement the ERP refused) raise RuntimeError after the
 /// previous batch was put back.

@@ -1,29 +1,41 @@
 #include "CatalogosLinesPhase.h"
 
 #include "ErpRows.h"
-#include "ObtenerPrecioVenta.h"
 #include "RowValues.h"
+#include "SalePrices.h"
 #include "UploadRun.h"
 #include "UploadWindow.h"
 #include "WebLiterals.h"
 #include "WebTableWriter.h"
+#include "core/ConfigStore.h"
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsHerramientas.h"
-#include "platform/recordset/Recordset.h"
+#include "platform/recordset/RowStream.h"
+#include "platform/util/ProgressThrottle.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace {
 
 /// A validity date as the web column takes it ("yyyy-mm-dd"); a missing date gives the empty text.
 QString dayText(const Variant& value) {
-    if (value.type() == Variant::Type::Date)
-        return valueText(Variant(QDateTime(value.dateValue().date(), QTime(0, 0))));
+    if (value.type() == Variant::Type::Date) {
+        const QDate d = value.dateValue().date();
+        char text[16];
+        const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+        return QString::fromLatin1(text, n);
+    }
     return valueText(value).left(10);
 }
+
+/// Where the catalogue's lines come from, up to the catalogue number.
+const QString LinesFrom = QStringLiteral(
+    "FROM V_MV_INSERT a LEFT JOIN V_MA_ARTICULOS b ON a.IDARTICULO = b.IDARTICULO LEFT JOIN V_TA_RUBROS c on "
+    "b.idrubro= c.idrubro Where idInsert=");
 
 } // namespace
 
@@ -33,10 +45,13 @@ QString CatalogosLinesPhase::query(const QString& catalogue) {
                "PrecioOriginal, ISNULL(a.PrecioOferta,0) as PrecioOferta, ISNULL(CASE WHEN a.preciooferta = 0 OR "
                "a.PrecioOferta is null THEN a.Precio ELSE a.PrecioOferta END,a.Precio) as Precio,a.IDLISTA,( CASE WHEN "
                "A.DescripcionArticulo IS NULL OR A.DescripcionArticulo = ''  THEN b.descripcion ELSE "
-               "A.DescripcionArticulo END) AS descripcion  ,b.idrubro,c.descripcion as rubro FROM V_MV_INSERT a LEFT "
-               "JOIN V_MA_ARTICULOS b ON a.IDARTICULO = b.IDARTICULO LEFT JOIN V_TA_RUBROS c on b.idrubro= c.idrubro "
-               "Where idInsert=") +
-           gDB().SQLValue(Variant(catalogue), QStringLiteral("@"));
+               "A.DescripcionArticulo END) AS descripcion  ,b.idrubro,c.descripcion as rubro ") +
+           LinesFrom + gDB().SQLValue(Variant(catalogue), QStringLiteral("@"));
+}
+
+QString CatalogosLinesPhase::listsQuery(const QString& catalogue) {
+    return QStringLiteral("SELECT IDLISTA, COUNT(*) AS n FROM V_MV_INSERT Where idInsert=") +
+           gDB().SQLValue(Variant(catalogue), QStringLiteral("@")) + QStringLiteral(" GROUP BY IDLISTA");
 }
 
 Currency CatalogosLinesPhase::discount(Currency price, Currency salePrice) {
@@ -46,45 +61,59 @@ Currency CatalogosLinesPhase::discount(Currency price, Currency salePrice) {
     return Currency::fromDouble(100.0 - hundredths / salePrice.toDouble());
 }
 
-bool CatalogosLinesPhase::readListTaxes(const QString& list, QHash<QString, Variant>& taxes) {
+bool CatalogosLinesPhase::readListTaxes(const QString& list, ListTaxes& taxes) {
     const ClsHerramientas& tools = ClsHerramientas::instance();
-    taxes.clear();
+    taxes = ListTaxes();
     try {
-        Recordset rs;
-        rs.open(QStringLiteral("SELECT LTRIM(RTRIM(IdArticulo)) AS CLAVE, Impuestos FROM VT_MA_PRECIOS_ARTICULOS "
-                               "WHERE IDLISTA=") +
-                    erpText(tools.AjustarAncho(vb::trim(list), 4)) + QStringLiteral(" and TIPOLISTA='V' "),
-                gDB().gCnn(), ado::OpenForwardOnly, ado::LockReadOnly, -1);
-        for (; !rs.eof(); rs.moveNext()) {
+        RowStream rows;
+        rows.open(QStringLiteral("SELECT LTRIM(RTRIM(IdArticulo)) AS CLAVE, Impuestos FROM VT_MA_PRECIOS_ARTICULOS "
+                                 "WHERE IDLISTA=") +
+                      erpText(tools.AjustarAncho(vb::trim(list), 4)) + QStringLiteral(" and TIPOLISTA='V' "),
+                  gDB().gCnn());
+        const int clave = rows.column(QStringLiteral("CLAVE"));
+        const int impuestos = rows.column(QStringLiteral("Impuestos"));
+        while (rows.next()) {
             // A code that is Null matches no line.
-            const Variant code = rs.value(QStringLiteral("CLAVE"));
-            const QString key = tools.ValorCampo(code).toString();
-            if (!code.isNull() && !taxes.contains(key))
-                taxes.insert(key, Variant(tools.ValorCampo(rs.value(QStringLiteral("Impuestos"))).toString()));
+            const Variant& code = rows.value(clave);
+            if (code.isNull())
+                continue;
+            const QString text = tools.ValorCampo(code).toString();
+            ListTaxes::Entry& e = taxes.byLooseKey[SalePrices::looseKey(text)];
+            if (++e.rows == 1) {
+                e.code = text;
+                e.taxes = Variant(tools.ValorCampo(rows.value(impuestos)).toString());
+            }
         }
-        rs.close();
     } catch (const RuntimeError&) {
-        taxes.clear();
+        taxes = ListTaxes();
         return false;
     }
     return true;
 }
 
-Currency CatalogosLinesPhase::salePrice(const QString& article, const QString& list, bool finalPrices,
-                                        const QHash<QString, Variant>* listTaxes) {
+std::optional<Variant> CatalogosLinesPhase::ListTaxes::find(const QString& article) const {
+    const QString code = vb::trim(article);
+    const auto near = byLooseKey.constFind(SalePrices::looseKey(code));
+    if (near == byLooseKey.constEnd())
+        return Variant(QString());
+    if (near->rows == 1 && near->code == code)
+        return near->taxes;
+    return std::nullopt;
+}
+
+Currency CatalogosLinesPhase::salePrice(SalePrices& prices, const QString& article, const QString& list,
+                                        bool finalPrices, const ListTaxes* listTaxes) {
     const ClsHerramientas& tools = ClsHerramientas::instance();
-    Currency price = ObtenerPrecioVenta(article, vb::trim(list));
+    Currency price = prices.price(article, vb::trim(list));
     if (!vb::trim(list).isEmpty() && finalPrices) {
-        const auto known =
-            listTaxes ? listTaxes->constFind(vb::trim(article)) : QHash<QString, Variant>::const_iterator();
+        const std::optional<Variant> known = listTaxes ? listTaxes->find(article) : std::nullopt;
         const Variant taxes =
-            listTaxes && known != listTaxes->constEnd()
-                ? *known
-                : gDB().DatosTabla(QStringLiteral("VT_MA_PRECIOS_ARTICULOS"), article, QStringLiteral("Impuestos"),
-                                   QStringLiteral("IdArticulo"), Variant(8),
-                                   QStringLiteral(" IDLISTA=") + erpText(tools.AjustarAncho(vb::trim(list), 4)) +
-                                       QStringLiteral(" and TIPOLISTA='V' "),
-                                   true, false);
+            known ? *known
+                  : gDB().DatosTabla(QStringLiteral("VT_MA_PRECIOS_ARTICULOS"), article, QStringLiteral("Impuestos"),
+                                     QStringLiteral("IdArticulo"), Variant(8),
+                                     QStringLiteral(" IDLISTA=") + erpText(tools.AjustarAncho(vb::trim(list), 4)) +
+                                         QStringLiteral(" and TIPOLISTA='V' "),
+                                     true, false);
         // The lookup gives no value at all only when it failed (its box has been shown); no row is the empty
         // text.
         if (taxes.isEmpty())
@@ -99,15 +128,57 @@ Currency CatalogosLinesPhase::salePrice(const QString& article, const QString& l
 }
 
 PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
-    ErpRows rows;
+    // How many lines there are and which lists they name, first: the lines themselves are read as they are sent,
+    // and the lists' prices are read before, so that the ERP answers nothing else while it sends the lines.
+    ErpRows lists;
+    std::vector<int> l;
+    if (run.openErp({listsQuery(run.catalogue())}, lists) != StepResult::Done ||
+        run.columns(lists, {"IDLISTA", "n"}, l) != StepResult::Done)
+        return PhaseEnd::Continue;
+    long count = 0;
+    QStringList named;
+    for (; !lists.atEnd(); lists.next()) {
+        count += lists.value(l[1]).toInt32();
+        named << valueText(lists.value(l[0]));
+    }
+    if (count == 0)
+        return PhaseEnd::Continue;
+    // The price class is read once for the run, and each list's sale prices once (SalePrices).
+    SalePrices prices(Cfg(QStringLiteral("ClasePrecioVenta")));
+    QHash<QString, std::optional<ListTaxes>> listTaxes;
+    const auto taxesOf = [&](const QString& list) -> const ListTaxes* {
+        // Each line's taxes come from its list read at once: looked up line by line, the trimmed code compared by
+        // the database reads the whole price table again for every line.
+        auto known = listTaxes.find(vb::trim(list));
+        if (known == listTaxes.end()) {
+            ListTaxes read;
+            known = listTaxes.insert(vb::trim(list),
+                                     readListTaxes(list, read) ? std::optional(std::move(read)) : std::nullopt);
+        }
+        return known->has_value() ? &known->value() : nullptr;
+    };
+    for (const QString& list : std::as_const(named)) {
+        // A list whose prices cannot be read now is asked again by each of its lines.
+        run.step([&] { prices.readAhead(vb::trim(list)); },
+                 QStringLiteral("VT_MA_PRECIOS_ARTICULOS ") + vb::trim(list));
+        if (run.finalPrices && !vb::trim(list).isEmpty())
+            taxesOf(list);
+    }
+
+    RowStream rows;
     std::vector<int> c;
     enum { Insert, Observaciones, Desde, Hasta, Articulo, Original, Oferta, Precio, Lista, Descripcion, Rubro, Nombre };
-    if (run.openErp({query(run.catalogue())}, rows) != StepResult::Done ||
-        run.columns(rows,
-                    {"IDINSERT", "Observaciones", "VigenciaDesde", "VigenciaHasta", "IDARTICULO", "PrecioOriginal",
-                     "PrecioOferta", "Precio", "IDLISTA", "descripcion", "idrubro", "rubro"},
-                    c) != StepResult::Done ||
-        rows.count() == 0)
+    bool any = false;
+    if (run.openErpStream(query(run.catalogue()), rows,
+                          [&] {
+                              c.clear();
+                              for (const char* name : {"IDINSERT", "Observaciones", "VigenciaDesde", "VigenciaHasta",
+                                                       "IDARTICULO", "PrecioOriginal", "PrecioOferta", "Precio",
+                                                       "IDLISTA", "descripcion", "idrubro", "rubro"})
+                                  c.push_back(rows.column(QLatin1String(name)));
+                              any = rows.next();
+                          }) != StepResult::Done ||
+        !any)
         return PhaseEnd::Continue;
 
     WebTableWriter table(run, QStringLiteral("INSERT INTO catalogos (idCatalogo,idcliente,descripcion,idrubro,"
@@ -115,13 +186,17 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
                                              "precio,preciooferta,precio_original,idlista,porc_descuento) values"));
     if (table.begin({}) == StepResult::Skipped)
         return PhaseEnd::Continue;
-    const long count = rows.count();
-    QHash<QString, std::optional<QHash<QString, Variant>>> listTaxes;
-    for (; !rows.atEnd(); rows.next()) {
+    // The caption, the bar and the window's events every few dozen milliseconds, and for the last line: drawn
+    // for every line they cost more than the line itself.
+    ProgressThrottle shown;
+    QString last;
+    do {
         const QString article = valueText(rows.value(c[Articulo]));
-        if (UploadWindow* w = run.window()) {
+        last = article;
+        const long position = rows.position();
+        const bool show = shown.due(position == count);
+        if (UploadWindow* w = run.window(); w && show) {
             w->setLblGrabado(QStringLiteral("INSERTANDO ARTICULO ") + vb::trim(article));
-            const long position = rows.position();
             w->drawPicMsg(static_cast<double>(position) * 100.0 / static_cast<double>(count), 255,
                           QStringLiteral("Leidos: ") + QString::number(position) + QStringLiteral(" de ") +
                               QString::number(count));
@@ -132,20 +207,8 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
             [&] {
                 const QString list = valueText(rows.value(c[Lista]));
                 const Currency price = valueNumber(rows.value(c[Precio]));
-                // Each line's taxes come from its list read at once: looked up line by line, the trimmed code
-                // compared by the database reads the whole price table again for every line.
-                const QHash<QString, Variant>* taxes = nullptr;
-                if (run.finalPrices && !vb::trim(list).isEmpty()) {
-                    auto known = listTaxes.find(vb::trim(list));
-                    if (known == listTaxes.end()) {
-                        QHash<QString, Variant> read;
-                        known = listTaxes.insert(
-                            vb::trim(list), readListTaxes(list, read) ? std::optional(std::move(read)) : std::nullopt);
-                    }
-                    if (known->has_value())
-                        taxes = &known->value();
-                }
-                const Currency off = discount(price, salePrice(article, list, run.finalPrices, taxes));
+                const ListTaxes* taxes = run.finalPrices && !vb::trim(list).isEmpty() ? taxesOf(list) : nullptr;
+                const Currency off = discount(price, salePrice(prices, article, list, run.finalPrices, taxes));
                 RowValues values(what);
                 values.literal(webNumber(rows.value(c[Insert])))
                     .text(run.accountCode)
@@ -164,7 +227,15 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
                 table.add(values.finish(), what);
             },
             what);
-        run.letEventsRun();
+        if (show)
+            run.letEventsRun();
+    } while (run.readOn(rows, QStringLiteral("catalogos")));
+    // The lines were counted without the articles and categories joined to them: should those have given a
+    // line twice, the count was short, and the last line is shown again with the true one.
+    if (UploadWindow* w = run.window(); w && rows.position() != count) {
+        const QString all = QString::number(rows.position());
+        w->setLblGrabado(QStringLiteral("INSERTANDO ARTICULO ") + vb::trim(last));
+        w->drawPicMsg(100.0, 255, QStringLiteral("Leidos: ") + all + QStringLiteral(" de ") + all);
     }
     table.commit();
     return PhaseEnd::Continue;

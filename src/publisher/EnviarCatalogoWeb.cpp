@@ -63,9 +63,12 @@ bool catalogueRun(UploadRun& r, const UploadPhases& phases) {
     if (!run(r, *phases.catalogosDelete, "web catalogos delete"))
         return false;
 
+    // The catalogue's articles are what the articles and their categories are sent for: with the web store's row
+    // neither is sent.
     ErpRows lines;
     std::vector<int> c;
-    if (r.openErp({QStringLiteral("SELECT IDARTICULO FROM V_MV_INSERT Where idInsert=") +
+    if (!r.storeRow &&
+        r.openErp({QStringLiteral("SELECT IDARTICULO FROM V_MV_INSERT Where idInsert=") +
                    gDB().SQLValue(Variant(r.catalogue()), QStringLiteral("@"))},
                   lines) == StepResult::Done &&
         r.columns(lines, {QStringLiteral("IDARTICULO")}, c) == StepResult::Done) {

@@ -15,22 +15,29 @@ namespace {
 const QString Routine = QStringLiteral("ObtenerPrecioVenta");
 }
 
-Currency ObtenerPrecioVenta(const QString& articulo, const QString& lista) {
-    const ClsHerramientas& tools = ClsHerramientas::instance();
-    QString clase = Cfg(QStringLiteral("ClasePrecioVenta"));
-    if (vb::trim(clase).isEmpty())
-        clase = QStringLiteral("4");
-    if (vb::trim(lista) == u"||||")
-        return Currency();
+int salePriceColumn(const QString& clase) {
+    const QString stored = vb::trim(clase).isEmpty() ? QStringLiteral("4") : clase;
     // The class names a column (PRECIO1, PRECIO2, ...): anything but a whole number from 1 would read
     // another column or compute with one.
-    const double number = vb::val(clase);
+    const double number = vb::val(stored);
     if (number < 1 || number != std::floor(number) || number > 99)
         throw RuntimeError(errnum::InvalidProcedureCall,
-                           QStringLiteral("Clase de precio de venta no válida (ClasePrecioVenta = ") + vb::trim(clase) +
-                               QStringLiteral(")."),
+                           QStringLiteral("Clase de precio de venta no válida (ClasePrecioVenta = ") +
+                               vb::trim(stored) + QStringLiteral(")."),
                            Routine);
-    QString sql = QStringLiteral("SELECT PRECIO") + QString::number(static_cast<int>(number)) +
+    return static_cast<int>(number);
+}
+
+Currency ObtenerPrecioVenta(const QString& articulo, const QString& lista) {
+    return ObtenerPrecioVenta(articulo, lista, Cfg(QStringLiteral("ClasePrecioVenta")));
+}
+
+Currency ObtenerPrecioVenta(const QString& articulo, const QString& lista, const QString& clase) {
+    const ClsHerramientas& tools = ClsHerramientas::instance();
+    if (vb::trim(lista) == u"||||")
+        return Currency();
+    const int column = salePriceColumn(clase);
+    QString sql = QStringLiteral("SELECT PRECIO") + QString::number(column) +
                   QStringLiteral(" AS VENTA FROM VT_MA_PRECIOS_ARTICULOS WHERE IDARTICULO=") +
                   erpText(tools.AjustarAncho(articulo, 25)) + QStringLiteral(" AND IDLISTA=") +
                   erpText(tools.AjustarAncho(lista, 4)) + QStringLiteral(" AND TIPOLISTA='V'");
@@ -38,7 +45,7 @@ Currency ObtenerPrecioVenta(const QString& articulo, const QString& lista) {
     gDB().AbrirRecordset(sql, rs, nullptr, ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
     if (rs.state() != ado::StateOpen)
         raiseErpReadFailure(Routine, QStringLiteral("el precio de venta (VT_MA_PRECIOS_ARTICULOS.PRECIO") +
-                                         QString::number(static_cast<int>(number)) + u')');
+                                         QString::number(column) + u')');
     if (rs.eof())
         return Currency();
     return tools.ValorNumerico(valueText(rs.value(QStringLiteral("VENTA"))));

@@ -17,7 +17,24 @@ void RowValues::next() {
 
 RowValues& RowValues::text(const QString& value) {
     next();
-    m_text += webText(Variant(withoutUnsafeCharacters(value, &m_dropped)));
+    // The literal webText writes, written straight into the row: most texts need no character changed.
+    bool plain = true;
+    for (const QChar c : value)
+        plain = plain && c != u'\'' && c != u'\\' && !c.isNull() && !c.isSurrogate();
+    m_text += u'\'';
+    if (plain) {
+        m_text += value;
+    } else {
+        const QString kept = withoutUnsafeCharacters(value, &m_dropped);
+        for (const QChar c : kept) {
+            if (c == u'\'')
+                m_text += u'\'';
+            else if (c == u'\\')
+                m_text += u'\\';
+            m_text += c;
+        }
+    }
+    m_text += u'\'';
     return *this;
 }
 

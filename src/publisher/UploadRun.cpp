@@ -11,6 +11,7 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/recordset/RowStream.h"
 #include "platform/util/Clock.h"
 #include "platform/util/ErrorLog.h"
 #include "platform/util/RuntimeError.h"
@@ -212,6 +213,29 @@ StepResult UploadRun::openErp(const QStringList& queries, ErpRows& rows) {
             return r;
     }
     return StepResult::Done;
+}
+
+StepResult UploadRun::openErpStream(const QString& query, RowStream& rows, const std::function<void()>& first) {
+    return step([&] {
+        QString sql = query;
+        // The database class has shown its own box when the statement failed.
+        if (!gDB().openRowStream(sql, rows))
+            throw RuntimeError(adoerr::ObjectClosed,
+                               QStringLiteral("Operation is not allowed when the object is closed."),
+                               QStringLiteral("ADODB.Recordset"));
+        if (first)
+            first();
+    });
+}
+
+bool UploadRun::readOn(RowStream& rows, const QString& what) {
+    try {
+        return rows.next();
+    } catch (const RuntimeError& e) {
+        ClsHerramientas::instance().MostrarError(e.info(), what);
+        logSkippedStep(Routine, what, e.info());
+        throw UploadRunEnded{UploadOutcome::Left, e.info().description};
+    }
 }
 
 StepResult UploadRun::columns(const ErpRows& rows, const QStringList& names, std::vector<int>& indexes) {

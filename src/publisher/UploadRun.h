@@ -11,6 +11,7 @@
 #include <vector>
 
 class BusyBanner;
+class RowStream;
 class UploadWindow;
 class WebTableWriter;
 
@@ -49,8 +50,8 @@ public:
     QString& priceList() { return m_priceList; }
 
     // ---- state the phases share -------------------------------------------------------------------
-    /// The catalogue's articles (codes as V_MV_INSERT holds them, each once); empty unless a
-    /// catalogue run found some. The articulos phase then sends only these.
+    /// The catalogue's articles (codes as V_MV_INSERT holds them, each once); empty unless a catalogue run
+    /// without the web store's row found some. The articulos phase then sends only these.
     QStringList catalogueArticles;
     /// Categories of the articles the articulos phase read (codes as the ERP holds them, each once).
     /// In a catalogue run the rubros phase then sends only these.
@@ -120,6 +121,13 @@ public:
     /// The indexes of the named columns of `rows`, in order. Skipped when one is missing and the
     /// operator went on.
     StepResult columns(const ErpRows& rows, const QStringList& names, std::vector<int>& indexes);
+    /// Opens an ERP query whose rows are read one at a time (RowStream), as one step with `first` (typically
+    /// finding the columns and reading the first row): Retry opens it again, Ignore leaves it closed (Skipped).
+    StepResult openErpStream(const QString& query, RowStream& rows, const std::function<void()>& first = {});
+    /// The next row of an ERP stream whose rows are being sent on. A failure shows its box and ends the run
+    /// whatever the answer (outcome Left): what was sent before it cannot be told from what was not, so neither
+    /// reading again nor going on would leave the table as one publication.
+    bool readOn(RowStream& rows, const QString& what);
 
     // ---- progress and cancelling ------------------------------------------------------------------
     /// LblInfo(labelIndex) := text, when the mode text is set and there is a window.

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/recordset/RowStream.h"
 #include "platform/recordset/TransactionScope.h"
 #include "platform/util/RuntimeError.h"
 
@@ -389,6 +390,40 @@ TEST(SqliteRowNames, AColumnCalledRowidIsNotTakenForTheStoredRow) {
     EXPECT_EQ(wc["kv"].value(), Variant(QStringLiteral("by")));
 }
 
+// SQLite: the forms a file stores dates in are read as dates; anything else stays the text it is.
+TEST(SqliteDates, TheStoredFormsReadAsDates) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SqliteFixture::create(dir.path(), QStringLiteral("TEST"),
+                          QStringLiteral("CREATE TABLE D (n INT NOT NULL, f DATETIME NULL);"
+                                         "INSERT INTO D VALUES (1, '2024-02-29'), (2, '2024-02-29 13:45'),"
+                                         "(3, '2024-02-29 13:45:30'), (4, '2024-02-29T13:45:30.5'),"
+                                         "(5, '2024-02-29 13:45:30.123456'), (6, ' 2024-02-29 13:45:30 '),"
+                                         "(7, '2024-02-30 10:00:00'), (8, '2024-02-29 13:45:30.'), (9, '29/02/2024'),"
+                                         "(10, '2024-02-29 13:45:3');"));
+    Connection cn;
+    cn.open(SqliteFixture::connectionText(dir.path(), QStringLiteral("TEST")));
+    const QDate day(2024, 2, 29);
+    const Variant expected[] = {
+        Variant(QDateTime(day, QTime(0, 0))),
+        Variant(QDateTime(day, QTime(13, 45))),
+        Variant(QDateTime(day, QTime(13, 45, 30))),
+        Variant(QDateTime(day, QTime(13, 45, 30, 500))),
+        Variant(QDateTime(day, QTime(13, 45, 30, 123))),
+        Variant(QDateTime(day, QTime(13, 45, 30))),
+        Variant(QStringLiteral("2024-02-30 10:00:00")),
+        Variant(QStringLiteral("2024-02-29 13:45:30.")),
+        Variant(QStringLiteral("29/02/2024")),
+        Variant(QStringLiteral("2024-02-29 13:45:3")),
+    };
+    Recordset rs = cn.execute(QStringLiteral("SELECT n, f FROM D ORDER BY n"));
+    for (const Variant& e : expected) {
+        ASSERT_FALSE(rs.eof());
+        EXPECT_EQ(rs["f"].value(), e) << "row " << rs["n"].value().toInt32();
+        rs.moveNext();
+    }
+}
+
 TEST_P(BackendTest, BatchDrainsEveryResultAndReportsTheErrorOfTheSecondStatement) {
     const QString batch = QStringLiteral("INSERT INTO %1 (id, nombre) VALUES (1, 'uno');\n"
                                          "INSERT INTO %1 (id, nombre) VALUES (1, 'otra vez uno');")
@@ -551,6 +586,74 @@ TEST_P(BackendTest, AStatementPastTheCommandTimeoutIsStopped) {
     EXPECT_EQ(e.number(), adoerr::Timeout) << e.description().toStdString();
     m_cn.setCommandTimeout(30);
     EXPECT_EQ(m_cn.execute(QStringLiteral("SELECT 1 AS uno"))["uno"].value(), Variant(1));
+}
+
+TEST_P(BackendTest, AStreamGivesTheRowsAQueryGivesOneAtATime) {
+    const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 30));
+    m_cn.executeBound(
+        QStringLiteral("INSERT INTO %1 (id, nombre, importe, fecha, cantidad) VALUES (?, ?, ?, ?, ?)").arg(m_table),
+        {{Variant(1), Variant(QStringLiteral("O'Brien ñandú")), Variant(Currency::fromScaled(12345678)), Variant(when),
+          Variant(2.5)},
+         {Variant(2), Variant(QString()), Variant::null(), Variant::null(), Variant::null()},
+         {Variant(3), Variant::null(), Variant(Currency::fromScaled(-5)), Variant(when), Variant(0.0)}});
+    const QString query =
+        QStringLiteral("SELECT id, nombre, importe, fecha, cantidad FROM %1 ORDER BY id").arg(m_table);
+
+    RowStream stream;
+    stream.open(query, m_cn);
+    ASSERT_EQ(stream.columnCount(), 5);
+    EXPECT_EQ(stream.column(QStringLiteral("NOMBRE")), 1);
+    EXPECT_EQ(stream.columnName(4), QStringLiteral("cantidad"));
+    EXPECT_EQ(raised([&] { stream.column(QStringLiteral("nada")); }).number(), adoerr::ItemNotFound);
+    Recordset rs = open(query);
+    for (; !rs.eof(); rs.moveNext()) {
+        ASSERT_TRUE(stream.next());
+        EXPECT_EQ(stream.position(), rs.absolutePosition());
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(stream.value(c), rs.field(c).value()) << "row " << stream.position() << " column " << c;
+    }
+    EXPECT_FALSE(stream.next());
+    EXPECT_FALSE(stream.isOpen());
+
+    // A statement that gives no rows leaves nothing to read; one that fails says why.
+    stream.open(QStringLiteral("UPDATE %1 SET cantidad = 1 WHERE id = 0").arg(m_table), m_cn);
+    EXPECT_EQ(stream.columnCount(), 0);
+    EXPECT_FALSE(stream.next());
+    EXPECT_EQ(raised([&] { stream.open(QStringLiteral("SELECT nada FROM %1").arg(m_table), m_cn); }).number(),
+              adoerr::CommandText);
+    EXPECT_GT(m_cn.errors().count(), 0);
+    EXPECT_FALSE(stream.isOpen());
+}
+
+TEST_P(BackendTest, TheConnectionAnswersOtherStatementsWhileAStreamIsRead) {
+    insertRows(6);
+    exec(ddl(QStringLiteral("CREATE TABLE %1_copia (id INT NOT NULL, nombre {TEXT}(40) NULL)")).arg(m_table));
+    RowStream stream;
+    stream.open(QStringLiteral("SELECT id, nombre FROM %1 ORDER BY id").arg(m_table), m_cn);
+    std::vector<QString> seen;
+    // Every row read is written elsewhere on the same connection, inside a transaction, and counted back.
+    m_cn.beginTrans();
+    while (stream.next()) {
+        seen.push_back(stream.value(1).toString());
+        m_cn.executeBound(QStringLiteral("INSERT INTO %1_copia (id, nombre) VALUES (?, ?)").arg(m_table),
+                          {{stream.value(0), stream.value(1)}});
+        EXPECT_EQ(
+            m_cn.execute(QStringLiteral("SELECT COUNT(*) AS n FROM %1_copia").arg(m_table))["n"].value().toInt32(),
+            stream.position());
+    }
+    m_cn.commitTrans();
+    EXPECT_EQ(seen,
+              (std::vector<QString>{QStringLiteral("fila 1"), QStringLiteral("fila 2"), QStringLiteral("fila 3"),
+                                    QStringLiteral("fila 4"), QStringLiteral("fila 5"), QStringLiteral("fila 6")}));
+    exec(QStringLiteral("DROP TABLE %1_copia").arg(m_table));
+
+    // Closing the connection ends a stream still open on it.
+    stream.open(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(m_table), m_cn);
+    ASSERT_TRUE(stream.next());
+    m_cn.close();
+    EXPECT_EQ(raised([&] { stream.next(); }).number(), adoerr::ObjectClosed);
+    EXPECT_FALSE(stream.isOpen());
+    m_cn.open();
 }
 
 INSTANTIATE_DB_BACKENDS(BackendTest);

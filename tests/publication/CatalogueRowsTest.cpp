@@ -4,6 +4,8 @@
 #include "core/ConfigStore.h"
 #include "platform/util/ErrorLog.h"
 
+#include <QThread>
+
 namespace {
 
 TEST(CatalogueRowRules, ListCodeAndPriceClass) {
@@ -28,9 +30,9 @@ TEST(CatalogueRowRules, ListCodeAndPriceClass) {
                                         "DESCRIPCION");
 }
 
-TEST(CatalogueRowRules, OneRowsInsertText) {
+TEST(CatalogueRowRules, OneRowsValues) {
     CatalogueRow row;
-    row.fecha = QDateTime(QDate(2026, 12, 13), QTime(1, 2, 3));
+    row.fecha = QDateTime(QDate(2026, 12, 13), QTime(1, 2, 3, 456));
     row.idInsert = 12;
     row.idLista = QStringLiteral("12");
     row.marca = Variant::null();
@@ -38,21 +40,35 @@ TEST(CatalogueRowRules, OneRowsInsertText) {
     row.descripcion = Variant(QStringLiteral("Llave 1/2' O'Brien"));
     row.costo = Variant(Currency::fromDouble(1234.5));
     row.precio = Variant(Currency::fromDouble(99.99));
-    EXPECT_EQ(catalogueInsertStatement(row),
+    const QString statement = catalogueInsertStatement();
+    EXPECT_EQ(statement,
               " INSERT INTO V_MV_INSERT (FECHACARGA, VigenciaDesde, VigenciaHasta , IdInsert, FINALIZADO,presentacion,"
               "Cantidad1,Cantidad2,Cantidad3,Cantidad4,Cantidad5,Cantidad6,Cantidad7,Cantidad8,Cantidad9,Cantidad10, "
-              "IdLista,marca, IdArticulo,DescripcionArticulo, COSTO, PRECIO ) VALUES  ('20261213 01:02:03', "
-              "'20261213 01:02:03', '99991231',12, 0,'',0,0,0, 0,0,0,0, 0,0, 0,'12','','A-1 ','Llave 1/2'' "
-              "O''Brien' ,'1234.5','99.99')");
-    row.costo = Variant::null();
+              "IdLista,marca, IdArticulo,DescripcionArticulo, COSTO, PRECIO ) VALUES  (?, ?, ?,?, 0,'',0,0,0, "
+              "0,0,0,0, 0,0, 0,?,?,?,? ,?,?)");
+    const QDateTime second(QDate(2026, 12, 13), QTime(1, 2, 3));
+    const std::vector<Variant> expected{Variant(second),
+                                        Variant(second),
+                                        Variant(QDateTime(QDate(9999, 12, 31), QTime(0, 0))),
+                                        Variant(12LL),
+                                        Variant("12"),
+                                        Variant(""),
+                                        Variant("A-1 "),
+                                        Variant("Llave 1/2' O'Brien"),
+                                        Variant("1234.5"),
+                                        Variant("99.99")};
     bool dropped = false;
-    EXPECT_TRUE(catalogueInsertStatement(row, &dropped).endsWith(" ,'','99.99')"));
+    const std::vector<Variant> values = catalogueInsertValues(row, &dropped);
+    EXPECT_EQ(values, expected) << "dates to the second, Null as '', money with a point, texts as they are";
+    EXPECT_EQ(values.size(), size_t(statement.count(u'?')));
     EXPECT_FALSE(dropped);
+    row.costo = Variant::null();
+    EXPECT_EQ(catalogueInsertValues(row)[8], Variant(""));
 
     // A NUL (or half a surrogate pair) no driver takes is left out, and the caller told.
     row.descripcion = Variant(QStringLiteral("Tuerca") + QChar(0) + QStringLiteral(" 3/8 ") + QChar(0xD800) +
                               QStringLiteral("\U0001F680"));
-    EXPECT_TRUE(catalogueInsertStatement(row, &dropped).endsWith("'A-1 ','Tuerca 3/8 \U0001F680' ,'','99.99')"));
+    EXPECT_EQ(catalogueInsertValues(row, &dropped)[7], Variant(QStringLiteral("Tuerca 3/8 \U0001F680")));
     EXPECT_TRUE(dropped);
 }
 
@@ -111,10 +127,13 @@ TEST_F(CatalogueBuildTest, ACancelOrAFailureKeepsThePreviousBatch) {
     const long before = batch(1);
     ASSERT_GT(before, 0);
 
-    // Cancel pressed while the third article is shown.
+    // Cancel pressed while the third article is shown. The banner shows an article every few dozen
+    // milliseconds: the operator looks at the first two for a moment.
     m_banner.onLine = [this, n = 0](const QString&) mutable {
         if (++n == 3)
             m_banner.pending = true;
+        else
+            QThread::msleep(60);
     };
     EXPECT_EQ(CrearCatalogo(1).end, CatalogueBuild::Cancelled);
     EXPECT_EQ(batch(1), before);

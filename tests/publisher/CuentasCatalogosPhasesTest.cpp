@@ -27,6 +27,8 @@ protected:
         m_ftp.use(ftp);
         setting(u"DIR_WEB_IMG"_s, m_ftp.remote + u'/');
     }
+    /// Column c of a one-row ERP query.
+    QString erpValue(const QString& sql) { return gDB().gCnn().execute(sql).value(u"c"_s).toString(); }
     void setting(const QString& key, const QString& value) {
         erp(u"UPDATE TA_CONFIGURACION SET VALOR = '"_s + value + u"' WHERE CLAVE = '"_s + key.toUpper() + u"'"_s);
     }
@@ -142,6 +144,23 @@ TEST_F(CatalogueRows, TheLineDiscountIsMeasuredFromTheListsSalePrice) {
         EXPECT_EQ(webRows(u"SELECT porc_descuento + 0E0 FROM catalogos WHERE idCatalogo = %1"_s.arg(n)),
                   std::vector<QString>{QLatin1String(c.discount)});
     }
+}
+
+TEST_F(CatalogueRows, TheLastProgressCountsEveryLineSentWhenACategoryIsListedTwice) {
+    makeErp(20);
+    QFile::remove(path(u"ImagenesWeb/thumbs3/logo.bmp"_s));
+    // A category the ERP holds twice gives its lines twice, as it always did.
+    erp(u"DROP INDEX PK_V_TA_RUBROS"_s);
+    erp(u"INSERT INTO V_TA_RUBROS SELECT * FROM V_TA_RUBROS WHERE idRubro = (SELECT MIN(b.idRubro) FROM V_MV_INSERT a "
+        "JOIN V_MA_ARTICULOS b ON a.IdArticulo = b.IdArticulo WHERE a.IdInsert = 1)"_s);
+    RecordingWindow window;
+    QString list;
+    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, &window, QString(), 0, list, m_ftp.account), UploadOutcome::Finished);
+    const long sent = webCount(u"catalogos"_s);
+    EXPECT_GT(sent, erpCount(u"SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE IdInsert = 1"_s));
+    ASSERT_FALSE(window.picMsg.empty());
+    EXPECT_EQ(window.picMsg.back(), u"Leidos: %1 de %1"_s.arg(sent));
+    EXPECT_TRUE(window.grabado.back().startsWith(u"INSERTANDO ARTICULO "_s));
 }
 
 TEST_F(CatalogueRows, ASalePriceThatCannotBeReadEndsTheRunInsteadOfAWrongDiscount) {
@@ -276,6 +295,31 @@ TEST_F(CatalogueRows, ACatalogueIsReplacedWholeOrNotAtAll) {
     EXPECT_EQ(webCount(u"catalogos"_s), long(erpLines(1).size()));
     EXPECT_EQ(webRows(u"SELECT descripcion FROM articulos WHERE idarticulo = '1004'"_s).size(), 1u);
     EXPECT_NE(webRows(u"SELECT descripcion FROM articulos WHERE idarticulo = '1004'"_s).front(), u"vieja"_s);
+}
+
+TEST_F(CatalogueRows, AnErpReadThatFailsHalfWayThroughTheLinesKeepsTheOldOnes) {
+    makeErp(60);
+    QFile::remove(path(u"ImagenesWeb/thumbs3/logo.bmp"_s));
+    web(u"INSERT INTO catalogos (idCatalogo, idcliente, idArticulo) VALUES (1, 'DEMO01', 'viejo')"_s);
+    // The category of a later line cannot be read: the lines before it have gone to the shop already.
+    const QString first = erpValue(u"SELECT b.idRubro AS c FROM V_MV_INSERT a JOIN V_MA_ARTICULOS b ON a.IdArticulo = "
+                                   "b.IdArticulo WHERE a.IdInsert = 1 ORDER BY a.rowid LIMIT 1"_s);
+    const QString later = erpValue(u"SELECT MAX(b.idRubro) AS c FROM V_MV_INSERT a JOIN V_MA_ARTICULOS b ON "
+                                   "a.IdArticulo = b.IdArticulo WHERE a.IdInsert = 1 AND b.idRubro <> '"_s +
+                                   first + u"'"_s);
+    erp(u"ALTER TABLE V_TA_RUBROS RENAME TO RUBROS_GUARDADOS"_s);
+    erp(u"CREATE VIEW V_TA_RUBROS AS SELECT idRubro, CASE WHEN idRubro = '"_s + later +
+        u"' THEN CAST(abs(-9223372036854775807 - 1) AS TEXT) ELSE Descripcion END AS Descripcion FROM "
+        "RUBROS_GUARDADOS"_s);
+
+    // Neither reading again nor going on would leave one catalogue: the run ends, whatever the answer.
+    prompts().answer(mb::Retry);
+    QString list;
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Left);
+    EXPECT_EQ(prompts().records().size(), 1u);
+    EXPECT_EQ(webRows(u"SELECT idArticulo FROM catalogos"_s), std::vector<QString>{u"viejo"_s});
+    const QString log = readAll(path(QString::fromLatin1(errorlog::FileName)));
+    EXPECT_TRUE(log.contains(u"catalogos"_s)) << log.toStdString();
 }
 
 TEST_F(CatalogueRows, ALogoThatCannotBeSentReachesTheErrorBox) {

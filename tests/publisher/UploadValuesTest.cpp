@@ -1,9 +1,12 @@
 // The values the upload computes: prices with VAT, and an article's sale price by the configured class.
 #include "UploadFixture.h"
 
+#include "db/DB_Dll.h"
 #include "platform/prompt/Prompter.h"
+#include "publisher/CatalogosLinesPhase.h"
 #include "publisher/ObtenerPrecioVenta.h"
 #include "publisher/PreciosPhase.h"
+#include "publisher/SalePrices.h"
 
 using namespace Qt::StringLiterals;
 
@@ -140,6 +143,104 @@ TEST_F(SalePrice, ALookupThatFailsRaisesInsteadOfGivingNoPrice) {
     const RuntimeError e = raised([] { ObtenerPrecioVenta(u"7'B"_s, u"3"_s); });
     EXPECT_TRUE(e.description().contains(u"PRECIO9"_s, Qt::CaseInsensitive)) << e.description().toStdString();
     EXPECT_EQ(prompts().records().size(), 1u);
+}
+
+TEST_F(SalePrice, AListReadAtOnceGivesWhatTheLookupGivesForEveryArticle) {
+    const auto padded = [](const QString& code) { return QString(25 - code.size(), u' ') + code; };
+    const struct Row {
+        QString code, list;
+        const char* price; ///< PRECIO4
+    } rows[] = {
+        {padded(u"1001"_s), u"   3"_s, "10"},
+        {padded(u"abc"_s), u"   3"_s, "11"}, // another letter case: the ERP's collation takes it for ABC
+        {u"X1"_s, u"   3"_s, "12"},          // not padded: not the code asked for, padded
+        {padded(u"D2"_s), u"   3"_s, "13"},  // twice: the lookup takes the first it finds
+        {padded(u"D2"_s), u"   3"_s, "14"},
+        {padded(u"CAFÉ"_s), u"   3"_s, "15"},         // an accent
+        {padded(u"N1"_s), u"   3"_s, "NULL"},         // no price
+        {padded(u"T1"_s) + u"  "_s, u"   3"_s, "16"}, // trailing blanks
+        {padded(u"1001"_s), u"   4"_s, "20"},
+    };
+    for (const Row& r : rows)
+        erp(u"INSERT INTO VT_MA_PRECIOS_ARTICULOS (IDARTICULO, IDLISTA, TIPOLISTA, PRECIO4) VALUES ('%1', '%2', 'V', "
+            "%3)"_s.arg(r.code, r.list, QLatin1String(r.price)));
+    setClass(u"4"_s);
+    const struct Case {
+        QString article, list;
+        const char* expected;
+    } cases[] = {
+        {u"1001"_s, u"3"_s, "10"}, {padded(u"1001"_s), u"   3"_s, "10"},
+        {u"ABC"_s, u"3"_s, "11"},  {u"abc"_s, u"3"_s, "11"},
+        {u"X1"_s, u"3"_s, "0"},    {u"D2"_s, u"3"_s, "13"},
+        {u"CAFÉ"_s, u"3"_s, "15"}, {u"CAFE"_s, u"3"_s, "0"},
+        {u"N1"_s, u"3"_s, "0"},    {u"T1"_s, u"3"_s, "16"},
+        {u"9999"_s, u"3"_s, "0"},  {u"1001"_s, u"4"_s, "20"},
+        {u"1001"_s, u"5"_s, "0"},  {u"1001"_s, u"||||"_s, "0"},
+        {u"7'B"_s, u"3"_s, "4.5"},
+    };
+    SalePrices prices(Cfg(u"ClasePrecioVenta"_s));
+    for (const Case& c : cases) {
+        const QString what = c.article + u" in "_s + c.list;
+        EXPECT_EQ(prices.price(c.article, c.list).toString(), QString::fromLatin1(c.expected)) << what.toStdString();
+        EXPECT_EQ(prices.price(c.article, c.list), ObtenerPrecioVenta(c.article, c.list)) << what.toStdString();
+    }
+    EXPECT_TRUE(prompts().records().empty());
+
+    // Each list was read once: the articles its rows settle need the ERP no more.
+    erp(u"DROP TABLE VT_MA_PRECIOS_ARTICULOS"_s);
+    EXPECT_EQ(prices.price(u"1001"_s, u"4"_s).toString(), u"20"_s);
+    EXPECT_EQ(prices.price(u"9999"_s, u"3"_s).toString(), u"0"_s);
+    EXPECT_TRUE(prompts().records().empty());
+}
+
+TEST_F(SalePrice, AListsTaxesReadAtOnceGiveWhatTheLookupGives) {
+    const auto padded = [](const QString& code) { return QString(25 - code.size(), u' ') + code; };
+    const struct Row {
+        QString code;
+        const char* taxes;
+    } rows[] = {
+        {padded(u"1001"_s), "10"}, {padded(u"abc"_s), "11"},  {u"X1"_s, "12"},   {padded(u"D2"_s), "13"},
+        {padded(u"D2"_s), "14"},   {padded(u"N1"_s), "NULL"}, {u"T1  "_s, "16"},
+    };
+    for (const Row& r : rows)
+        erp(u"INSERT INTO VT_MA_PRECIOS_ARTICULOS (IDARTICULO, IDLISTA, TIPOLISTA, Impuestos) VALUES ('%1', '   3', "
+            "'V', %2)"_s.arg(r.code, QLatin1String(r.taxes)));
+    CatalogosLinesPhase::ListTaxes taxes;
+    ASSERT_TRUE(CatalogosLinesPhase::readListTaxes(u"3"_s, taxes));
+    for (const QString& article : {u"1001"_s, padded(u"1001"_s), u"ABC"_s, u"abc"_s, u"X1"_s, u"  X1"_s, u"D2"_s,
+                                   u"N1"_s, u"T1"_s, u"9999"_s, u"7'B"_s}) {
+        const Variant lookedUp =
+            gDB().DatosTabla(u"VT_MA_PRECIOS_ARTICULOS"_s, article, u"Impuestos"_s, u"IdArticulo"_s, Variant(8),
+                             u" IDLISTA='   3' and TIPOLISTA='V' "_s, true, false);
+        const std::optional<Variant> known = taxes.find(article);
+        if (known) {
+            EXPECT_EQ(*known, lookedUp) << article.toStdString();
+        }
+    }
+    // The rows settle an article spelt as the list spells it, and one the list has no row near.
+    EXPECT_EQ(taxes.find(u"1001"_s), std::optional<Variant>(Variant(u"10"_s)));
+    EXPECT_EQ(taxes.find(u"X1"_s), std::optional<Variant>(Variant(u"12"_s)));
+    EXPECT_EQ(taxes.find(u"9999"_s), std::optional<Variant>(Variant(QString())));
+    EXPECT_FALSE(taxes.find(u"ABC"_s)) << "another letter case: asked of the database";
+    EXPECT_FALSE(taxes.find(u"D2"_s)) << "two rows: asked of the database";
+    EXPECT_TRUE(prompts().records().empty());
+}
+
+TEST_F(SalePrice, AListThatCannotBeReadFailsEachLineThatAsksForIt) {
+    SalePrices wrongClass(u"abc"_s);
+    EXPECT_EQ(raised([&] { wrongClass.price(u"7'B"_s, u"3"_s); }).number(), errnum::InvalidProcedureCall);
+    EXPECT_EQ(wrongClass.price(u"7'B"_s, u"||||"_s), Currency()) << "the empty list mark needs no class";
+    EXPECT_TRUE(prompts().records().empty());
+
+    // The column the class names is missing: the database class's box, then the error, for every line, as
+    // when each line asked on its own.
+    SalePrices prices(u"9"_s);
+    for (int line = 1; line <= 2; ++line) {
+        prompts().answer(mb::Abort);
+        const RuntimeError e = raised([&] { prices.price(u"7'B"_s, u"3"_s); });
+        EXPECT_TRUE(e.description().contains(u"PRECIO9"_s, Qt::CaseInsensitive)) << e.description().toStdString();
+        EXPECT_EQ(prompts().records().size(), size_t(line));
+    }
 }
 
 } // namespace

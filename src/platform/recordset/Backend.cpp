@@ -77,3 +77,17 @@ AdoError unsafeParameterError(size_t index, const QString& what, const QString& 
     e.source = source;
     return e;
 }
+
+bool RowsInMemory::fetch(std::vector<Variant>& row) {
+    if (m_next >= m_rows.size())
+        return false;
+    row = std::move(m_rows[m_next]);
+    // What was handed out is not kept.
+    m_rows[m_next++] = std::vector<Variant>();
+    return true;
+}
+
+std::unique_ptr<RowSource> Backend::openRows(const QString& sql) {
+    ExecResult result = execute(sql, {});
+    return std::make_unique<RowsInMemory>(std::move(result.table.columns), std::move(result.table.rows));
+}

@@ -6,6 +6,7 @@
 #include "platform/util/Variant.h"
 
 #include <QString>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -56,6 +57,30 @@ AdoError markerCountError(int markers, size_t values, const QString& source);
 /// The error for a text parameter (1-based `index`) that holds what unsafeCharacter() names.
 AdoError unsafeParameterError(size_t index, const QString& what, const QString& source);
 
+/// The rows of one statement, read one at a time as the engine gives them (Backend::openRows).
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    /// The result's columns (empty when the statement gave no rows).
+    virtual const std::vector<ColumnInfo>& columns() const = 0;
+    /// Reads the next row into `row` (resized to the columns); false at the end. Throws DbFailure.
+    virtual bool fetch(std::vector<Variant>& row) = 0;
+};
+
+/// Rows already in memory, handed out one at a time.
+class RowsInMemory : public RowSource {
+public:
+    RowsInMemory(std::vector<ColumnInfo> columns, std::vector<std::vector<Variant>> rows)
+        : m_columns(std::move(columns)), m_rows(std::move(rows)) {}
+    const std::vector<ColumnInfo>& columns() const override { return m_columns; }
+    bool fetch(std::vector<Variant>& row) override;
+
+private:
+    std::vector<ColumnInfo> m_columns;
+    std::vector<std::vector<Variant>> m_rows;
+    size_t m_next = 0;
+};
+
 /// One database engine behind Connection. Methods throw DbFailure.
 class Backend {
 public:
@@ -73,6 +98,14 @@ public:
     /// Runs a stored procedure with its parameters bound in order (ODBC's call escape). Its first result
     /// with rows comes back, as from execute.
     virtual ExecResult callProcedure(const QString& name, const std::vector<Variant>& params);
+    /// Runs a statement and gives its first result's rows one at a time, as the engine sends them. The rows
+    /// are typed as execute types them, except a computed column whose type the engine does not declare: each
+    /// of its values keeps the type it comes in. The source must be dropped before the backend closes. This
+    /// default reads every row first.
+    virtual std::unique_ptr<RowSource> openRows(const QString& sql);
+    /// Whether other statements may run while a RowSource of this backend is still being read. SQL Server (and
+    /// every ODBC engine, as far as the layer knows) answers one statement at a time on a connection.
+    virtual bool readsBesideOtherStatements() const { return false; }
     /// Runs one statement once per parameter row; returns the rows affected.
     virtual long executeMany(const QString& sql, const std::vector<std::vector<Variant>>& rows) = 0;
     virtual void beginTrans() = 0;

@@ -76,6 +76,8 @@ QString restriction(const std::vector<Variant>& r, size_t i) {
 void ConnectionCore::requireOpen() {
     if (!backend)
         raise(adoerr::ObjectClosed);
+    if (!streams.empty())
+        makeRoom();
 }
 
 void ConnectionCore::raise(const DbFailure& failure) {
@@ -100,6 +102,7 @@ Connection::Connection() : m_core(std::make_shared<ConnectionCore>()) {}
 
 Connection::~Connection() {
     if (m_core->backend) {
+        m_core->dropStreams();
         if (m_core->inTransaction) {
             try {
                 m_core->backend->rollbackTrans();
@@ -148,6 +151,7 @@ void Connection::close() {
     ConnectionCore& c = *m_core;
     if (!c.backend)
         c.raise(adoerr::ObjectClosed);
+    c.dropStreams();
     if (c.inTransaction) {
         try {
             c.backend->rollbackTrans();
@@ -196,6 +200,7 @@ void Connection::setDefaultDatabase(const QString& database) {
     ConnectionCore& c = *m_core;
     c.errors.clear();
     if (c.backend) {
+        c.makeRoom();
         try {
             c.backend->useDatabase(database);
             c.defaultDatabase = c.backend->currentDatabase();
@@ -213,6 +218,7 @@ long Connection::isolationLevel() const {
 void Connection::setIsolationLevel(long level) {
     m_core->isolationLevel = level;
     if (m_core->backend) {
+        m_core->makeRoom();
         try {
             m_core->backend->setIsolationLevel(level);
         } catch (const DbFailure& f) {

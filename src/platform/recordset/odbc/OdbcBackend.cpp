@@ -245,6 +245,95 @@ ExecResult OdbcBackend::execute(const QString& statement, const std::vector<Vari
     return result;
 }
 
+namespace {
+/// The rows of one statement's first result, fetched as they are asked for.
+class OdbcRows : public RowSource {
+public:
+    OdbcRows(OdbcHandles& h, BackendKind kind, StmtHandle stmt, std::vector<ResultColumn> cols, bool utf8)
+        : m_h(h), m_kind(kind), m_stmt(std::move(stmt)), m_cols(std::move(cols)), m_utf8(utf8) {
+        for (const ResultColumn& c : m_cols)
+            m_columns.push_back(c.info);
+    }
+    const std::vector<ColumnInfo>& columns() const override { return m_columns; }
+    bool fetch(std::vector<Variant>& row) override {
+        if (!m_stmt)
+            return false;
+        SQLHSTMT s = m_stmt.get();
+        const SQLRETURN rc = SQLFetch(s);
+        if (rc == SQL_NO_DATA) {
+            finish();
+            return false;
+        }
+        if (!ok(rc) || !readRow(s, m_cols, row, m_utf8)) {
+            std::vector<AdoError> errors = m_h.diagnostics(m_kind, SQL_HANDLE_STMT, s, false);
+            m_stmt.reset();
+            failWith(std::move(errors), QStringLiteral("The rows could not be read."), m_kind);
+        }
+        return true;
+    }
+
+private:
+    /// The results after the rows are drained, so that their errors are seen too, as execute sees them.
+    void finish() {
+        SQLHSTMT s = m_stmt.get();
+        std::vector<AdoError> errors;
+        for (int guard = 0; guard < 100000; ++guard) {
+            const SQLRETURN more = SQLMoreResults(s);
+            if (more == SQL_NO_DATA)
+                break;
+            if (more == SQL_ERROR) {
+                auto d = m_h.diagnostics(m_kind, SQL_HANDLE_STMT, s, false);
+                std::erase_if(d, [](const AdoError& e) { return e.sqlState == u"HY010"; });
+                if (d.empty())
+                    break;
+                errors.insert(errors.end(), d.begin(), d.end());
+                continue;
+            }
+            if (!ok(more))
+                break;
+        }
+        m_stmt.reset();
+        if (!errors.empty())
+            throw DbFailure(std::move(errors));
+    }
+
+    OdbcHandles& m_h;
+    BackendKind m_kind;
+    StmtHandle m_stmt;
+    std::vector<ResultColumn> m_cols;
+    std::vector<ColumnInfo> m_columns;
+    bool m_utf8;
+};
+} // namespace
+
+std::unique_ptr<RowSource> OdbcBackend::openRows(const QString& statement) {
+    const QString sql = m_kind == BackendKind::MySql ? TsqlToSqliteAndMySql::toMySql(statement) : statement;
+    OdbcHandles& h = *m_h;
+    StmtHandle stmt = newStatement(h, m_kind, m_commandTimeout);
+    SQLHSTMT s = stmt.get();
+    SQLRETURN rc = SQLExecDirectW(s, const_cast<SQLWCHAR*>(w(sql)), SQL_NTS);
+    // The first result that has columns is read as it is asked for; results before it only count rows.
+    for (int guard = 0; guard < 100000; ++guard) {
+        if (rc == SQL_ERROR || (!ok(rc) && rc != SQL_NO_DATA))
+            failWith(h.diagnostics(m_kind, SQL_HANDLE_STMT, s, false), QStringLiteral("The statement failed."), m_kind);
+        SQLSMALLINT ncols = 0;
+        if (ok(rc))
+            SQLNumResultCols(s, &ncols);
+        if (ncols > 0) {
+            std::vector<ResultColumn> cols;
+            if (!describeColumns(s, ncols, cols))
+                failWith(h.diagnostics(m_kind, SQL_HANDLE_STMT, s, false),
+                         QStringLiteral("The rows could not be read."), m_kind);
+            return std::make_unique<OdbcRows>(h, m_kind, std::move(stmt), std::move(cols),
+                                              m_kind == BackendKind::MySql || m_kind == BackendKind::SqlServer);
+        }
+        rc = SQLMoreResults(s);
+        if (rc == SQL_NO_DATA)
+            break;
+    }
+    return std::make_unique<RowsInMemory>(std::vector<ColumnInfo>(), std::vector<std::vector<Variant>>());
+}
+
 long OdbcBackend::executeMany(const QString& sql, const std::vector<std::vector<Variant>>& rows) {
     if (rows.empty())
         return 0;

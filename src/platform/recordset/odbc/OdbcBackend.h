@@ -19,6 +19,9 @@ public:
     bool isAlive() override;
     void setCommandTimeout(int seconds) override;
     ExecResult execute(const QString& sql, const std::vector<Variant>& params) override;
+    /// The rows are fetched from the driver as they are asked for; the connection takes no other statement
+    /// meanwhile (readsBesideOtherStatements is false).
+    std::unique_ptr<RowSource> openRows(const QString& sql) override;
     long executeMany(const QString& sql, const std::vector<std::vector<Variant>>& rows) override;
     void beginTrans() override;
     void commitTrans() override;

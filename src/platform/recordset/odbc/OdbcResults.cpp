@@ -57,18 +57,12 @@ bool readBinary(SQLHSTMT stmt, SQLUSMALLINT col, Variant& out) {
     return true;
 }
 
-struct ColumnRead {
-    ColumnInfo info;
-    SQLSMALLINT sqlType = 0;
-    bool isUnsigned = false;
-};
-
 } // namespace
 
-bool readResult(SQLHSTMT stmt, SQLSMALLINT ncols, ResultTable& table, bool utf8) {
-    std::vector<ColumnRead> cols(ncols);
+bool describeColumns(SQLHSTMT stmt, SQLSMALLINT ncols, std::vector<ResultColumn>& cols) {
+    cols.assign(static_cast<size_t>(ncols), ResultColumn());
     for (SQLUSMALLINT c = 1; c <= ncols; ++c) {
-        ColumnRead& cr = cols[c - 1];
+        ResultColumn& cr = cols[c - 1];
         SQLWCHAR name[512];
         SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
@@ -100,96 +94,110 @@ bool readResult(SQLHSTMT stmt, SQLSMALLINT ncols, ResultTable& table, bool utf8)
             cr.info.scale = digits;
         }
     }
-    for (const ColumnRead& cr : cols)
-        table.columns.push_back(cr.info);
+    return true;
+}
 
+bool readRow(SQLHSTMT stmt, const std::vector<ResultColumn>& cols, std::vector<Variant>& row, bool utf8) {
+    const auto ncols = static_cast<SQLUSMALLINT>(cols.size());
+    row.assign(cols.size(), Variant());
+    for (SQLUSMALLINT c = 1; c <= ncols; ++c) {
+        const ResultColumn& cr = cols[c - 1];
+        Variant& v = row[c - 1];
+        SQLLEN ind = 0;
+        bool good = true;
+        switch (cr.info.adoType) {
+        case ado::adInteger:
+        case ado::adSmallInt:
+        case ado::adUnsignedTinyInt:
+        case ado::adUnsignedSmallInt:
+        case ado::adUnsignedInt:
+        case ado::adBigInt: {
+            SQLBIGINT x = 0;
+            good = ok(SQLGetData(stmt, c, SQL_C_SBIGINT, &x, 0, &ind));
+            v = ind == SQL_NULL_DATA ? Variant::null() : Variant(static_cast<long long>(x));
+            break;
+        }
+        case ado::adUnsignedBigInt: {
+            SQLUBIGINT x = 0;
+            good = ok(SQLGetData(stmt, c, SQL_C_UBIGINT, &x, 0, &ind));
+            v = ind == SQL_NULL_DATA                     ? Variant::null()
+                : x > static_cast<SQLUBIGINT>(INT64_MAX) ? Variant(static_cast<double>(x))
+                                                         : Variant(static_cast<long long>(x));
+            break;
+        }
+        case ado::adBoolean: {
+            unsigned char x = 0;
+            good = ok(SQLGetData(stmt, c, SQL_C_BIT, &x, 0, &ind));
+            v = ind == SQL_NULL_DATA ? Variant::null() : Variant(x != 0);
+            break;
+        }
+        case ado::adSingle:
+        case ado::adDouble: {
+            double x = 0;
+            good = ok(SQLGetData(stmt, c, SQL_C_DOUBLE, &x, 0, &ind));
+            v = ind == SQL_NULL_DATA ? Variant::null() : Variant(x);
+            break;
+        }
+        case ado::adNumeric:
+        case ado::adCurrency: {
+            char buf[80];
+            good = ok(SQLGetData(stmt, c, SQL_C_CHAR, buf, sizeof(buf), &ind));
+            if (ind == SQL_NULL_DATA) {
+                v = Variant::null();
+            } else if (good) {
+                QString t = QString::fromLatin1(buf).trimmed();
+                Currency cur;
+                if (cr.info.scale <= 4 && Currency::parse(t, cur))
+                    v = Variant(cur);
+                else
+                    v = Variant(t.toDouble());
+            }
+            break;
+        }
+        case ado::adDBDate:
+        case ado::adDBTimeStamp: {
+            SQL_TIMESTAMP_STRUCT ts{};
+            good = ok(SQLGetData(stmt, c, SQL_C_TYPE_TIMESTAMP, &ts, sizeof(ts), &ind));
+            v = ind == SQL_NULL_DATA ? Variant::null() : Variant(fromTimestamp(ts));
+            break;
+        }
+        case ado::adDBTime: {
+            SQL_TIME_STRUCT t{};
+            good = ok(SQLGetData(stmt, c, SQL_C_TYPE_TIME, &t, sizeof(t), &ind));
+            v = ind == SQL_NULL_DATA ? Variant::null()
+                                     : Variant(QDateTime(QDate(1899, 12, 30), QTime(t.hour, t.minute, t.second)));
+            break;
+        }
+        case ado::adBinary:
+        case ado::adVarBinary:
+        case ado::adLongVarBinary:
+            good = readBinary(stmt, c, v);
+            break;
+        default:
+            good = readText(stmt, c, v, utf8);
+            break;
+        }
+        if (!good)
+            return false;
+    }
+    return true;
+}
+
+bool readResult(SQLHSTMT stmt, SQLSMALLINT ncols, ResultTable& table, bool utf8) {
+    std::vector<ResultColumn> cols;
+    if (!describeColumns(stmt, ncols, cols))
+        return false;
+    for (const ResultColumn& cr : cols)
+        table.columns.push_back(cr.info);
     for (;;) {
         SQLRETURN rc = SQLFetch(stmt);
         if (rc == SQL_NO_DATA)
             break;
         if (!ok(rc))
             return false;
-        std::vector<Variant> row(ncols);
-        for (SQLUSMALLINT c = 1; c <= ncols; ++c) {
-            const ColumnRead& cr = cols[c - 1];
-            Variant& v = row[c - 1];
-            SQLLEN ind = 0;
-            bool good = true;
-            switch (cr.info.adoType) {
-            case ado::adInteger:
-            case ado::adSmallInt:
-            case ado::adUnsignedTinyInt:
-            case ado::adUnsignedSmallInt:
-            case ado::adUnsignedInt:
-            case ado::adBigInt: {
-                SQLBIGINT x = 0;
-                good = ok(SQLGetData(stmt, c, SQL_C_SBIGINT, &x, 0, &ind));
-                v = ind == SQL_NULL_DATA ? Variant::null() : Variant(static_cast<long long>(x));
-                break;
-            }
-            case ado::adUnsignedBigInt: {
-                SQLUBIGINT x = 0;
-                good = ok(SQLGetData(stmt, c, SQL_C_UBIGINT, &x, 0, &ind));
-                v = ind == SQL_NULL_DATA                     ? Variant::null()
-                    : x > static_cast<SQLUBIGINT>(INT64_MAX) ? Variant(static_cast<double>(x))
-                                                             : Variant(static_cast<long long>(x));
-                break;
-            }
-            case ado::adBoolean: {
-                unsigned char x = 0;
-                good = ok(SQLGetData(stmt, c, SQL_C_BIT, &x, 0, &ind));
-                v = ind == SQL_NULL_DATA ? Variant::null() : Variant(x != 0);
-                break;
-            }
-            case ado::adSingle:
-            case ado::adDouble: {
-                double x = 0;
-                good = ok(SQLGetData(stmt, c, SQL_C_DOUBLE, &x, 0, &ind));
-                v = ind == SQL_NULL_DATA ? Variant::null() : Variant(x);
-                break;
-            }
-            case ado::adNumeric:
-            case ado::adCurrency: {
-                char buf[80];
-                good = ok(SQLGetData(stmt, c, SQL_C_CHAR, buf, sizeof(buf), &ind));
-                if (ind == SQL_NULL_DATA) {
-                    v = Variant::null();
-                } else if (good) {
-                    QString t = QString::fromLatin1(buf).trimmed();
-                    Currency cur;
-                    if (cr.info.scale <= 4 && Currency::parse(t, cur))
-                        v = Variant(cur);
-                    else
-                        v = Variant(t.toDouble());
-                }
-                break;
-            }
-            case ado::adDBDate:
-            case ado::adDBTimeStamp: {
-                SQL_TIMESTAMP_STRUCT ts{};
-                good = ok(SQLGetData(stmt, c, SQL_C_TYPE_TIMESTAMP, &ts, sizeof(ts), &ind));
-                v = ind == SQL_NULL_DATA ? Variant::null() : Variant(fromTimestamp(ts));
-                break;
-            }
-            case ado::adDBTime: {
-                SQL_TIME_STRUCT t{};
-                good = ok(SQLGetData(stmt, c, SQL_C_TYPE_TIME, &t, sizeof(t), &ind));
-                v = ind == SQL_NULL_DATA ? Variant::null()
-                                         : Variant(QDateTime(QDate(1899, 12, 30), QTime(t.hour, t.minute, t.second)));
-                break;
-            }
-            case ado::adBinary:
-            case ado::adVarBinary:
-            case ado::adLongVarBinary:
-                good = readBinary(stmt, c, v);
-                break;
-            default:
-                good = readText(stmt, c, v, utf8);
-                break;
-            }
-            if (!good)
-                return false;
-        }
+        std::vector<Variant> row;
+        if (!readRow(stmt, cols, row, utf8))
+            return false;
         table.rows.push_back(std::move(row));
     }
     return true;

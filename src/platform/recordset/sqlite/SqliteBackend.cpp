@@ -542,6 +542,89 @@ ExecResult SqliteBackend::run(const QByteArray& text, const std::vector<Variant>
     return result;
 }
 
+namespace {
+/// The rows of one prepared query, stepped as they are asked for.
+class SqliteRows : public RowSource {
+public:
+    SqliteRows(sqlite3* db, Stmt stmt, int commandTimeout)
+        : m_db(db), m_stmt(std::move(stmt)), m_commandTimeout(commandTimeout) {
+        const int ncol = sqlite3_column_count(m_stmt.get());
+        for (int c = 0; c < ncol; ++c) {
+            ColumnInfo ci;
+            ci.name = QString::fromUtf8(sqlite3_column_name(m_stmt.get(), c));
+            const DeclType d = declType(sqlite3_column_decltype(m_stmt.get(), c));
+            ci.adoType = d.adoType;
+            ci.definedSize = d.size;
+            ci.precision = d.precision;
+            ci.scale = d.scale;
+            if (const char* t = sqlite3_column_table_name(m_stmt.get(), c))
+                ci.baseTable = QString::fromUtf8(t);
+            if (const char* o = sqlite3_column_origin_name(m_stmt.get(), c))
+                ci.baseColumn = QString::fromUtf8(o);
+            m_columns.push_back(ci);
+        }
+    }
+    const std::vector<ColumnInfo>& columns() const override { return m_columns; }
+    bool fetch(std::vector<Variant>& row) override {
+        if (!m_stmt)
+            return false;
+        // Each step may take no longer than a whole statement may.
+        Deadline deadline;
+        deadline.limitMs = m_commandTimeout > 0 ? m_commandTimeout * 1000LL : 0;
+        deadline.timer.start();
+        sqlite3_progress_handler(m_db, 10000, &Deadline::check, &deadline);
+        const int rc = sqlite3_step(m_stmt.get());
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        if (rc == SQLITE_DONE) {
+            m_stmt.reset();
+            return false;
+        }
+        if (rc != SQLITE_ROW) {
+            m_stmt.reset();
+            SqliteBackend::raise(m_db, rc);
+        }
+        const int ncol = static_cast<int>(m_columns.size());
+        row.resize(static_cast<size_t>(ncol));
+        for (int c = 0; c < ncol; ++c) {
+            const ColumnInfo& ci = m_columns[static_cast<size_t>(c)];
+            // A computed column declares no type: its values stay as they come.
+            row[static_cast<size_t>(c)] =
+                ci.adoType == 0 ? rawValue(m_stmt.get(), c) : typed(rawValue(m_stmt.get(), c), ci.adoType, ci.scale);
+        }
+        return true;
+    }
+
+private:
+    sqlite3* m_db;
+    Stmt m_stmt;
+    int m_commandTimeout;
+    std::vector<ColumnInfo> m_columns;
+};
+} // namespace
+
+std::unique_ptr<RowSource> SqliteBackend::openRows(const QString& sql) {
+    sqlite3* db = m_db.get();
+    const QByteArray text = TsqlToSqliteAndMySql::toSqlite(sql).toUtf8();
+    const char* tail = text.constData();
+    const char* end = tail + text.size();
+    Stmt first = prepareNext(db, tail, end, *m_columns);
+    // One query is stepped as it is read; anything else (a batch, a statement without rows) runs as execute runs it.
+    bool alone = first && sqlite3_column_count(first.get()) > 0;
+    if (alone) {
+        try {
+            const char* rest = tail;
+            alone = !prepareNext(db, rest, end, *m_columns);
+        } catch (const DbFailure&) {
+            alone = false;
+        }
+    }
+    if (!alone) {
+        first.reset();
+        return Backend::openRows(sql);
+    }
+    return std::make_unique<SqliteRows>(db, std::move(first), m_commandTimeout);
+}
+
 long SqliteBackend::executeMany(const QString& sql, const std::vector<std::vector<Variant>>& rows) {
     sqlite3* db = m_db.get();
     const QByteArray text = TsqlToSqliteAndMySql::toSqlite(sql).toUtf8();

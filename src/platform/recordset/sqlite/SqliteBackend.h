@@ -24,6 +24,9 @@ public:
     /// A SQLite file has no stored procedures: a procedure registered with registerProcedure runs its
     /// stand-in statement; any other name fails as an unknown procedure does on SQL Server.
     ExecResult callProcedure(const QString& name, const std::vector<Variant>& params) override;
+    /// A single query is stepped as its rows are asked for; SQLite runs other statements meanwhile.
+    std::unique_ptr<RowSource> openRows(const QString& sql) override;
+    bool readsBesideOtherStatements() const override { return true; }
     long executeMany(const QString& sql, const std::vector<std::vector<Variant>>& rows) override;
     void beginTrans() override;
     void commitTrans() override;

@@ -6,6 +6,7 @@
 #include "platform/util/TextDecoding.h"
 
 #include <QRegularExpression>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -15,7 +16,74 @@ QString text16(sqlite3_stmt* s, int col) {
 }
 } // namespace
 
+namespace {
+
+/// The plain forms a file stores dates in ("yyyy-mm-dd", "yyyy-mm-dd hh:mm", "yyyy-mm-dd hh:mm:ss[.fff]"), in ASCII
+/// digits, read without the pattern: every date of every row read goes through here. Empty when the text has
+/// another form.
+std::optional<QDateTime> parsePlainDate(const QString& text) {
+    const qsizetype n = text.size();
+    if (n != 10 && n != 16 && n < 19)
+        return std::nullopt;
+    const QChar* c = text.constData();
+    const auto digits = [&](qsizetype at, int count, int& out) {
+        out = 0;
+        for (int i = 0; i < count; ++i) {
+            const char16_t d = c[at + i].unicode();
+            if (d < u'0' || d > u'9')
+                return false;
+            out = out * 10 + (d - u'0');
+        }
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    if (!digits(0, 4, y) || c[4] != u'-' || !digits(5, 2, mo) || c[7] != u'-' || !digits(8, 2, d))
+        return std::nullopt;
+    if (n > 10) {
+        if ((c[10] != u' ' && c[10] != u'T') || !digits(11, 2, h) || c[13] != u':' || !digits(14, 2, mi))
+            return std::nullopt;
+        if (n > 16) {
+            if (c[16] != u':' || !digits(17, 2, s))
+                return std::nullopt;
+            if (n > 19) {
+                const qsizetype fraction = n - 20;
+                if (c[19] != u'.' || fraction < 1 || fraction > 9)
+                    return std::nullopt;
+                int all = 0;
+                if (!digits(20, static_cast<int>(fraction), all))
+                    return std::nullopt;
+                digits(20, static_cast<int>(qMin<qsizetype>(fraction, 3)), ms);
+                for (qsizetype i = fraction; i < 3; ++i)
+                    ms *= 10;
+            }
+        }
+    }
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, s, ms);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time);
+}
+
+} // namespace
+
 QDateTime parseStoredDate(const QString& text) {
+    // The rows of one read often carry the same few dates (a batch's load date, an open end): a local date and
+    // time is costly to make, the last few made are kept.
+    struct Made {
+        QString text;
+        QDateTime date;
+    };
+    thread_local Made made[4];
+    thread_local int next = 0;
+    for (const Made& m : made)
+        if (m.text == text && !text.isEmpty())
+            return m.date;
+    if (const std::optional<QDateTime> plain = parsePlainDate(text)) {
+        made[next] = Made{text, *plain};
+        next = (next + 1) % 4;
+        return *plain;
+    }
     static const QRegularExpression re(
         QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?)?$)"));
     auto m = re.match(text.trimmed());
