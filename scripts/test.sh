@@ -30,4 +30,5 @@ servers_start "$build/servers"
 echo "test: the suite"
 (cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@")
 echo "test: the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-(cd "$sanitize_build" && ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@")
+# The programs the tests start get the memory check's options too (see tests/support/TestMain.cpp).
+(cd "$sanitize_build" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0" ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@")

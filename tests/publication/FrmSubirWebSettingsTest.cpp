@@ -138,7 +138,8 @@ TEST_F(MainWindowTest, TheEditCodeUnlocksTheIdentityFields) {
 // The edit code is typed unseen: the box of the real dialogs shows dots, not the code.
 TEST_F(MainWindowTest, TheEditCodeIsTypedUnseen) {
     setting(QStringLiteral("CATALOGOS-ConfigurarWeb"), QStringLiteral("SI"));
-    Prompter::seam().install(std::make_unique<QtPrompter>());
+    // The real dialogs for this test only; the scripted prompter comes back at its end.
+    SeamOverride<Prompter> realBoxes(Prompter::seam(), std::make_unique<QtPrompter>());
     RecordingForm& f = load();
     f.show();
     f.activateWindow();

@@ -14,6 +14,12 @@ extern "C" const char* __lsan_default_suppressions() {
     // leak of the driver, not of this program. Its frames carry no symbols, so the library is named.
     return "leak:libmaodbc.so\n";
 }
+// GCC 12's runtime takes some thread-local blocks for ones of a glibc older than 2.25 and reads two words
+// before them; at exit the leak check's tracer then dies now and then ("Tracer caught signal 11") although
+// nothing leaked. Not intercepting __tls_get_addr avoids it (the test command sets it for child programs too).
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
 extern "C" const char* __ubsan_default_options() {
     return "print_stacktrace=1";
 }
