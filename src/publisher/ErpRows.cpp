@@ -3,6 +3,7 @@
 #include "db/DB_Dll.h"
 #include "platform/recordset/AdoError.h"
 #include "platform/recordset/Connection.h"
+#include "platform/recordset/Fields.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/util/RuntimeError.h"
 
@@ -48,11 +49,7 @@ int ErpRows::column(const QString& name) const {
     for (qsizetype i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
-    throw RuntimeError(adoerr::ItemNotFound,
-                       QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
-                                      "ordinal. (%1)")
-                           .arg(name),
-                       QStringLiteral("ADODB.Fields"));
+    throwFieldNotFound(name);
 }
 
 bool ErpRows::hasColumn(const QString& name) const {

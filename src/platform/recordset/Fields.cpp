@@ -10,6 +10,11 @@ namespace {
 }
 } // namespace
 
+void throwFieldNotFound(const QString& name) {
+    throw RuntimeError(adoerr::ItemNotFound, adoerr::message(adoerr::ItemNotFound) + QStringLiteral(" (%1)").arg(name),
+                       QStringLiteral("ADODB.Fields"));
+}
+
 Fields::Fields(std::shared_ptr<RecordsetData> data) : m_data(std::move(data)) {}
 
 int Fields::count() const {

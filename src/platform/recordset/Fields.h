@@ -23,3 +23,6 @@ public:
 private:
     std::shared_ptr<RecordsetData> m_data;
 };
+
+/// Raises ADO's "item cannot be found" error (3265) for a column of that name that a row does not have.
+[[noreturn]] void throwFieldNotFound(const QString& name);

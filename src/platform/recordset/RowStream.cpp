@@ -2,6 +2,7 @@
 
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/ConnectionCore.h"
+#include "platform/recordset/Fields.h"
 #include "platform/recordset/TextChecks.h"
 #include "platform/util/RuntimeError.h"
 
@@ -112,11 +113,7 @@ int RowStream::column(const QString& name) const {
     for (size_t i = 0; i < columns.size(); ++i)
         if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
-    throw RuntimeError(adoerr::ItemNotFound,
-                       QStringLiteral("Item cannot be found in the collection corresponding to the requested name or "
-                                      "ordinal. (%1)")
-                           .arg(name),
-                       QStringLiteral("ADODB.Fields"));
+    throwFieldNotFound(name);
 }
 
 bool RowStream::next() {
