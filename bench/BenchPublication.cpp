@@ -258,8 +258,10 @@ int main(int argc, char** argv) {
         web.execute(QStringLiteral("DROP DATABASE ") + Database);
 
         const double rowsBuilt = g_moments[QStringLiteral("rows built")];
-        const double webRows = g_moments[QStringLiteral("paso 2")] - rowsBuilt;
-        const double images = g_moments[QStringLiteral("link asked")] - g_moments[QStringLiteral("paso 2")];
+        // The run passes "paso 2" as the catalogue starts going out and "paso 3" once it is in and the batch is
+        // marked finished: the web rows are what lies between the rows built and "paso 3".
+        const double webRows = g_moments[QStringLiteral("paso 3")] - rowsBuilt;
+        const double images = g_moments[QStringLiteral("link asked")] - g_moments[QStringLiteral("paso 3")];
         const double link = g_moments[QStringLiteral("link obtained")] - g_moments[QStringLiteral("link asked")];
         printf("sample ERP: %d articles, made in %.2f s; catalogue 1: %ld rows built, %ld web rows\n", articles, made,
                built, sent);
