@@ -201,6 +201,8 @@ TEST_F(MainWindowTest, WebCatalogueModeAtLoadShowsItsControlsAndAsksForTheLink) 
     EXPECT_EQ(f.ObtenerIdWeb(), QStringLiteral("miweb"));
     EXPECT_EQ(f.ObtenerIdBase(), 45);
     EXPECT_EQ(f.ObtenerUrlApi(), QStringLiteral("https://tienda.example"));
+    // An address longer than its box is shown from its scheme on.
+    EXPECT_EQ(f.campo(QStringLiteral("CATALOGOS-RutaWeb"))->cursorPosition(), 0);
     // Ticking the three boxes asks nothing while the load puts the settings in: the link is asked for
     // once, when the window shows.
     EXPECT_TRUE(f.links.empty());

@@ -107,6 +107,8 @@ void FrmSubirWeb::setCampo(const QString& key, const QString& text) {
     if (field->maxLength() < text.size())
         field->setMaxLength(int(text.size()));
     field->setText(text);
+    // A stored value longer than its box shows from its start (an address from its scheme), not its end.
+    field->setCursorPosition(0);
 }
 
 // ---- wiring ---------------------------------------------------------------------------------------
