@@ -224,6 +224,22 @@ void SqliteBackend::Closer::operator()(sqlite3* db) const noexcept {
 }
 
 namespace {
+/// A result column as the recordset describes it: its name, the type its declaration gives, and the table
+/// column it comes from.
+ColumnInfo describeColumn(sqlite3_stmt* stmt, int c, const DeclType& d) {
+    ColumnInfo ci;
+    ci.name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+    ci.adoType = d.adoType;
+    ci.definedSize = d.size;
+    ci.precision = d.precision;
+    ci.scale = d.scale;
+    if (const char* t = sqlite3_column_table_name(stmt, c))
+        ci.baseTable = QString::fromUtf8(t);
+    if (const char* o = sqlite3_column_origin_name(stmt, c))
+        ci.baseColumn = QString::fromUtf8(o);
+    return ci;
+}
+
 struct ProcedureStandIns {
     std::mutex lock;
     QHash<QString, QString> statements; ///< by upper-case name
@@ -441,18 +457,8 @@ ExecResult SqliteBackend::run(const QByteArray& text, const std::vector<Variant>
         std::vector<DeclType> decl;
         if (collect) {
             for (int c = 0; c < ncol; ++c) {
-                ColumnInfo ci;
-                ci.name = QString::fromUtf8(sqlite3_column_name(stmt.get(), c));
-                DeclType d = declType(sqlite3_column_decltype(stmt.get(), c));
-                ci.adoType = d.adoType;
-                ci.definedSize = d.size;
-                ci.precision = d.precision;
-                ci.scale = d.scale;
-                if (const char* t = sqlite3_column_table_name(stmt.get(), c))
-                    ci.baseTable = QString::fromUtf8(t);
-                if (const char* o = sqlite3_column_origin_name(stmt.get(), c))
-                    ci.baseColumn = QString::fromUtf8(o);
-                cols.push_back(ci);
+                const DeclType d = declType(sqlite3_column_decltype(stmt.get(), c));
+                cols.push_back(describeColumn(stmt.get(), c, d));
                 decl.push_back(d);
             }
         }
@@ -549,20 +555,8 @@ public:
     SqliteRows(sqlite3* db, Stmt stmt, int commandTimeout)
         : m_db(db), m_stmt(std::move(stmt)), m_commandTimeout(commandTimeout) {
         const int ncol = sqlite3_column_count(m_stmt.get());
-        for (int c = 0; c < ncol; ++c) {
-            ColumnInfo ci;
-            ci.name = QString::fromUtf8(sqlite3_column_name(m_stmt.get(), c));
-            const DeclType d = declType(sqlite3_column_decltype(m_stmt.get(), c));
-            ci.adoType = d.adoType;
-            ci.definedSize = d.size;
-            ci.precision = d.precision;
-            ci.scale = d.scale;
-            if (const char* t = sqlite3_column_table_name(m_stmt.get(), c))
-                ci.baseTable = QString::fromUtf8(t);
-            if (const char* o = sqlite3_column_origin_name(m_stmt.get(), c))
-                ci.baseColumn = QString::fromUtf8(o);
-            m_columns.push_back(ci);
-        }
+        for (int c = 0; c < ncol; ++c)
+            m_columns.push_back(describeColumn(m_stmt.get(), c, declType(sqlite3_column_decltype(m_stmt.get(), c))));
     }
     const std::vector<ColumnInfo>& columns() const override { return m_columns; }
     bool fetch(std::vector<Variant>& row) override {
