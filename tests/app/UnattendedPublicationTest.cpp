@@ -70,12 +70,7 @@ protected:
         conf.close();
 
         m_web.open(m_mysql.connectionText());
-        m_web.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_name);
-        m_web.execute(QStringLiteral("CREATE DATABASE ") + m_name + QStringLiteral(" CHARACTER SET utf8mb4"));
-        m_web.setDefaultDatabase(m_name);
-        QFile schema(QStringLiteral(EM_TAVELIN_WEB_SCHEMA));
-        ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
-        m_web.execute(QString::fromUtf8(schema.readAll()));
+        createWebShopDatabase(m_web, m_name);
         m_web.execute(QStringLiteral("INSERT INTO cuentas (idcliente) VALUES ('previa')"));
         m_previousLines = count(QStringLiteral("catalogos"));
     }

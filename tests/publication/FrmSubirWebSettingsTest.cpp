@@ -141,11 +141,7 @@ TEST_F(MainWindowTest, TheEditCodeIsTypedUnseen) {
     // The real dialogs for this test only; the scripted prompter comes back at its end.
     SeamOverride<Prompter> realBoxes(Prompter::seam(), std::make_unique<QtPrompter>());
     RecordingForm& f = load();
-    f.show();
-    f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
-    userinput::click(tabs, tabs->tabRect(1).center());
+    ASSERT_NO_FATAL_FAILURE(showOnConfigureTab(f));
 
     std::optional<QLineEdit::EchoMode> echo;
     QTimer typist;
@@ -268,11 +264,7 @@ TEST_F(MainWindowTest, LeavingAnySettingsFieldStoresThePriceClass) {
 // quick click's release reach "Grabar" before its press did, and the click did nothing.
 TEST_F(MainWindowTest, TheClickThatLeavesAFieldCountsTheFirstTime) {
     RecordingForm& f = load();
-    f.show();
-    f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
-    userinput::click(tabs, tabs->tabRect(1).center());
+    ASSERT_NO_FATAL_FAILURE(showOnConfigureTab(f));
 
     userinput::click(field(QStringLiteral("GOUR_ClasePr")));
     userinput::press(&f, Qt::Key_A, Qt::ControlModifier);

@@ -89,11 +89,7 @@ TEST_F(ScheduledTaskFrame, CrearTareaThenAceptarWritesTheEntryAndAPrivateTaskFil
 // does not take the click's place.
 TEST_F(ScheduledTaskFrame, AceptarRightAfterTypingRegistersAtTheFirstClick) {
     RecordingForm& f = loadWithFakeCrontab();
-    f.show();
-    f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
-    userinput::click(tabs, tabs->tabRect(1).center());
+    ASSERT_NO_FATAL_FAILURE(showOnConfigureTab(f));
     userinput::click(child<QPushButton>(f, "cmdCrearTarea"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return child<QPushButton>(f, "CmdAceptar")->isVisible(); }));
 

@@ -3,6 +3,7 @@
 #include "GDbOnSqlite.h"
 #include "SqliteFixture.h"
 #include "TestSupport.h"
+#include "UserInput.h"
 #include "WindowControls.h"
 #include "core/ConfigStore.h"
 #include "core/Globals.h"
@@ -16,6 +17,9 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <memory>
 #include <vector>
 
@@ -86,6 +90,14 @@ protected:
         return *m_form;
     }
     RecordingForm& form() { return *m_form; }
+    /// Shows the window, waits until it is the active one and clicks its "Configurar" tab as a person does.
+    void showOnConfigureTab(FrmSubirWeb& f) {
+        f.show();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
+        userinput::click(tabs, tabs->tabRect(1).center());
+    }
     QLineEdit* field(const QString& key) { return m_form->campo(key); }
 
     /// Runs T-SQL straight on the ERP (fixture work, not the code under test).

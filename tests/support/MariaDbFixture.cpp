@@ -1,7 +1,12 @@
 #include "MariaDbFixture.h"
 
+#include "platform/recordset/Connection.h"
+#include "platform/recordset/Recordset.h"
+
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <stdexcept>
 
 namespace {
 QString env(const char* name) {
@@ -71,4 +76,14 @@ QString MariaDbServer::missingReason() {
 
 bool MariaDbServer::required() {
     return qEnvironmentVariable("CI").compare(u"true", Qt::CaseInsensitive) == 0;
+}
+
+void createWebShopDatabase(Connection& web, const QString& name) {
+    web.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+    web.execute(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" CHARACTER SET utf8mb4"));
+    web.setDefaultDatabase(name);
+    QFile schema(QStringLiteral(EM_TAVELIN_WEB_SCHEMA));
+    if (!schema.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the web shop's tables: " + schema.fileName().toStdString());
+    web.execute(QString::fromUtf8(schema.readAll()));
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+class Connection;
+
 /// Where the private test MariaDB is (see scripts/servers.sh), read from the EM_TAVELIN_TEST_MYSQL_* variables.
 struct MariaDbServer {
     QString host;
@@ -31,6 +33,10 @@ struct MariaDbServer {
     /// True under CI (CI=true): a missing server is then a failure, not a skip.
     static bool required();
 };
+
+/// Makes the database `name` anew on the server `web` is connected to, with the web shop's tables
+/// (scripts/web-schema.sql), and makes it `web`'s default database. Raises when the tables cannot be made.
+void createWebShopDatabase(Connection& web, const QString& name);
 
 /// In a test body: `MariaDbServer server; REQUIRE_MARIADB(server);` gives the server, or skips the test with the
 /// reason (fails it when CI=true).

@@ -15,7 +15,6 @@
 #include "publisher/UploadWindow.h"
 #include "publisher/VRLMySQLConexion.h"
 
-#include <QFile>
 #include <functional>
 #include <unistd.h>
 #include <vector>
@@ -134,12 +133,7 @@ protected:
         m_port.emplace("EM_TAVELIN_MYSQL_PORT", QByteArray::number(m_server.port));
         m_database = QStringLiteral("em_tavelin_web_%1").arg(getpid());
         m_web.open(m_server.connectionText());
-        m_web.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + m_database);
-        m_web.execute(QStringLiteral("CREATE DATABASE ") + m_database + QStringLiteral(" CHARACTER SET utf8mb4"));
-        m_web.setDefaultDatabase(m_database);
-        QFile schema(QStringLiteral(EM_TAVELIN_WEB_SCHEMA));
-        ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
-        m_web.execute(QString::fromUtf8(schema.readAll()));
+        createWebShopDatabase(m_web, m_database);
         ConectarMySQL(m_server.host, m_database, m_server.user, m_server.password, QString());
         ASSERT_EQ(gCnnMySQL().state(), ado::StateOpen);
     }
