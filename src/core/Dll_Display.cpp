@@ -39,6 +39,7 @@ void Dll_Display::CartelMostrar(bool& Cancelado, const std::optional<Variant>& L
 }
 
 void Dll_Display::CartelCerrar() {
+    WorkGuard::clearStop();
     if (!m_window) // no banner is loaded: there is nothing to close
         return;
     m_window->stopAnimation();

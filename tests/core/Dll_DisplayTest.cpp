@@ -89,11 +89,13 @@ TEST_F(BusyBannerTest, CancelIsReportedUntilTheBannerCloses) {
     EXPECT_TRUE(showWindow(QStringLiteral("dos")));
     EXPECT_TRUE(showWindow());
     EXPECT_EQ(cancelButton()->text(), QStringLiteral("Abortado"));
+    EXPECT_TRUE(WorkGuard::stopRequested()) << "a wait on a server must hear the cancel at once";
     // Opening the banner again while it is open keeps the request.
     gDisplay().CartelInicio(QStringLiteral("Subiendo"), true);
     EXPECT_TRUE(showWindow());
 
     gDisplay().CartelCerrar();
+    EXPECT_FALSE(WorkGuard::stopRequested());
     gDisplay().CartelCerrar(); // twice is harmless
     gDisplay().CartelInicio(QStringLiteral("Otra vez"), true);
     EXPECT_FALSE(showWindow());

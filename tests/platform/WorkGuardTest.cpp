@@ -50,3 +50,15 @@ TEST(WorkGuard, DialogOpenedInTheMiddleClosesInItsOwnLoop) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.isVisible());
 }
+
+TEST(WorkGuard, AStopRequestBelongsToTheWorkItWasAskedOf) {
+    {
+        WorkGuard work;
+        ASSERT_TRUE(work.started());
+        EXPECT_FALSE(WorkGuard::stopRequested());
+        WorkGuard::requestStop();
+        WorkGuard::processEvents();
+        EXPECT_TRUE(WorkGuard::stopRequested());
+    }
+    EXPECT_FALSE(WorkGuard::stopRequested()) << "the next work must not start stopped";
+}

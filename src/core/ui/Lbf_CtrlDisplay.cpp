@@ -2,6 +2,7 @@
 
 #include "AplicarEstilo.h"
 #include "platform/util/Twips.h"
+#include "platform/util/WorkGuard.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -125,6 +126,7 @@ void Lbf_CtrlDisplay::CmdDisplayCancelar_Click() {
     if (CmdDisplayCancelar->isHidden()) // a banner without cancelling has nothing to press
         return;
     CmdDisplayCancelar->setText(QStringLiteral("Abortado"));
+    WorkGuard::requestStop(); // ends a wait on a server at once, not at the run's next checkpoint
 }
 
 // Owned by the window that started the work: the window manager keeps it above that window, also when the

@@ -17,6 +17,7 @@ struct State {
     std::vector<QPointer<QObject>> closes;    ///< windows whose close waits for the end of the work
     std::vector<std::function<void()>> later; ///< tasks that wait for the end of the work
     int inputHolds = 0;                       ///< HoldInput objects alive
+    bool stop = false;                        ///< the person asked to stop the work under way
 };
 
 State& state() {
@@ -99,6 +100,7 @@ WorkGuard::~WorkGuard() {
     if (!m_started)
         return;
     state().guardHeld = false;
+    state().stop = false; // a stop belongs to the work it was asked of, never to the next one
     if (!running())
         flushWhenIdle();
 }
@@ -130,6 +132,18 @@ WorkGuard::HoldInput::HoldInput() {
 
 WorkGuard::HoldInput::~HoldInput() {
     --state().inputHolds;
+}
+
+void WorkGuard::requestStop() {
+    state().stop = true;
+}
+
+bool WorkGuard::stopRequested() {
+    return state().stop;
+}
+
+void WorkGuard::clearStop() {
+    state().stop = false;
 }
 
 void WorkGuard::afterWork(std::function<void()> task) {

@@ -30,6 +30,13 @@ public:
     /// starts of work that must not be lost to a refusal (a timer that starts a run, for instance).
     static void afterWork(std::function<void()> task);
 
+    /// The person asked to stop the work under way (the busy banner's cancel button). A wait on a server that
+    /// lets events run looks at it after each pass and ends at once, so a cancel never waits for a silent peer.
+    /// It holds until the banner that took it closes (clearStop) or the work ends.
+    static void requestStop();
+    static bool stopRequested();
+    static void clearStop();
+
     /// While one is held, processEvents() lets every event run but the person's keys and clicks: they wait
     /// in the window system's queue and arrive, in order, once the short work that holds it has ended. For
     /// work that runs on its own in the middle of a person's input (a field saved as the focus leaves it).
