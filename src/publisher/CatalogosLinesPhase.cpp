@@ -11,6 +11,8 @@
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/recordset/RowStream.h"
+#include "platform/util/Clock.h"
+#include "platform/util/ErrorLog.h"
 #include "platform/util/ProgressThrottle.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
@@ -30,6 +32,20 @@ QString dayText(const Variant& value) {
         return QString::fromLatin1(text, n);
     }
     return valueText(value).left(10);
+}
+
+/// One line in the error log for a catalogue line sent after its sale price could not be read (the operator
+/// went on past the error): its discount is 0, not one measured from the list's price.
+void logSentWithoutPrice(const QString& line) {
+    try {
+        errorlog::append(errorlog::tempLogPath(),
+                         errorlog::formatLine(Clock::instance().now(), QStringLiteral("- EnviarCatalogoWeb"),
+                                              line + QStringLiteral(": la linea se envio sin su precio de venta "
+                                                                    "(porc_descuento 0)."),
+                                              QString(), QString()));
+    } catch (...) {
+        // A log that cannot be written loses the line.
+    }
 }
 
 /// Where the catalogue's lines come from, up to the catalogue number.
@@ -203,12 +219,21 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
         }
         // Related articles once gave the same line again, with nothing of theirs in it: each line goes once.
         const QString what = QStringLiteral("catalogos ") + vb::trim(article);
-        run.step(
+        // The discount is a step of its own: a sale price that cannot be read, passed over by the operator, leaves
+        // the discount at 0 and the line is still sent.
+        Currency off;
+        const StepResult priced = run.step(
             [&] {
                 const QString list = valueText(rows.value(c[Lista]));
                 const Currency price = valueNumber(rows.value(c[Precio]));
                 const ListTaxes* taxes = run.finalPrices && !vb::trim(list).isEmpty() ? taxesOf(list) : nullptr;
-                const Currency off = discount(price, salePrice(prices, article, list, run.finalPrices, taxes));
+                off = discount(price, salePrice(prices, article, list, run.finalPrices, taxes));
+            },
+            what);
+        const StepResult sent = run.step(
+            [&] {
+                const QString list = valueText(rows.value(c[Lista]));
+                const Currency price = valueNumber(rows.value(c[Precio]));
                 RowValues values(what);
                 values.literal(webNumber(rows.value(c[Insert])))
                     .text(run.accountCode)
@@ -227,6 +252,8 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
                 table.add(values.finish(), what);
             },
             what);
+        if (priced == StepResult::Skipped && sent == StepResult::Done)
+            logSentWithoutPrice(what);
         if (show)
             run.letEventsRun();
     } while (run.readOn(rows, QStringLiteral("catalogos")));

@@ -217,6 +217,58 @@ TEST_F(CatalogueRows, ASalePriceThatCannotBeReadEndsTheRunInsteadOfAWrongDiscoun
     EXPECT_TRUE(webRows(u"SELECT idArticulo FROM catalogos WHERE porc_descuento + 0E0 < -100"_s).empty());
 }
 
+// The operator who passes over a sale price that cannot be read goes on with the next statement: the line is
+// still sent, with the discount the failed read leaves (0), and the error log names it.
+TEST_F(CatalogueRows, ASalePricePassedOverSendsItsLineWithoutADiscount) {
+    makeErp(20);
+    QFile::remove(path(u"ImagenesWeb/thumbs3/logo.bmp"_s));
+    erp(u"DELETE FROM V_MV_INSERT"_s);
+    setting(u"PreciosFinales"_s, u"SI"_s);
+    const struct Case {
+        const char* what;
+        const char* clase;
+        bool taxesReadable;
+        std::vector<int> answers; ///< the database class's box, then the run's, for each read that fails
+    } cases[] = {
+        // The list is read ahead of the lines, then again for the line.
+        {"a price class the ERP lacks", "9", true, {mb::Abort, mb::Ignore, mb::Abort, mb::Ignore}},
+        {"taxes that cannot be read", "4", false, {mb::Abort, mb::Ignore}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const QString article = u"P%1"_s.arg(n);
+        const QString padded = ClsHerramientas::instance().AjustarAncho(article, 25);
+        erp(u"INSERT INTO VT_MA_PRECIOS_ARTICULOS (IDARTICULO, IDLISTA, TIPOLISTA, PRECIO4, Impuestos) VALUES ('%1', "
+            "'   1', 'V', 100, 21)"_s.arg(padded));
+        erp(u"INSERT INTO V_MV_INSERT (IdInsert, FINALIZADO, IdArticulo, IdLista, PRECIO, PrecioOferta) VALUES (%1, 0, "
+            "'%2', '   1', 90.75, NULL)"_s.arg(n)
+                .arg(padded));
+        setting(u"ClasePrecioVenta"_s, QLatin1String(c.clase));
+        if (!c.taxesReadable)
+            erp(u"ALTER TABLE VT_MA_PRECIOS_ARTICULOS RENAME COLUMN Impuestos TO ImpuestosFuera"_s);
+        QFile::remove(path(QString::fromLatin1(errorlog::FileName)));
+        const size_t shown = prompts().records().size();
+        for (int answer : c.answers)
+            prompts().answer(answer);
+
+        QString list;
+        EXPECT_EQ(EnviarCatalogoWeb(QString::number(n), nullptr, QString(), 0, list, m_ftp.account),
+                  UploadOutcome::Finished);
+        EXPECT_EQ(prompts().records().size() - shown, c.answers.size());
+        EXPECT_EQ(prompts().pending(), 0u);
+        EXPECT_EQ(webRows(u"SELECT idArticulo, precio + 0E0, idlista, porc_descuento FROM catalogos WHERE idCatalogo = "
+                          "%1"_s.arg(n)),
+                  std::vector<QString>{article + u"|90.75|   1|0"_s});
+        const QString log = readAll(path(QString::fromLatin1(errorlog::FileName)));
+        EXPECT_TRUE(log.contains(u"catalogos "_s + article + u": la linea se envio sin su precio de venta"_s))
+            << log.toStdString();
+        if (!c.taxesReadable)
+            erp(u"ALTER TABLE VT_MA_PRECIOS_ARTICULOS RENAME COLUMN ImpuestosFuera TO Impuestos"_s);
+    }
+}
+
 TEST_F(CatalogueRows, ANulInALinesTextIsLeftOutAndTheRowNamed) {
     makeErp(20);
     QFile::remove(path(u"ImagenesWeb/thumbs3/logo.bmp"_s));
