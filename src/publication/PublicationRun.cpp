@@ -168,6 +168,9 @@ private:
     QString m_imagesStopped;     ///< why the image steps do not run; empty when they do
     QString m_names;             ///< the catalogue's image names, separated by ","
     CategoryList m_categories;   ///< the catalogue's categories
+    /// Where the uploads find their images (gRutaImagenes as this run sees it): the image folder, then its
+    /// thumbnails once the logo or the article thumbnails went to their upload.
+    QString m_localImages;
 };
 
 PublicationOutcome Publication::run() {
@@ -179,9 +182,10 @@ PublicationOutcome Publication::run() {
     buildRows();
     m_banner.CartelInicio(BannerTitle, true);
     BannerScope closeBanner(m_banner);
-    // The uploads start from the configured image folder; the logo and article uploads move it to their
+    // The uploads start from the configured image folder; the logo and article uploads move to its
     // thumbnails, where the category images are then looked for.
-    gRutaImagenes = imageFolderPath(m_s.imageFolder);
+    m_localImages = imageFolderPath(m_s.imageFolder);
+    gRutaImagenes = m_localImages;
 
     if (End end = checkWebStore())
         return *end;
@@ -257,8 +261,10 @@ Publication::End Publication::sendCatalogue() {
         return cancelled(QStringLiteral("paso 2"));
     QString priceList;
     UploadReport report;
-    const UploadOutcome upload =
-        EnviarCatalogoWeb(QString::number(m_catalogue), m_window, QString(), 0, priceList, m_s.ftp, &report);
+    const UploadOutcome upload = EnviarCatalogoWeb(QString::number(m_catalogue), m_window, QString(), 0, priceList,
+                                                   m_s.uploadSettings(), &report);
+    if (report.logoHandedOver)
+        m_localImages = webThumbnailsFolder(m_s.imageFolder);
     const bool told = upload == UploadOutcome::PartlyPublished && !runmode::unattended();
     if (told)
         msgBox(uploadFailure(upload, report), mb::Critical, Notice);
@@ -338,7 +344,7 @@ void Publication::sendThumbnails() {
         return;
     const runtrace::Span traced("thumbnails");
     // The changed thumbnails, from the folder the upload sends them from.
-    const QString thumbs = carpetaImagenesWeb() + QStringLiteral("thumbs3/");
+    const QString thumbs = webThumbnailsFolder(m_s.imageFolder) + u'/';
     const QStringList all = m_names.split(u',');
     const int u = int(all.size()) - 1;
     QStringList queued;
@@ -358,7 +364,8 @@ void Publication::sendThumbnails() {
         const runtrace::Span tracedUpload("thumbnail upload");
         caption(QStringLiteral("Subiendo Imagenes... "));
         const ImageUploadResult sent = SubirImagenesArticulos(
-            queued, remoteImageFolder(m_publicationFolder, m_dirWebImg, BuiltInImagesFolder), m_s.ftp);
+            queued, m_s.imageFolder, remoteImageFolder(m_publicationFolder, m_dirWebImg, BuiltInImagesFolder), m_s.ftp);
+        m_localImages = webThumbnailsFolder(m_s.imageFolder);
         ResetModificoImagen(sent.sent());
         if (!sent.ok())
             m_unsent << sent.failure();
@@ -383,7 +390,7 @@ void Publication::sendCategoryImages() {
     // The web connection opened at "paso 1" stays as it is: nothing of the categories goes through it.
     ProgressThrottle shown;
     for (int i = 0; i <= u; ++i) {
-        const ImageUploadResult sent = ProcesarImagenesRubros(codes[i], remote, m_s.ftp);
+        const ImageUploadResult sent = ProcesarImagenesRubros(codes[i], m_localImages, remote, m_s.ftp);
         if (sent.end != ImageUploadEnd::NoImage && !sent.ok())
             m_unsent << sent.failure();
         if (shown.due(i == u)) {

@@ -23,6 +23,15 @@ CatalogueLinkSettings PublicationSettings::linkSettings() const {
     return s;
 }
 
+CatalogueUploadSettings PublicationSettings::uploadSettings() const {
+    CatalogueUploadSettings s;
+    s.accountCode = accountCode;
+    s.remoteImageFolder = remoteImageFolder;
+    s.imageFolder = imageFolder;
+    s.ftp = ftp;
+    return s;
+}
+
 PublicationSettings loadPublicationSettings(const ModeFlags& mode) {
     PublicationSettings s;
     s.mode = mode;

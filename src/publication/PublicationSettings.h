@@ -3,6 +3,7 @@
 #include "platform/curl/HttpRequest.h"
 #include "publication/ModeFlags.h"
 #include "publication/PublicLink.h"
+#include "publisher/CatalogueUploadSettings.h"
 #include "publisher/FtpAccount.h"
 #include "publisher/WebStoreRow.h"
 
@@ -29,6 +30,8 @@ struct PublicationSettings {
     bool hasWebStore() const;
     /// What the catalogue's link is made from.
     CatalogueLinkSettings linkSettings() const;
+    /// What the upload of the catalogue's rows takes: the account code, the image folders, the FTP account.
+    CatalogueUploadSettings uploadSettings() const;
 };
 
 /// Reads the stored settings and the web shop's row once, each value as the ERP gives it (a key that is

@@ -36,9 +36,9 @@ struct LogoFolder {
     }
 };
 
-LogoFolder logoFolder() {
+LogoFolder logoFolder(const QString& configured) {
     LogoFolder f;
-    QString dir = Cfg(QStringLiteral("DIR_WEB_IMG"));
+    QString dir = configured;
     QString publication;
     if (!dir.isEmpty()) {
         if (!dir.endsWith(u'/'))
@@ -57,8 +57,9 @@ LogoFolder logoFolder() {
 
 /// Copies the logo to its dated name and uploads that copy; a failure raises for the run's error box.
 /// The logo is not sent while DIR_WEB_IMG_TMP does not name the folder it goes to.
-void publishLogo(UploadRun& run, const QString& folder, const QString& name, LogoFolder& remote,
-                 const FtpAccount& ftp) {
+void publishLogo(UploadRun& run, const CatalogueUploadSettings& settings, const QString& name, LogoFolder& remote,
+                 bool& handedOver) {
+    const QString folder = carpetaImagenesWeb(settings.imageFolder);
     const QString source = folder + QStringLiteral("thumbs3/logo.bmp");
     const QString copy = folder + QStringLiteral("thumbs3/") + name;
     run.step(
@@ -80,7 +81,9 @@ void publishLogo(UploadRun& run, const QString& folder, const QString& name, Log
                                                                  QStringLiteral(" = ") + vb::trim(remote.stored) +
                                                                  QStringLiteral(": no se sube el logo ") + name);
             for (;;) {
-                const ImageUploadResult sent = SubirImagenesCatalogo({name}, remote.remote, ftp);
+                handedOver = true;
+                const ImageUploadResult sent =
+                    SubirImagenesCatalogo({name}, settings.imageFolder, remote.remote, settings.ftp);
                 if (sent.end == ImageUploadEnd::Cancelled) {
                     // The operator pressed cancel on the banner while the upload was prepared.
                     run.banner(std::nullopt);
@@ -115,13 +118,13 @@ QString CuentasPhase::address(const QString& street, const QString& number, cons
 
 PhaseEnd CuentasPhase::run(UploadRun& run) {
     run.finalPrices = vb::trim(Cfg(QStringLiteral("PreciosFinales"))).compare(u"SI", Qt::CaseInsensitive) == 0;
-    run.accountCode = vb::trim(Cfg(QStringLiteral("FTP_CODIGOCTA")));
+    run.accountCode = vb::trim(m_settings.accountCode);
     run.logoName.clear();
+    m_logoHandedOver = false;
 
-    LogoFolder remote = logoFolder();
+    LogoFolder remote = logoFolder(m_settings.remoteImageFolder);
 
-    const QString folder = carpetaImagenesWeb();
-    if (ExisteArchivo(folder + QStringLiteral("thumbs3/logo.bmp"))) {
+    if (ExisteArchivo(carpetaImagenesWeb(m_settings.imageFolder) + QStringLiteral("thumbs3/logo.bmp"))) {
         run.logoName = logoName(run.accountCode, FechaServidor().date());
         if (run.logoName.isEmpty())
             logSkippedStep(QStringLiteral("EnviarCatalogoWeb"), QStringLiteral("FTP_CODIGOCTA"),
@@ -129,7 +132,7 @@ PhaseEnd CuentasPhase::run(UploadRun& run) {
                                      QStringLiteral("El codigo de cuenta no sirve de nombre del logo"),
                                      {}});
         else
-            publishLogo(run, folder, run.logoName, remote, m_ftp);
+            publishLogo(run, m_settings, run.logoName, remote, m_logoHandedOver);
     }
 
     WebTableWriter table(

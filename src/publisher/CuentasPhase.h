@@ -1,6 +1,6 @@
 #pragma once
 
-#include "publisher/FtpAccount.h"
+#include "publisher/CatalogueUploadSettings.h"
 #include "publisher/UploadPhase.h"
 
 #include <QDate>
@@ -11,14 +11,18 @@
 /// and the logo's name for the rest of the catalogue run, and writes the publication's logo folder
 /// (DIR_WEB_IMG_TMP).
 ///
-/// The logo is "thumbs3/logo.bmp" under SHOPCART_CARPETAIMG; it goes up as a dated copy beside it, into
-/// the folder the phase worked out (the key is written for others, never read back), with the FTP account
-/// the phase was made with. A copy or upload that fails, or a logo folder the key could not be given, goes
-/// to the run's error box.
+/// The account code, the remote image folder, the local image folder and the FTP account are those the
+/// phase was made with; it reads none of them from the stored settings. The logo is "thumbs3/logo.bmp" under
+/// the local image folder; it goes up as a dated copy beside it, into the folder the phase worked out (the key
+/// is written for others, never read back). A copy or upload that fails, or a logo folder the key could not be
+/// given, goes to the run's error box.
 class CuentasPhase : public UploadPhase {
 public:
-    explicit CuentasPhase(FtpAccount ftp = {}) : m_ftp(std::move(ftp)) {}
+    explicit CuentasPhase(CatalogueUploadSettings settings = {}) : m_settings(std::move(settings)) {}
     PhaseEnd run(UploadRun& run) override;
+
+    /// The last run handed the logo to its upload, which works in the image folder's thumbnails ("thumbs3").
+    bool logoHandedOver() const { return m_logoHandedOver; }
 
     /// The dated logo name: the account code and the day, month and year without leading zeros
     /// ("DEMO01" on 8 December 2026 gives "DEMO018122026.bmp"). Empty for a code that could name a path
@@ -28,5 +32,6 @@ public:
     static QString address(const QString& street, const QString& number, const QString& town, const QString& postcode);
 
 private:
-    FtpAccount m_ftp;
+    CatalogueUploadSettings m_settings;
+    bool m_logoHandedOver = false;
 };

@@ -1,6 +1,7 @@
 #include "EnviarCatalogoWeb.h"
 
 #include "BusyBanner.h"
+#include "CuentasPhase.h"
 #include "UploadRun.h"
 #include "UploadWindow.h"
 #include "VRLMySQLConexion.h"
@@ -116,7 +117,24 @@ QString lastingChangesText(const std::vector<LastingWebChange>& changes) {
 
 UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
                                 QString& listaPrecios, const FtpAccount& ftp, UploadReport* report) {
-    return EnviarCatalogoWeb(catalogo, ventana, modo, indiceEtiqueta, listaPrecios, standardUploadPhases(ftp), report);
+    // Only a catalogue run sends the shop account, the one phase that needs these settings.
+    CatalogueUploadSettings settings;
+    settings.ftp = ftp;
+    if (!vb::trim(catalogo).isEmpty())
+        settings = CatalogueUploadSettings::stored(ftp);
+    return EnviarCatalogoWeb(catalogo, ventana, modo, indiceEtiqueta, listaPrecios, settings, report);
+}
+
+UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
+                                QString& listaPrecios, const CatalogueUploadSettings& settings, UploadReport* report) {
+    const auto cuentas = std::make_shared<CuentasPhase>(settings);
+    UploadPhases phases = standardUploadPhases(settings);
+    phases.cuentas = cuentas;
+    const UploadOutcome outcome =
+        EnviarCatalogoWeb(catalogo, ventana, modo, indiceEtiqueta, listaPrecios, phases, report);
+    if (report)
+        report->logoHandedOver = cuentas->logoHandedOver();
+    return outcome;
 }
 
 UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,

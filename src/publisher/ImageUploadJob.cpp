@@ -80,19 +80,23 @@ QString ImageUploadResult::failure() const {
     return text;
 }
 
-QString carpetaImagenesWeb() {
-    return absoluteFolder(Cfg(QStringLiteral("SHOPCART_CARPETAIMG")));
+QString carpetaImagenesWeb(const QString& carpeta) {
+    return absoluteFolder(carpeta);
 }
 
-ImageUploadResult runImageUpload(const QStringList& names, const QString& remoteFolder, const FtpAccount& ftp,
-                                 const ImageUploadKind& kind) {
+QString webThumbnailsFolder(const QString& carpeta) {
+    return carpetaImagenesWeb(carpeta) + QStringLiteral("thumbs3");
+}
+
+ImageUploadResult runImageUpload(const QStringList& names, const QString& imagesFolder, const QString& remoteFolder,
+                                 const FtpAccount& ftp, const ImageUploadKind& kind) {
     BusyBanner& banner = uploadBanner();
     const BannerLinesBack stepLines(banner);
     ImageUploadResult result;
     banner.CartelMostrar(QStringLiteral("Subiendo imagenes"));
     if (kind.fromThumbs3)
-        gRutaImagenes = carpetaImagenesWeb() + QStringLiteral("thumbs3");
-    const QString localFolder = absoluteFolder(CopiarTexto(gRutaImagenes));
+        gRutaImagenes = imagesFolder;
+    const QString localFolder = absoluteFolder(CopiarTexto(imagesFolder));
     banner.CartelInicio(QStringLiteral("Subiendo imagenes a la web"), true);
     WorkGuard::processEvents();
 

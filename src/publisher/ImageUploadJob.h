@@ -8,7 +8,8 @@
 
 /// What one of the image uploads does besides the course they share.
 struct ImageUploadKind {
-    /// gRutaImagenes becomes the "thumbs3" folder under SHOPCART_CARPETAIMG before the upload.
+    /// The files are the thumbnails ("thumbs3") of the web image folder: gRutaImagenes becomes their folder,
+    /// for those who read it.
     bool fromThumbs3 = true;
     /// Each name is shown on the banner as the upload is prepared, and a cancel there stops the
     /// upload (the article upload's caller has shown its names already).
@@ -18,8 +19,8 @@ struct ImageUploadKind {
 };
 
 /// The course the image uploads share: banner, folders, the single image's refresh, and one FTP job with
-/// the account `ftp` into `remoteFolder`. `names` are the files to send, relative to the thumbnail folder,
-/// counted from 0. The job takes the names with it: no list file lies where another publication running at
-/// the same time could rewrite it.
-ImageUploadResult runImageUpload(const QStringList& names, const QString& remoteFolder, const FtpAccount& ftp,
-                                 const ImageUploadKind& kind);
+/// the account `ftp` from `imagesFolder` into `remoteFolder`. `names` are the files to send, relative to
+/// `imagesFolder` (a relative folder lies under the program folder), counted from 0. The job takes the names
+/// with it: no list file lies where another publication running at the same time could rewrite it.
+ImageUploadResult runImageUpload(const QStringList& names, const QString& imagesFolder, const QString& remoteFolder,
+                                 const FtpAccount& ftp, const ImageUploadKind& kind);

@@ -31,6 +31,9 @@ struct UploadReport {
     /// Why the step that ended the run failed (its error's description); empty when no failing step ended
     /// it (finished, cancelled, not connected). Never a password.
     QString reason;
+    /// The shop's logo went to its upload, which works in the image folder's thumbnails ("thumbs3"): the
+    /// publication's later uploads look for their images there too.
+    bool logoHandedOver = false;
 };
 
 /// A failed step the operator answered: it ran, or it was skipped ("go on with the next step").

@@ -3,7 +3,7 @@
 #include <memory>
 
 class UploadRun;
-struct FtpAccount;
+struct CatalogueUploadSettings;
 
 /// What the run does after a phase.
 enum class PhaseEnd {
@@ -33,5 +33,5 @@ struct UploadPhases {
     std::shared_ptr<UploadPhase> precios;
 };
 
-/// The program's phases; the shop account's phase sends the logo with the FTP account `ftp`.
-UploadPhases standardUploadPhases(const FtpAccount& ftp);
+/// The program's phases; the shop account's phase takes its settings and FTP account from `settings`.
+UploadPhases standardUploadPhases(const CatalogueUploadSettings& settings);

@@ -8,9 +8,9 @@
 #include "UploadPhase.h"
 #include "VendedoresPhase.h"
 
-UploadPhases standardUploadPhases(const FtpAccount& ftp) {
+UploadPhases standardUploadPhases(const CatalogueUploadSettings& settings) {
     UploadPhases p;
-    p.cuentas = std::make_shared<CuentasPhase>(ftp);
+    p.cuentas = std::make_shared<CuentasPhase>(settings);
     p.catalogosDelete = std::make_shared<CatalogosDeletePhase>();
     p.catalogosLines = std::make_shared<CatalogosLinesPhase>();
     p.vendedores = std::make_shared<VendedoresPhase>();

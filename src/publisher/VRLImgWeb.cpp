@@ -15,19 +15,19 @@ QString remoteImageFolder(const QString& publicationFolder, const QString& confi
     return folder.isEmpty() ? builtIn : folder;
 }
 
-ImageUploadResult SubirImagenesArticulos(const QStringList& nombres, const QString& carpetaRemota,
-                                         const FtpAccount& ftp) {
+ImageUploadResult SubirImagenesArticulos(const QStringList& nombres, const QString& carpetaImagenes,
+                                         const QString& carpetaRemota, const FtpAccount& ftp) {
     ImageUploadKind kind;
     kind.showsPreparation = false;
-    return runImageUpload(nombres, carpetaRemota, ftp, kind);
+    return runImageUpload(nombres, webThumbnailsFolder(carpetaImagenes), carpetaRemota, ftp, kind);
 }
 
-ImageUploadResult SubirImagenesCarrito(const QStringList& nombres, const QString& carpetaRemota,
-                                       const FtpAccount& ftp) {
+ImageUploadResult SubirImagenesCarrito(const QStringList& nombres, const QString& carpetaLocal,
+                                       const QString& carpetaRemota, const FtpAccount& ftp) {
     ImageUploadKind kind;
     kind.fromThumbs3 = false;
     kind.refreshesSingle = false;
-    return runImageUpload(nombres, carpetaRemota, ftp, kind);
+    return runImageUpload(nombres, carpetaLocal, carpetaRemota, ftp, kind);
 }
 
 QString modificoImagenResetBatch(const QStringList& sent) {

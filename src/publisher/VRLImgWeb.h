@@ -16,6 +16,7 @@
 //
 // The remote folder is the caller's: a publication works its folders out once (remoteImageFolder) and
 // hands them over, so a setting another publication rewrites meanwhile cannot send its images elsewhere.
+// So is the local folder: the uploads read neither SHOPCART_CARPETAIMG nor gRutaImagenes.
 
 /// Where images go when neither the publication's folder nor DIR_WEB_IMG is set.
 inline const QString BuiltInImagesFolder = QStringLiteral("brimond/assets/images/");
@@ -25,16 +26,21 @@ inline const QString BuiltInCartFolder = QStringLiteral("public_html/wp-content/
 /// publication), else the configured one (DIR_WEB_IMG), else the built-in one; each trimmed.
 QString remoteImageFolder(const QString& publicationFolder, const QString& configured, const QString& builtIn);
 
-/// Uploads the changed article thumbnails of the "thumbs3" folder under SHOPCART_CARPETAIMG (gRutaImagenes
-/// becomes that folder) into `carpetaRemota`.
-ImageUploadResult SubirImagenesArticulos(const QStringList& nombres, const QString& carpetaRemota,
-                                         const FtpAccount& ftp);
-/// Uploads the names from gRutaImagenes as it stands (category images) into `carpetaRemota`.
-ImageUploadResult SubirImagenesCarrito(const QStringList& nombres, const QString& carpetaRemota, const FtpAccount& ftp);
+/// Uploads the changed article thumbnails of the "thumbs3" folder under `carpetaImagenes` (the local folder of
+/// the web images, SHOPCART_CARPETAIMG as the caller holds it; gRutaImagenes becomes that "thumbs3" folder)
+/// into `carpetaRemota`.
+ImageUploadResult SubirImagenesArticulos(const QStringList& nombres, const QString& carpetaImagenes,
+                                         const QString& carpetaRemota, const FtpAccount& ftp);
+/// Uploads the names from `carpetaLocal` (category images) into `carpetaRemota`.
+ImageUploadResult SubirImagenesCarrito(const QStringList& nombres, const QString& carpetaLocal,
+                                       const QString& carpetaRemota, const FtpAccount& ftp);
 
-/// The local folder of the web images (SHOPCART_CARPETAIMG), absolute and ending in "/": a relative
-/// setting lies under the program folder, a blank one is the program folder.
-QString carpetaImagenesWeb();
+/// The local folder of the web images (`carpeta`: SHOPCART_CARPETAIMG as the caller holds it), absolute and
+/// ending in "/": a relative setting lies under the program folder, a blank one is the program folder.
+QString carpetaImagenesWeb(const QString& carpeta);
+/// The folder of the web images' thumbnails the uploads send ("thumbs3" under carpetaImagenesWeb), without a
+/// trailing "/".
+QString webThumbnailsFolder(const QString& carpeta);
 
 /// The ERP statements that clear the "image changed" mark (ModificoImagen) of the articles whose
 /// thumbnails arrived (`sent`: the files as the upload reports them, "1001.bmp"); one statement for

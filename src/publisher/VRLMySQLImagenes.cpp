@@ -4,7 +4,6 @@
 #include "ImageUploadJob.h"
 #include "Rt_ImgThumbs.h"
 #include "VRLImgWeb.h"
-#include "VRLMySQL.h"
 #include "VRLMySQLTexto.h"
 #include "core/FileUtilities.h"
 #include "platform/korvex/ClsHerramientas.h"
@@ -14,12 +13,13 @@
 
 #include <QFile>
 
-ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres, const QString& carpetaRemota,
-                                        const FtpAccount& ftp) {
-    return runImageUpload(nombres, carpetaRemota, ftp, ImageUploadKind());
+ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres, const QString& carpetaImagenes,
+                                        const QString& carpetaRemota, const FtpAccount& ftp) {
+    return runImageUpload(nombres, webThumbnailsFolder(carpetaImagenes), carpetaRemota, ftp, ImageUploadKind());
 }
 
-ImageUploadResult ProcesarImagenesRubros(const QString& codigo, const QString& carpetaRemota, const FtpAccount& ftp) {
+ImageUploadResult ProcesarImagenesRubros(const QString& codigo, const QString& carpetaLocal,
+                                         const QString& carpetaRemota, const FtpAccount& ftp) {
     BusyBanner& banner = uploadBanner();
     ImageUploadResult result;
     banner.CartelMostrar(QStringLiteral("Procesando Imagenes."), QStringLiteral("Este proceso puede demorarse"),
@@ -43,9 +43,9 @@ ImageUploadResult ProcesarImagenesRubros(const QString& codigo, const QString& c
     }
     banner.CartelMostrar(QStringLiteral("Finalizado."));
     const QString image = QStringLiteral("Rubro_") + vb::trim(codigo) + QStringLiteral(".bmp");
-    if (!ExisteArchivo(absoluteFolder(gRutaImagenes) + image))
+    if (!ExisteArchivo(absoluteFolder(carpetaLocal) + image))
         return result;
-    result = SubirImagenesCarrito({image}, carpetaRemota, ftp);
+    result = SubirImagenesCarrito({image}, carpetaLocal, carpetaRemota, ftp);
     banner.CartelMostrar(QStringLiteral("Finalizado"));
     return result;
 }

@@ -4,14 +4,18 @@
 #include "PublicationFixture.h"
 #include "TestDeadline.h"
 
+#include "core/ConfigStore.h"
+#include "core/StartupSettings.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/util/ProgramSettings.h"
 #include "platform/util/RunMode.h"
+#include "platform/util/TextRules.h"
 #include "publication/ModeFlags.h"
 #include "publication/PublicationRun.h"
 #include "publication/PublicationSettings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <set>
 
 using namespace std::chrono_literals;
@@ -86,6 +90,46 @@ TEST_F(PublicationCore, TheSampleErpIsPublishedFromItsSettingsWithNoWindow) {
     EXPECT_EQ(progress.captions.back(), QStringLiteral("FINALIZADO!"));
     EXPECT_EQ(m_banner.events.back(), QStringLiteral("cerrar"));
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "no window was made";
+}
+
+// Settings handed to a run that differ from the stored ones (another workstation saved new ones meanwhile): the
+// whole run takes the ones it was given, for its rows, its logo, its thumbnails and its category images alike.
+TEST_F(PublicationCore, ARunUsesTheSettingsItWasGivenAndNotTheStoredOnes) {
+    m_fake.setAnswers(
+        {FakeAnswer("/api/public-links/catalogo/tienda/45/1", 200, R"({"ok":true,"url":"https://h/c/1"})")});
+    std::set<QString> expected;
+    for (QString name : thumbnails(true))
+        expected.insert(name.replace(QStringLiteral("DEMO011/"), QStringLiteral("dada/OTRA21/")));
+    ASSERT_GE(expected.size(), 2u);
+    PublicationSettings s = settings();
+    s.accountCode = QStringLiteral(" OTRA2 ");
+    s.remoteImageFolder = m_remote + QStringLiteral("/dada");
+    s.imageFolder = QStringLiteral("ImagenesDadas");
+    // The stored image folder no longer holds the images: they are only where the run was told.
+    ASSERT_TRUE(QDir().rename(path(QStringLiteral("ImagenesWeb")), path(QStringLiteral("ImagenesDadas"))));
+    const QDate today = FechaServidor().date();
+    const QString logo = QStringLiteral("OTRA2%1%2%3.bmp").arg(today.day()).arg(today.month()).arg(today.year());
+    expected.insert(QStringLiteral("dada/logos/") + logo);
+    expected.insert(QStringLiteral("dada/OTRA21/rubros/Rubro_1.bmp"));
+
+    const PublicationOutcome outcome = publishCatalogue(s, false);
+
+    EXPECT_EQ(outcome.end, PublicationEnd::Published) << outcome.reason.toStdString();
+    EXPECT_EQ(webRows(QStringLiteral("SELECT idcliente, logo FROM cuentas")),
+              std::vector<QString>{QStringLiteral("OTRA2|") + logo});
+    EXPECT_EQ(webRows(QStringLiteral("SELECT DISTINCT idcliente FROM catalogos")),
+              std::vector<QString>{QStringLiteral("OTRA2")});
+    EXPECT_EQ(webCount(QStringLiteral("catalogos")), batch());
+    std::set<QString> sent = sentFiles();
+    // Category images the sample has besides Rubro_1 may go too; nothing goes anywhere else.
+    std::erase_if(sent, [](const QString& f) {
+        return f.startsWith(QStringLiteral("dada/OTRA21/rubros/Rubro_")) &&
+               f != QStringLiteral("dada/OTRA21/rubros/Rubro_1.bmp");
+    });
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(vb::trim(Cfg(QStringLiteral("DIR_WEB_IMG_TMP"))), m_remote + QStringLiteral("/dada/OTRA21/rubros"));
+    ASSERT_TRUE(QDir().rename(path(QStringLiteral("ImagenesDadas")), path(QStringLiteral("ImagenesWeb"))));
+    EXPECT_TRUE(thumbnails(true).empty()) << "the images that arrived lose their mark";
 }
 
 // The steps that end a run give their reasons as values: the web database's own words, the link service's.

@@ -63,7 +63,7 @@ TEST_F(ImageUpload, FilesLandInTheRemoteFolderByteForByte) {
     account.server = ftp.host + u"/www/tienda"_s;
 
     const ImageUploadResult r =
-        SubirImagenesCatalogo({u"uno.bmp"_s, u"dos ñ.bmp"_s}, m_ftp.remote + u"/logos"_s, account);
+        SubirImagenesCatalogo({u"uno.bmp"_s, u"dos ñ.bmp"_s}, u"ImagenesWeb"_s, m_ftp.remote + u"/logos"_s, account);
     ASSERT_TRUE(r.ok()) << r.failure().toStdString();
     EXPECT_EQ(r.sent(), (QStringList{u"uno.bmp"_s, u"dos ñ.bmp"_s}));
     EXPECT_EQ(gRutaImagenes, path(u"ImagenesWeb/thumbs3"_s)) << "the relative folder lies under the program folder";
@@ -96,12 +96,11 @@ TEST_F(ImageUpload, TheRemoteFolderFallsBackToTheConfiguredThenTheBuiltInOne) {
     for (const Case& c : cases) {
         const QString name = m_ftp.remote + u"-%1.bmp"_s.arg(++n);
         SCOPED_TRACE(name.toStdString());
-        gRutaImagenes = path(u"carrito"_s);
         writeFile((c.cart ? path(u"carrito/"_s) : thumbs3()) + name, name.toUtf8());
         const QString remote =
             remoteImageFolder(c.publication, c.configured, c.cart ? BuiltInCartFolder : BuiltInImagesFolder);
-        const ImageUploadResult r = c.cart ? SubirImagenesCarrito({name}, remote, m_ftp.account)
-                                           : SubirImagenesCatalogo({name}, remote, m_ftp.account);
+        const ImageUploadResult r = c.cart ? SubirImagenesCarrito({name}, path(u"carrito"_s), remote, m_ftp.account)
+                                           : SubirImagenesCatalogo({name}, u"ImagenesWeb"_s, remote, m_ftp.account);
         EXPECT_TRUE(r.ok()) << r.failure().toStdString();
         EXPECT_EQ(readBytes(ftp.local(u'/' + c.folder + name)), name.toUtf8());
     }
@@ -118,8 +117,8 @@ TEST_F(ImageUpload, AnUploadSendsItsOwnNamesWhateverListAnotherPublicationLeft) 
     const QString shared = path(u"ComandosI.txt"_s);
     writeFile(shared, "ajeno.bmp\r\n");
 
-    const ImageUploadResult r =
-        SubirImagenesArticulos({u"uno.bmp"_s, u"dos.bmp"_s}, m_ftp.remote + u"/propia"_s, m_ftp.account);
+    const ImageUploadResult r = SubirImagenesArticulos({u"uno.bmp"_s, u"dos.bmp"_s}, u"ImagenesWeb"_s,
+                                                       m_ftp.remote + u"/propia"_s, m_ftp.account);
     ASSERT_TRUE(r.ok()) << r.failure().toStdString();
     EXPECT_EQ(r.sent(), (QStringList{u"uno.bmp"_s, u"dos.bmp"_s}));
     EXPECT_EQ(readBytes(ftp.local(u'/' + m_ftp.remote + u"/propia/uno.bmp"_s)), QByteArray("uno.bmp"));
@@ -131,17 +130,17 @@ TEST_F(ImageUpload, AMissingSingleImageOrACancelRunsNoJob) {
     makeErp(20);
     const FtpAccount nowhere{u"127.0.0.1"_s, {}, {}}; // nothing may connect: a job would fail, not pass unseen
     m_ftp.usePort("1");
-    ImageUploadResult r = SubirImagenesCatalogo({u"falta.bmp"_s}, u"img"_s, nowhere);
+    ImageUploadResult r = SubirImagenesCatalogo({u"falta.bmp"_s}, u"ImagenesWeb"_s, u"img"_s, nowhere);
     EXPECT_EQ(r.end, ImageUploadEnd::NoImage);
     EXPECT_TRUE(r.job.files.empty());
-    r = SubirImagenesArticulos({u"9999.bmp"_s}, u"img"_s, nowhere);
+    r = SubirImagenesArticulos({u"9999.bmp"_s}, u"ImagenesWeb"_s, u"img"_s, nowhere);
     EXPECT_EQ(r.end, ImageUploadEnd::NoImage);
     EXPECT_TRUE(r.job.files.empty());
 
     writeFile(thumbs3(u"a.bmp"_s), "a");
     writeFile(thumbs3(u"b.bmp"_s), "b");
     m_banner.cancelAt = u"Preparando para subir "_s;
-    r = SubirImagenesCatalogo({u"a.bmp"_s, u"b.bmp"_s}, u"img"_s, nowhere);
+    r = SubirImagenesCatalogo({u"a.bmp"_s, u"b.bmp"_s}, u"ImagenesWeb"_s, u"img"_s, nowhere);
     EXPECT_EQ(r.end, ImageUploadEnd::Cancelled);
     EXPECT_TRUE(r.job.files.empty());
 }
@@ -151,19 +150,20 @@ TEST_F(ImageUpload, ACategorysImageGoesByItsCode) {
     REQUIRE_FTP(ftp);
     makeErp(20);
     useFtp(ftp);
-    gRutaImagenes = path(u"ImagenesWeb"_s);
     writeFile(path(u"ImagenesWeb/Rubro_12.bmp"_s), "rubro doce");
     for (const char* work : {"TMPCMD.CMD", "tmpcomandos.txt", "imagenesactuales.txt"})
         writeFile(path(QLatin1String(work)), "viejo");
 
-    const ImageUploadResult r = ProcesarImagenesRubros(u" 12 "_s, m_ftp.remote + u"/rubros"_s, m_ftp.account);
+    const ImageUploadResult r =
+        ProcesarImagenesRubros(u" 12 "_s, path(u"ImagenesWeb"_s), m_ftp.remote + u"/rubros"_s, m_ftp.account);
     ASSERT_TRUE(r.ok()) << r.failure().toStdString();
     EXPECT_EQ(readBytes(ftp.local(u'/' + m_ftp.remote + u"/rubros/Rubro_12.bmp"_s)), QByteArray("rubro doce"));
     EXPECT_EQ(r.sent(), QStringList{u"Rubro_12.bmp"_s});
     for (const char* work : {"TMPCMD.CMD", "tmpcomandos.txt", "imagenesactuales.txt"})
         EXPECT_FALSE(QFile::exists(path(QLatin1String(work)))) << work;
 
-    EXPECT_EQ(ProcesarImagenesRubros(u"13"_s, m_ftp.remote + u"/rubros"_s, m_ftp.account).end, ImageUploadEnd::NoImage);
+    EXPECT_EQ(ProcesarImagenesRubros(u"13"_s, path(u"ImagenesWeb"_s), m_ftp.remote + u"/rubros"_s, m_ftp.account).end,
+              ImageUploadEnd::NoImage);
     EXPECT_EQ(m_banner.events.back(), u"mostrar Finalizado."_s);
 }
 
@@ -185,7 +185,7 @@ TEST_F(ImageUpload, OnlyTheImagesThatArrivedLoseTheirMark) {
             killed = true;
         }
     };
-    const ImageUploadResult r = SubirImagenesArticulos(names, u"img"_s, m_ftp.account);
+    const ImageUploadResult r = SubirImagenesArticulos(names, u"ImagenesWeb"_s, u"img"_s, m_ftp.account);
     m_onInfo = nullptr;
     ASSERT_TRUE(killed);
     EXPECT_EQ(r.sent(), (QStringList{u"1001.bmp"_s, u"1004.bmp"_s, u"1007.bmp"_s}));

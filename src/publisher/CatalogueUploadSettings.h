@@ -1,0 +1,18 @@
+#pragma once
+
+#include "publisher/FtpAccount.h"
+
+#include <QString>
+
+/// What a catalogue upload takes from the stored settings, handed over once by its caller: the shop account's
+/// phase, the logo and the catalogue's lines read none of these settings again, so a value stored meanwhile
+/// cannot split one upload between two values (its folder from one, its lines' account code from the other).
+struct CatalogueUploadSettings {
+    QString accountCode;       ///< FTP_CODIGOCTA as stored (trimmed where it is used)
+    QString remoteImageFolder; ///< DIR_WEB_IMG: the configured remote image folder
+    QString imageFolder;       ///< SHOPCART_CARPETAIMG: the local folder of the web images
+    FtpAccount ftp;            ///< the web shop's FTP account the logo goes with
+
+    /// The three settings as they are stored now (group "DATOS"), with the FTP account `ftp`.
+    static CatalogueUploadSettings stored(const FtpAccount& ftp = {});
+};
