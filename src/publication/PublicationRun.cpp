@@ -93,6 +93,19 @@ QString folderNotStored(const QString& folder) {
            QStringLiteral(": no se enviaron las imagenes del catalogo (quedan marcadas para la proxima publicacion).");
 }
 
+/// The category images' folder could not be stored: only they stay unsent.
+QString categoryFolderNotStored(const QString& folder) {
+    return QStringLiteral("No se pudo grabar DIR_WEB_IMG_TMP = ") + folder +
+           QStringLiteral(": no se enviaron las imagenes de los rubros.");
+}
+
+/// The images arrived, but the ERP kept their "changed" marks: the next publication sends them again.
+QString marksNotReset(qsizetype sent) {
+    return QStringLiteral("Las %1 imagenes enviadas siguen marcadas como modificadas en el ERP "
+                          "(V_MA_ARTICULOS.ModificoImagen): se enviaran de nuevo en la proxima publicacion.")
+        .arg(sent);
+}
+
 /// The catalogue's lines, as the image and category steps read them.
 QString catalogueLinesQuery(int32_t catalogue) {
     return QStringLiteral("SELECT CATALOGOS_DETALLE.IDCATALOGO,CATALOGOS_DETALLE.IDARTICULO,CATALOGOS_DETALLE.Precio,"
@@ -366,9 +379,10 @@ void Publication::sendThumbnails() {
         const ImageUploadResult sent = SubirImagenesArticulos(
             queued, m_s.imageFolder, remoteImageFolder(m_publicationFolder, m_dirWebImg, BuiltInImagesFolder), m_s.ftp);
         m_localImages = webThumbnailsFolder(m_s.imageFolder);
-        ResetModificoImagen(sent.sent());
         if (!sent.ok())
             m_unsent << sent.failure();
+        if (!ResetModificoImagen(sent.sent()))
+            m_unsent << marksNotReset(sent.sent().size());
         caption(QStringLiteral("... "));
     }
     m_banner.CartelCerrar();
@@ -380,7 +394,7 @@ void Publication::sendCategoryImages() {
     if (!m_imagesStopped.isEmpty() || vb::trim(m_categories.text()).isEmpty())
         return;
     if (!storeImageFolder(rubros)) {
-        m_unsent << folderNotStored(rubros);
+        m_unsent << categoryFolderNotStored(rubros);
         return;
     }
     const runtrace::Span traced("category images");

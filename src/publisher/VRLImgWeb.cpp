@@ -50,10 +50,10 @@ QString modificoImagenResetBatch(const QStringList& sent) {
     return batch;
 }
 
-void ResetModificoImagen(const QStringList& sent) {
+bool ResetModificoImagen(const QStringList& sent) {
     QString batch = modificoImagenResetBatch(sent);
     if (batch.isEmpty())
-        return;
+        return true;
     long affected = 0;
     gDB().EjecutaConsultaSQL(batch, affected);
     // The images did arrive: a mark left set only sends them again next time, but it is said.
@@ -62,5 +62,7 @@ void ResetModificoImagen(const QStringList& sent) {
         const AdoError& e = errors.item(0);
         logSkippedStep(QStringLiteral("ResetModificoImagen"), QStringLiteral("V_MA_ARTICULOS"),
                        {e.number, e.description, e.source});
+        return false;
     }
+    return true;
 }

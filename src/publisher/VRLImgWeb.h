@@ -47,5 +47,6 @@ QString webThumbnailsFolder(const QString& carpeta);
 /// every 500 files, each after a line break, as one batch. Empty when nothing arrived.
 QString modificoImagenResetBatch(const QStringList& sent);
 /// Runs that batch on the ERP: only images that reached the web lose their mark, so the others are
-/// tried again by the next publication.
-void ResetModificoImagen(const QStringList& sent);
+/// tried again by the next publication. False when the ERP refused it (the error is in the error log):
+/// the images that arrived keep their mark too, and go again next time.
+bool ResetModificoImagen(const QStringList& sent);

@@ -132,6 +132,57 @@ TEST_F(PublicationCore, ARunUsesTheSettingsItWasGivenAndNotTheStoredOnes) {
     EXPECT_TRUE(thumbnails(true).empty()) << "the images that arrived lose their mark";
 }
 
+// An ERP write of the image steps that fails: the reason names what did not happen, and only that.
+TEST_F(PublicationCore, AFailedErpWriteOfTheImageStepsNamesOnlyWhatWasLeftUndone) {
+    const SeamOverride unattended(runmode::seam(), RunMode::Unattended);
+    const SeamOverride boxes(Prompter::seam(), std::make_unique<UnattendedPrompter>());
+    const struct Case {
+        const char* what;
+        std::vector<const char*> refused; ///< the triggers' events and conditions: what the ERP refuses
+        bool categoriesSent, marksCleared;
+        QString reason; ///< "<n>": how many images were sent
+    } cases[] = {
+        // First: the other case clears the marks.
+        {"the image marks",
+         {"UPDATE OF ModificoImagen ON V_MA_ARTICULOS"},
+         true,
+         false,
+         QStringLiteral("Las <n> imagenes enviadas siguen marcadas como modificadas en el ERP "
+                        "(V_MA_ARTICULOS.ModificoImagen): se enviaran de nuevo en la proxima publicacion.")},
+        {"the category images' folder",
+         {"INSERT ON TA_CONFIGURACION WHEN NEW.CLAVE = 'DIR_WEB_IMG_TMP' AND NEW.VALOR LIKE '%/rubros'",
+          "UPDATE ON TA_CONFIGURACION WHEN NEW.CLAVE = 'DIR_WEB_IMG_TMP' AND NEW.VALOR LIKE '%/rubros'"},
+         false,
+         true,
+         QStringLiteral("No se pudo grabar DIR_WEB_IMG_TMP = ") + m_remote +
+             QStringLiteral("/DEMO011/rubros: no se enviaron las imagenes de los rubros.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(m_ftp.local(u'/' + m_remote)).removeRecursively();
+        const std::set<QString> changed = thumbnails(true);
+        ASSERT_GE(changed.size(), 2u);
+        for (size_t i = 0; i < c.refused.size(); ++i)
+            erp(QStringLiteral("CREATE TRIGGER bloqueo%1 BEFORE ").arg(i) + QLatin1String(c.refused[i]) +
+                QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'ERP bloqueado'); END"));
+        m_fake.setAnswers({FakeAnswer({}, 200, R"({"ok":true,"url":"https://h/c/abc"})")});
+
+        const PublicationOutcome outcome = publishCatalogue(settings(), false);
+
+        for (size_t i = 0; i < c.refused.size(); ++i)
+            erp(QStringLiteral("DROP TRIGGER bloqueo%1").arg(i));
+        EXPECT_EQ(outcome.end, PublicationEnd::NotPublished);
+        EXPECT_EQ(outcome.reason, QString(c.reason).replace(QStringLiteral("<n>"), QString::number(changed.size())));
+        EXPECT_TRUE(outcome.ranToEnd);
+        EXPECT_FALSE(outcome.webLink().isEmpty());
+        const std::set<QString> sent = sentFiles();
+        for (const QString& name : changed)
+            EXPECT_EQ(sent.count(name), 1u) << name.toStdString();
+        EXPECT_EQ(sent.count(QStringLiteral("DEMO011/rubros/Rubro_1.bmp")), c.categoriesSent ? 1u : 0u);
+        EXPECT_EQ(thumbnails(true).empty(), c.marksCleared);
+    }
+}
+
 // The steps that end a run give their reasons as values: the web database's own words, the link service's.
 TEST_F(PublicationCore, AFailedStepEndsTheRunWithItsOwnReason) {
     const SeamOverride unattended(runmode::seam(), RunMode::Unattended);

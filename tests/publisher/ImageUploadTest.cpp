@@ -193,7 +193,7 @@ TEST_F(ImageUpload, OnlyTheImagesThatArrivedLoseTheirMark) {
     for (const QString& name : r.sent())
         EXPECT_EQ(readBytes(own.server().local(u"/img/"_s + name)), readBytes(thumbs3(name)));
 
-    ResetModificoImagen(r.sent());
+    EXPECT_TRUE(ResetModificoImagen(r.sent()));
     std::vector<QString> marks;
     Recordset rs =
         gDB().gCnn().execute(u"SELECT LTRIM(IdArticulo) AS id, ModificoImagen AS m FROM V_MA_ARTICULOS "
@@ -212,7 +212,7 @@ TEST_F(ImageUpload, AMarkTheErpRefusesToClearIsLogged) {
     makeErp(20);
     erp(u"CREATE TRIGGER bloqueo BEFORE UPDATE OF ModificoImagen ON V_MA_ARTICULOS BEGIN "
         "SELECT RAISE(ABORT, 'articulos bloqueados'); END"_s);
-    ResetModificoImagen({u"1001.bmp"_s});
+    EXPECT_FALSE(ResetModificoImagen({u"1001.bmp"_s}));
     const QString log = readAll(path(u"KXERR.LOG"_s));
     EXPECT_TRUE(log.contains(u"ResetModificoImagen"_s)) << log.toStdString();
     EXPECT_TRUE(log.contains(u"articulos bloqueados"_s)) << log.toStdString();
