@@ -14,18 +14,11 @@
 
 #include <QFile>
 
-ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres, const QString& carpetaRemota,
-                                        const FtpAccount& ftp) {
-    return runImageUpload(nombres, carpetaRemota, ftp, ImageUploadKind());
-}
+namespace {
 
-ImageUploadResult ProcesarImagenesRubros(const QString& codigo, const QString& carpetaRemota, const FtpAccount& ftp) {
-    BusyBanner& banner = uploadBanner();
-    ImageUploadResult result;
-    banner.CartelMostrar(QStringLiteral("Procesando Imagenes."), QStringLiteral("Este proceso puede demorarse"),
-                         QStringLiteral("según la cantidad de imagenes."));
-    banner.CartelMostrar(QStringLiteral("Subiendo Imagenes"));
-    // Work files of an older upload; nothing writes them any more.
+/// Deletes the work files of an older upload in the program folder; nothing writes them any more. False when
+/// an error box about one of them was answered with leave.
+bool deleteOldWorkFiles() {
     for (const char* name : {"TMPCMD.CMD", "tmpcomandos.txt", "imagenesactuales.txt"}) {
         const QString file = paths::programFile(QString::fromLatin1(name));
         for (;;) {
@@ -37,17 +30,84 @@ ImageUploadResult ProcesarImagenesRubros(const QString& codigo, const QString& c
                 continue;
             if (answer == 5)
                 break;
-            result.end = ImageUploadEnd::Left;
-            return result;
+            return false;
         }
     }
-    banner.CartelMostrar(QStringLiteral("Finalizado."));
+    return true;
+}
+
+/// The image of a category, "Rubro_" & trimmed code & ".bmp", when it is in gRutaImagenes; empty otherwise.
+QString categoryImage(const QString& codigo) {
     const QString image = QStringLiteral("Rubro_") + vb::trim(codigo) + QStringLiteral(".bmp");
-    if (!ExisteArchivo(absoluteFolder(gRutaImagenes) + image))
+    return ExisteArchivo(absoluteFolder(gRutaImagenes) + image) ? image : QString();
+}
+
+const QString Finished = QStringLiteral("Finalizado.");
+
+} // namespace
+
+ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres, const QString& carpetaRemota,
+                                        const FtpAccount& ftp) {
+    return runImageUpload(nombres, carpetaRemota, ftp, ImageUploadKind());
+}
+
+ImageUploadResult ProcesarImagenesRubros(const QString& codigo, const QString& carpetaRemota, const FtpAccount& ftp) {
+    BusyBanner& banner = uploadBanner();
+    ImageUploadResult result;
+    banner.CartelMostrar(QStringLiteral("Procesando Imagenes."), QStringLiteral("Este proceso puede demorarse"),
+                         QStringLiteral("según la cantidad de imagenes."));
+    banner.CartelMostrar(QStringLiteral("Subiendo Imagenes"));
+    if (!deleteOldWorkFiles()) {
+        result.end = ImageUploadEnd::Left;
+        return result;
+    }
+    banner.CartelMostrar(Finished);
+    const QString image = categoryImage(codigo);
+    if (image.isEmpty())
         return result;
     result = SubirImagenesCarrito({image}, carpetaRemota, ftp);
     banner.CartelMostrar(QStringLiteral("Finalizado"));
     return result;
+}
+
+CategoryImageUploads::CategoryImageUploads(const QString& carpetaRemota, const FtpAccount& ftp,
+                                           std::chrono::milliseconds interval)
+    : m_banner(uploadBanner()), m_remote(carpetaRemota), m_ftp(ftp), m_shown(interval) {}
+
+ImageUploadResult CategoryImageUploads::send(const QString& codigo, bool last) {
+    if (!m_started) {
+        m_started = true;
+        m_banner.CartelMostrar(QStringLiteral("Procesando Imagenes."), QStringLiteral("Este proceso puede demorarse"),
+                               QStringLiteral("según la cantidad de imagenes."));
+        m_shown.due(); // that was this category's showing
+    }
+    const ImageUploadResult result = upload(codigo);
+    if (m_shown.due(last))
+        m_banner.CartelMostrar(last ? Finished : QStringLiteral("Subiendo Imagenes"));
+    return result;
+}
+
+ImageUploadResult CategoryImageUploads::upload(const QString& codigo) {
+    ImageUploadResult result;
+    // Once gone they stay gone; after a leave the next category tries again, as each call of
+    // ProcesarImagenesRubros would.
+    if (!m_workFilesGone) {
+        if (!deleteOldWorkFiles()) {
+            result.end = ImageUploadEnd::Left;
+            return result;
+        }
+        m_workFilesGone = true;
+    }
+    const QString image = categoryImage(codigo);
+    if (image.isEmpty())
+        return result;
+    // As SubirImagenesCarrito sends it, without lines of its own.
+    ImageUploadKind cart;
+    cart.fromThumbs3 = false;
+    cart.refreshesSingle = false;
+    cart.showsPreparation = false;
+    cart.showsOnBanner = false;
+    return runImageUpload({image}, m_remote, m_ftp, cart);
 }
 
 QString NombreArchivoImagen(const QString& codigo) {
