@@ -13,6 +13,7 @@
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/util/ProgressThrottle.h"
+#include "platform/util/RunTrace.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
 #include "platform/util/WorkGuard.h"
@@ -143,7 +144,10 @@ ImageUploadResult runImageUpload(const QStringList& names, const QString& remote
     job.files = names;
     job.dirWeb = remoteFolder;
     job.dirDestino = localFolder;
-    result.job = EjecutarTrabajoFTP(job);
+    {
+        const runtrace::Span traced("ftp job");
+        result.job = EjecutarTrabajoFTP(job);
+    }
     result.end = ImageUploadEnd::JobRan;
     if (kind.showsOnBanner)
         WorkGuard::processEvents();
