@@ -1,8 +1,9 @@
 // One publication at full size: the sample ERP (20,000 articles unless told) published as an unattended
 // run publishes it, timed by phase (row build, web rows, images, link), with the web rows of the run set
-// beside the same rows loaded by the `mariadb` client from a SQL file and sent as one autocommit INSERT
-// per row. Needs the EM_TAVELIN_TEST_MYSQL_* and EM_TAVELIN_TEST_FTP_* variables of scripts/servers.sh
-// (scripts/bench.sh sets everything up); the link service is tests/support/http_fake.py.
+// beside the same rows loaded by the `mariadb` client from a SQL file, each right after the run, and sent
+// as one autocommit INSERT per row (which measures the disk's syncs more than anything else). Needs the
+// EM_TAVELIN_TEST_MYSQL_* and EM_TAVELIN_TEST_FTP_* variables of scripts/servers.sh (scripts/bench.sh sets everything
+// up); the link service is tests/support/http_fake.py.
 #include "SampleErp.h"
 
 #include "core/ConfigStore.h"
@@ -271,8 +272,10 @@ int main(int argc, char** argv) {
         printf("  images (lists, thumbnails, categories)   %8.2f s\n", images);
         printf("  link                                     %8.2f s\n", link);
         printf("(b) mariadb client, SQL file               %8.2f s  %9.0f rows/s\n", b, sent / b);
-        printf("(c) one autocommit INSERT per row          %8.2f s  %9.0f rows/s\n", c, sent / c);
-        printf("a/b = %.2f (goal at most 1.5)   c/a = %.1f (goal at least 20)\n", webRows / b, c / webRows);
+        printf("(c) one autocommit INSERT per row          %8.2f s  %9.0f rows/s  (the disk's syncs)\n", c, sent / c);
+        printf("a/b = %.2f (goal at most 1.5)   c/a = %.1f (one sync per row against the run's few; goal at least "
+               "20)\n",
+               webRows / b, c / webRows);
         return 0;
     } catch (const RuntimeError& e) {
         fprintf(stderr, "bench_publication: (%d) %s\n", e.number(), qPrintable(e.description()));

@@ -1,26 +1,33 @@
 #!/usr/bin/env python3
-"""The whole unattended publication, timed as users run it: scripts/bench.sh publication [--runs N] [SIZES...]
+"""The whole publication, timed as users run it:
+    scripts/bench.sh publication [--runs N] [--window] [--autocommit] [--no-library] [SIZES...]
 
 For each size (articles of the sample ERP; 2,000, 20,000 and 100,000 unless told) it makes the sample
-ERP once, then runs the built EM_Tavelin N times (3 unless told), unattended and without a display,
-against the private MariaDB and FTP server (scripts/servers.sh, started by bench.sh) and
-tests/support/http_fake.py as the link service over https. Every run starts from a fresh copy of the
-sample's folder, an empty web database and an empty FTP root, so each does the same work.
+ERP once. Then it runs N rounds (3 unless told). In each round every size gets, one right after the
+other, so that a change of the machine's load between them moves all of them alike:
+  - the built EM_Tavelin publishing catalogue 1, unattended and without a display, against the private
+    MariaDB and FTP server (scripts/servers.sh, started by bench.sh) and tests/support/http_fake.py as
+    the link service over https;
+  - with --window, the same publication from the program's window: the program started on a display of
+    its own (Xvfb), "PUBLICAR" pressed with the keyboard (xdotool), the window closed with "Salir" once
+    the run has ended. The window composes its link itself (web catalogue mode off: in that mode the
+    window has no "PUBLICAR"), so the two are compared up to the link step;
+  - its peers, on the same servers and the same rows and files: the mariadb client loading the web rows
+    the program wrote (mariadb-dump of them: multi-row INSERTs, one transaction per table); the server's
+    own LOAD DATA INFILE of the same rows, the floor of any load; with --autocommit, the same rows as one
+    autocommit INSERT per row (which measures the disk's syncs rather than any program); curl sending the
+    files the program uploaded, in one invocation over one connection.
+Every program run starts from a fresh copy of the sample's folder, an empty web database and an empty
+FTP root, so each does the same work. Ratios pair each program run with its peers of the same round and
+give the median over the rounds (and their range).
 
-The run's phases come from its own trace (EM_TAVELIN_TRACE, docs/settings.md); the whole run's wall
-time is measured here, from just before the start to the process's end, and its peak resident size
-from the kernel's account of the ended process (wait4).
+The run's phases come from its own trace (EM_TAVELIN_TRACE, docs/settings.md): the program's FTP time is
+the sum of its FTP jobs ("ftp job" spans), without the local checks around them. The whole run's wall
+time is measured here, from just before the start to the process's end, and its peak resident size from
+the kernel's account of the ended process (wait4). Last, bench_publication, the same publication driven
+from the libraries, gives a second table.
 
-Beside the run, on the same servers and the same rows:
-  - the mariadb client loading the web rows the run wrote (mariadb-dump of them: multi-row INSERTs in
-    one transaction per table) into the emptied tables;
-  - the same rows as one autocommit INSERT per row, through the client;
-  - curl sending the files the run uploaded, in one invocation (one connection).
-Each is timed as many times as the run; ratios take the best times (other work on the machine only adds
-time), the tables show every run. Last, bench_publication, the same
-publication driven from the libraries, gives the second table.
-
-Needs the EM_TAVELIN_TEST_* variables of scripts/servers.sh.
+Needs the EM_TAVELIN_TEST_* variables of scripts/servers.sh; --window also needs Xvfb and xdotool.
 """
 
 import argparse
@@ -39,10 +46,13 @@ COPY_DB = "em_tavelin_bench_program_copy"
 WEB_TABLES = ["cuentas", "catalogos", "rubros", "vendedores", "clientes", "articulos", "precios"]
 
 # The table's rows: a label and how the time is taken from a run's trace ("span" a step's begin to its
-# end; "between" the begin of one step to the end of another). "launch" and "exit" are this script's.
+# end; "between" the begin of one step to the end of another; "sum" every span of a step that repeats).
+# "launch" and "exit" are this script's.
 PHASES = [
     ("whole run (wall)", ("between", "launch", "exit")),
     ("start-up and login", ("between", "launch", "begin publication")),
+    ("publication", ("span", "publication")),
+    ("publication up to the link", ("between", "begin publication", "begin link")),
     ("row build (V_MV_INSERT)", ("span", "row build")),
     ("web connect (paso 1)", ("span", "web connect")),
     ("web rows (paso 2)", ("span", "web rows")),
@@ -54,12 +64,17 @@ PHASES = [
     ("image list (paso 3 to paso 4)", ("between", "begin image list", "end category list")),
     ("  article images (paso 3)", ("span", "image list")),
     ("  categories (paso 4)", ("span", "category list")),
-    ("thumbnails (check and FTP)", ("span", "thumbnails")),
-    ("  FTP upload", ("span", "thumbnail upload")),
-    ("category images (FTP)", ("span", "category images")),
+    ("thumbnails (checks and FTP)", ("span", "thumbnails")),
+    ("  their FTP upload", ("span", "thumbnail upload")),
+    ("category images (checks and FTP)", ("span", "category images")),
+    ("FTP jobs, all (logo, thumbnails, categories)", ("sum", "ftp job")),
     ("link", ("span", "link")),
     ("end (window closed, exit)", ("between", "end publication", "exit")),
 ]
+# What a window run is compared on: its wall time holds the wait for the key press, and its link is made
+# another way.
+UP_TO_LINK = "publication up to the link"
+FTP_JOBS = "FTP jobs, all (logo, thumbnails, categories)"
 
 
 def fail(message):
@@ -80,6 +95,8 @@ class Servers:
         self.port = env("EM_TAVELIN_TEST_MYSQL_PORT")
         self.user = env("EM_TAVELIN_TEST_MYSQL_USER")
         self.password = env("EM_TAVELIN_TEST_MYSQL_PASSWORD")
+        self.admin_socket = env("EM_TAVELIN_TEST_MYSQL_ADMIN_SOCKET")
+        self.admin_user = env("EM_TAVELIN_TEST_MYSQL_ADMIN_USER")
         self.ftp_host = os.environ.get("EM_TAVELIN_TEST_FTP_HOST", "127.0.0.1")
         self.ftp_port = env("EM_TAVELIN_TEST_FTP_PORT")
         self.ftp_user = env("EM_TAVELIN_TEST_FTP_USER")
@@ -128,7 +145,27 @@ def empty_folder(folder):
             os.remove(path)
 
 
-def make_sample(build, folder, articles, web_db, fake_port, certs, servers):
+def erp_settings(erp_file, settings, web_store=None):
+    """Writes settings (TA_CONFIGURACION, group DATOS) and, when given, the web shop's row into a sample ERP."""
+    db = sqlite3.connect(erp_file)
+
+    # The ERP's text columns compare as SQL Server's default does: letter case and trailing blanks ignored.
+    def ci(a, b):
+        a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
+        return (a > b) - (a < b)
+
+    db.create_collation("SQLSERVER_CI", ci)
+    if web_store:
+        db.execute("UPDATE V_TA_TPV SET Server = ?, Dbname = ?, Usuario = ?, Password = ? "
+                   "WHERE LTRIM(Puerto) = '3306'", web_store)
+    for key, value in settings.items():
+        db.execute("DELETE FROM TA_CONFIGURACION WHERE CLAVE = ?", (key,))
+        db.execute("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', ?, ?)", (key, value))
+    db.commit()
+    db.close()
+
+
+def make_sample(build, folder, articles, fake_port, certs, servers):
     """The sample ERP of that size in folder, pointed at the private servers as the demo does."""
     if os.path.exists(folder):
         shutil.rmtree(folder)
@@ -138,51 +175,58 @@ def make_sample(build, folder, articles, web_db, fake_port, certs, servers):
     subprocess.run([os.path.join(build, "tools", "sample-erp", "sample_erp"), os.path.join(folder, "ERP.sqlite"),
                     str(articles)], env=e, check=True, stdout=subprocess.DEVNULL)
     made = time.monotonic() - start
-    db = sqlite3.connect(os.path.join(folder, "ERP.sqlite"))
-
-    # The ERP's text columns compare as SQL Server's default does: letter case and trailing blanks ignored.
-    def ci(a, b):
-        a, b = a.rstrip(" ").lower(), b.rstrip(" ").lower()
-        return (a > b) - (a < b)
-
-    db.create_collation("SQLSERVER_CI", ci)
-    db.execute("UPDATE V_TA_TPV SET Server = ?, Dbname = ?, Usuario = ?, Password = ? WHERE LTRIM(Puerto) = '3306'",
-               ("127.0.0.1", web_db, servers.user, servers.password))
-    settings = {"SHOPCART_SERVER": "127.0.0.1", "SHOPCART_USER": servers.ftp_user,
-                "SHOPCART_PASS": servers.ftp_password, "CATALOGOS-ConfigurarWeb": "SI",
-                "CATALOGOS-RutaWeb": "https://127.0.0.1:%s/tienda/bench/45/" % fake_port}
-    for key, value in settings.items():
-        db.execute("DELETE FROM TA_CONFIGURACION WHERE CLAVE = ?", (key,))
-        db.execute("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', ?, ?)", (key, value))
-    db.commit()
-    db.close()
+    erp_settings(os.path.join(folder, "ERP.sqlite"),
+                 {"SHOPCART_SERVER": "127.0.0.1", "SHOPCART_USER": servers.ftp_user,
+                  "SHOPCART_PASS": servers.ftp_password, "CATALOGOS-ConfigurarWeb": "SI",
+                  "CATALOGOS-RutaWeb": "https://127.0.0.1:%s/tienda/bench/45/" % fake_port},
+                 ("127.0.0.1", WEB_DB, servers.user, servers.password))
     with open(os.path.join(folder, "EM_Tavelin.conf"), "a") as conf:
         conf.write('OrvoCorePublicHost="catalogos.example"\nOrvoCoreCaFile="%s"\n' % os.path.join(certs, "ca.pem"))
     return made
 
 
 def read_trace(path):
-    """The trace's events: name -> (monotonic seconds, peak RSS in KiB at that moment); a repeated begin
-    keeps its first time, a repeated end its last."""
-    events = {}
+    """The trace's events: name -> (monotonic seconds, peak RSS in KiB at that moment), a repeated begin
+    keeping its first time and a repeated end its last; and every line as (name, seconds), in order."""
+    events, lines = {}, []
     if not os.path.exists(path):
-        return events
+        return events, lines
     with open(path) as f:
         for line in f:
             parts = line.rstrip("\n").split("\t")
             if len(parts) != 4:
                 continue
-            event = parts[3]
+            event, at = parts[3], float(parts[0])
+            lines.append((event, at))
             if event.startswith("begin ") and event in events:
                 continue
-            events[event] = (float(parts[0]), int(parts[2]))
-    return events
+            events[event] = (at, int(parts[2]))
+    return events, lines
 
 
-def phase_times(events):
-    """Seconds by phase label, and the peak RSS (KiB) the process had reached when each phase ended."""
-    times, rss = {}, {}
+def summed_spans(lines, step):
+    """The time spent in every span of a step (its begin to its next end), and how many there were."""
+    total, count, began = 0.0, 0, None
+    for event, at in lines:
+        if event == "begin " + step:
+            began = at
+        elif event == "end " + step and began is not None:
+            total += at - began
+            count += 1
+            began = None
+    return total, count
+
+
+def phase_times(events, lines):
+    """Seconds by phase label, the peak RSS (KiB) the process had reached when each phase ended, and how
+    many FTP jobs the run made."""
+    times, rss, jobs = {}, {}, 0
     for label, how in PHASES:
+        if how[0] == "sum":
+            total, jobs = summed_spans(lines, how[1])
+            if jobs:
+                times[label] = total
+            continue
         if how[0] == "span":
             a, b = "begin " + how[1], "end " + how[1]
         else:
@@ -191,53 +235,177 @@ def phase_times(events):
             times[label] = events[b][0] - events[a][0]
             if events[b][1]:
                 rss[label] = events[b][1]
-    return times, rss
+    return times, rss, jobs
 
 
-def run_program(build, sample, work, servers, run):
-    """One unattended publication from a fresh copy of the sample; returns (phase times, peak RSS by phase,
-    peak RSS KiB, link)."""
+class Display:
+    """An X display of the bench's own (Xvfb on a free display number), so the window runs do not depend
+    on the desktop the bench is started from, and a stand-in for the URL handler that opens the link."""
+
+    def __init__(self, work):
+        for tool in ("Xvfb", "xdotool"):
+            if not shutil.which(tool):
+                fail("--window needs %s (apt-get install xvfb xdotool)" % tool)
+        read, write = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                                      "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as r:
+            while not number.endswith(b"\n"):
+                chunk = r.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            self.proc.terminate()
+            fail("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+        # The window opens the link it gets: here the handler only notes it.
+        self.bin = os.path.join(work, "url-handler")
+        os.makedirs(self.bin, exist_ok=True)
+        handler = os.path.join(self.bin, "xdg-open")
+        with open(handler, "w") as f:
+            f.write('#!/bin/sh\necho "$@" >>"%s"\n' % os.path.join(self.bin, "opened"))
+        os.chmod(handler, 0o755)
+
+    def xdotool(self, args, timeout=60):
+        p = subprocess.run(["xdotool"] + args, env=dict(os.environ, DISPLAY=self.name), capture_output=True,
+                           timeout=timeout)
+        if p.returncode != 0:
+            raise RuntimeError("xdotool %s: %s" % (" ".join(args), p.stderr.decode(errors="replace").strip()))
+        return p.stdout.decode()
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+class Child:
+    """A started program, reaped here (wait4) for its peak resident size."""
+
+    def __init__(self, cmd, **kwargs):
+        self.proc = subprocess.Popen(cmd, **kwargs)
+        self.pid = self.proc.pid
+        self.ended = None  # (wait status, resource usage, when)
+
+    def _reaped(self, flags):
+        pid, status, usage = os.wait4(self.pid, flags)
+        if pid:
+            self.ended = (status, usage, time.monotonic())
+            self.proc.returncode = os.waitstatus_to_exitcode(status)
+
+    def running(self):
+        if self.ended is None:
+            self._reaped(os.WNOHANG)
+        return self.ended is None
+
+    def wait(self, seconds=None):
+        """Waits for the end, at most that long when given; whether it ended."""
+        if seconds is None and self.ended is None:
+            self._reaped(0)
+        deadline = time.monotonic() + (seconds or 0)
+        while self.running() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        return self.ended is not None
+
+
+def wait_for_event(trace, event, child, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if event in read_trace(trace)[0]:
+            return True
+        if not child.running():
+            return False
+        time.sleep(0.05)
+    return False
+
+
+def drive_window(display, proc, trace):
+    """Presses "PUBLICAR" once the window is up, waits for the publication's end and closes the window with
+    "Salir". The window comes up with the focus on its tab bar: Tab takes it to "PUBLICAR"."""
+    # The window, not the busy banner of the start-up.
+    windows = display.xdotool(["search", "--sync", "--all", "--onlyvisible", "--pid", str(proc.pid), "--name",
+                               "^Publicar Catalogo"], timeout=120).split()
+    if not windows:
+        raise RuntimeError("the window did not show")
+    window = windows[0]
+    display.xdotool(["windowfocus", "--sync", window])
+    display.xdotool(["key", "Tab", "space"])
+    if not wait_for_event(trace, "begin publication", proc, 30):
+        raise RuntimeError("the key press did not start a publication (is \"PUBLICAR\" no longer the first "
+                           "control after the tabs?)")
+    if not wait_for_event(trace, "end publication", proc, 3600):
+        raise RuntimeError("the publication did not end")
+    display.xdotool(["windowfocus", "--sync", window])
+    display.xdotool(["key", "alt+s"])
+
+
+def run_program(build, sample, work, servers, run, display=None):
+    """One publication from a fresh copy of the sample, unattended or (with a display) from the window;
+    returns (phase times, peak RSS by phase, peak RSS KiB, printed link, FTP jobs)."""
+    kind = "window" if display else "unattended"
     folder = os.path.join(work, "run")
     if os.path.exists(folder):
         shutil.rmtree(folder)
     shutil.copytree(sample, folder, symlinks=True)
-    tmp = os.path.join(work, "tmp-%d" % run)
+    if display:
+        erp_settings(os.path.join(folder, "ERP.sqlite"), {"CATALOGOS-ConfigurarWeb": "NO"})
+    tmp = os.path.join(work, "tmp-%s-%d" % (kind, run))
     if os.path.exists(tmp):
         shutil.rmtree(tmp)
     os.makedirs(tmp, mode=0o700)
     servers.fresh_database(WEB_DB)
     empty_folder(servers.ftp_root)
-    trace = os.path.join(work, "trace-%d.tsv" % run)
+    trace = os.path.join(work, "trace-%s-%d.tsv" % (kind, run))
     if os.path.exists(trace):
         os.remove(trace)
     e = dict(os.environ, EM_TAVELIN_HOME=folder, TMPDIR=tmp, EM_TAVELIN_TRACE=trace,
              EM_TAVELIN_MYSQL_PORT=servers.port, EM_TAVELIN_FTP_PORT=servers.ftp_port)
     for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
         e.pop(name, None)
+    flags = "1|AUTOMATICO"
+    if display:
+        e["DISPLAY"] = display.name
+        e["PATH"] = display.bin + os.pathsep + e.get("PATH", "")
+        flags = "1"
     cmd = [os.path.join(build, "src", "app", "EM_Tavelin"),
            "@server=sqlite:%s; @dbname=ERP; @usuario=ERP; @Password=ERP;" % folder,
-           "@ParametroAdicional=1|AUTOMATICO; orvo@"]
-    with open(os.path.join(work, "link-%d.txt" % run), "wb") as out, \
-            open(os.path.join(work, "stderr-%d.txt" % run), "wb") as err:
+           "@ParametroAdicional=%s; orvo@" % flags]
+    out_file = os.path.join(work, "link-%s-%d.txt" % (kind, run))
+    err_file = os.path.join(work, "stderr-%s-%d.txt" % (kind, run))
+    trouble = None
+    with open(out_file, "wb") as out, open(err_file, "wb") as err:
         launch = time.monotonic()
-        p = subprocess.Popen(cmd, env=e, stdout=out, stderr=err, stdin=subprocess.DEVNULL)
-        _, status, usage = os.wait4(p.pid, 0)
-        ended = time.monotonic()
-        p.returncode = os.waitstatus_to_exitcode(status)
-    if p.returncode != 0:
+        p = Child(cmd, env=e, stdout=out, stderr=err, stdin=subprocess.DEVNULL)
+        if display:
+            try:
+                drive_window(display, p, trace)
+            except (RuntimeError, subprocess.TimeoutExpired) as problem:
+                trouble = str(problem)
+            if not p.wait(60):
+                p.proc.terminate()
+                trouble = trouble or "the window did not close with \"Salir\""
+        p.wait()
+        _, usage, ended = p.ended
+    if p.proc.returncode != 0 or trouble:
         log = os.path.join(tmp, "KXERR.LOG")
         detail = open(log, errors="replace").read()[-3000:] if os.path.exists(log) else ""
-        fail("EM_Tavelin ended with status %d (run %d; %s):\n%s%s" % (
-            p.returncode, run, os.path.join(work, "stderr-%d.txt" % run),
-            open(os.path.join(work, "stderr-%d.txt" % run), errors="replace").read()[-2000:], detail))
-    events = read_trace(trace)
+        fail("EM_Tavelin (%s, run %d) %s (%s):\n%s%s" % (
+            kind, run, trouble or "ended with status %d" % p.proc.returncode, err_file,
+            open(err_file, errors="replace").read()[-2000:], detail))
+    events, lines = read_trace(trace)
     if "begin publication" not in events:
         fail("the run wrote no trace to %s: is the program built with it?" % trace)
     events["launch"] = (launch, 0)
     events["exit"] = (ended, usage.ru_maxrss)
-    link = open(os.path.join(work, "link-%d.txt" % run)).read().strip()
-    times, rss = phase_times(events)
-    return times, rss, usage.ru_maxrss, link
+    link = open(out_file).read().strip()
+    times, rss, jobs = phase_times(events, lines)
+    if display:
+        for label in ("whole run (wall)", "start-up and login", "end (window closed, exit)"):
+            times.pop(label, None)  # they hold the bench's own waits around the key presses
+    return times, rss, usage.ru_maxrss, link, jobs
 
 
 def uploaded_files(root):
@@ -248,70 +416,115 @@ def uploaded_files(root):
     return sorted(files)
 
 
-def time_curl(servers, work, files, round_):
-    """curl sends the files (copies of what the run uploaded) to a folder tree of their own, in one
-    invocation over one connection; returns its wall time."""
-    source = os.path.join(work, "curl-files")
-    if os.path.exists(source):
-        shutil.rmtree(source)
-    for rel in files:
-        os.makedirs(os.path.dirname(os.path.join(source, rel)), exist_ok=True)
-        shutil.copy(os.path.join(servers.ftp_root, rel), os.path.join(source, rel))
-    netrc = os.path.join(work, "netrc")
-    fd = os.open(netrc, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-    with os.fdopen(fd, "w") as f:
-        f.write("machine %s login %s password %s\n" % (servers.ftp_host, servers.ftp_user, servers.ftp_password))
-    config = os.path.join(work, "curl.conf")
-    remote = "curl-%d" % round_
-    with open(config, "w") as f:
-        for rel in files:
-            path = "/".join(part for part in [remote] + os.path.dirname(rel).split("/") if part)
-            url = "ftp://%s:%s/%s/" % (servers.ftp_host, servers.ftp_port, path)
-            f.write('upload-file = "%s"\nurl = "%s"\n' % (os.path.join(source, rel), url))
-    start = time.monotonic()
-    p = subprocess.run(["curl", "-sS", "--netrc-file", netrc, "--ftp-create-dirs", "-K", config],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    took = time.monotonic() - start
-    if p.returncode != 0:
-        fail("curl failed: " + p.stderr.decode(errors="replace").strip())
-    for rel in files:
-        if not os.path.exists(os.path.join(servers.ftp_root, remote, rel)):
-            fail("curl did not send " + rel)
-    shutil.rmtree(os.path.join(servers.ftp_root, remote))
-    return took
+class Peers:
+    """What the program's peers load and send for one size: the web rows and the files of its first
+    unattended run, kept for every round."""
 
+    def __init__(self, servers, work, autocommit):
+        self.servers = servers
+        self.work = work
+        self.counts = servers.row_counts(WEB_DB)
+        self.tables = [t for t in WEB_TABLES if self.counts[t] > 0]
+        common = ["--no-create-info", "--skip-add-locks", "--skip-disable-keys", "--skip-comments",
+                  "--skip-tz-utc", "--skip-dump-date", WEB_DB] + self.tables
+        self.multi = os.path.join(work, "rows.sql")
+        with open(self.multi, "wb") as out:
+            servers.client("mariadb-dump", ["--no-autocommit"] + common, stdout=out)
+        self.single = None
+        if autocommit:
+            self.single = os.path.join(work, "rows-single.sql")
+            with open(self.single, "wb") as out:
+                servers.client("mariadb-dump", ["--skip-extended-insert"] + common, stdout=out)
+        # The rows as LOAD DATA reads them: one line a row, tab between fields, \N for NULL, backslash
+        # escapes. The private server allows no file of its own (secure_file_priv), so the rows are written
+        # through the client and sent by it (LOAD DATA LOCAL INFILE).
+        self.datafiles = os.path.join(os.path.abspath(work), "load-data")
+        if os.path.exists(self.datafiles):
+            shutil.rmtree(self.datafiles)
+        os.makedirs(self.datafiles)
+        for t in self.tables:
+            columns = servers.sql("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%s' "
+                                  "AND TABLE_NAME = '%s' ORDER BY ORDINAL_POSITION" % (WEB_DB, t)).split()
+            fields = ", ".join("IFNULL(REPLACE(REPLACE(REPLACE(`%s`, '\\\\', '\\\\\\\\'), CHAR(9), "
+                               "'\\\\t'), CHAR(10), '\\\\n'), '\\\\N')" % c for c in columns)
+            with open(self.datafile(t), "wb") as out:
+                servers.client("mariadb", ["--default-character-set=utf8mb4", "-B", "-N", "--raw", "-e",
+                                           "SELECT CONCAT_WS(CHAR(9), %s) FROM `%s`" % (fields, t), WEB_DB],
+                               stdout=out)
+        # The files the run uploaded, copied where curl sends them from.
+        self.files = uploaded_files(servers.ftp_root)
+        self.size = sum(os.path.getsize(os.path.join(servers.ftp_root, f)) for f in self.files)
+        self.source = os.path.join(work, "curl-files")
+        if os.path.exists(self.source):
+            shutil.rmtree(self.source)
+        for rel in self.files:
+            os.makedirs(os.path.dirname(os.path.join(self.source, rel)), exist_ok=True)
+            shutil.copy(os.path.join(servers.ftp_root, rel), os.path.join(self.source, rel))
+        self.rows = sum(self.counts.values())
 
-def time_clients(servers, work, runs):
-    """The web rows the last run wrote, loaded by the mariadb client (multi-row INSERTs, one transaction
-    per table) and as one autocommit INSERT per row; returns (rows, client times, autocommit times)."""
-    counts = servers.row_counts(WEB_DB)
-    tables = [t for t in WEB_TABLES if counts[t] > 0]
-    common = ["--no-create-info", "--skip-add-locks", "--skip-disable-keys", "--skip-comments", "--skip-tz-utc",
-              "--skip-dump-date", WEB_DB] + tables
-    multi = os.path.join(work, "rows.sql")
-    single = os.path.join(work, "rows-single.sql")
-    with open(multi, "wb") as out:
-        servers.client("mariadb-dump", ["--no-autocommit"] + common, stdout=out)
-    with open(single, "wb") as out:
-        servers.client("mariadb-dump", ["--skip-extended-insert"] + common, stdout=out)
-    servers.fresh_database(COPY_DB)
-    truncate = "; ".join("TRUNCATE TABLE `%s`" % t for t in tables)
-    client, autocommit = [], []
-    for _ in range(runs):
-        servers.sql(truncate, COPY_DB)
-        with open(multi, "rb") as f:
-            client.append(servers.client("mariadb", [COPY_DB], stdin=f))
-    loaded = servers.row_counts(COPY_DB)
-    if loaded != counts:
-        fail("the client loaded other rows than the run wrote: %s against %s" % (loaded, counts))
-    for _ in range(runs):
-        servers.sql(truncate, COPY_DB)
-        with open(single, "rb") as f:
-            autocommit.append(servers.client("mariadb", [COPY_DB], stdin=f))
-    if servers.row_counts(COPY_DB) != counts:
-        fail("the one-INSERT-per-row load gave other rows than the run wrote")
-    servers.sql("DROP DATABASE `%s`" % COPY_DB)
-    return sum(counts.values()), counts, client, autocommit
+    def datafile(self, table):
+        return os.path.join(self.datafiles, table + ".txt")
+
+    def _empty_copy(self):
+        self.servers.fresh_database(COPY_DB)
+
+    def _check(self, what):
+        loaded = self.servers.row_counts(COPY_DB)
+        if loaded != self.counts:
+            fail("%s gave other rows than the run wrote: %s against %s" % (what, loaded, self.counts))
+
+    def client(self):
+        """The mariadb client loads the dump (multi-row INSERTs, one transaction per table)."""
+        self._empty_copy()
+        with open(self.multi, "rb") as f:
+            took = self.servers.client("mariadb", [COPY_DB], stdin=f)
+        self._check("the mariadb client")
+        return took
+
+    def load_data(self):
+        """The server's bulk load of the rows: LOAD DATA, one statement per table."""
+        self._empty_copy()
+        took = self.servers.client("mariadb", ["--local-infile=1", "-e", "; ".join(
+            "LOAD DATA LOCAL INFILE '%s' INTO TABLE `%s` CHARACTER SET utf8mb4" % (self.datafile(t), t) for t in self.tables), COPY_DB])
+        self._check("LOAD DATA")
+        return took
+
+    def autocommit(self):
+        """The same rows as one autocommit INSERT per row: each waits for the disk's sync."""
+        self._empty_copy()
+        with open(self.single, "rb") as f:
+            took = self.servers.client("mariadb", [COPY_DB], stdin=f)
+        self._check("the one-INSERT-per-row load")
+        return took
+
+    def curl(self, round_):
+        """curl sends the files to a folder tree of their own, in one invocation over one connection."""
+        s = self.servers
+        netrc = os.path.join(self.work, "netrc")
+        fd = os.open(netrc, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        with os.fdopen(fd, "w") as f:
+            f.write("machine %s login %s password %s\n" % (s.ftp_host, s.ftp_user, s.ftp_password))
+        config = os.path.join(self.work, "curl.conf")
+        remote = "curl-%d" % round_
+        with open(config, "w") as f:
+            for rel in self.files:
+                path = "/".join(part for part in [remote] + os.path.dirname(rel).split("/") if part)
+                url = "ftp://%s:%s/%s/" % (s.ftp_host, s.ftp_port, path)
+                f.write('upload-file = "%s"\nurl = "%s"\n' % (os.path.join(self.source, rel), url))
+        start = time.monotonic()
+        p = subprocess.run(["curl", "-sS", "--netrc-file", netrc, "--ftp-create-dirs", "-K", config],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        took = time.monotonic() - start
+        if p.returncode != 0:
+            fail("curl failed: " + p.stderr.decode(errors="replace").strip())
+        for rel in self.files:
+            if not os.path.exists(os.path.join(s.ftp_root, remote, rel)):
+                fail("curl did not send " + rel)
+        shutil.rmtree(os.path.join(s.ftp_root, remote))
+        return took
+
+    def close(self):
+        self.servers.sql("DROP DATABASE IF EXISTS `%s`" % COPY_DB)
 
 
 def fmt(values, form="%.2f"):
@@ -322,8 +535,21 @@ def fmt(values, form="%.2f"):
     return low if low == high else low + "-" + high
 
 
-def best(s, label):
-    return min(t[label] for t in s["runs"] if label in t)
+def paired(a, b):
+    """The ratios a/b of the same rounds (rounds where either is missing are left out)."""
+    return [x / y for x, y in zip(a, b) if x is not None and y]
+
+
+def ratio_text(ratios, form="%.2f"):
+    """The median of the rounds' ratios, with their range when there are several."""
+    if not ratios:
+        return "-"
+    median = (form % statistics.median(ratios)) + "x"
+    return median if len(ratios) == 1 else "%s (%s)" % (median, fmt(ratios, form))
+
+
+def column(runs, label):
+    return [t.get(label) for t in runs]
 
 
 def start_fake(work):
@@ -351,11 +577,64 @@ def start_fake(work):
     return proc, open(port_file).read().strip(), certs
 
 
+def print_phases(title, runs, phase_rss):
+    print(title)
+    print("%-46s" % "seconds" + "".join("%9s" % ("run %d" % (i + 1)) for i in range(len(runs))) +
+          "%9s%9s" % ("median", "RSS MB"))
+    for label, _ in PHASES:
+        values = [t[label] for t in runs if label in t]
+        if values:
+            at = phase_rss.get(label)
+            print("%-46s" % label + "".join("%9.2f" % v for v in values) +
+                  "%9.2f" % statistics.median(values) + ("%9.0f" % (at / 1024) if at else ""))
+
+
+def report_size(s, runs_wanted):
+    n, peers = s["n"], s["peers"]
+    print()
+    print("EM_Tavelin publishing catalogue 1: sample ERP of %d articles (made in %.1f s)" % (n, s["made"]))
+    print("web rows: %d (%s); files uploaded: %d (%.0f KB) in %d FTP jobs" % (
+        peers.rows, ", ".join("%s %d" % (t, c) for t, c in peers.counts.items() if c), len(peers.files),
+        peers.size / 1024, s["jobs"]))
+    print_phases("unattended, no display:", s["runs"], s["phase_rss"])
+    print("%-46s" % "peak RSS (MB)" + "".join("%9.0f" % (v / 1024) for v in s["rss"]) +
+          "%9.0f" % (statistics.median(s["rss"]) / 1024))
+    print("(RSS MB: the peak resident size reached by the end of the step, last run)")
+    if s["window"]:
+        print_phases("from the window (Xvfb), \"PUBLICAR\" pressed:", s["window"], s["window_rss"])
+    print("peers, same rows and files, run by run in the same rounds:")
+    print("%-46s" % "seconds" + "".join("%9s" % ("run %d" % (i + 1)) for i in range(runs_wanted)))
+    rows = [("mariadb client, dump of the web rows", s["client"]),
+            ("LOAD DATA of the rows, the server's (floor)", s["load"])]
+    if s["autocommit"]:
+        rows.append(("one autocommit INSERT per row (disk syncs)", s["autocommit"]))
+    rows.append(("curl, the files over one connection", s["curl"]))
+    for label, values in rows:
+        print("%-46s" % label + "".join("%9.2f" % v for v in values))
+    web = column(s["runs"], "web rows (paso 2)")
+    print("ratios, each run against its own round's peers (median, range):")
+    print("  web rows (paso 2) / mariadb client         %s" % ratio_text(paired(web, s["client"])))
+    print("  web rows (paso 2) / LOAD DATA              %s" % ratio_text(paired(web, s["load"])))
+    if s["autocommit"]:
+        print("  one autocommit INSERT per row / web rows   %s   (the disk's syncs, not the program)" %
+              ratio_text(paired(s["autocommit"], web), "%.1f"))
+    print("  the program's FTP jobs / curl              %s   (%d jobs, a connection each, against one)" % (
+        ratio_text(paired(column(s["runs"], FTP_JOBS), s["curl"]), "%.1f"), s["jobs"]))
+    if s["window"]:
+        print("  window / unattended, up to the link        %s" % ratio_text(
+            paired(column(s["window"], UP_TO_LINK), column(s["runs"], UP_TO_LINK))))
+    print(flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--window", action="store_true",
+                        help="also publish from the program's window on a display of the bench's own (Xvfb)")
+    parser.add_argument("--autocommit", action="store_true",
+                        help="also load the rows as one autocommit INSERT per row (the disk's syncs)")
     parser.add_argument("--no-library", action="store_true", help="leave out the library-level table")
     parser.add_argument("sizes", nargs="*", type=int)
     a = parser.parse_args()
@@ -365,79 +644,83 @@ def main():
     servers = Servers()
     os.makedirs(a.work, exist_ok=True)
     fake, fake_port, certs = start_fake(a.work)
+    display = None
     summary = []
     try:
+        if a.window:
+            display = Display(a.work)
         for n in sizes:
             work = os.path.join(a.work, str(n))
             os.makedirs(work, exist_ok=True)
             sample = os.path.join(work, "sample")
-            made = make_sample(a.build, sample, n, WEB_DB, fake_port, certs, servers)
-            runs, rss, phase_rss = [], [], {}
-            files = []
-            for r in range(1, a.runs + 1):
-                times, phase_rss, peak, link = run_program(a.build, sample, work, servers, r)
+            made = make_sample(a.build, sample, n, fake_port, certs, servers)
+            summary.append({"n": n, "work": work, "sample": sample, "made": made, "runs": [], "rss": [],
+                            "phase_rss": {}, "window": [], "window_rss": {}, "client": [], "load": [],
+                            "autocommit": [], "curl": [], "peers": None, "jobs": 0})
+        # Round by round, every size and every peer in turn: a change of the machine's load between
+        # rounds then moves a program run and the peers it is compared with alike.
+        for r in range(1, a.runs + 1):
+            for s in summary:
+                n, work = s["n"], s["work"]
+                times, s["phase_rss"], peak, link, s["jobs"] = run_program(a.build, s["sample"], work, servers, r)
                 if not link:
                     fail("run %d printed no link" % r)
-                runs.append(times)
-                rss.append(peak)
-                files = uploaded_files(servers.ftp_root)
-                print("  %d articles, run %d: %.2f s, peak RSS %.0f MB" % (n, r, times["whole run (wall)"],
-                                                                          peak / 1024), flush=True)
-            rows, counts, client, autocommit = time_clients(servers, work, a.runs)
-            curl = [time_curl(servers, work, files, i) for i in range(a.runs)]
-            size = sum(os.path.getsize(os.path.join(servers.ftp_root, f)) for f in files)
-            ftp = [t.get("  FTP upload", 0) + t.get("category images (FTP)", 0) for t in runs]
-            s = {"n": n, "runs": runs, "rss": rss, "client": client, "autocommit": autocommit, "curl": curl,
-                 "ftp": ftp}
-            summary.append(s)
-
-            print()
-            print("EM_Tavelin, unattended publication of catalogue 1: sample ERP of %d articles (made in %.1f s)"
-                  % (n, made))
-            print("web rows: %d (%s); files uploaded: %d (%.0f KB)" % (
-                rows, ", ".join("%s %d" % (t, c) for t, c in counts.items() if c), len(files), size / 1024))
-            print("%-32s" % "seconds" + "".join("%9s" % ("run %d" % (i + 1)) for i in range(a.runs)) +
-                  "%9s%9s" % ("median", "RSS MB"))
-            for label, _ in PHASES:
-                values = [t[label] for t in runs if label in t]
-                if values:
-                    at = phase_rss.get(label)
-                    print("%-32s" % label + "".join("%9.2f" % v for v in values) +
-                          "%9.2f" % statistics.median(values) + ("%9.0f" % (at / 1024) if at else ""))
-            print("%-32s" % "peak RSS (MB)" + "".join("%9.0f" % (v / 1024) for v in rss) +
-                  "%9.0f" % (statistics.median(rss) / 1024))
-            print("(RSS MB: the peak resident size reached by the end of the step, last run)")
-            web, whole = best(s, "web rows (paso 2)"), best(s, "whole run (wall)")
-            print("peers, same rows and files (best of %d; other work on the machine only adds time):" % a.runs)
-            print("  mariadb client, dump of the web rows   %-13s s   web rows %.2f s / client = %.2fx" % (
-                fmt(client), web, web / min(client)))
-            print("  one autocommit INSERT per row (client) %-13s s   autocommit / web rows = %.1fx" % (
-                fmt(autocommit), min(autocommit) / web))
-            print("  curl, the run's %2d files, one call     %-13s s   run's FTP %.2f s / curl = %.1fx" % (
-                len(files), fmt(curl), min(ftp), min(ftp) / min(curl)))
-            print("  whole run %.2f s / (client + curl) = %.1fx" % (whole, whole / (min(client) + min(curl))))
-            print(flush=True)
-
-        print("Summary: seconds as min-max over the runs; ratios of the best times")
-        print("%9s %15s %13s %11s %11s %13s %13s %9s %10s %9s" % (
-            "articles", "program wall", "web rows", "web/client", "autoc./web", "row build", "image list",
-            "FTP/curl", "run/peers", "RSS MB"))
+                s["runs"].append(times)
+                s["rss"].append(peak)
+                if s["peers"] is None:
+                    s["peers"] = Peers(servers, work, a.autocommit)
+                line = "  round %d, %d articles: unattended %.2f s" % (r, n, times["whole run (wall)"])
+                if display:
+                    w, s["window_rss"], _, _, _ = run_program(a.build, s["sample"], work, servers, r, display)
+                    if servers.row_counts(WEB_DB) != s["peers"].counts:
+                        fail("the publication from the window wrote other rows than the unattended one: %s against "
+                             "%s" % (servers.row_counts(WEB_DB), s["peers"].counts))
+                    s["window"].append(w)
+                    line += ", from the window %.2f s (publication)" % w["publication"]
+                peers = s["peers"]
+                s["client"].append(peers.client())
+                s["load"].append(peers.load_data())
+                if a.autocommit:
+                    s["autocommit"].append(peers.autocommit())
+                s["curl"].append(peers.curl(r))
+                print(line + "; peers done", flush=True)
         for s in summary:
-            def col(label):
-                return fmt([t[label] for t in s["runs"] if label in t])
-            web, whole = best(s, "web rows (paso 2)"), best(s, "whole run (wall)")
-            client, curl = min(s["client"]), min(s["curl"])
-            print("%9d %15s %13s %10.1fx %10.1fx %13s %13s %8.1fx %9.1fx %9s" % (
-                s["n"], col("whole run (wall)"), col("web rows (paso 2)"), web / client, min(s["autocommit"]) / web,
-                col("row build (V_MV_INSERT)"), col("image list (paso 3 to paso 4)"), min(s["ftp"]) / curl,
-                whole / (client + curl), fmt([v / 1024 for v in s["rss"]], "%.0f")))
-        by = {s["n"]: best(s, "whole run (wall)") for s in summary}
+            report_size(s, a.runs)
+
+        print("Summary: seconds as min-max over the rounds; ratios as the median of the rounds' own")
+        head = "%9s %15s %13s %11s %11s %13s %13s %10s" % (
+            "articles", "program wall", "web rows", "web/client", "web/LOAD", "row build", "image list",
+            "FTP/curl")
+        if display:
+            head += " %13s" % "window/unatt."
+        print(head + " %9s" % "RSS MB")
+        for s in summary:
+            def col(label, runs=s["runs"]):
+                return fmt([t[label] for t in runs if label in t])
+            web = column(s["runs"], "web rows (paso 2)")
+            line = "%9d %15s %13s %10.2fx %10.2fx %13s %13s %9.1fx" % (
+                s["n"], col("whole run (wall)"), col("web rows (paso 2)"),
+                statistics.median(paired(web, s["client"])), statistics.median(paired(web, s["load"])),
+                col("row build (V_MV_INSERT)"), col("image list (paso 3 to paso 4)"),
+                statistics.median(paired(column(s["runs"], FTP_JOBS), s["curl"]) or [0]))
+            if display:
+                line += " %12.2fx" % statistics.median(
+                    paired(column(s["window"], UP_TO_LINK), column(s["runs"], UP_TO_LINK)))
+            print(line + " %9s" % fmt([v / 1024 for v in s["rss"]], "%.0f"))
+        print("(web/LOAD: against the server's bulk load of the same rows, LOAD DATA, the floor; FTP/curl: the "
+              "program's FTP jobs alone, a connection each, against curl's one)")
+        by = {s["n"]: column(s["runs"], "whole run (wall)") for s in summary}
         if 20000 in by and 100000 in by:
-            print("whole run, 100,000 / 20,000 articles: %.2fx (linear: 5x)" % (by[100000] / by[20000]))
+            print("whole run, 100,000 / 20,000 articles: %s (linear: 5x)" % ratio_text(paired(by[100000], by[20000])))
         print(flush=True)
+        for s in summary:
+            if s["peers"]:
+                s["peers"].close()
     finally:
         fake.terminate()
         fake.wait()
+        if display:
+            display.close()
 
     if not a.no_library:
         print("Library level (bench_publication: the same publication driven from the libraries)")

@@ -5,12 +5,16 @@
 #   bash scripts/bench.sh recordset [rows]   the database layer against the private MariaDB and its client
 #   bash scripts/bench.sh upload [articles]  a full web shop upload of the sample ERP (20,000 articles) against
 #                                            the mariadb client loading the same rows, and one INSERT per row
-#   bash scripts/bench.sh publication [--runs N] [articles...]  the built EM_Tavelin publishing the sample ERP
-#                                            unattended (2,000, 20,000 and 100,000 articles; 3 runs each), timed by
-#                                            phase from its trace, with its peak RSS, beside the mariadb client
-#                                            loading the same web rows, one autocommit INSERT per row and curl
-#                                            sending the same files; then the same publication driven from the
-#                                            libraries (bench_publication) as a second table
+#   bash scripts/bench.sh publication [--runs N] [--window] [--autocommit] [articles...]
+#                                            the built EM_Tavelin publishing the sample ERP unattended (2,000,
+#                                            20,000 and 100,000 articles; 3 rounds), timed by phase from its trace,
+#                                            with its peak RSS; in each round, right beside each run, the mariadb
+#                                            client loading the same web rows, the server's LOAD DATA of them (the
+#                                            floor) and curl sending the same files (--window: also the publication
+#                                            from the window, on an Xvfb display of its own, PUBLICAR pressed with
+#                                            xdotool; --autocommit: also one autocommit INSERT per row, the disk's
+#                                            syncs); then the same publication driven from the libraries
+#                                            (bench_publication) as a second table
 #   bash scripts/bench.sh ftp [files] [rounds]  the FTP job runner's list uploads (1,000 thumbnails) against
 #                                            the curl tool sending the same files over one connection
 #   bash scripts/bench.sh thumbnails [photos] [width] [height]  the thumbnail maker (500 photos of 1024x768)
@@ -33,6 +37,13 @@ if ! dpkg-query -W -f='${Status}' imagemagick 2>/dev/null | grep -q "install ok 
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends imagemagick
+fi
+# xdotool presses the window's keys in the publication benchmark's window runs; the program does not need it.
+if [ "$which" = publication ] && [[ " $* " == *" --window "* ]] &&
+  ! dpkg-query -W -f='${Status}' xdotool 2>/dev/null | grep -q "install ok installed"; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends xdotool
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEM_TAVELIN_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "${BENCH_JOBS:-$(nproc)}" --target bench_recordset bench_sql_text bench_upload bench_ftp \

@@ -402,9 +402,10 @@ void Publication::sendCategoryImages() {
     const QString remote = remoteImageFolder(rubros, m_dirWebImg, BuiltInCartFolder);
     const int u = int(codes.size()) - 1;
     // The web connection opened at "paso 1" stays as it is: nothing of the categories goes through it.
+    CategoryImageUploads images(m_localImages, remote, m_s.ftp);
     ProgressThrottle shown;
     for (int i = 0; i <= u; ++i) {
-        const ImageUploadResult sent = ProcesarImagenesRubros(codes[i], m_localImages, remote, m_s.ftp);
+        const ImageUploadResult sent = images.send(codes[i], i == u);
         if (sent.end != ImageUploadEnd::NoImage && !sent.ok())
             m_unsent << sent.failure();
         if (shown.due(i == u)) {

@@ -12,11 +12,14 @@
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/ProgressThrottle.h"
+#include "platform/util/RunTrace.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
 #include "platform/util/WorkGuard.h"
 
 #include <QImageReader>
+#include <optional>
 
 namespace {
 
@@ -91,24 +94,41 @@ QString webThumbnailsFolder(const QString& carpeta) {
 ImageUploadResult runImageUpload(const QStringList& names, const QString& imagesFolder, const QString& remoteFolder,
                                  const FtpAccount& ftp, const ImageUploadKind& kind) {
     BusyBanner& banner = uploadBanner();
-    const BannerLinesBack stepLines(banner);
+    std::optional<BannerLinesBack> stepLines;
+    if (kind.showsOnBanner)
+        stepLines.emplace(banner);
     ImageUploadResult result;
-    banner.CartelMostrar(QStringLiteral("Subiendo imagenes"));
+    if (kind.showsOnBanner)
+        banner.CartelMostrar(QStringLiteral("Subiendo imagenes"));
     if (kind.fromThumbs3)
         gRutaImagenes = imagesFolder;
     const QString localFolder = absoluteFolder(CopiarTexto(imagesFolder));
-    banner.CartelInicio(QStringLiteral("Subiendo imagenes a la web"), true);
-    WorkGuard::processEvents();
-
-    for (const QString& name : names) {
+    if (kind.showsOnBanner) {
+        banner.CartelInicio(QStringLiteral("Subiendo imagenes a la web"), true);
         WorkGuard::processEvents();
-        if (kind.showsPreparation && banner.CartelMostrar(QStringLiteral("Preparando para subir "), vb::trim(name))) {
-            result.end = ImageUploadEnd::Cancelled;
-            return result;
+    }
+
+    // The names go by on the banner at the pace of the run's other loops: a repaint with the window's events
+    // for each of thousands of names costs far more than the names. The article upload shows none (its
+    // caller has); the banner's next line lets events run for it.
+    if (kind.showsPreparation) {
+        ProgressThrottle shown;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (shown.due(i + 1 == names.size()) &&
+                banner.CartelMostrar(QStringLiteral("Preparando para subir "), vb::trim(names[i]))) {
+                result.end = ImageUploadEnd::Cancelled;
+                return result;
+            }
         }
     }
-    banner.CartelMostrar(QStringLiteral("Subiendo imagenes "),
-                         QStringLiteral("Total a subir ") + QString::number(names.size()));
+    if (kind.showsOnBanner) {
+        banner.CartelMostrar(QStringLiteral("Subiendo imagenes "),
+                             QStringLiteral("Total a subir ") + QString::number(names.size()));
+    } else if (WorkGuard::stopRequested()) {
+        // Nothing is shown, so the banner's cancel button is heard through the stop it raises.
+        result.end = ImageUploadEnd::Cancelled;
+        return result;
+    }
     if (names.isEmpty())
         return result; // nothing to send: no job
     if (names.size() == 1) {
@@ -128,8 +148,12 @@ ImageUploadResult runImageUpload(const QStringList& names, const QString& images
     job.files = names;
     job.dirWeb = remoteFolder;
     job.dirDestino = localFolder;
-    result.job = EjecutarTrabajoFTP(job);
+    {
+        const runtrace::Span traced("ftp job");
+        result.job = EjecutarTrabajoFTP(job);
+    }
     result.end = ImageUploadEnd::JobRan;
-    WorkGuard::processEvents();
+    if (kind.showsOnBanner)
+        WorkGuard::processEvents();
     return result;
 }

@@ -16,6 +16,10 @@ struct ImageUploadKind {
     bool showsPreparation = true;
     /// A single image's thumbnails are made again from the article's own image first.
     bool refreshesSingle = true;
+    /// The upload shows the banner and writes its own lines on it. Off for an upload inside a step that
+    /// follows its items on the banner at its own pace; the banner's cancel button is then heard through
+    /// the stop it raises (WorkGuard::stopRequested).
+    bool showsOnBanner = true;
 };
 
 /// The course the image uploads share: banner, folders, the single image's refresh, and one FTP job with

@@ -13,6 +13,38 @@
 
 #include <QFile>
 
+namespace {
+
+/// Deletes the work files of an older upload in the program folder; nothing writes them any more. False when
+/// an error box about one of them was answered with leave.
+bool deleteOldWorkFiles() {
+    for (const char* name : {"TMPCMD.CMD", "tmpcomandos.txt", "imagenesactuales.txt"}) {
+        const QString file = paths::programFile(QString::fromLatin1(name));
+        for (;;) {
+            if (!ExisteArchivo(file) || QFile::remove(file))
+                break;
+            const int answer = ClsHerramientas::instance().MostrarError(
+                ErrorInfo{errnum::PermissionDenied, QStringLiteral("No se pudo borrar ") + file, {}});
+            if (answer == 4)
+                continue;
+            if (answer == 5)
+                break;
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The image of a category, "Rubro_" & trimmed code & ".bmp", when it is in `carpetaLocal`; empty otherwise.
+QString categoryImage(const QString& codigo, const QString& carpetaLocal) {
+    const QString image = QStringLiteral("Rubro_") + vb::trim(codigo) + QStringLiteral(".bmp");
+    return ExisteArchivo(absoluteFolder(carpetaLocal) + image) ? image : QString();
+}
+
+const QString Finished = QStringLiteral("Finalizado.");
+
+} // namespace
+
 ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres, const QString& carpetaImagenes,
                                         const QString& carpetaRemota, const FtpAccount& ftp) {
     return runImageUpload(nombres, webThumbnailsFolder(carpetaImagenes), carpetaRemota, ftp, ImageUploadKind());
@@ -25,29 +57,57 @@ ImageUploadResult ProcesarImagenesRubros(const QString& codigo, const QString& c
     banner.CartelMostrar(QStringLiteral("Procesando Imagenes."), QStringLiteral("Este proceso puede demorarse"),
                          QStringLiteral("según la cantidad de imagenes."));
     banner.CartelMostrar(QStringLiteral("Subiendo Imagenes"));
-    // Work files of an older upload; nothing writes them any more.
-    for (const char* name : {"TMPCMD.CMD", "tmpcomandos.txt", "imagenesactuales.txt"}) {
-        const QString file = paths::programFile(QString::fromLatin1(name));
-        for (;;) {
-            if (!ExisteArchivo(file) || QFile::remove(file))
-                break;
-            const int answer = ClsHerramientas::instance().MostrarError(
-                ErrorInfo{errnum::PermissionDenied, QStringLiteral("No se pudo borrar ") + file, {}});
-            if (answer == 4)
-                continue;
-            if (answer == 5)
-                break;
-            result.end = ImageUploadEnd::Left;
-            return result;
-        }
+    if (!deleteOldWorkFiles()) {
+        result.end = ImageUploadEnd::Left;
+        return result;
     }
-    banner.CartelMostrar(QStringLiteral("Finalizado."));
-    const QString image = QStringLiteral("Rubro_") + vb::trim(codigo) + QStringLiteral(".bmp");
-    if (!ExisteArchivo(absoluteFolder(carpetaLocal) + image))
+    banner.CartelMostrar(Finished);
+    const QString image = categoryImage(codigo, carpetaLocal);
+    if (image.isEmpty())
         return result;
     result = SubirImagenesCarrito({image}, carpetaLocal, carpetaRemota, ftp);
     banner.CartelMostrar(QStringLiteral("Finalizado"));
     return result;
+}
+
+CategoryImageUploads::CategoryImageUploads(const QString& carpetaLocal, const QString& carpetaRemota,
+                                           const FtpAccount& ftp, std::chrono::milliseconds interval)
+    : m_banner(uploadBanner()), m_local(carpetaLocal), m_remote(carpetaRemota), m_ftp(ftp), m_shown(interval) {}
+
+ImageUploadResult CategoryImageUploads::send(const QString& codigo, bool last) {
+    if (!m_started) {
+        m_started = true;
+        m_banner.CartelMostrar(QStringLiteral("Procesando Imagenes."), QStringLiteral("Este proceso puede demorarse"),
+                               QStringLiteral("según la cantidad de imagenes."));
+        m_shown.due(); // that was this category's showing
+    }
+    const ImageUploadResult result = upload(codigo);
+    if (m_shown.due(last))
+        m_banner.CartelMostrar(last ? Finished : QStringLiteral("Subiendo Imagenes"));
+    return result;
+}
+
+ImageUploadResult CategoryImageUploads::upload(const QString& codigo) {
+    ImageUploadResult result;
+    // Once gone they stay gone; after a leave the next category tries again, as each call of
+    // ProcesarImagenesRubros would.
+    if (!m_workFilesGone) {
+        if (!deleteOldWorkFiles()) {
+            result.end = ImageUploadEnd::Left;
+            return result;
+        }
+        m_workFilesGone = true;
+    }
+    const QString image = categoryImage(codigo, m_local);
+    if (image.isEmpty())
+        return result;
+    // As SubirImagenesCarrito sends it, without lines of its own.
+    ImageUploadKind cart;
+    cart.fromThumbs3 = false;
+    cart.refreshesSingle = false;
+    cart.showsPreparation = false;
+    cart.showsOnBanner = false;
+    return runImageUpload({image}, m_local, m_remote, m_ftp, cart);
 }
 
 QString NombreArchivoImagen(const QString& codigo) {

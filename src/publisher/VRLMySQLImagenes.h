@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/util/ProgressThrottle.h"
 #include "publisher/FtpAccount.h"
 #include "publisher/ImageUploadResult.h"
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
+
+class BusyBanner;
 
 // The web image uploads of the catalogue upload (see VRLImgWeb.h for what they share). Each sends with the
 // FTP account it is given.
@@ -19,5 +23,36 @@ ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres, const QStrin
 /// "tmpcomandos.txt" and "imagenesactuales.txt" of the program folder.
 ImageUploadResult ProcesarImagenesRubros(const QString& codigo, const QString& carpetaLocal,
                                          const QString& carpetaRemota, const FtpAccount& ftp);
+
+/// The category images of one publication, one category after the other, each found as
+/// ProcesarImagenesRubros finds it and sent to the same place. The banner names the step once and then
+/// follows the categories as the run's other loops do (ProgressThrottle: the first, one every `interval`,
+/// the last); an image goes without lines of its own. ProcesarImagenesRubros writes four lines for each
+/// category and an upload five more, each a repaint with the window's events let run, which for a shop with
+/// thousands of categories costs far more than the step's own work. The banner's cancel button stops the
+/// uploads that have not started (Cancelled).
+class CategoryImageUploads {
+public:
+    CategoryImageUploads(const QString& carpetaLocal, const QString& carpetaRemota, const FtpAccount& ftp,
+                         std::chrono::milliseconds interval = ProgressThrottle::DefaultInterval);
+    CategoryImageUploads(const CategoryImageUploads&) = delete;
+    CategoryImageUploads& operator=(const CategoryImageUploads&) = delete;
+
+    /// Sends the image of one category (NoImage when it has none); `last` for the step's last category,
+    /// whose state stays on the banner ("Finalizado.").
+    ImageUploadResult send(const QString& codigo, bool last);
+
+private:
+    ImageUploadResult upload(const QString& codigo);
+
+    BusyBanner& m_banner;
+    const QString m_local;
+    const QString m_remote;
+    const FtpAccount m_ftp;
+    ProgressThrottle m_shown;
+    bool m_started = false;
+    bool m_workFilesGone = false;
+};
+
 /// A code made into a web file name (NormalizarNombre).
 QString NombreArchivoImagen(const QString& codigo);

@@ -4,11 +4,14 @@
 
 #include "core/NotificationWindow.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/WorkGuard.h"
 #include "publisher/VRLImgWeb.h"
 #include "publisher/VRLMySQL.h"
 #include "publisher/VRLMySQLImagenes.h"
 
+#include <QAbstractEventDispatcher>
 #include <QFile>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -165,6 +168,79 @@ TEST_F(ImageUpload, ACategorysImageGoesByItsCode) {
     EXPECT_EQ(ProcesarImagenesRubros(u"13"_s, path(u"ImagenesWeb"_s), m_ftp.remote + u"/rubros"_s, m_ftp.account).end,
               ImageUploadEnd::NoImage);
     EXPECT_EQ(m_banner.events.back(), u"mostrar Finalizado."_s);
+}
+
+// A publication's category step with many categories: the banner is told the step once and then follows it
+// at the run's pace, here once an hour, so only the first and the last category show. The images still go
+// where ProcesarImagenesRubros sends them, and a cancel on the banner stops those not yet sent.
+TEST_F(ImageUpload, TheCategoryStepShowsOnTheBannerOnceNotForEachCategory) {
+    FtpServer ftp;
+    REQUIRE_FTP(ftp);
+    makeErp(20);
+    useFtp(ftp);
+    for (int code : {2, 50, 99})
+        writeFile(path(u"rubros/Rubro_%1.bmp"_s.arg(code)), "rubro " + QByteArray::number(code));
+    writeFile(path(u"TMPCMD.CMD"_s), "viejo");
+    m_banner.events.clear();
+
+    const QString remote = m_ftp.remote + u"/rubros"_s;
+    CategoryImageUploads images(path(u"rubros"_s), remote, m_ftp.account, std::chrono::hours(1));
+    QStringList sent;
+    for (int code = 1; code <= 100; ++code) {
+        const ImageUploadResult r = images.send(u" %1 "_s.arg(code), code == 100);
+        if (r.end == ImageUploadEnd::NoImage)
+            continue;
+        EXPECT_TRUE(r.ok()) << code << ": " << r.failure().toStdString();
+        sent << r.sent();
+    }
+    EXPECT_EQ(sent, (QStringList{u"Rubro_2.bmp"_s, u"Rubro_50.bmp"_s, u"Rubro_99.bmp"_s}));
+    EXPECT_EQ(readBytes(ftp.local(u'/' + remote + u"/Rubro_50.bmp"_s)), QByteArray("rubro 50"));
+    EXPECT_FALSE(QFile::exists(path(u"TMPCMD.CMD"_s)));
+    EXPECT_EQ(m_banner.events, (std::vector<QString>{u"mostrar Procesando Imagenes.|Este proceso puede demorarse"_s,
+                                                     u"mostrar Finalizado."_s}));
+
+    WorkGuard::requestStop(); // the banner's cancel button
+    const ImageUploadResult r = CategoryImageUploads(path(u"rubros"_s), remote, m_ftp.account).send(u"2"_s, true);
+    WorkGuard::clearStop();
+    EXPECT_EQ(r.end, ImageUploadEnd::Cancelled);
+    EXPECT_TRUE(r.job.files.empty());
+}
+
+// Thousands of names: the banner shows them as the upload is prepared every few dozen milliseconds, not one
+// by one, and the last one always, so a cancel pressed meanwhile is still heard before the job. Nothing may
+// connect: a job would fail, not pass unseen.
+TEST_F(ImageUpload, ThePreparedNamesGoByAtTheRunsPace) {
+    makeErp(20);
+    const FtpAccount nowhere{u"127.0.0.1"_s, {}, {}};
+    m_ftp.usePort("1");
+    QStringList names;
+    for (int i = 0; i < 3000; ++i)
+        names << u"n%1.bmp"_s.arg(i);
+    int shown = 0;
+    m_banner.onLine = [&](const QString& line) {
+        if (!line.startsWith(u"Preparando para subir "_s))
+            return;
+        ++shown;
+        if (m_banner.events.back().endsWith(u"|n2999.bmp"_s))
+            m_banner.pending = true; // pressed while the last name is on show
+    };
+    const ImageUploadResult r = SubirImagenesCatalogo(names, u"ImagenesWeb"_s, u"img"_s, nowhere);
+    m_banner.onLine = nullptr;
+    EXPECT_EQ(r.end, ImageUploadEnd::Cancelled);
+    EXPECT_TRUE(r.job.files.empty());
+    EXPECT_GE(shown, 2);
+    EXPECT_LT(shown, 300) << "a line for each name";
+
+    // The article upload shows no names (its caller has): nor does it let events run for each of them.
+    m_banner.pending = false;
+    int passes = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++passes; });
+    const ImageUploadResult articles = SubirImagenesArticulos(names, u"ImagenesWeb"_s, u"img"_s, nowhere);
+    QObject::disconnect(counting);
+    EXPECT_EQ(articles.end, ImageUploadEnd::JobRan);
+    EXPECT_FALSE(articles.job.connected);
+    EXPECT_LT(passes, 300) << "events let run for each name";
 }
 
 TEST_F(ImageUpload, OnlyTheImagesThatArrivedLoseTheirMark) {
