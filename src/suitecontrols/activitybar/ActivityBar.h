@@ -256,8 +256,8 @@ public:
     CaptionFont captionFont(int index) const;
     /// What a badge shows for a count: the number up to 99, "99+" beyond, nothing below 1.
     static QString badgeText(int32_t count);
-    /// The font a badge's count is drawn in.
-    static CaptionFont badgeFont();
+    /// The font a badge shows `count` in: a size smaller for "99+".
+    static CaptionFont badgeFont(int32_t count);
 
 protected:
     // ---- the widget's side: each is called at the point named and does nothing here

@@ -129,10 +129,12 @@ QString ActivityBar::badgeText(int32_t count) {
     return count >= 1 ? QString::number(count) : QString();
 }
 
-CaptionFont ActivityBar::badgeFont() {
+CaptionFont ActivityBar::badgeFont(int32_t count) {
     CaptionFont f;
     f.name = QStringLiteral("MS Sans Serif");
-    f.size = 8.25f;
+    // "99+" in the badge's own size is wider than the room beside the icon: a size smaller keeps the icon
+    // readable under it.
+    f.size = count >= 100 ? 7.0f : 8.25f;
     return f;
 }
 
@@ -197,7 +199,7 @@ ItemLook ActivityBar::PaintLook(int index) const {
         // badge would not fit the count in it.
         look.badge = it.mAttention ? ItemLook::Badge::AttentionCount : ItemLook::Badge::Plain;
         look.badgeBack = it.mAttention ? it.mAttentionColor : rgb(0, 120, 215);
-        const CaptionFont f = badgeFont();
+        const CaptionFont f = badgeFont(it.mBadge);
         look.badgeFontName = f.name;
         look.badgeFontSize = f.size;
         look.badgeWidth = 240;
@@ -222,7 +224,7 @@ LayoutItem ActivityBar::layoutItem(int position) const {
     li.badge = it.mBadge;
     li.font = captionFont(position);
     li.badgeText = badgeText(it.mBadge);
-    li.badgeFont = badgeFont();
+    li.badgeFont = badgeFont(it.mBadge);
     return li;
 }
 

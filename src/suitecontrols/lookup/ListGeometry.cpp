@@ -1,23 +1,11 @@
 #include "ListGeometry.h"
 
-#include <cmath>
-
-ListGeometry::Strip ListGeometry::columns(const std::vector<double>& headerLeft, const std::vector<double>& headerWidth,
-                                          double screenWidth) {
-    Strip s;
+double ListGeometry::windowWidth(const std::vector<double>& headerWidth, double screenWidth) {
     double total = 0;
-    for (size_t i = 0; i < headerWidth.size(); ++i) {
-        s.boxLeft.push_back(i < headerLeft.size() ? headerLeft[i] : total);
-        s.boxWidth.push_back(headerWidth[i] - 50);
-        total += headerWidth[i];
-    }
-    s.listWidth = total + 360;
-    s.picFieldsWidth = std::nearbyint(total) + 360;
-    s.scrollWidth = total;
-    s.scrollMaximum =
-        s.picFieldsWidth > 32700 ? 32700 : static_cast<int>(std::nearbyint((s.picFieldsWidth + 480) * 0.6));
-    s.windowWidth = s.listWidth + 360 < screenWidth ? s.listWidth + 280 : screenWidth - 480;
-    return s;
+    for (const double w : headerWidth)
+        total += w;
+    const double listWidth = total + 360;
+    return listWidth + 360 < screenWidth ? listWidth + 280 : screenWidth - 480;
 }
 
 ListGeometry::Layout ListGeometry::resize(const Sizes& z) {

@@ -5,20 +5,9 @@
 /// The list dialog's measures, in twips, as its layout routines work them out.
 class ListGeometry {
 public:
-    /// What the column widths decide: the search boxes over the columns, the list, the strip that holds
-    /// both, the scroll bar that moves the strip, and the window.
-    struct Strip {
-        std::vector<double> boxLeft;  ///< search box i stands over column i ...
-        std::vector<double> boxWidth; ///< ... 50 twips narrower than it
-        double listWidth = 0;
-        double picFieldsWidth = 0;
-        double scrollWidth = 0;
-        int scrollMaximum = 0;
-        double windowWidth = 0; ///< never wider than the screen
-    };
-    /// `headerLeft` and `headerWidth` of every column; `screenWidth` of the screen the window is on.
-    static Strip columns(const std::vector<double>& headerLeft, const std::vector<double>& headerWidth,
-                         double screenWidth);
+    /// The window's outer width for columns `headerWidth` wide: the list holds them all with room for its
+    /// vertical bar, unless the screen (`screenWidth`) is narrower.
+    static double windowWidth(const std::vector<double>& headerWidth, double screenWidth);
 
     /// The sizes the layout starts from: the window's outer size and the controls whose size is fixed.
     struct Sizes {

@@ -183,7 +183,7 @@ TEST_F(UtilNetTest, ChecksMarksAndBadges) {
     bar->SetItemAttention(QStringLiteral("PANTALLA"), false);
     EXPECT_EQ(bar->grab().toImage().pixelColor(dot), bg) << "a mark taken away leaves nothing behind";
 
-    // Badges: the count up to 99, then "99+"; none at 0.
+    // Badges: the count up to 99, then "99+"; none at 0. A count set shows at once, as does its mark's colour.
     BarLabel* badge = child<BarLabel>(QStringLiteral("LblBadge_4"));
     const struct {
         int count;
@@ -192,7 +192,6 @@ TEST_F(UtilNetTest, ChecksMarksAndBadges) {
     } badges[] = {{99, "99", true}, {100, "99+", true}, {1500, "99+", true}, {0, "", false}, {-3, "", false}};
     for (const auto& b : badges) {
         bar->SetItemBadge(QStringLiteral("CERRAR"), b.count);
-        bar->SetActive(QStringLiteral("CERRAR")); // a repaint sets the badge text
         EXPECT_EQ(badge->caption(), QString::fromLatin1(b.text)) << b.count;
         EXPECT_EQ(badge->isVisible(), b.shown) << b.count;
         if (b.shown) {
@@ -201,7 +200,6 @@ TEST_F(UtilNetTest, ChecksMarksAndBadges) {
     }
     bar->SetItemBadge(QStringLiteral("CERRAR"), 7);
     bar->SetItemAttention(QStringLiteral("CERRAR"), true, rgb(0, 160, 0));
-    bar->SetActive(QStringLiteral("CERRAR"));
     EXPECT_EQ(pixel(badge, QPoint(1, 1)), QColor(0, 160, 0)) << "a count with attention takes the mark's colour";
     keepShot(bar->grab().toImage(), QStringLiteral("reports-badges"));
 }
@@ -415,6 +413,46 @@ TEST_F(UtilNetTest, IconsBadgesAndCaptionsFitTheirTilesInEveryStyleAndOrientatio
                             << "the count " << badge->caption().toStdString() << " is cut at x " << x - g.left();
                 EXPECT_FALSE(inkedRows(shot, g, badge->backColor()).empty()) << "the count is not drawn";
             }
+        }
+    }
+}
+
+TEST_F(UtilNetTest, ACountLeavesItsIconReadable) {
+    const struct {
+        const char* name;
+        QSize size;
+    } bars[] = {{"vertical", {76, 640}}, {"horizontal", {560, 60}}};
+    for (const auto& s : bars) {
+        SCOPED_TRACE(s.name);
+        UtilNet b;
+        b.resize(s.size);
+        b.UserControl_InitProperties();
+        b.show();
+        const QImage clean = b.grab().toImage();
+        const std::pair<const char*, int> counts[] = {{"NUEVO", 7}, {"BORRAR", 150}, {"REPORTE", 120}, {"CERRAR", 42}};
+        for (const auto& [tag, count] : counts)
+            b.SetItemBadge(QString::fromLatin1(tag), count);
+        const QImage shot = b.grab().toImage();
+        keepShot(shot, QStringLiteral("badges-") + QString::fromLatin1(s.name));
+        for (const auto& [tag, count] : counts) {
+            SCOPED_TRACE(tag);
+            const int i = b.BuscarIndicePorTag(QString::fromLatin1(tag));
+            auto* tile = b.findChild<BarPicture*>(QStringLiteral("PicItem_%1").arg(i));
+            auto* badge = b.findChild<BarLabel*>(QStringLiteral("LblBadge_%1").arg(i));
+            ASSERT_TRUE(badge->isVisible());
+            // The icon is the first run of inked rows of the tile; the caption the last.
+            const QRect inner = tile->geometry();
+            const auto runs = inkedRows(clean, inner, tile->backColor());
+            ASSERT_GE(runs.size(), 2u);
+            int ink = 0, hidden = 0;
+            for (int y = runs.front().first; y <= runs.front().second; ++y)
+                for (int x = inner.left(); x <= inner.right(); ++x)
+                    if (inked(clean.pixelColor(x, y), tile->backColor())) {
+                        ++ink;
+                        hidden += badge->geometry().contains(x, y) ? 1 : 0;
+                    }
+            EXPECT_LE(hidden * 4, ink) << "the count " << badge->caption().toStdString() << " hides " << hidden
+                                       << " of the icon's " << ink << " pixels";
         }
     }
 }

@@ -80,6 +80,27 @@ TEST_F(CalendarTest, ClickingADayWritesItAndADoubleClickReportsIt) {
     EXPECT_TRUE(calendar()->isHidden());
 }
 
+TEST_F(CalendarTest, AfterADateTheControlListsCodesAgain) {
+    const QSize forCodes = control->size();
+    ASSERT_TRUE(control->BusquedaDisponible(QStringLiteral("FECHA")));
+    userinput::doubleClick(day(8));
+    ASSERT_EQ(control->codigo, QStringLiteral("09/03/2026"));
+
+    ASSERT_TRUE(control->BusquedaDisponible(QStringLiteral("V_MA_ARTICULOS")));
+    EXPECT_EQ(control->size(), forCodes);
+    click(box());
+    key(box(), Qt::Key_A, Qt::ControlModifier);
+    userinput::typeKeys(box(), QStringLiteral("Tor"));
+    ASSERT_EQ(list()->count(), 2);
+    // The entries show under the box, inside the control (their line of blanks and code runs on past it).
+    const QRect shown = QRect(list()->mapTo(control.get(), QPoint(0, 0)), list()->size()).intersected(control->rect());
+    for (int row = 0; row < list()->count(); ++row) {
+        const QRect entry =
+            list()->visualItemRect(list()->item(row)).translated(list()->mapTo(control.get(), QPoint(0, 0)));
+        EXPECT_TRUE(shown.contains(QRect(entry.topLeft(), QSize(40, entry.height())))) << row;
+    }
+}
+
 TEST_F(CalendarTest, EnterAfterAClickedDayReportsIt) {
     QSignalSpy chosen(control.get(), &BusquedaCodigo::CodigoSeleccionado);
     ASSERT_TRUE(control->BusquedaDisponible(QStringLiteral("FECHA")));

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 
 class ListDialog : public LookupUiTest {};
 INSTANTIATE_DB_BACKENDS(ListDialog);
@@ -161,7 +163,34 @@ TEST_P(ListDialog, ReportsTheSelectedArticleAsAStockShortage) {
 }
 
 /// The dialog's own behaviour, which does not depend on the server.
-class ListDialogLocal : public LookupUiTest {};
+class ListDialogLocal : public LookupUiTest {
+protected:
+    /// What a person reads of a picker: its title, its column's caption, its options and its buttons, each
+    /// whole; its search box names no column the list does not have.
+    static void expectPickerWhole(Lib_FrmCons3& f) {
+        QTreeWidget* l = list(f);
+        // The title bar holds the window's icon and three buttons beside the title, each about as wide as the
+        // bar is high.
+        QFont titleFont = f.font();
+        titleFont.setBold(true);
+        const int titleBar = 4 * f.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        EXPECT_LE(QFontMetrics(titleFont).horizontalAdvance(f.windowTitle()) + titleBar, f.width())
+            << "the title is cut";
+        EXPECT_LE(l->header()->sectionSizeHint(0), l->header()->sectionSize(0)) << "the caption is cut";
+        EXPECT_LE(static_cast<QAbstractItemView*>(l)->sizeHintForColumn(0), l->columnWidth(0)) << "an option is cut";
+        EXPECT_TRUE(box(f, 0)->lineEdit()->placeholderText().isEmpty());
+        std::vector<QRect> shown;
+        for (const char* name : {"CmdAceptar", "cmdCancelar", "CmdTodos", "CmdNuevo"}) {
+            QPushButton* b = button(f, name);
+            const QRect r(b->mapTo(&f, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(f.rect().contains(r)) << name;
+            EXPECT_GE(b->width(), b->sizeHint().width()) << name << " is cut";
+            for (const QRect& other : shown)
+                EXPECT_FALSE(r.intersects(other)) << name;
+            shown.push_back(r);
+        }
+    }
+};
 INSTANTIATE_TEST_SUITE_P(Sqlite, ListDialogLocal, ::testing::Values(Db::Sqlite), dbParamName);
 
 TEST_P(ListDialogLocal, QuantitiesAreEditedWithDotsWhateverTheLocale) {
@@ -406,6 +435,113 @@ TEST_P(ListDialogLocal, SavedWidthsApplyAndTheBoxesFollowTheColumns) {
               QStringLiteral("\"VT_MA_ARTICULOS\",\"1500|3000|1350|\"\r\n"));
 }
 
+TEST_P(ListDialogLocal, OneScrollerMovesTheBoxesWithTheColumns) {
+    whenShown<Lib_FrmCons3>([&](Lib_FrmCons3& f) {
+        QTreeWidget* l = list(f);
+        QHeaderView* header = l->header();
+        auto* bar = f.findChild<QScrollBar*>(QStringLiteral("HScroll1"));
+        // Where the person sees a column start, and the box over it.
+        const auto columnLeft = [&](int i) {
+            return header->mapTo(&f, QPoint(header->sectionViewportPosition(i), 0)).x();
+        };
+        const auto boxLeft = [&](int i) { return box(f, i)->mapTo(&f, QPoint(0, 0)).x(); };
+        const auto boxesOverColumns = [&](const char* after) {
+            for (int i = 0; i < l->columnCount(); ++i) {
+                EXPECT_EQ(boxLeft(i), columnLeft(i)) << after << ": box " << i;
+                EXPECT_EQ(box(f, i)->lineEdit()->placeholderText(), l->headerItem()->text(i)) << i;
+            }
+        };
+        ASSERT_GT(header->length(), l->viewport()->width()) << "the columns fit: nothing to scroll";
+        // One horizontal scroller, and the list opens at its first column.
+        int bars = 0;
+        for (const QScrollBar* b : f.findChildren<QScrollBar*>())
+            bars += b->orientation() == Qt::Horizontal && b->isVisible() ? 1 : 0;
+        EXPECT_EQ(bars, 1);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(header->sectionViewportPosition(0), 0);
+        boxesOverColumns("opening");
+
+        // The bar's page area, then its thumb dragged to the end.
+        click(bar, QPoint(bar->width() - 30, bar->height() / 2));
+        EXPECT_LT(header->sectionViewportPosition(0), 0);
+        boxesOverColumns("a page");
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Horizontal;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->value();
+        option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        const QRect thumb =
+            bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        QWindow* window = f.windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, bar->mapTo(&f, thumb.center()));
+        QTest::mouseMove(window, bar->mapTo(&f, QPoint(bar->width() - 2, thumb.center().y())));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier,
+                            bar->mapTo(&f, QPoint(bar->width() - 2, thumb.center().y())));
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_EQ(columnLeft(l->columnCount() - 1) + header->sectionSize(l->columnCount() - 1),
+                  l->viewport()->mapTo(&f, QPoint(l->viewport()->width(), 0)).x())
+            << "the last column ends at the list's right edge";
+        boxesOverColumns("the thumb");
+
+        // Searching in a box leaves the columns where they are.
+        const int before = header->sectionViewportPosition(0);
+        type(box(f, 4), QStringLiteral("2"));
+        EXPECT_EQ(selected(l), QStringLiteral("A02"));
+        EXPECT_EQ(header->sectionViewportPosition(0), before);
+
+        // Home in the list goes back to the first column; Right and Left move over the columns.
+        select(l, 2);
+        press(l, Qt::Key_Home);
+        EXPECT_EQ(header->sectionViewportPosition(0), 0);
+        boxesOverColumns("Home");
+        press(l, Qt::Key_Right);
+        EXPECT_LT(header->sectionViewportPosition(0), 0);
+        boxesOverColumns("Right");
+        press(l, Qt::Key_Left);
+        EXPECT_EQ(header->sectionViewportPosition(0), 0);
+
+        // The wheel over the boxes, over the bar, and turned sideways over the rows.
+        wheel(box(f, 1), QPoint(0, -120));
+        EXPECT_LT(header->sectionViewportPosition(0), 0);
+        EXPECT_NE(QApplication::focusWidget(), box(f, 1)) << "the wheel put the focus into a box";
+        boxesOverColumns("the wheel over the boxes");
+        wheel(bar, QPoint(0, 120));
+        EXPECT_EQ(header->sectionViewportPosition(0), 0);
+        wheel(l->viewport(), QPoint(-120, 0));
+        EXPECT_LT(header->sectionViewportPosition(0), 0);
+        boxesOverColumns("the wheel over the rows");
+
+        // A box reached with Tab comes into view with its column.
+        press(l, Qt::Key_Home);
+        click(box(f, 0)->lineEdit());
+        for (int i = 1; i < l->columnCount(); ++i)
+            press(box(f, i - 1), Qt::Key_Tab);
+        const int last = l->columnCount() - 1;
+        ASSERT_EQ(QApplication::focusWidget(), box(f, last));
+        EXPECT_EQ(columnLeft(last) + header->sectionSize(last),
+                  l->viewport()->mapTo(&f, QPoint(l->viewport()->width(), 0)).x());
+        boxesOverColumns("Tab");
+
+        // F5 loads the list again; the box it was pressed in stays in view.
+        const int shown = header->sectionViewportPosition(0);
+        type(box(f, 4), QStringLiteral("2"));
+        press(box(f, 4), Qt::Key_F5);
+        EXPECT_EQ(column(l), QStringList{QStringLiteral("A02")});
+        EXPECT_EQ(header->sectionViewportPosition(0), shown);
+        boxesOverColumns("F5");
+        click(button(f, "cmdCancelar"));
+    });
+    Lib_ClsCons3 consultas;
+    std::optional<QStringList> columns;
+    QString campo, where;
+    consultas.ConsultaSearch(QStringLiteral("SELECT IdArticulo, Descripcion, Precio1, PUNTOPEDIDO, Stock, Descripcion "
+                                            "AS Otra FROM VT_MA_ARTICULOS ORDER BY IdArticulo"),
+                             columns, QString(), campo, where);
+}
+
 TEST_P(ListDialogLocal, BadStatementsEndCleanly) {
     struct Case {
         const char* sql;
@@ -465,16 +601,7 @@ TEST_P(ListDialogLocal, PickersShowTheirOptions) {
         EXPECT_EQ(column(list(f)), (QStringList{QStringLiteral("Rojo"), QStringLiteral("Verde")}));
         EXPECT_EQ(list(f)->topLevelItem(0)->checkState(0), Qt::Checked);
         saveScreenshot(&f, QStringLiteral("Lib_FrmCons3_opciones"));
-        // The buttons are halved once from their design width to fit the narrow window, and stay in it.
-        for (const char* name : {"CmdAceptar", "cmdCancelar"})
-            EXPECT_NEAR(button(f, name)->width(), 1695 / 2.0 / 15, 1) << name;
-        for (const char* name : {"CmdAceptar", "cmdCancelar", "CmdTodos", "CmdNuevo"}) {
-            const QRect r(button(f, name)->mapTo(&f, QPoint(0, 0)), button(f, name)->size());
-            EXPECT_TRUE(f.rect().contains(r)) << name;
-        }
-        EXPECT_FALSE(
-            QRect(button(f, "CmdTodos")->mapTo(&f, QPoint(0, 0)), button(f, "CmdTodos")->size())
-                .intersects(QRect(button(f, "CmdNuevo")->mapTo(&f, QPoint(0, 0)), button(f, "CmdNuevo")->size())));
+        expectPickerWhole(f);
         // There is no statement to narrow: F5 leaves the options as they are.
         type(box(f, 0), QStringLiteral("Ro"));
         press(box(f, 0), Qt::Key_F5);
@@ -493,6 +620,14 @@ TEST_P(ListDialogLocal, PickersShowTheirOptions) {
         userinput::doubleClick(l->viewport(), l->visualItemRect(l->topLevelItem(0)).center());
     });
     EXPECT_EQ(consultas.MenuOpciones(QStringLiteral("Uno"), {QStringLiteral("Solo")}), QStringLiteral("Solo"));
+
+    // Titles and options longer than a few letters are whole too.
+    whenShown<Lib_FrmCons3>([&](Lib_FrmCons3& f) {
+        expectPickerWhole(f);
+        click(button(f, "cmdCancelar"));
+    });
+    consultas.MenuOpciones(QStringLiteral("Elegir el color del fondo"),
+                           {QStringLiteral("Rojo"), QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWW")});
 }
 
 TEST_P(ListDialogLocal, NewOpensTheTablesMaintenanceProgram) {

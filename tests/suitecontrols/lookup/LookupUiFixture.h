@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <optional>
 
 /// The real lookup dialogs over the lookup ERP; a test says what the user does while a dialog is shown.
@@ -55,6 +56,20 @@ protected:
     }
     static void typeKeys(QWidget* control, const QString& text) { userinput::typeKeys(control, text); }
     static void click(QWidget* control, std::optional<QPoint> at = std::nullopt) { userinput::click(control, at); }
+    /// A turn of the wheel over a point of a control (its middle by default), as the window system delivers
+    /// it: to the control under the pointer, and on to its parents while none takes it. `turn` is the wheel's
+    /// angle in eighths of a degree: 120 is one notch, positive y away from the user, positive x to the left.
+    static void wheel(QWidget* control, QPoint turn, std::optional<QPoint> at = std::nullopt) {
+        QWidget* window = control->window();
+        const QPoint point = control->mapTo(window, at.value_or(control->rect().center()));
+        QWidget* target = window->childAt(point);
+        if (!target)
+            target = window;
+        const QPointF local = target->mapFrom(window, point);
+        QWheelEvent event(local, target->mapToGlobal(local), QPoint(), turn, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    }
     /// Types into a search box as the user does: a click into it, its text selected and rubbed out, the
     /// new text typed.
     static void type(QComboBox* b, const QString& text) {
@@ -74,12 +89,13 @@ protected:
         const auto items = l->selectedItems();
         return items.isEmpty() ? QString() : items.first()->text(0);
     }
-    /// A click on a row of the list.
+    /// A click on a row of the list, at the right end of what shows of it: the check box stands at its left.
     static void select(QTreeWidget* l, int row) {
-        // In its last column: the first one holds the check box, which a click would tick.
-        const QModelIndex cell = l->model()->index(row, std::max(0, l->columnCount() - 1));
-        l->scrollTo(cell);
-        click(l->viewport(), l->visualRect(cell).intersected(l->viewport()->rect()).center());
+        const QModelIndex first = l->model()->index(row, 0);
+        l->scrollTo(first);
+        const QRect shown = l->visualRect(first).united(l->visualRect(first.siblingAtColumn(l->columnCount() - 1)));
+        const QRect r = shown.intersected(l->viewport()->rect());
+        click(l->viewport(), QPoint(r.right() - 4, r.center().y()));
     }
 
     /// A value as a literal in the fixture's own statements: quotes doubled, and backslashes too on MariaDB.

@@ -302,6 +302,8 @@ void UtilNet::placeItem(int index) {
     c.LblText->setVisible(p.captionVisible && shown);
     c.PicItem->setPictureOffset(pictureOffset(c, p.captionOverTile));
     moveTo(c.LblBar, p.bar);
+    // A count or a mark set since the last paint shows at once.
+    paintBadge(c.LblBadge, PaintLook(index));
     moveTo(c.LblBadge, p.badge);
     c.LblBadge->setVisible(p.badgeVisible && shown);
     moveTo(c.ImgIcon, p.icon);
@@ -369,24 +371,13 @@ void UtilNet::PaintItem(int index) {
     c.LblText->setAlignment(look.captionAlignment);
     c.LblText->setForeColor(qcolor(look.captionColor));
 
-    BarLabel* badge = c.LblBadge;
-    badge->setCaption(look.badgeText);
-    badge->setOpaque(look.badgeOpaque);
-    if (look.badge != ItemLook::Badge::AttentionMark)
-        badge->setBackColor(qcolor(look.badgeBack));
-    QFont badgeFont(look.badgeFontName);
-    badgeFont.setPointSizeF(look.badgeFontSize);
-    badgeFont.setBold(look.badgeBold);
-    badge->setFont(badgeFont);
-    badge->resize(twipsToPixels(look.badgeWidth), twipsToPixels(look.badgeHeight));
+    paintBadge(c.LblBadge, look);
 
     // On a back too light for white, the built-in icons are drawn in the caption's dark colour.
     c.PicItem->setPictureTint(look.darkCaption ? qcolor(look.captionColor) : QColor());
     c.PicItem->setVisible(look.tileVisible);
     c.PicItem->setEnabled(look.usable);
     c.PicItem->setBorder(look.tileBorder);
-    badge->setEnabled(look.usable);
-    badge->setForeColor(qcolor(look.badgeFore));
     c.ImgIcon->setBackColor(bg);
     c.ImgIcon->setEnabled(look.usable);
     if (look.captionOnly) {
@@ -397,6 +388,20 @@ void UtilNet::PaintItem(int index) {
         c.ImgIcon->setVisible(look.iconVisible);
     }
     c.ImgIcon->setToolTip(look.toolTip);
+}
+
+void UtilNet::paintBadge(BarLabel* badge, const ItemLook& look) {
+    badge->setCaption(look.badgeText);
+    badge->setOpaque(look.badgeOpaque);
+    if (look.badge != ItemLook::Badge::AttentionMark)
+        badge->setBackColor(qcolor(look.badgeBack));
+    QFont badgeFont(look.badgeFontName);
+    badgeFont.setPointSizeF(look.badgeFontSize);
+    badgeFont.setBold(look.badgeBold);
+    badge->setFont(badgeFont);
+    badge->resize(twipsToPixels(look.badgeWidth), twipsToPixels(look.badgeHeight));
+    badge->setEnabled(look.usable);
+    badge->setForeColor(qcolor(look.badgeFore));
 }
 
 void UtilNet::DrawCheckBox(int index, BarColor back) {

@@ -91,6 +91,8 @@ private:
     void createDesignControls();
     void CaptureDefaultIcons();
     void PaintItem(int index);
+    /// The badge's count or mark, its font, colours and size, as the item's look has them.
+    void paintBadge(BarLabel* badge, const ItemLook& look);
     void DrawCheckBox(int index, BarColor back);
     void DrawAttentionDot(int index, BarColor back);
     bool DrawPngGdiPlus(int position, const QString& path, float width, float height);

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <utility>
 
 namespace {
 
@@ -549,12 +550,20 @@ void BusquedaCodigo::resizeEvent(QResizeEvent* event) {
 void BusquedaCodigo::layOut() {
     AplicarEstiloPlano();
     if (dateMode()) {
+        // The size the host gave the control for codes comes back when it leaves the date.
+        if (!m_codeSize)
+            m_codeSize = size();
         if (size() != dateSize()) {
             resize(dateSize());
             updateGeometry();
         }
         m_lstBusqueda->hide();
     } else {
+        if (m_codeSize) {
+            const QSize codes = *std::exchange(m_codeSize, std::nullopt);
+            resize(codes);
+            updateGeometry();
+        }
         m_calendar->hide();
         m_lstBusqueda->show();
     }

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -166,6 +167,7 @@ private:
     int m_selStartInicial = 0;
     bool m_selectionGuard = false; ///< day clicks count only while it is set
     bool m_inChange = false;
+    std::optional<QSize> m_codeSize; ///< the size for codes, kept while the control works as a date field
 
     QLineEdit* m_txtBusqueda = nullptr;
     QLabel* m_imgOk = nullptr;

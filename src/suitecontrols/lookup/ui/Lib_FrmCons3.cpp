@@ -1,6 +1,9 @@
 #include "Lib_FrmCons3.h"
 
+#include "ColumnScroller.h"
 #include "KeyCodes.h"
+#include "ListWindowLayout.h"
+#include "LookupListView.h"
 #include "LookupModal.h"
 #include "core/ConfigStore.h"
 #include "core/ProgramLauncher.h"
@@ -14,7 +17,6 @@
 #include "platform/util/TextRules.h"
 #include "platform/util/Twips.h"
 #include "suitecontrols/lookup/ColumnWidthsFile.h"
-#include "suitecontrols/lookup/ListGeometry.h"
 #include "suitecontrols/lookup/ListRows.h"
 #include "suitecontrols/lookup/LookupStatements.h"
 #include "suitecontrols/lookup/StepRunner.h"
@@ -25,13 +27,11 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTreeWidget>
@@ -39,20 +39,6 @@
 #include <set>
 
 namespace {
-
-// The window's fixed measures, in twips.
-constexpr int BoxHeight = 315;
-constexpr int ListTop = 330;
-constexpr int FrameHeight = 615;
-constexpr int ScrollHeight = 255;
-constexpr int ButtonWidth = 1695;
-constexpr int ButtonHeight = 495;
-constexpr int SmallButtonWidth = 1215;
-constexpr int SmallButtonHeight = 375;
-// What the window's frame and title bar add to its client area: the window's own measures include them.
-constexpr int FrameWidthExtra = 120;
-constexpr int FrameHeightExtra = 520;
-constexpr int MinimumWindowWidth = 2040;
 
 const QString ShortageColumnCode = QStringLiteral("idarticulo");
 const QString ShortageColumnDescription = QStringLiteral("Descripcion");
@@ -78,11 +64,6 @@ std::optional<QColor> colourOf(const QString& text) {
     return QColor(static_cast<int>(n & 0xFF), static_cast<int>((n >> 8) & 0xFF), static_cast<int>((n >> 16) & 0xFF));
 }
 
-void place(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(twipsToPixels(left), twipsToPixels(top), std::max(0, twipsToPixels(width)),
-                   std::max(0, twipsToPixels(height)));
-}
-
 } // namespace
 
 Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
@@ -91,7 +72,7 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
 
     picFields = new QWidget(this);
     picFields->setObjectName(QStringLiteral("picFields"));
-    ListView1 = new QTreeWidget(picFields);
+    ListView1 = new LookupListView(picFields);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setRootIsDecorated(false);
     ListView1->setUniformRowHeights(true);
@@ -103,11 +84,11 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
     ListView1->header()->setSectionsMovable(false);
     ListView1->setColumnCount(0);
     ListView1->installEventFilter(this);
-    // The first box's design-time text is a hint, never a search.
-    searchBox(0)->lineEdit()->setPlaceholderText(QStringLiteral("IdArticulo"));
 
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    m_scroller = new ColumnScroller(picFields, ListView1, HScroll1, twipsToPixels(ListWindowLayout::BoxHeight));
+    searchBox(0); // the first box is there from the start, as in the window's design
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     const auto button = [](QWidget* owner, const char* name, const QString& caption) {
@@ -119,14 +100,10 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
     CmdAceptar = button(Frame1, "CmdAceptar", QStringLiteral("&Aceptar"));
     cmdCancelar = button(Frame1, "cmdCancelar", QStringLiteral("&Cancelar"));
     CmdNueva = button(Frame1, "CmdNueva", QStringLiteral("&Nueva Busqueda"));
-    for (QPushButton* b : {CmdAceptar, cmdCancelar, CmdNueva})
-        b->resize(twipsToPixels(ButtonWidth), twipsToPixels(ButtonHeight));
     Label1 = new QLabel(QStringLiteral("CONSULTA"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     CmdTodos = button(this, "CmdTodos", QStringLiteral("&Marcar"));
     CmdNuevo = button(this, "CmdNuevo", QStringLiteral("N&uevo"));
-    for (QPushButton* b : {CmdTodos, CmdNuevo})
-        b->resize(twipsToPixels(SmallButtonWidth), twipsToPixels(SmallButtonHeight));
     lblFieldName = new QLabel(this);
     lblFieldName->setObjectName(QStringLiteral("lblFieldName"));
     lblFieldName->hide();
@@ -138,13 +115,11 @@ Lib_FrmCons3::Lib_FrmCons3(QWidget* parent) : QDialog(parent) {
     connect(CmdTodos, &QPushButton::clicked, this, [this] { CmdTodos_Click(); });
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { CmdAceptar_Click(); });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int c) { ListView1_ColumnClick(c); });
-    connect(HScroll1, &QScrollBar::valueChanged, this,
-            [this](int value) { picFields->move(-twipsToPixels(value), picFields->y()); });
     auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
     connect(f12, &QShortcut::activated, this, [this] { reportShortage(); });
 
-    resize(twipsToPixels(9000 - FrameWidthExtra), twipsToPixels(6000 - FrameHeightExtra));
-    layoutControls();
+    m_layout = std::make_unique<ListWindowLayout>(*this);
+    m_layout->design();
 }
 
 Lib_FrmCons3::~Lib_FrmCons3() = default;
@@ -159,7 +134,8 @@ QComboBox* Lib_FrmCons3::searchBox(int index) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setToolTip(QStringLiteral("F5 realiza nueva busqueda"));
-        box->setGeometry(0, 0, twipsToPixels(1200), twipsToPixels(BoxHeight));
+        box->resize(twipsToPixels(1200), twipsToPixels(ListWindowLayout::BoxHeight));
+        m_scroller->adopt(box, i);
         box->lineEdit()->installEventFilter(this);
         box->installEventFilter(this);
         connect(box, &QComboBox::editTextChanged, this, [this, i] { incrementalSearch(i); });
@@ -205,6 +181,7 @@ LoadOutcome Lib_FrmCons3::load() {
     if (!m_loaded) {
         m_loaded = true;
         m_loadOutcome = Form_Load();
+        m_scroller->toFirstColumn(); // a lookup opens at its first column
     }
     return m_loadOutcome;
 }
@@ -240,7 +217,7 @@ void Lib_FrmCons3::setCaption(const QString& caption) {
 
 void Lib_FrmCons3::hideNewSearch() {
     CmdNueva->hide();
-    layoutControls();
+    m_layout->arrange();
 }
 
 void Lib_FrmCons3::setListCheckBoxes(bool on) {
@@ -262,13 +239,8 @@ void Lib_FrmCons3::useSingleColumn(const QString& caption) {
     m_singleColumn = true;
     ListView1->setColumnCount(1);
     ListView1->setHeaderLabels({caption});
-    fitSingleColumn();
-}
-
-void Lib_FrmCons3::fitSingleColumn() {
     // The one column fills the list, and its box spans it, whatever width the window takes.
     ListView1->header()->setStretchLastSection(true);
-    searchBox(0)->resize(ListView1->width(), searchBox(0)->height());
 }
 
 void Lib_FrmCons3::addRow(const QString& text, bool checked) {
@@ -278,22 +250,19 @@ void Lib_FrmCons3::addRow(const QString& text, bool checked) {
 }
 
 double Lib_FrmCons3::screenWidth() const {
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    return s ? pixelsToTwips(s->availableGeometry().width()) : 0;
+    return m_layout->screenWidth();
 }
 
 void Lib_FrmCons3::setWindowWidth(double width) {
-    // No narrower than Windows let a window with a title bar be: the option pickers size the window to
-    // their texts, which may be a few letters.
-    resize(std::max(twipsToPixels(MinimumWindowWidth - FrameWidthExtra), twipsToPixels(width - FrameWidthExtra)),
-           height());
-    layoutControls();
+    m_layout->setWindowWidth(width);
 }
 
 // ---- loading ----------------------------------------------------------------------------------------
 
 LoadOutcome Lib_FrmCons3::Form_Load() {
     LoadOutcome outcome = LoadOutcome::Loaded;
+    // The columns are built anew: the user's place among them stays (F5 in a box keeps that box in view).
+    const int sideways = m_scroller->position();
     const std::vector<Step> steps = {
         [this] {
             EsConsultaArticulos = vb::contains(sql, QStringLiteral("articulos"));
@@ -357,6 +326,7 @@ LoadOutcome Lib_FrmCons3::Form_Load() {
         },
     };
     runSteps(QStringLiteral("FORM_LOAD"), steps);
+    m_scroller->moveTo(sideways);
     // A load left early never keeps its statement open.
     if (RsConsulta.state() == ado::StateOpen) {
         try {
@@ -382,6 +352,7 @@ void Lib_FrmCons3::Encolumnar() {
                 w = 12;
             QComboBox* box = searchBox(k);
             m_boxFields[k] = field.name();
+            box->lineEdit()->setPlaceholderText(field.name()); // a box names the column it searches
             box->setVisible(true);
             w = std::min<long>(w, 60);
             QString caption = field.name();
@@ -474,22 +445,9 @@ void Lib_FrmCons3::Leer(long, int) {
 }
 
 void Lib_FrmCons3::CalcularAncho() {
-    QHeaderView* header = ListView1->header();
-    const int columns = ListView1->columnCount();
-    std::vector<double> lefts;
-    std::vector<double> widths;
-    for (int i = 0; i < columns; ++i) {
-        lefts.push_back(pixelsToTwips(header->sectionPosition(i)));
-        widths.push_back(pixelsToTwips(header->sectionSize(i)));
-    }
-    const ListGeometry::Strip strip = ListGeometry::columns(lefts, widths, screenWidth());
-    for (int i = 0; i < columns; ++i)
-        place(searchBox(i), strip.boxLeft[i], 0, strip.boxWidth[i], BoxHeight);
-    ListView1->resize(std::max(0, twipsToPixels(strip.listWidth)), ListView1->height());
-    picFields->resize(std::max(0, twipsToPixels(strip.picFieldsWidth)), picFields->height());
-    HScroll1->resize(std::max(0, twipsToPixels(strip.scrollWidth)), HScroll1->height());
-    HScroll1->setMaximum(strip.scrollMaximum);
-    setWindowWidth(strip.windowWidth);
+    // The boxes stand over their columns by themselves; the list and the strip keep the window's width,
+    // and the scroll bar moves both over the columns that do not fit.
+    m_layout->fitColumns();
 }
 
 void Lib_FrmCons3::LeerAnchosColumnas() {
@@ -505,8 +463,6 @@ void Lib_FrmCons3::LeerAnchosColumnas() {
     QHeaderView* header = ListView1->header();
     for (const auto& [column, width] : ColumnWidthsFile::widthsFor(*records, TablaConsulta, ListView1->columnCount())) {
         header->resizeSection(column, std::max(0, twipsToPixels(width)));
-        QComboBox* box = searchBox(column);
-        box->setGeometry(header->sectionPosition(column), box->y(), std::max(0, twipsToPixels(width)), box->height());
     }
 }
 
@@ -553,51 +509,8 @@ void Lib_FrmCons3::ListView1_ColumnClick(int column) {
 
 void Lib_FrmCons3::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    layoutControls();
-}
-
-void Lib_FrmCons3::layoutControls() {
-    ListGeometry::Sizes z;
-    z.windowWidth = pixelsToTwips(width()) + FrameWidthExtra;
-    z.windowHeight = pixelsToTwips(height()) + FrameHeightExtra;
-    z.frameHeight = FrameHeight;
-    z.scrollHeight = ScrollHeight;
-    // From the design widths: a width the last pass halved would be halved again by every later one.
-    z.aceptarWidth = ButtonWidth;
-    z.cancelarWidth = ButtonWidth;
-    z.nuevoWidth = SmallButtonWidth;
-    z.nuevaHidden = CmdNueva->isHidden();
-    const ListGeometry::Layout l = ListGeometry::resize(z);
-
-    picFields->setGeometry(picFields->x(), 0, std::max(0, twipsToPixels(l.picFieldsWidth)),
-                           std::max(0, twipsToPixels(l.picFieldsHeight)));
-    place(ListView1, 0, ListTop, l.listWidth, l.listHeight);
-    place(Frame1, l.frameLeft, l.frameTop, l.frameWidth, FrameHeight);
-    place(HScroll1, 0, l.scrollTop, l.scrollWidth, ScrollHeight);
-    const double buttonTop = (FrameHeight - ButtonHeight) / 2.0;
-    place(CmdAceptar, l.aceptarLeft, buttonTop, l.aceptarWidth, ButtonHeight);
-    place(cmdCancelar, l.cancelarLeft, buttonTop, l.cancelarWidth, ButtonHeight);
-    place(CmdNueva, l.nuevaLeft, buttonTop, ButtonWidth, ButtonHeight);
-    // The caption and the row of small buttons stand under the list, the new-record button at its right;
-    // in a window too narrow for both, the two buttons share the row.
-    const double rowTop = ListTop + l.listHeight + 60;
-    place(Label1, 0, rowTop, l.label1Width, SmallButtonHeight);
-    double nuevoLeft = l.label1Width;
-    double todosLeft = nuevoLeft - SmallButtonWidth - 60;
-    double smallWidth = SmallButtonWidth;
-    if (todosLeft < 0) {
-        smallWidth = std::max(0.0, (l.listWidth - 60) / 2);
-        todosLeft = 0;
-        nuevoLeft = smallWidth + 60;
-    }
-    place(CmdNuevo, nuevoLeft, rowTop, smallWidth, SmallButtonHeight);
-    place(CmdTodos, todosLeft, rowTop, smallWidth, SmallButtonHeight);
-    if (m_singleColumn)
-        fitSingleColumn();
-    Frame1->raise();
-    HScroll1->raise();
-    CmdTodos->raise();
-    CmdNuevo->raise();
+    if (m_layout)
+        m_layout->arrange();
 }
 
 // ---- searching --------------------------------------------------------------------------------------
@@ -629,7 +542,7 @@ void Lib_FrmCons3::incrementalSearch(int index) {
         return;
     QTreeWidgetItem* item = ListView1->topLevelItem(static_cast<int>(row - 1));
     ListView1->setCurrentItem(item);
-    ListView1->scrollToItem(item);
+    ListView1->scrollToRow(item);
 }
 
 void Lib_FrmCons3::serverSearch(int index) {

@@ -6,9 +6,13 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class ColumnScroller;
 class DB_Dll;
+class ListWindowLayout;
+class LookupListView;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -42,6 +46,8 @@ public:
     void addRow(const QString& text, bool checked) override;
     double screenWidth() const override;
     void setWindowWidth(double twips) override;
+    /// An option picker's list: one column, as wide as the list.
+    bool singleColumn() const { return m_singleColumn; }
 
     // ---- the dialog's public methods ---------------------------------------------------------------
     /// Places and sizes the search boxes, the list, the strip, the scroll bar and the window from the
@@ -78,7 +84,7 @@ public:
 
     // ---- controls ----------------------------------------------------------------------------------
     QWidget* picFields;
-    QTreeWidget* ListView1;
+    LookupListView* ListView1;
     std::vector<QComboBox*> CmbSearch;
     QScrollBar* HScroll1;
     QFrame* Frame1;
@@ -109,7 +115,6 @@ private:
     LoadOutcome Form_Load();
     void LeerAnchosColumnas();
     void GrabarAnchosColumnas();
-    void layoutControls();
     QComboBox* searchBox(int index);
     void incrementalSearch(int index);
     /// A key down in search box `index`: F5, the list moves and Enter act; true when one did.
@@ -126,7 +131,6 @@ private:
     void acceptChecked();
     void acceptSelected();
     void applySorting();
-    void fitSingleColumn();
 
     Recordset RsConsulta;
     std::vector<QString> m_boxFields; ///< the field each search box filters by
@@ -136,6 +140,8 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_sorting = false;
     bool m_singleColumn = false; ///< an option picker's one column, as wide as the list
+    std::unique_ptr<ListWindowLayout> m_layout;
+    ColumnScroller* m_scroller = nullptr; ///< moves the boxes with the columns
 };
 
 /// Makes Lib_FrmCons3 the list dialog of the program's lookups.
