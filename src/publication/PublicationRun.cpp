@@ -32,6 +32,7 @@
 namespace {
 
 const QString BannerTitle = QStringLiteral("Subiendo lista a la web");
+const QString LinkStep = QStringLiteral("enlace publico");
 const QString Notice = QStringLiteral("Aviso");
 
 /// Closes the banner on every way out of the run.
@@ -397,11 +398,26 @@ void Publication::sendCategoryImages() {
 PublicationOutcome Publication::finish() {
     caption(QStringLiteral("FINALIZADO!"));
     PublicationOutcome outcome;
-    runtrace::begin("link");
-    outcome.link = catalogueLink(m_s.linkSettings());
-    runtrace::end("link");
-    m_banner.CartelCerrar();
     outcome.ranToEnd = true;
+    // The service may keep the run waiting: the banner and its "Cancelar", which ends the wait at once, stay up.
+    m_banner.CartelInicio(BannerTitle, true);
+    bool stopped = cancelledAt(LinkStep);
+    if (!stopped) {
+        runtrace::begin("link");
+        outcome.link = catalogueLink(m_s.linkSettings());
+        runtrace::end("link");
+        stopped = cancelledAt(LinkStep);
+    }
+    m_banner.CartelCerrar();
+    if (stopped) {
+        // Nothing more is asked or opened: the rows and images stay as sent.
+        outcome.link = LinkResult();
+        outcome.end = PublicationEnd::NotPublished;
+        m_unsent.prepend(QStringLiteral("Proceso cancelado al obtener el enlace publico: el catalogo quedo publicado "
+                                        "en la web, sin enlace publico."));
+        outcome.reason = m_unsent.join(u' ');
+        return outcome;
+    }
     if (!outcome.link.ok()) {
         m_unsent << QStringLiteral("No se obtuvo el enlace publico del catalogo.") +
                         (outcome.link.reason.isEmpty() ? QString() : u' ' + outcome.link.reason);
