@@ -322,7 +322,17 @@ LinkResult catalogueLink(const CatalogueLinkSettings& s) {
     try {
         const int32_t IdCatalogo = s.catalogue.value_or(0);
         if (!s.webCatalogue) {
-            result.link = legacyCatalogueLink(s.site, s.accountCode, IdCatalogo, s.modoCatalogo);
+            // A link "Ver Catalogo" would refuse is never offered: the reason names the setting to fill in.
+            const QString link = legacyCatalogueLink(s.site, s.accountCode, IdCatalogo, s.modoCatalogo);
+            if (vb::trim(s.site).isEmpty())
+                result.reason = QStringLiteral("No esta configurado el Sitio Web (SHOPCART_SERVER, en Configurar): "
+                                               "no se puede armar el enlace publico del catalogo.");
+            else if (!isWebLink(link))
+                result.reason = QStringLiteral("El Sitio Web configurado (SHOPCART_SERVER, en Configurar) no forma "
+                                               "una direccion web: ") +
+                                link;
+            else
+                result.link = link;
             return result;
         }
         if (IdCatalogo <= 0) {

@@ -84,8 +84,8 @@ struct LinkResult {
 };
 
 /// The catalogue's public link. In web-catalogue mode it is asked of the service (the catalogue must be
-/// above 0, the path must give an IdWeb and an IdBase of 1 or more); otherwise it is the legacy link. Every
-/// failure comes back as the reason; nothing is shown.
+/// above 0, the path must give an IdWeb and an IdBase of 1 or more); otherwise it is the legacy link, made
+/// only when the site gives a web address. Every failure comes back as the reason; nothing is shown.
 LinkResult catalogueLink(const CatalogueLinkSettings& settings);
 /// The request for one public link of type `tipo` ("catalogo", "carrito") with those identifiers.
 PublicLinkRequest publicLinkRequest(const CatalogueLinkSettings& settings, const QString& tipo, const QString& IdWeb,

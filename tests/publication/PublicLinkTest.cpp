@@ -306,4 +306,28 @@ TEST_F(PublicLinkService, AReplyPastTheLinksLimitsGivesNoLink) {
     }
 }
 
+TEST(LegacyLink, IsMadeOnlyOfASiteThatGivesAWebAddress) {
+    const QString missing = "No esta configurado el Sitio Web (SHOPCART_SERVER, en Configurar): no se puede armar el "
+                            "enlace publico del catalogo.";
+    const struct Case {
+        QString site, link, reason;
+    } cases[] = {
+        {"shop.example/cat", "https://shop.example/cat?catalogo=1237&op=articulos&idrubro=ALL", ""},
+        {"", "", missing},
+        {"   ", "", missing},
+        {"mi sitio", "",
+         "El Sitio Web configurado (SHOPCART_SERVER, en Configurar) no forma una direccion web: "
+         "https://mi sitio?catalogo=1237&op=articulos&idrubro=ALL"},
+    };
+    for (const Case& c : cases) {
+        CatalogueLinkSettings s;
+        s.catalogue = 7;
+        s.site = c.site;
+        s.accountCode = QStringLiteral("0123");
+        const LinkResult result = catalogueLink(s);
+        EXPECT_EQ(result.link, c.link) << '"' << c.site.toStdString() << '"';
+        EXPECT_EQ(result.reason, c.reason) << '"' << c.site.toStdString() << '"';
+    }
+}
+
 } // namespace
