@@ -123,6 +123,7 @@ public:
 private:
     using End = std::optional<PublicationOutcome>;
 
+    PublicationOutcome runSteps();
     End checkInputs();
     void buildRows();
     End checkWebStore();
@@ -169,9 +170,16 @@ private:
     QString m_imagesStopped;     ///< why the image steps do not run; empty when they do
     QString m_names;             ///< the catalogue's image names, separated by ","
     CategoryList m_categories;   ///< the catalogue's categories
+    bool m_webChanged = false;   ///< the catalogue's rows reached the web shop, whole or in part
 };
 
 PublicationOutcome Publication::run() {
+    PublicationOutcome outcome = runSteps();
+    outcome.webChanged = m_webChanged;
+    return outcome;
+}
+
+PublicationOutcome Publication::runSteps() {
     const runtrace::Span traced("publication");
     if (End end = checkInputs())
         return *end;
@@ -260,6 +268,7 @@ Publication::End Publication::sendCatalogue() {
     UploadReport report;
     const UploadOutcome upload =
         EnviarCatalogoWeb(QString::number(m_catalogue), m_window, QString(), 0, priceList, m_s.ftp, &report);
+    m_webChanged = upload == UploadOutcome::Finished || upload == UploadOutcome::PartlyPublished;
     const bool told = upload == UploadOutcome::PartlyPublished && !runmode::unattended();
     if (told)
         msgBox(uploadFailure(upload, report), mb::Critical, Notice);

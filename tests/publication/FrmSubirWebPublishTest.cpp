@@ -149,6 +149,10 @@ TEST_F(FrmSubirWebPublishTest, ARunThatDidNotPublishSaysWhatHappened) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     auto* bar = child<PictureBox>(f, "PicMsg");
     auto* status = child<QLabel>(f, "LblGrabado");
+    // The link the window showed before: a run that sends nothing to the web leaves it standing.
+    auto* link = child<QLineEdit>(f, "txtLink");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link->text().isEmpty(); }));
+    const QString earlierLink = link->text();
     const auto earlierRun = [&] {
         DibujaProgreso(bar, 100, 255, QStringLiteral("Leidos: 79 de 79"));
         status->setText(QStringLiteral("FINALIZADO!"));
@@ -168,7 +172,7 @@ TEST_F(FrmSubirWebPublishTest, ARunThatDidNotPublishSaysWhatHappened) {
         EXPECT_EQ(prompts().records().back().text, reason);
         EXPECT_EQ(prompts().records().back().title, QStringLiteral("Aviso"));
         EXPECT_TRUE(blank(bar));
-        EXPECT_TRUE(child<QLineEdit>(f, "txtLink")->text().isEmpty());
+        EXPECT_EQ(link->text(), earlierLink);
         EXPECT_TRUE(child<QPushButton>(f, "CmdPublicar")->isEnabled());
         EXPECT_EQ(finished(), 0);
     }
@@ -198,6 +202,7 @@ TEST_F(FrmSubirWebPublishTest, ARunThatDidNotPublishSaysWhatHappened) {
         EXPECT_EQ(status->text(), reason);
         EXPECT_EQ(prompts().records().back().text, reason);
         EXPECT_TRUE(blank(bar));
+        EXPECT_EQ(link->text(), earlierLink);
         EXPECT_EQ(webCount(QStringLiteral("catalogos")), 0);
         EXPECT_EQ(finished(), 0);
     }
