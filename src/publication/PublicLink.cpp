@@ -47,6 +47,14 @@ QString transportFailure(const CurlError& error, const QString& base) {
     case CurlError::Kind::Timeout:
         text = QStringLiteral("El servicio OrvoCore no respondio a tiempo") + where + u'.';
         break;
+    case CurlError::Kind::TooLarge:
+        text = QStringLiteral("El servicio OrvoCore respondio con mas de %1 KB, demasiado para un enlace")
+                   .arg(LinkReplyLimit / 1024) +
+               where + u'.';
+        break;
+    case CurlError::Kind::Cancelled:
+        text = QStringLiteral("Se cancelo la espera del servicio OrvoCore") + where + u'.';
+        break;
     case CurlError::Kind::Tls:
         text =
             error.code == CURLE_PEER_FAILED_VERIFICATION || error.code == CURLE_SSL_CACERT_BADFILE
@@ -186,10 +194,12 @@ QString SolicitarEnlacePublico(const PublicLinkRequest& r, QString& mensajeError
     request.timeouts = r.timeouts;
     request.caFile = r.caFile;
     request.wait = HttpWait::EventLoop;
+    request.maxReplyBytes = LinkReplyLimit;
     const HttpResult result = HttpClient::send(request);
     if (!result.ok()) {
-        logWindowFailure(QStringLiteral("SolicitarEnlacePublico"),
-                         NoLink + u' ' + request.url + QStringLiteral(": ") + result.error().message());
+        if (result.error().kind() != CurlError::Kind::Cancelled) // the person's own stop is no failure to look into
+            logWindowFailure(QStringLiteral("SolicitarEnlacePublico"),
+                             NoLink + u' ' + request.url + QStringLiteral(": ") + result.error().message());
         mensajeError = NoLink + CrLf + transportFailure(result.error(), r.base);
         return QString();
     }
@@ -242,8 +252,15 @@ QString SolicitarEnlacePublico(const PublicLinkRequest& r, QString& mensajeError
             mensajeError = QStringLiteral("OrvoCore no devolvio una URL publica valida.");
             return QString();
         }
-        // The link is shown, printed and opened: only a web address is taken, whatever the host becomes.
+        // The link is shown, printed, opened and copied to the customers: only a web address is taken, whatever
+        // the host becomes, and only one of a web address's length.
         const QString link = ReemplazarHostPublico(urlPublica, r.publicHost);
+        if (urlPublica.size() > MaxLinkLength || link.size() > MaxLinkLength) {
+            mensajeError = QStringLiteral("OrvoCore no devolvio una URL publica valida: el enlace tiene mas de %1 "
+                                          "caracteres.")
+                               .arg(MaxLinkLength);
+            return QString();
+        }
         if (!isWebLink(urlPublica) || !isWebLink(link)) {
             mensajeError = QStringLiteral("OrvoCore no devolvio una URL publica valida: el enlace no es una "
                                           "direccion web (http o https).");
@@ -305,7 +322,17 @@ LinkResult catalogueLink(const CatalogueLinkSettings& s) {
     try {
         const int32_t IdCatalogo = s.catalogue.value_or(0);
         if (!s.webCatalogue) {
-            result.link = legacyCatalogueLink(s.site, s.accountCode, IdCatalogo, s.modoCatalogo);
+            // A link "Ver Catalogo" would refuse is never offered: the reason names the setting to fill in.
+            const QString link = legacyCatalogueLink(s.site, s.accountCode, IdCatalogo, s.modoCatalogo);
+            if (vb::trim(s.site).isEmpty())
+                result.reason = QStringLiteral("No esta configurado el Sitio Web (SHOPCART_SERVER, en Configurar): "
+                                               "no se puede armar el enlace publico del catalogo.");
+            else if (!isWebLink(link))
+                result.reason = QStringLiteral("El Sitio Web configurado (SHOPCART_SERVER, en Configurar) no forma "
+                                               "una direccion web: ") +
+                                link;
+            else
+                result.link = link;
             return result;
         }
         if (IdCatalogo <= 0) {

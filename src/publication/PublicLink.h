@@ -16,6 +16,11 @@ inline const QString PublicHost = QStringLiteral("OrvoCorePublicHost"); ///< hos
 inline const QString CaFile = QStringLiteral("OrvoCoreCaFile"); ///< certificate authorities trusted for the service
 } // namespace linkkeys
 
+/// The most a reply of the link service may hold: its JSON names a link and a message, some hundred bytes.
+inline constexpr qsizetype LinkReplyLimit = 64 * 1024;
+/// The longest link taken from the service, in characters: a web address of a few thousand at most.
+inline constexpr qsizetype MaxLinkLength = 4096;
+
 /// The key sent to the service: the statistics database's ORVOCORE_BACKUP_APIKEY when that database is
 /// open and holds one, else the setting OrvoCoreApiKey (trimmed; empty when neither has one).
 QString ObtenerApiKey();
@@ -41,10 +46,11 @@ struct PublicLinkRequest {
     QString caFile; ///< CA certificates to trust in place of the system's (tests)
 };
 
-/// Asks the service for the public link. Waits with the event loop running, so windows stay live.
-/// Gives the link, or an empty text with the reason in `mensajeError`. The key goes only over https: a
-/// service address of any other scheme is refused, naming its setting. A returned link that is not an
-/// absolute http or https address (isWebLink) is refused too.
+/// Asks the service for the public link. Waits with the event loop running, so windows stay live, and
+/// ends at once when the person asks to stop (the busy banner's "Cancelar"). Gives the link, or an empty
+/// text with the reason in `mensajeError`. The key goes only over https: a service address of any other
+/// scheme is refused, naming its setting. A reply larger than LinkReplyLimit, and a returned link that is
+/// not an absolute http or https address (isWebLink) or is longer than MaxLinkLength, are refused too.
 QString SolicitarEnlacePublico(const PublicLinkRequest& request, QString& mensajeError);
 /// The address the request goes to; IdWeb is percent-encoded as one path segment.
 QString publicLinkAddress(const PublicLinkRequest& request);
@@ -78,8 +84,8 @@ struct LinkResult {
 };
 
 /// The catalogue's public link. In web-catalogue mode it is asked of the service (the catalogue must be
-/// above 0, the path must give an IdWeb and an IdBase of 1 or more); otherwise it is the legacy link. Every
-/// failure comes back as the reason; nothing is shown.
+/// above 0, the path must give an IdWeb and an IdBase of 1 or more); otherwise it is the legacy link, made
+/// only when the site gives a web address. Every failure comes back as the reason; nothing is shown.
 LinkResult catalogueLink(const CatalogueLinkSettings& settings);
 /// The request for one public link of type `tipo` ("catalogo", "carrito") with those identifiers.
 PublicLinkRequest publicLinkRequest(const CatalogueLinkSettings& settings, const QString& tipo, const QString& IdWeb,

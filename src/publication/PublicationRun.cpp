@@ -32,6 +32,7 @@
 namespace {
 
 const QString BannerTitle = QStringLiteral("Subiendo lista a la web");
+const QString LinkStep = QStringLiteral("enlace publico");
 const QString Notice = QStringLiteral("Aviso");
 
 /// Closes the banner on every way out of the run.
@@ -135,6 +136,7 @@ public:
 private:
     using End = std::optional<PublicationOutcome>;
 
+    PublicationOutcome runSteps();
     End checkInputs();
     void buildRows();
     End checkWebStore();
@@ -184,9 +186,16 @@ private:
     /// Where the uploads find their images (gRutaImagenes as this run sees it): the image folder, then its
     /// thumbnails once the logo or the article thumbnails went to their upload.
     QString m_localImages;
+    bool m_webChanged = false; ///< the catalogue's rows reached the web shop, whole or in part
 };
 
 PublicationOutcome Publication::run() {
+    PublicationOutcome outcome = runSteps();
+    outcome.webChanged = m_webChanged;
+    return outcome;
+}
+
+PublicationOutcome Publication::runSteps() {
     const runtrace::Span traced("publication");
     if (End end = checkInputs())
         return *end;
@@ -278,6 +287,7 @@ Publication::End Publication::sendCatalogue() {
                                                    m_s.uploadSettings(), &report);
     if (report.logoHandedOver)
         m_localImages = webThumbnailsFolder(m_s.imageFolder);
+    m_webChanged = upload == UploadOutcome::Finished || upload == UploadOutcome::PartlyPublished;
     const bool told = upload == UploadOutcome::PartlyPublished && !runmode::unattended();
     if (told)
         msgBox(uploadFailure(upload, report), mb::Critical, Notice);
@@ -419,11 +429,26 @@ void Publication::sendCategoryImages() {
 PublicationOutcome Publication::finish() {
     caption(QStringLiteral("FINALIZADO!"));
     PublicationOutcome outcome;
-    runtrace::begin("link");
-    outcome.link = catalogueLink(m_s.linkSettings());
-    runtrace::end("link");
-    m_banner.CartelCerrar();
     outcome.ranToEnd = true;
+    // The service may keep the run waiting: the banner and its "Cancelar", which ends the wait at once, stay up.
+    m_banner.CartelInicio(BannerTitle, true);
+    bool stopped = cancelledAt(LinkStep);
+    if (!stopped) {
+        runtrace::begin("link");
+        outcome.link = catalogueLink(m_s.linkSettings());
+        runtrace::end("link");
+        stopped = cancelledAt(LinkStep);
+    }
+    m_banner.CartelCerrar();
+    if (stopped) {
+        // Nothing more is asked or opened: the rows and images stay as sent.
+        outcome.link = LinkResult();
+        outcome.end = PublicationEnd::NotPublished;
+        m_unsent.prepend(QStringLiteral("Proceso cancelado al obtener el enlace publico: el catalogo quedo publicado "
+                                        "en la web, sin enlace publico."));
+        outcome.reason = m_unsent.join(u' ');
+        return outcome;
+    }
     if (!outcome.link.ok()) {
         m_unsent << QStringLiteral("No se obtuvo el enlace publico del catalogo.") +
                         (outcome.link.reason.isEmpty() ? QString() : u' ' + outcome.link.reason);

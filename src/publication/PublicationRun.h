@@ -38,6 +38,9 @@ struct PublicationOutcome {
     bool ranToEnd = false;
     /// The run has shown the reason in a box of its own already.
     bool reasonShown = false;
+    /// The run changed what the web shop holds (the catalogue's rows reached it, whole or in part): a link
+    /// given before the run no longer speaks for it.
+    bool webChanged = false;
 
     /// The link to print or open: the one obtained, when it is a web address (http or https); else empty.
     QString webLink() const;

@@ -25,6 +25,7 @@ bool DownloadFile(const QString& sSourceUrl, const QString& sLocalFile, const Ht
     request.timeouts = timeouts;
     request.caFile = caFile;
     request.wait = HttpWait::EventLoop;
+    request.maxReplyBytes = QrImageLimit;
     const HttpResult result = HttpClient::download(request, sLocalFile);
     return result.ok() && result.reply().status < 400;
 }

@@ -12,6 +12,9 @@ namespace qrkeys {
 inline const QString ServiceHost = QStringLiteral("QrServiceHost"); ///< host of the QR-image service
 } // namespace qrkeys
 
+/// The most the QR image may hold: the largest size offered is a PNG of some kilobytes.
+inline constexpr qsizetype QrImageLimit = 1024 * 1024;
+
 /// The size used when no size button is selected.
 inline const QString DefaultQrSize = QStringLiteral("300x300");
 
@@ -22,6 +25,6 @@ QString qrImageAddress(const QString& host, const QString& size, const QString& 
 QString qrCheckFile(const QTime& time);
 
 /// Fetches `sSourceUrl` into `sLocalFile`. True only when the whole body arrived with a status below
-/// 400; otherwise no file is left. The event loop runs while it waits.
+/// 400 and within QrImageLimit; otherwise no file is left. The event loop runs while it waits.
 bool DownloadFile(const QString& sSourceUrl, const QString& sLocalFile, const HttpTimeouts& timeouts = {},
                   const QString& caFile = QString());

@@ -26,6 +26,8 @@ const QString Crlf = QStringLiteral("\r\n");
 const QString Title = QStringLiteral("OrvoCore");
 const QString IdBaseKey = QStringLiteral("ORVOCORE_IDBASE");
 constexpr int ReplyLimit = 500;
+// The most a ticket reply may hold: a ticket, or the service's explanation, is a short text.
+constexpr qsizetype TicketReplyLimit = 64 * 1024;
 constexpr int32_t ShellNotFound = 2;
 
 QString supportNumber() {
@@ -199,6 +201,7 @@ QString SolicitarTicket(const TicketData& data, bool& requiereIdBase, QString& m
     request.timeouts = requestOptions().timeouts;
     request.caFile = requestOptions().caFile;
     request.wait = HttpWait::Blocking;
+    request.maxReplyBytes = TicketReplyLimit;
 
     const HttpResult result = HttpClient::send(request);
     if (!result.ok()) {

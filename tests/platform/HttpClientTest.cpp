@@ -3,6 +3,7 @@
 #include "LoopbackPorts.h"
 #include "TestDeadline.h"
 #include "TestSupport.h"
+#include "platform/util/WorkGuard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -145,6 +146,74 @@ TEST_F(HttpClientTest, ASilentServerTimesOutAndNothingListeningFailsAtOnce) {
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_FALSE(result.error().message().contains(QString::fromLatin1(ApiKey)));
     EXPECT_FALSE(result.error().description.isEmpty());
+}
+
+// A server that answers a byte now and then, or more than the request allows, cannot hold the program: the
+// request ends with its reason once past its limits, keeping no more than it allows and leaving no file.
+TEST_F(HttpClientTest, AReplyPastItsLimitsEndsTheRequest) {
+    constexpr qsizetype Limit = 64 * 1024;
+    FakeAnswer manyHeaders("/x", 200, "{}");
+    for (int i = 0; i < 1000; ++i)
+        manyHeaders.withHeader("X-Relleno-" + QByteArray::number(i), QByteArray(100, 'h'));
+    const struct Case {
+        const char* name;
+        FakeAnswer answer;
+        bool download;
+        CurlError::Kind kind;
+    } cases[] = {
+        {"a byte now and then", FakeAnswer("/x", 200, QByteArray(100000, 'a')).withTrickle(0.05), false,
+         CurlError::Kind::Timeout},
+        {"a byte now and then, into a file", FakeAnswer("/x", 200, QByteArray(100000, 'a')).withTrickle(0.05), true,
+         CurlError::Kind::Timeout},
+        {"a long body it announces", FakeAnswer("/x", 200, "{").withFlood(qint64(1) << 30), false,
+         CurlError::Kind::TooLarge},
+        {"a long body it does not announce", FakeAnswer("/x", 200, "{").withFlood(qint64(1) << 30, {}, false), false,
+         CurlError::Kind::TooLarge},
+        {"a long body, into a file", FakeAnswer("/x", 200, "{").withFlood(qint64(1) << 30, {}, false), true,
+         CurlError::Kind::TooLarge},
+        {"headers without end", manyHeaders, false, CurlError::Kind::TooLarge},
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("qr.png"));
+    for (const Case& c : cases) {
+        m_fake.setAnswers({c.answer});
+        HttpRequest r = get(QStringLiteral("/x"));
+        r.timeouts.total = 1s;
+        r.maxReplyBytes = Limit;
+        const HttpResult result = c.download ? HttpClient::download(r, file) : HttpClient::send(r);
+        ASSERT_FALSE(result.ok()) << c.name << ": " << describe(result);
+        EXPECT_EQ(result.error().kind(), c.kind) << c.name << ": " << describe(result);
+        EXPECT_FALSE(QFile::exists(file)) << c.name;
+    }
+
+    // What stays within the limits arrives whole.
+    m_fake.setAnswers({FakeAnswer("/x", 200, "{").withFlood(Limit / 2, "}")});
+    HttpRequest r = get(QStringLiteral("/x"));
+    r.maxReplyBytes = Limit;
+    const HttpResult whole = HttpClient::send(r);
+    ASSERT_TRUE(whole.ok()) << describe(whole);
+    EXPECT_EQ(whole.reply().body, '{' + QByteArray(Limit / 2, 'x') + '}');
+}
+
+// The person's stop (the busy banner's "Cancelar") ends a wait that lets events run at once, however silent
+// the server; a stop asked before the request keeps it from being sent.
+TEST_F(HttpClientTest, AStopAskedWhileWaitingEndsTheRequest) {
+    struct ClearStop {
+        ~ClearStop() { WorkGuard::clearStop(); }
+    } clear;
+    m_fake.setAnswers({FakeAnswer("/silent").withSilence()});
+    HttpRequest r = get(QStringLiteral("/silent"));
+    r.wait = HttpWait::EventLoop;
+    QTimer::singleShot(200, [] { WorkGuard::requestStop(); });
+    const HttpResult stopped = HttpClient::send(r);
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error().kind(), CurlError::Kind::Cancelled) << describe(stopped);
+    EXPECT_EQ(m_fake.requests().size(), 1u);
+
+    const HttpResult notSent = HttpClient::send(r);
+    ASSERT_FALSE(notSent.ok());
+    EXPECT_EQ(notSent.error().kind(), CurlError::Kind::Cancelled) << describe(notSent);
+    EXPECT_EQ(m_fake.requests().size(), 1u);
 }
 
 TEST_F(HttpClientTest, AHeaderWithALineBreakIsRefusedBeforeSending) {

@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -173,6 +175,7 @@ TEST_F(FrmSubirWebLinkTest, VerCatalogoOpensOnlyWebAddressesAndOnlyThroughTheUrl
     EXPECT_EQ(launcher.launcher().starts.size(), 1u);
 
     // A link box holding a path in the other mode is not run either.
+    f.campo(QStringLiteral("FTPSERVER"))->setText(QStringLiteral("shop.example"));
     child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(false);
     child<QLineEdit>(f, "txtLink")->setText(script);
     prompts().answer(mb::Ok);
@@ -234,6 +237,44 @@ TEST_F(FrmSubirWebLinkTest, TheQrAddressIsCheckedThenOpenedAndAFailureSaysSo) {
     EXPECT_EQ(launcher.launcher().starts.size(), 1u);
     f.cmdCopiarURL_Click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+}
+
+// Without a web site the legacy link has no host: the box offers none, and what the person is told names the
+// setting to fill in; once the site is typed, "Ver Catalogo" opens the link made of it.
+TEST_F(FrmSubirWebLinkTest, WithNoSiteTheLinkBoxStaysEmptyAndSaysWhichSettingIsMissing) {
+    const QString missing = QStringLiteral("No esta configurado el Sitio Web (SHOPCART_SERVER, en Configurar): no se "
+                                           "puede armar el enlace publico del catalogo.");
+    setting(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("0123"));
+    LinkForm& f = open(QStringLiteral("7"));
+    auto* link = child<QLineEdit>(f, "txtLink");
+    RecordingLauncherGuard launcher;
+    prompts().answer(mb::Ok);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts().records().empty(); })) << "the load's link said nothing";
+    EXPECT_EQ(prompts().records().back().text, missing);
+    EXPECT_TRUE(link->text().isEmpty()) << link->text().toStdString();
+
+    prompts().answer(mb::Ok);
+    userinput::click(child<QPushButton>(f, "CmdVerCatalogo"));
+    ASSERT_EQ(prompts().records().size(), 2u);
+    EXPECT_EQ(prompts().records().back().text, missing);
+    EXPECT_EQ(prompts().records().back().title, QStringLiteral("Aviso"));
+    EXPECT_TRUE(link->text().isEmpty()) << link->text().toStdString();
+    EXPECT_TRUE(launcher.launcher().starts.empty());
+
+    QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
+    userinput::click(tabs, tabs->tabRect(1).center());
+    userinput::click(f.campo(QStringLiteral("FTPSERVER")));
+    userinput::typeKeys(f.campo(QStringLiteral("FTPSERVER")), QStringLiteral("shop.example"));
+    userinput::click(tabs, tabs->tabRect(0).center());
+    userinput::click(child<QPushButton>(f, "CmdVerCatalogo"));
+    const QString made = QStringLiteral("https://shop.example?catalogo=1237&op=articulos&idrubro=ALL");
+    EXPECT_EQ(link->text(), made);
+    ASSERT_EQ(launcher.launcher().starts.size(), 1u);
+    EXPECT_EQ(launcher.launcher().starts[0].arguments, QStringList{made});
+    EXPECT_EQ(prompts().records().size(), 2u);
 }
 
 } // namespace

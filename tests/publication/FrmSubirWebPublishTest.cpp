@@ -1,21 +1,29 @@
 // The publication window's PUBLICAR and PUBLICAR TODO, offscreen with scripted prompts, on the sample ERP,
 // the test MariaDB and the test FTP server.
+#include "HttpFake.h"
 #include "LoopbackPorts.h"
 #include "PublicationFixture.h"
+#include "TestDeadline.h"
 #include "UserInput.h"
 #include "WindowControls.h"
 
 #include "core/Globals.h"
 #include "core/ui/Lbf_CtrlDisplay.h"
 #include "core/ui/PictureBox.h"
+#include "platform/util/ProgramSettings.h"
 #include "publication/ui/FrmSubirWeb.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <set>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -141,6 +149,10 @@ TEST_F(FrmSubirWebPublishTest, ARunThatDidNotPublishSaysWhatHappened) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     auto* bar = child<PictureBox>(f, "PicMsg");
     auto* status = child<QLabel>(f, "LblGrabado");
+    // The link the window showed before: a run that sends nothing to the web leaves it standing.
+    auto* link = child<QLineEdit>(f, "txtLink");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link->text().isEmpty(); }));
+    const QString earlierLink = link->text();
     const auto earlierRun = [&] {
         DibujaProgreso(bar, 100, 255, QStringLiteral("Leidos: 79 de 79"));
         status->setText(QStringLiteral("FINALIZADO!"));
@@ -160,7 +172,7 @@ TEST_F(FrmSubirWebPublishTest, ARunThatDidNotPublishSaysWhatHappened) {
         EXPECT_EQ(prompts().records().back().text, reason);
         EXPECT_EQ(prompts().records().back().title, QStringLiteral("Aviso"));
         EXPECT_TRUE(blank(bar));
-        EXPECT_TRUE(child<QLineEdit>(f, "txtLink")->text().isEmpty());
+        EXPECT_EQ(link->text(), earlierLink);
         EXPECT_TRUE(child<QPushButton>(f, "CmdPublicar")->isEnabled());
         EXPECT_EQ(finished(), 0);
     }
@@ -190,6 +202,7 @@ TEST_F(FrmSubirWebPublishTest, ARunThatDidNotPublishSaysWhatHappened) {
         EXPECT_EQ(status->text(), reason);
         EXPECT_EQ(prompts().records().back().text, reason);
         EXPECT_TRUE(blank(bar));
+        EXPECT_EQ(link->text(), earlierLink);
         EXPECT_EQ(webCount(QStringLiteral("catalogos")), 0);
         EXPECT_EQ(finished(), 0);
     }
@@ -238,6 +251,69 @@ TEST_F(FrmSubirWebPublishTest, TheBannerNamesTheStepThatRunsAndBelongsToTheWindo
     std::set<QString> sent = sentFiles();
     EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const QString& n) { return n.startsWith("logos/"); }))
         << "the logo went up in the same step";
+}
+
+// The maker's service that keeps the run waiting: the busy banner and its "Cancelar" are up while the link is asked
+// for, and a click on it ends the wait at once. The run ends cancelled with the catalogue published and asks
+// nothing more; the link shown before the run no longer speaks for the rows it changed. (The stored settings ask
+// the service for the link; the person has unticked "Configurar catalogo en web" without saving it, which shows
+// PUBLICAR.)
+TEST_F(FrmSubirWebPublishTest, CancelWhileTheLinkIsAskedForEndsTheRunAtOnce) {
+    const TestDeadline deadline(120s);
+    HttpFake service(HttpFake::Scheme::Https);
+    ASSERT_TRUE(service.running());
+    const QByteArray path = "/api/public-links/catalogo/tienda/45/1";
+    service.setAnswers({FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/antes"})").withTimes(1),
+                        FakeAnswer(path).withSilence()});
+    setting("CATALOGOS-ConfigurarWeb", QStringLiteral("SI"));
+    setting("CATALOGOS-RutaWeb", service.url(QStringLiteral("/tienda/45/")));
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreApiKey"), QStringLiteral("clave"));
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCorePublicHost"), QStringLiteral("catalogos.example"));
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreCaFile"), service.caFile());
+    RecordingLauncherGuard launcher;
+    PublishingForm& f = form();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    auto* link = child<QLineEdit>(f, "txtLink");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link->text().isEmpty(); }));
+    EXPECT_EQ(link->text(), QStringLiteral("https://catalogos.example/c/antes"));
+    QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
+    userinput::click(tabs, tabs->tabRect(1).center());
+    userinput::click(child<QCheckBox>(f, "chkCfgCatalogoWeb"), QPoint(8, 8));
+    userinput::click(tabs, tabs->tabRect(0).center());
+    ASSERT_TRUE(child<QPushButton>(f, "CmdPublicar")->isVisible());
+
+    BusyBanner::seam().install(nullptr);
+    installBusyBanner();
+    bool clicked = false;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* banner = qobject_cast<Lbf_CtrlDisplay*>(w);
+            if (!clicked && banner && banner->isVisible() && banner->CmdDisplayCancelar->isVisible() &&
+                banner->LblCtrol[2]->text() == QStringLiteral("enlace publico") && service.requests().size() == 2) {
+                clicked = true;
+                userinput::click(banner->CmdDisplayCancelar);
+            }
+        }
+    });
+    clicker.start(0);
+    const QString reason = QStringLiteral("Proceso cancelado al obtener el enlace publico: el catalogo quedo publicado "
+                                          "en la web, sin enlace publico.");
+    prompts().answer(mb::Ok);
+    userinput::click(child<QPushButton>(f, "CmdPublicar"));
+    clicker.stop();
+
+    EXPECT_TRUE(clicked) << "no banner to cancel with while the link was asked for";
+    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), reason);
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_EQ(prompts().records().back().text, reason);
+    EXPECT_TRUE(link->text().isEmpty()) << link->text().toStdString();
+    EXPECT_TRUE(launcher.launcher().starts.empty());
+    EXPECT_EQ(service.requests().size(), 2u);
+    EXPECT_EQ(finished(), batch());
+    EXPECT_EQ(webCount(QStringLiteral("catalogos")), batch());
+    EXPECT_TRUE(prompts().unscripted().empty());
 }
 
 } // namespace

@@ -269,4 +269,65 @@ TEST_F(PublicLinkService, AnUnreachableServiceIsSaidInSpanishWithItsDetailLogged
     EXPECT_TRUE(m_fake.requests().empty());
 }
 
+// The service's reply is a little JSON naming a link a person can send on: one that trickles in, one far
+// larger than that, or a link longer than a web address gets, gives no link, and the run is not held.
+TEST_F(PublicLinkService, AReplyPastTheLinksLimitsGivesNoLink) {
+    const QByteArray path = "/api/public-links/catalogo/miweb/45/7";
+    const QString host = QStringLiteral("https://catalogos.example/");
+    const QString at = " (" + m_fake.url(QString()) + ").";
+    const QString logged = " El detalle quedo en el registro de errores (KXERR.LOG).";
+    const QString tooLong = "OrvoCore no devolvio una URL publica valida: el enlace tiene mas de 4096 caracteres.";
+    const QByteArray opening = R"({"ok":true,"url":"https://10.0.0.1:81/)";
+    const qint64 fits = MaxLinkLength - host.size();
+    const struct Case {
+        const char* name;
+        FakeAnswer answer;
+        QString link, message;
+    } cases[] = {
+        {"a byte now and then", FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c"})").withTrickle(0.2), "",
+         "No se pudo obtener el enlace publico del catalogo." + CrLf + "El servicio OrvoCore no respondio a tiempo" +
+             at + logged},
+        {"a flood", FakeAnswer(path, 200, opening).withFlood(qint64(100) << 20, "\"}", false), "",
+         "No se pudo obtener el enlace publico del catalogo." + CrLf +
+             "El servicio OrvoCore respondio con mas de 64 KB, demasiado para un enlace" + at + logged},
+        {"a link of a megabyte", FakeAnswer(path, 200, opening).withFlood(qint64(1) << 20, "\"}"), "",
+         "No se pudo obtener el enlace publico del catalogo." + CrLf +
+             "El servicio OrvoCore respondio con mas de 64 KB, demasiado para un enlace" + at + logged},
+        {"a link past a web address's length", FakeAnswer(path, 200, opening).withFlood(fits + 1, "\"}"), "", tooLong},
+        {"the longest link", FakeAnswer(path, 200, opening).withFlood(fits, "\"}"), host + QString(fits, u'x'), ""},
+    };
+    for (const Case& c : cases) {
+        m_fake.setAnswers({c.answer});
+        PublicLinkRequest r = request();
+        r.timeouts.total = 1s;
+        QString message;
+        EXPECT_EQ(SolicitarEnlacePublico(r, message), c.link) << c.name;
+        EXPECT_EQ(message, c.message) << c.name;
+    }
+}
+
+TEST(LegacyLink, IsMadeOnlyOfASiteThatGivesAWebAddress) {
+    const QString missing = "No esta configurado el Sitio Web (SHOPCART_SERVER, en Configurar): no se puede armar el "
+                            "enlace publico del catalogo.";
+    const struct Case {
+        QString site, link, reason;
+    } cases[] = {
+        {"shop.example/cat", "https://shop.example/cat?catalogo=1237&op=articulos&idrubro=ALL", ""},
+        {"", "", missing},
+        {"   ", "", missing},
+        {"mi sitio", "",
+         "El Sitio Web configurado (SHOPCART_SERVER, en Configurar) no forma una direccion web: "
+         "https://mi sitio?catalogo=1237&op=articulos&idrubro=ALL"},
+    };
+    for (const Case& c : cases) {
+        CatalogueLinkSettings s;
+        s.catalogue = 7;
+        s.site = c.site;
+        s.accountCode = QStringLiteral("0123");
+        const LinkResult result = catalogueLink(s);
+        EXPECT_EQ(result.link, c.link) << '"' << c.site.toStdString() << '"';
+        EXPECT_EQ(result.reason, c.reason) << '"' << c.site.toStdString() << '"';
+    }
+}
+
 } // namespace

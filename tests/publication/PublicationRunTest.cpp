@@ -199,6 +199,7 @@ TEST_F(PublicationCore, AFailedStepEndsTheRunWithItsOwnReason) {
     EXPECT_TRUE(outcome.reason.contains(QStringLiteral("PRECIO9"), Qt::CaseInsensitive))
         << outcome.reason.toStdString();
     EXPECT_FALSE(outcome.ranToEnd);
+    EXPECT_FALSE(outcome.webChanged) << "the web keeps what it held, and the link that showed it";
     EXPECT_TRUE(m_fake.requests().empty()) << "no link for a catalogue that was not sent";
     EXPECT_EQ(finished(), 0);
 
@@ -211,6 +212,7 @@ TEST_F(PublicationCore, AFailedStepEndsTheRunWithItsOwnReason) {
     EXPECT_EQ(outcome.reason, QStringLiteral("No se obtuvo el enlace publico del catalogo. Cuenta suspendida"));
     EXPECT_TRUE(outcome.webLink().isEmpty());
     EXPECT_TRUE(outcome.ranToEnd);
+    EXPECT_TRUE(outcome.webChanged) << "a link given before no longer speaks for the new rows";
     EXPECT_EQ(finished(), batch());
 
     // The web database refusing the login: nothing is sent.
@@ -221,6 +223,7 @@ TEST_F(PublicationCore, AFailedStepEndsTheRunWithItsOwnReason) {
     EXPECT_EQ(outcome.end, PublicationEnd::NotPublished);
     EXPECT_EQ(outcome.reason, QStringLiteral("No se pudo conectar con la base de datos web: no se envio el catalogo."));
     EXPECT_EQ(finished(), 0);
+    EXPECT_FALSE(outcome.webChanged);
     EXPECT_FALSE(outcome.reason.contains(QStringLiteral("no-es-la-clave")));
 }
 

@@ -43,6 +43,11 @@ TEST_F(QrDownload, TheCheckFileIsInTheUsersFolderAndOnlyAGoodReplyCounts) {
     EXPECT_FALSE(QFile::exists(file));
     const ClosedPort closed;
     EXPECT_FALSE(DownloadFile(QStringLiteral("http://127.0.0.1:%1/qr").arg(closed.port()), file));
+
+    // An "image" without end is no QR: it is cut at a size no QR image reaches, and no file stays.
+    m_fake.setAnswers({FakeAnswer("/qr?flood", 200, "\x89PNG").withFlood(qint64(1) << 30, {}, false)});
+    EXPECT_FALSE(DownloadFile(m_fake.url(QStringLiteral("/qr?flood")), file));
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 } // namespace

@@ -94,6 +94,16 @@ void HttpFake::setAnswers(const std::vector<FakeAnswer>& answers) {
             rule[QStringLiteral("times")] = a.times;
         if (a.cutAfter >= 0)
             rule[QStringLiteral("cut_after")] = a.cutAfter;
+        if (a.silent)
+            rule[QStringLiteral("silent")] = true;
+        if (a.trickleSeconds > 0)
+            rule[QStringLiteral("trickle")] = a.trickleSeconds;
+        if (a.floodBytes > 0) {
+            rule[QStringLiteral("flood")] = a.floodBytes;
+            rule[QStringLiteral("tail")] = QString::fromUtf8(a.tail);
+            if (a.unsized)
+                rule[QStringLiteral("unsized")] = true;
+        }
         rules.append(rule);
     }
     QSaveFile file(m_dir.filePath(QStringLiteral("script.json")));

@@ -42,6 +42,25 @@ struct FakeAnswer {
         cutAfter = bytes;
         return *this;
     }
+    /// Answers nothing at all and keeps the connection open until the client leaves.
+    FakeAnswer& withSilence() {
+        silent = true;
+        return *this;
+    }
+    /// Sends the whole answer, status line and headers included, one byte every `seconds`.
+    FakeAnswer& withTrickle(double seconds) {
+        trickleSeconds = seconds;
+        return *this;
+    }
+    /// Follows the body with `bytes` filler bytes as fast as the client takes them, then `tail`; with
+    /// `sized` false the answer has no "Content-Length" and ends when the connection closes. A body that opens
+    /// a link and a tail that closes it make a link of any length.
+    FakeAnswer& withFlood(qint64 bytes, QByteArray floodTail = {}, bool sized = true) {
+        floodBytes = bytes;
+        tail = std::move(floodTail);
+        unsized = !sized;
+        return *this;
+    }
 
     QByteArray path;
     int status;
@@ -52,6 +71,11 @@ struct FakeAnswer {
     double delaySeconds = 0;
     int times = 0; ///< 0: every request
     int cutAfter = -1;
+    bool silent = false;
+    double trickleSeconds = 0;
+    qint64 floodBytes = 0;
+    QByteArray tail;
+    bool unsized = false;
 };
 
 /// One request as the fake received it.

@@ -29,6 +29,12 @@ Each request takes the first rule that matches and is still in use:
     "body"        the body as text (UTF-8), or "body_base64" for bytes
     "delay"       seconds to wait before sending anything
     "cut_after"   send only this many bytes of the body, then close the connection
+    "silent"      true: answer nothing at all, and keep the connection open until the client leaves
+    "trickle"     seconds between bytes: the whole answer (status line, headers, body) goes one byte
+                  at a time, until it is out or the client leaves
+    "flood"       this many filler bytes ("flood_byte", "x" unless given) follow the body as fast as
+                  the client takes them, then "tail" (text); "Content-Length" counts them all unless
+                  "unsized" is true, when the answer has none and its end is the closed connection
 
 A request no rule matches gets 404 with the body "no rule for METHOD TARGET".
 
@@ -42,6 +48,7 @@ import base64
 import http.server
 import json
 import os
+import select
 import signal
 import ssl
 import subprocess
@@ -134,6 +141,48 @@ class Handler(http.server.BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         return self.rfile.read(length) if length > 0 else b""
 
+    def _wait_for_client_to_leave(self, limit=3600.0):
+        end = time.monotonic() + limit
+        while time.monotonic() < end:
+            readable, _, _ = select.select([self.connection], [], [], 0.2)
+            if readable:
+                try:
+                    if not self.connection.recv(1):
+                        return
+                except (OSError, ValueError):
+                    return
+
+    def _status_and_headers(self, status, reason, headers):
+        if reason is None:
+            reason = self.responses.get(status, ("",))[0]
+        lines = ["HTTP/1.1 %d %s" % (status, reason), "Server: " + self.version_string()]
+        lines += ["%s: %s" % (k, v) for k, v in headers]
+        lines += ["Connection: close", "", ""]
+        return "\r\n".join(lines).encode("latin-1")
+
+    def _send_trickle(self, status, reason, headers, payload, pause):
+        for i, byte in enumerate(self._status_and_headers(status, reason, headers) + payload):
+            if i:
+                time.sleep(pause)
+            self.wfile.write(bytes([byte]))
+            self.wfile.flush()
+
+    def _send_flood(self, status, reason, headers, rule, payload):
+        size = int(rule["flood"])
+        filler = (rule.get("flood_byte") or "x").encode("latin-1")[:1]
+        tail = rule.get("tail", "").encode("utf-8")
+        if rule.get("unsized"):
+            headers = [(k, v) for k, v in headers if k.lower() != "content-length"]
+        elif not any(k.lower() == "content-length" for k, _ in headers):
+            headers = headers + [("Content-Length", str(len(payload) + size + len(tail)))]
+        self.wfile.write(self._status_and_headers(status, reason, headers) + payload)
+        block = filler * 65536
+        while size > 0:
+            self.wfile.write(block[: min(size, len(block))])
+            size -= len(block)
+        self.wfile.write(tail)
+        self.wfile.flush()
+
     def _handle(self):
         body = self._read_body()
         self.server.log.write({
@@ -147,6 +196,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             rule = {"status": 404, "body": "no rule for %s %s" % (self.command, self.path)}
         if rule.get("delay"):
             time.sleep(float(rule["delay"]))
+        self.close_connection = True
+        if rule.get("silent"):
+            self._wait_for_client_to_leave()
+            return
         if "body_base64" in rule:
             payload = base64.b64decode(rule["body_base64"])
         else:
@@ -154,7 +207,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         headers = rule.get("headers", [])
         if isinstance(headers, dict):
             headers = list(headers.items())
-        self.close_connection = True
+        status = int(rule.get("status", 200))
+        try:
+            if rule.get("flood"):
+                self._send_flood(status, rule.get("reason"), headers, rule, payload)
+                return
+            if rule.get("trickle"):
+                if not any(k.lower() == "content-length" for k, _ in headers):
+                    headers = headers + [("Content-Length", str(len(payload)))]
+                self._send_trickle(status, rule.get("reason"), headers, payload, float(rule["trickle"]))
+                return
+        except OSError:
+            return  # the client left, as a client that gives up does
         self.send_response(int(rule.get("status", 200)), rule.get("reason"))
         if not any(k.lower() == "content-length" for k, _ in headers):
             self.send_header("Content-Length", str(len(payload)))

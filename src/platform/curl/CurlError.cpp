@@ -9,6 +9,10 @@ CurlError::Kind CurlError::kind() const {
         return Kind::Connect;
     case CURLE_OPERATION_TIMEDOUT:
         return Kind::Timeout;
+    case CURLE_FILESIZE_EXCEEDED:
+        return Kind::TooLarge;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return Kind::Cancelled;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -44,6 +48,12 @@ CurlError CurlError::fromCode(CURLcode code, const char* errorBuffer) {
         break;
     case Kind::Timeout:
         e.description = QStringLiteral("The operation timed out");
+        break;
+    case Kind::TooLarge:
+        e.description = QStringLiteral("The reply is larger than the request allows");
+        break;
+    case Kind::Cancelled:
+        e.description = QStringLiteral("The request was cancelled");
         break;
     case Kind::Tls:
         e.description = code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE

@@ -7,7 +7,15 @@
 /// (with the detail of the handle's error buffer) and a short description for people. It never holds
 /// a header value, a password or a body.
 struct CurlError {
-    enum class Kind { Resolve, Connect, Timeout, Tls, Other };
+    enum class Kind {
+        Resolve,
+        Connect,
+        Timeout,
+        Tls,
+        TooLarge,  ///< the reply went past the request's limit (CURLE_FILESIZE_EXCEEDED)
+        Cancelled, ///< the person asked to stop while it waited (CURLE_ABORTED_BY_CALLBACK)
+        Other
+    };
 
     CURLcode code = CURLE_OK;
     QString curlText;

@@ -1,9 +1,11 @@
 #include "HttpClient.h"
 
 #include "CurlHandles.h"
+#include "platform/util/WorkGuard.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -27,11 +29,24 @@ struct Transfer {
     QSaveFile* file = nullptr;
     bool writeFailed = false;
     bool outOfMemory = false;
+    qsizetype limit = 0;    ///< the most the reply may hold
+    qsizetype received = 0; ///< what came of it so far: status lines, headers and body
+    bool tooLarge = false;
     SteadyClock::time_point lastActivity;
     curl_off_t uploaded = 0;
     curl_off_t uploadTotal = 0;
     bool answered = false; ///< a byte of the answer came: the request is out
 };
+
+// Counts what arrived against the reply's limit; false, stopping the transfer, once it is past it.
+bool withinLimit(Transfer* t, size_t n) {
+    if (n > size_t(t->limit - t->received)) {
+        t->tooLarge = true;
+        return false;
+    }
+    t->received += qsizetype(n);
+    return true;
+}
 
 // libcurl is C: nothing may be thrown through it, so each callback stops the transfer instead.
 size_t onHeader(char* data, size_t size, size_t count, void* user) noexcept {
@@ -39,6 +54,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) noexcept {
     const size_t n = size * count;
     t->lastActivity = SteadyClock::now();
     t->answered = true;
+    if (!withinLimit(t, n))
+        return 0;
     try {
         QByteArray line(data, static_cast<qsizetype>(n));
         while (line.endsWith('\n') || line.endsWith('\r'))
@@ -64,6 +81,8 @@ size_t onBody(char* data, size_t size, size_t count, void* user) noexcept {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
     t->lastActivity = SteadyClock::now();
+    if (!withinLimit(t, n))
+        return 0;
     if (t->file) {
         if (t->file->write(data, static_cast<qint64>(n)) != static_cast<qint64>(n)) {
             t->writeFailed = true;
@@ -84,17 +103,42 @@ bool hasLineBreak(const QByteArray& text) {
     return text.contains('\r') || text.contains('\n');
 }
 
+CurlError timedOut(const QString& detail, std::chrono::milliseconds limit) {
+    CurlError e = CurlError::fromCode(CURLE_OPERATION_TIMEDOUT);
+    e.curlText += detail.arg(limit.count());
+    return e;
+}
+
+CurlError tooLarge(qsizetype limit) {
+    CurlError e = CurlError::fromCode(CURLE_FILESIZE_EXCEEDED);
+    e.curlText += QStringLiteral(": the reply holds more than %1 bytes").arg(limit);
+    return e;
+}
+
+CurlError cancelled() {
+    return CurlError::fromCode(CURLE_ABORTED_BY_CALLBACK);
+}
+
+// Only a wait that lets events run can hear the person's stop; one asked for before the request, it is
+// not sent at all.
+bool stopAsked(const HttpRequest& request) {
+    return request.wait == HttpWait::EventLoop && WorkGuard::stopRequested();
+}
+
 HttpResult perform(const HttpRequest& request, QSaveFile* file) {
     for (const HttpHeader& h : request.headers)
         if (hasLineBreak(h.first) || hasLineBreak(h.second) || h.first.isEmpty())
             return requestError(QStringLiteral("A request header is not valid"));
     if (hasLineBreak(request.contentType))
         return requestError(QStringLiteral("The content type is not valid"));
+    if (stopAsked(request))
+        return cancelled();
 
     // What the handles point at is declared first, so it outlives them.
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Transfer t;
     t.file = file;
+    t.limit = std::max<qsizetype>(request.maxReplyBytes, 0);
     CurlSlist headers;
     const QByteArray url = request.url.toUtf8();
     const QByteArray caFile = request.caFile.toLocal8Bit();
@@ -134,6 +178,8 @@ HttpResult perform(const HttpRequest& request, QSaveFile* file) {
     if (!caFile.isEmpty())
         option(curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData()));
     option(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, connectMs));
+    // A body whose announced length is past the limit is refused before any of it is read.
+    option(curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limit)));
     option(curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader));
     option(curl_easy_setopt(h, CURLOPT_HEADERDATA, &t));
     option(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody));
@@ -161,8 +207,12 @@ HttpResult perform(const HttpRequest& request, QSaveFile* file) {
         const CURLMcode mc = curl_multi_perform(multi.get(), &running);
         if (mc != CURLM_OK)
             return requestError(QString::fromUtf8(curl_multi_strerror(mc)));
+        if (t.tooLarge)
+            return tooLarge(t.limit);
         if (running == 0)
             break;
+        if (SteadyClock::now() - start > request.timeouts.total)
+            return timedOut(QStringLiteral(": the request did not end within %1 ms"), request.timeouts.total);
         if (!connected) {
             // Until the request can go out, libcurl's connect limit applies; the pauses count from then.
             curl_off_t pretransfer = 0;
@@ -181,13 +231,10 @@ HttpResult perform(const HttpRequest& request, QSaveFile* file) {
             }
             const bool sending = t.uploaded < t.uploadTotal && !t.answered;
             const milliseconds limit = sending ? request.timeouts.send : request.timeouts.receive;
-            if (SteadyClock::now() - t.lastActivity > limit) {
-                CurlError e = CurlError::fromCode(CURLE_OPERATION_TIMEDOUT);
-                e.curlText += (sending ? QStringLiteral(": nothing could be sent for %1 ms")
-                                       : QStringLiteral(": nothing was received for %1 ms"))
-                                  .arg(limit.count());
-                return e;
-            }
+            if (SteadyClock::now() - t.lastActivity > limit)
+                return timedOut(sending ? QStringLiteral(": nothing could be sent for %1 ms")
+                                        : QStringLiteral(": nothing was received for %1 ms"),
+                                limit);
         }
         curl_multi_poll(multi.get(), nullptr, 0, PollMs, nullptr);
         if (request.wait == HttpWait::EventLoop && QCoreApplication::instance()) {
@@ -196,6 +243,8 @@ HttpResult perform(const HttpRequest& request, QSaveFile* file) {
             const SteadyClock::time_point before = SteadyClock::now();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             t.lastActivity += SteadyClock::now() - before;
+            if (stopAsked(request))
+                return cancelled();
         }
     }
 
@@ -206,6 +255,8 @@ HttpResult perform(const HttpRequest& request, QSaveFile* file) {
             code = message->data.result;
     if (t.outOfMemory)
         throw std::bad_alloc();
+    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return tooLarge(t.limit);
     if (code != CURLE_OK) {
         CurlError e = CurlError::fromCode(code, errorBuffer);
         if (t.writeFailed && file)

@@ -273,8 +273,9 @@ private:
     /// Whether a check box's handler is to rebuild the link: not while the load puts the settings in. The
     /// load asks once, after the window shows; an unattended run's publication asks once, at its end.
     bool linkWantedNow() const;
-    /// Shows what a publication gave back: its link, or why there is none.
-    void showOutcome(const PublicationOutcome& outcome);
+    /// Shows what a publication gave back: its link, or why there is none. `earlierLink` is what the link box
+    /// held before the run: it stays while the web still holds what it showed.
+    void showOutcome(const PublicationOutcome& outcome, const QString& earlierLink);
     /// Enables or disables the buttons a running publication must not be started or left by.
     void setPublishing(bool on);
     QString publicLink(const QString& tipo, const QString& IdWeb, int32_t idBase, int32_t IdReferencia,

@@ -109,6 +109,7 @@ void FrmSubirWeb::setPublishing(bool on) {
 void FrmSubirWeb::CmdPublicar_Click() {
     if (m_publishing)
         return;
+    const QString earlierLink = txtLink->text();
     txtLink->clear();
     PublicationOutcome outcome;
     {
@@ -127,7 +128,7 @@ void FrmSubirWeb::CmdPublicar_Click() {
         WindowProgress progress(LblGrabado, PicMsg, lblTitulo);
         outcome = publishCatalogue(m_settings, PublicarTodo, &progress);
     }
-    showOutcome(outcome);
+    showOutcome(outcome, earlierLink);
     if (!runmode::unattended())
         return;
     // An unattended run always ends here, with its outcome; the link it prints is the one the run gave back.
@@ -151,10 +152,12 @@ void FrmSubirWeb::CmdPublicar_Click() {
     cmdSalir_Click();
 }
 
-void FrmSubirWeb::showOutcome(const PublicationOutcome& outcome) {
+void FrmSubirWeb::showOutcome(const PublicationOutcome& outcome, const QString& earlierLink) {
     if (outcome.ranToEnd)
         PublicarTodo = false;
-    txtLink->setText(outcome.link.link);
+    // A run that sent nothing to the web leaves the catalogue, and so the link that showed it, as they were. Once
+    // the catalogue's rows changed, only the link the run obtained speaks for them.
+    txtLink->setText(outcome.webChanged || outcome.link.ok() ? outcome.link.link : earlierLink);
     if (runmode::unattended())
         return;
     if (outcome.end != PublicationEnd::Published) {
