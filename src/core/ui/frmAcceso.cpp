@@ -2,6 +2,7 @@
 
 #include "AplicarEstilo.h"
 #include "core/DesktopShortcut.h"
+#include "core/Dll_Display.h"
 #include "core/FileUtilities.h"
 #include "core/ProgramLauncher.h"
 #include "core/TratamientoErrores.h"
@@ -465,7 +466,11 @@ bool frmAccesoDialog::showModal(Values& values) {
     f->CboPlataformaDB->setCurrentIndex(values.CboPlataformaDB > 0 ? 1 : 0);
     // Every showing starts on the user box, which then shows its cue text when empty.
     f->TxtUserId->setFocus();
-    f->exec();
+    {
+        // The start-up's banner does not stay behind the dialog while the person types.
+        const Dll_Display::Aside bannerAside(gDisplay());
+        f->exec();
+    }
     if (f->Aceptar) {
         values.TxtDbName = f->TxtDbName->text();
         values.TxtServidor = f->TxtServidor->text();
