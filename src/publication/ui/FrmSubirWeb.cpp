@@ -486,6 +486,7 @@ void FrmSubirWeb::cmdEditar_Click() {
 }
 
 void FrmSubirWeb::chkCfgCatalogoWeb_Click() {
+    bool told = false; // a box already named what the link lacks
     if (chkCfgCatalogoWeb->isChecked()) {
         FrmCatalogoWeb->show();
         // A field that holds only blanks (a key that is not stored) counts as empty. What cannot be derived
@@ -504,17 +505,20 @@ void FrmSubirWeb::chkCfgCatalogoWeb_Click() {
             if (missing.isEmpty())
                 setCampo(QStringLiteral("CATALOGOS-RutaWeb"),
                          service + u'/' + ObtenerIdWeb() + u'/' + QString::number(idBase) + u'/');
-            else if (!Cargando)
+            else if (!Cargando) {
                 msgBox(QStringLiteral("No se pudo completar la ruta de la web: falta ") +
                            missing.join(QStringLiteral(" y ")) + u'.',
                        mb::Exclamation, QStringLiteral("Aviso"));
+                told = true;
+            }
         }
     } else {
         FrmCatalogoWeb->hide();
     }
     AplicaModoCatalogoWeb();
     txtLink->clear();
-    if (linkWantedNow())
+    // Without the web's path there is no link to ask for: its failure would be a second box for the same cause.
+    if (linkWantedNow() && !told)
         GeneraLink(false);
 }
 
