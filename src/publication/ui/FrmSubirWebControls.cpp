@@ -90,7 +90,7 @@ void FrmSubirWeb::buildControls() {
     setWindowTitle(QStringLiteral("Publicar Catalogo"));
     // Masked fields show "*", as the suite's do.
     setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    resize(NormalWidth, 570);
+    resize(NormalWidth, DesignHeight);
 
     SSTab1 = make<QTabWidget>(this, QStringLiteral("SSTab1"), QRect(6, 6, 655, 480));
     auto* publish = new QWidget;
