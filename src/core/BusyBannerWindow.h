@@ -18,9 +18,12 @@ public:
     virtual bool cancelRequested() const = 0;
     virtual void startAnimation() = 0; ///< Timer1 on, every 100 ms
     virtual void stopAnimation() = 0;
-    virtual void showWindow() = 0;            ///< shown without blocking
-    virtual void refreshWindow() = 0;         ///< repainted at once
-    virtual void setAlwaysOnTop(bool on) = 0; ///< among the topmost windows or not
+    virtual void showWindow() = 0; ///< shown without blocking
+    /// Hidden, still loaded. A window that cannot say whether it is shown is never hidden this way.
+    virtual void hideWindow() {}
+    virtual bool windowShown() const { return false; } ///< on screen (shown and not hidden since)
+    virtual void refreshWindow() = 0;                  ///< repainted at once
+    virtual void setAlwaysOnTop(bool on) = 0;          ///< among the topmost windows or not
     /// Hides and unloads the window. Safe under a running loop: the window goes once the events that
     /// are running have ended.
     virtual void unloadWindow() = 0;

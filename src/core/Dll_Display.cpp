@@ -9,6 +9,7 @@ Dll_Display::~Dll_Display() = default;
 BusyBannerWindow& Dll_Display::window() {
     if (!m_window) {
         m_window = BusyBannerWindow::create();
+        ++m_windowNumber;
         m_lines = {};
     }
     return *m_window;
@@ -55,6 +56,19 @@ std::optional<std::array<QString, 3>> Dll_Display::lines() const {
 
 void Dll_Display::setSiempre_Visible(bool vNewValue) {
     window().setAlwaysOnTop(vNewValue);
+}
+
+Dll_Display::Aside::Aside(Dll_Display& display) : m_display(display) {
+    if (display.m_window && display.m_window->windowShown()) {
+        display.m_window->hideWindow();
+        m_hidden = display.m_windowNumber;
+    }
+}
+
+Dll_Display::Aside::~Aside() {
+    // A banner closed meanwhile stays closed; one opened meanwhile is already shown.
+    if (m_hidden != 0 && m_display.m_window && m_display.m_windowNumber == m_hidden)
+        m_display.m_window->showWindow();
 }
 
 QString Dll_Display::TextoSinNulo(const Variant& valor) {

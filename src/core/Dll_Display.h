@@ -39,9 +39,25 @@ public:
     /// A line's text: the empty text for Null (and Empty), the value's text otherwise.
     static QString TextoSinNulo(const Variant& valor);
 
+    /// While it lives, a banner on screen is out of the way: hidden but still loaded, with its lines and any
+    /// cancel request. It shows again when the Aside ends, unless it was closed meanwhile. For the time the
+    /// program waits for the person in a dialog of its own.
+    class Aside {
+    public:
+        explicit Aside(Dll_Display& display);
+        ~Aside();
+        Aside(const Aside&) = delete;
+        Aside& operator=(const Aside&) = delete;
+
+    private:
+        Dll_Display& m_display;
+        int m_hidden = 0; ///< the number of the banner window hidden here; 0 when none was
+    };
+
 private:
     BusyBannerWindow& window();
     std::unique_ptr<BusyBannerWindow> m_window;
+    int m_windowNumber = 0;         ///< counts the banner windows made, so an Aside knows its own
     std::array<QString, 3> m_lines; ///< as written into the window's rows
 };
 

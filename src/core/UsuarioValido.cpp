@@ -1,6 +1,7 @@
 #include "UsuarioValido.h"
 
 #include "core/AuditRows.h"
+#include "core/Dll_Display.h"
 #include "core/Globals.h"
 #include "core/ProcessEnd.h"
 #include "db/AccessDialog.h"
@@ -10,6 +11,9 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/Clock.h"
+#include "platform/util/ErrorLog.h"
+#include "platform/util/ProgramSettings.h"
 #include "platform/util/RunMode.h"
 #include "platform/util/TextRules.h"
 
@@ -32,6 +36,36 @@ void setAdministrator(bool on) {
     gDB().gEsAdmin = on;
 }
 
+/// Why a user's stored password cannot be checked here, in the user's terms: the key setting and the file that
+/// holds it. No secret: the key and the stored text are never part of it.
+QString unreadableStoredPassword(const QString& usuario) {
+    const QString key = QString::fromLatin1(ClsHerramientas::KeySetting);
+    const QString conf = ProgramSettings::instance().path();
+    const bool hasKey = ProgramSettings::instance().contains(key);
+    return QStringLiteral("La contraseña guardada del usuario %1 no se puede descifrar en esta instalación: ")
+               .arg(usuario) +
+           (hasKey ? QStringLiteral("se guardó con la clave de cifrado de otra instalación (o fue alterada), y la "
+                                    "clave %1 de %2 es otra.")
+                   : QStringLiteral("la clave de cifrado %1 no está en %2."))
+               .arg(key, conf) +
+           CRLF +
+           QStringLiteral("Todas las instalaciones que usan la misma base de datos deben tener la misma clave: copie "
+                          "la línea %1 del EM_Tavelin.conf de la instalación donde se guardó la contraseña a %2.")
+               .arg(key, conf);
+}
+
+/// Tells the person (a box) and the error log that the stored password cannot be decoded here.
+void tellUnreadableStoredPassword(const QString& usuario) {
+    const QString reason = unreadableStoredPassword(usuario);
+    // An unattended run's boxes go to the log by themselves.
+    if (!runmode::unattended())
+        errorlog::append(errorlog::tempLogPath(),
+                         errorlog::formatLine(Clock::instance().now(), QStringLiteral("- UsuarioValido"), reason,
+                                              QStringLiteral("Respondio : "), QString()));
+    msgBox(reason + CRLF + QStringLiteral("Quedó anotado en el registro de errores (KXERR.LOG)."), mb::Critical,
+           QStringLiteral("Atencion!"));
+}
+
 [[noreturn]] void endLogin(const QString& reason) {
     endProcess(ExitStatus::StartupFailed, QStringLiteral("VerificaConexion"), reason);
 }
@@ -39,9 +73,13 @@ void setAdministrator(bool on) {
 } // namespace
 
 bool UsuarioValido(const QString& Usuario, const QString& Clave) {
+    return checkUser(Usuario, Clave) == UserCheck::Accepted;
+}
+
+UserCheck checkUser(const QString& Usuario, const QString& Clave) {
     if (isDatabaseLogin(Usuario, Clave)) {
         gUsuarioSistema = Usuario;
-        return true;
+        return UserCheck::Accepted;
     }
     DB_Dll& db = gDB();
     const ClsHerramientas& h = ClsHerramientas::instance();
@@ -50,46 +88,61 @@ bool UsuarioValido(const QString& Usuario, const QString& Clave) {
                         QStringLiteral(" AND (SISTEMA = 'rk512tw' OR SISTEMA = 'ORVO')");
     Recordset rs;
     db.AbrirRecordset(statement, rs, &db.gCnn(), ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
-    bool valid = false;
+    UserCheck result = UserCheck::Refused;
     bool administrator = false;
     if (rs.state() == ado::StateOpen && !rs.eof()) {
         gUsuarioSistema = Usuario;
-        const std::optional<QString> stored =
-            h.decodeStored(h.ValorCampo(rs.value(QStringLiteral("Password"))).toString());
-        valid = stored && vb::equals(*stored, Clave);
+        const ClsHerramientas::StoredText stored =
+            h.decodeStoredText(h.ValorCampo(rs.value(QStringLiteral("Password"))).toString());
+        if (!stored.decoded())
+            result = UserCheck::StoredPasswordUnreadable;
+        else if (vb::equals(stored.text, Clave))
+            result = UserCheck::Accepted;
         administrator = h.ValorCampo(rs.value(QStringLiteral("Administrador"))).toBool();
     }
     db.CierraRecordset(rs);
-    setAdministrator(valid && administrator);
-    return valid;
+    setAdministrator(result == UserCheck::Accepted && administrator);
+    return result;
 }
 
 LoginOutcome checkLogin() {
-    if (UsuarioValido(gUsuarioSistema, gClaveSistema))
+    UserCheck check = checkUser(gUsuarioSistema, gClaveSistema);
+    if (check == UserCheck::Accepted)
         return {};
-    msgBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!") + CRLF +
-               QStringLiteral("Intentelo nuevamente"),
-           mb::Critical, QStringLiteral("Atencion!"));
+    // The banner of start-up waits out of the way while the person reads and types.
+    const Dll_Display::Aside bannerAside(gDisplay());
+    if (check == UserCheck::StoredPasswordUnreadable)
+        tellUnreadableStoredPassword(gUsuarioSistema);
+    else
+        msgBox(QStringLiteral("El usuario o clave en la base de datos es incorrecto!") + CRLF +
+                   QStringLiteral("Intentelo nuevamente"),
+               mb::Critical, QStringLiteral("Atencion!"));
     DB_Dll& db = gDB();
     for (int attempt = 1; attempt <= Attempts; ++attempt) {
         AccessDialog::Values values{db.gDBName, db.gServidor, gUsuarioSistema, gClaveSistema, 0};
         // A run without a person never shows the dialog.
         if (runmode::unattended())
-            endLogin(QStringLiteral("El usuario %1 no pudo ingresar a la base de datos %2, y en una ejecucion "
-                                    "automatica nadie puede escribir otro.")
-                         .arg(gUsuarioSistema, db.gDBName));
+            endLogin(check == UserCheck::StoredPasswordUnreadable
+                         ? unreadableStoredPassword(gUsuarioSistema)
+                         : QStringLiteral("El usuario %1 no pudo ingresar a la base de datos %2, y en una ejecucion "
+                                          "automatica nadie puede escribir otro.")
+                               .arg(gUsuarioSistema, db.gDBName));
         if (!AccessDialog::instance().showModal(values))
             endLogin(QStringLiteral("Se cancelo el ingreso del usuario %1 a la base de datos %2.")
                          .arg(gUsuarioSistema, db.gDBName));
         // What the operator confirmed is the user and password from here on.
         gUsuarioSistema = values.TxtUserId;
         gClaveSistema = values.TxtUserPassword;
-        if (UsuarioValido(gUsuarioSistema, gClaveSistema)) {
+        check = checkUser(gUsuarioSistema, gClaveSistema);
+        if (check == UserCheck::Accepted) {
             if (vb::equals(values.TxtDbName, db.gDBName) && vb::equals(values.TxtServidor, db.gServidor))
                 return {};
             return {LoginOutcome::Kind::Reconnect, values.TxtDbName, values.TxtServidor};
         }
-        msgBox(QStringLiteral("Usuario o Clave incorrecta"), mb::Information, QStringLiteral("Atencion"));
+        if (check == UserCheck::StoredPasswordUnreadable)
+            tellUnreadableStoredPassword(gUsuarioSistema);
+        else
+            msgBox(QStringLiteral("Usuario o Clave incorrecta"), mb::Information, QStringLiteral("Atencion"));
         QString complement = QStringLiteral("0");
         RegistraAccionComprobante(QString(), QString(), complement, true, false,
                                   QStringLiteral("Intento de inicio de sesion fallido"), QString(), false);

@@ -11,6 +11,17 @@
 /// empty one. A failure to read the users raises.
 bool UsuarioValido(const QString& Usuario, const QString& Clave);
 
+/// How the user check ended.
+enum class UserCheck {
+    Accepted,
+    Refused, ///< no such user, or another password
+    /// The user's stored password cannot be decoded with this program folder's key (ClaveCodificacion):
+    /// it was stored by an installation with another key, or changed. No password can match it here.
+    StoredPasswordUnreadable,
+};
+/// UsuarioValido, saying why a user was not accepted.
+UserCheck checkUser(const QString& Usuario, const QString& Clave);
+
 /// How the user check of start-up ended when it did not end the program.
 struct LoginOutcome {
     enum class Kind {
@@ -24,6 +35,8 @@ struct LoginOutcome {
 
 /// Start-up's user check: UsuarioValido of gUsuarioSistema and gClaveSistema, and when it fails the
 /// message and up to three attempts in the connection and login dialog, each failure with its box and
-/// audit row. Cancelling the dialog (an unattended run has none) and a third failure end the process
-/// with a start-up failure and its reason.
+/// audit row. A stored password this installation cannot decode is told as such (the key setting and
+/// KXERR.LOG named), never as a wrong password. The busy banner steps aside while the person is asked.
+/// Cancelling the dialog (an unattended run has none) and a third failure end the process with a start-up
+/// failure and its reason.
 LoginOutcome checkLogin();

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <cmath>
 
 namespace {
 
@@ -584,23 +585,77 @@ TEST_F(AccessDialogTest, TheMakersAddressOpensFromItsLabel) {
     writeFile(basesFile(), "");
     frmAcceso& f = form();
     EXPECT_EQ(f.Label8->text(), QStringLiteral("https://fabricante.example/"));
+    EXPECT_EQ(f.Label8->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(f.Label8, Qt::LeftButton);
     ASSERT_EQ(starts().size(), 1u);
     EXPECT_EQ(starts()[0].program, QStringLiteral("xdg-open"));
     EXPECT_EQ(starts()[0].arguments, QStringList{QStringLiteral("https://fabricante.example/")});
 }
 
-TEST_F(AccessDialogTest, WithoutTheMakersAddressItsLabelSaysWhichSettingToFill) {
+// Without an address the label's place is blank: no hand over it, and a click there opens nothing and asks
+// nothing.
+TEST_F(AccessDialogTest, WithoutTheMakersAddressItsLabelOffersNothingToClick) {
     writeFile(basesFile(), "");
     frmAcceso& f = form();
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     EXPECT_TRUE(f.Label8->text().isEmpty());
-    ASSERT_GT(f.Label8->width(), 0) << "a blank label keeps a place to click";
-    prompts().answer(mb::Ok);
+    EXPECT_NE(f.Label8->cursor().shape(), Qt::PointingHandCursor);
+    // Where the address would stand: the right end of the dialog's foot.
+    const QPoint foot = f.Label7->mapTo(&f, f.Label7->rect().center());
+    QWidget* there = f.childAt(QPoint(f.width() - 12, foot.y()));
+    if (there) {
+        EXPECT_NE(there->cursor().shape(), Qt::PointingHandCursor) << there->objectName().toStdString();
+    }
+    QTest::mouseClick(f.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(f.width() - 12, foot.y()));
     userinput::click(f.Label8);
-    ASSERT_EQ(prompts().records().size(), 1u);
-    EXPECT_TRUE(prompts().records()[0].text.contains(QStringLiteral("MakerWebAddress")))
-        << prompts().records()[0].text.toStdString();
+    EXPECT_TRUE(prompts().records().empty());
     EXPECT_TRUE(starts().empty());
+    EXPECT_TRUE(f.isVisible());
+}
+
+// The focus shows plainly on the dialog's coloured buttons: tabbing onto "Conectar" or "Cancelar" draws a ring
+// around the face that stands out from it as the caption does.
+TEST_F(AccessDialogTest, TheFocusShowsPlainlyOnTheColouredButtons) {
+    writeFile(basesFile(), "");
+    frmAcceso& f = form();
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.TxtServidor->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == f.TxtServidor; }, 5000));
+    const QImage before[] = {f.bcAceptar->grab().toImage(), f.bcCancelar->grab().toImage()};
+    // Relative luminance and contrast ratio, as accessibility guidelines measure them.
+    const auto luminance = [](QRgb c) {
+        const auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    };
+    const auto contrast = [&](QRgb a, QRgb b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    userinput::press(f.TxtServidor, Qt::Key_Tab); // the platform
+    int i = 0;
+    for (QPushButton* b : {f.bcAceptar, f.bcCancelar}) {
+        SCOPED_TRACE(b->text().toStdString());
+        userinput::press(b, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), b);
+        const QImage after = b->grab().toImage();
+        ASSERT_EQ(after.size(), before[i].size());
+        // The band along the edge, three pixels deep: the ring must run around most of it.
+        int plain = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x) {
+                const bool band = x < 3 || y < 3 || x >= after.width() - 3 || y >= after.height() - 3;
+                if (band && contrast(after.pixel(x, y), before[i].pixel(x, y)) >= 3.0)
+                    ++plain;
+            }
+        const int perimeter = 2 * (after.width() + after.height());
+        EXPECT_GE(plain, perimeter * 8 / 10) << plain << " of " << perimeter;
+        ++i;
+    }
+    saveScreenshot(&f, QStringLiteral("frmAcceso-focus"));
 }

@@ -148,6 +148,72 @@ TEST_F(BusyBannerTest, TheBannerStaysAboveTheWindowThatStartedTheWork) {
     gDisplay().CartelCerrar();
 }
 
+// The banner sits over the middle of the window whose work it shows, and goes with it when the person moves or
+// resizes that window; it never leaves the screen.
+TEST_F(BusyBannerTest, TheBannerGoesWithTheWindowThatStartedTheWork) {
+    QWidget owner;
+    owner.setObjectName(QStringLiteral("frmTrabajo"));
+    owner.setGeometry(20, 30, 600, 400);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    gDisplay().CartelInicio(QStringLiteral("Subiendo lista a la web"), true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(banner()));
+    const auto centred = [&] {
+        return (banner()->geometry().center() - owner.frameGeometry().center()).manhattanLength() <= 2;
+    };
+    EXPECT_TRUE(centred()) << banner()->x() << "," << banner()->y();
+
+    const QRect screen = owner.screen()->availableGeometry();
+    const struct Case {
+        const char* name;
+        QRect to;
+        bool centred; ///< false: the window reaches beyond the screen, the banner stays on it
+    } cases[] = {
+        {"moved", QRect(180, 170, 600, 400), true},
+        {"made larger", QRect(100, 100, 680, 480), true},
+        {"partly beyond the screen", QRect(screen.right() - 300, 200, 600, 400), false},
+        {"moved back", QRect(20, 30, 600, 400), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.setGeometry(c.to);
+        if (c.centred)
+            EXPECT_TRUE(QTest::qWaitFor(centred, 2000)) << banner()->x() << "," << banner()->y();
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return banner()->geometry().right() == screen.right(); }, 2000))
+                << banner()->x() << "," << banner()->y();
+        EXPECT_TRUE(screen.contains(banner()->geometry()));
+    }
+    gDisplay().CartelCerrar();
+}
+
+// While the program waits for the person in a dialog the banner is out of the way, with its lines and cancel
+// request kept; it comes back afterwards unless the work closed it meanwhile.
+TEST_F(BusyBannerTest, TheBannerStepsAsideAndComesBack) {
+    gDisplay().CartelInicio(QStringLiteral("Conectando Base de Datos"), true);
+    showWindow(QStringLiteral("Iniciando Aplicacion"));
+    QTest::mouseClick(cancelButton(), Qt::LeftButton);
+    {
+        const Dll_Display::Aside aside(gDisplay());
+        EXPECT_FALSE(banner()->isVisible());
+        const Dll_Display::Aside inner(gDisplay()); // a dialog inside the wait
+    }
+    EXPECT_TRUE(banner()->isVisible());
+    EXPECT_EQ(line(0), QStringLiteral("Iniciando Aplicacion"));
+    EXPECT_TRUE(showWindow()) << "the cancel request stays";
+    {
+        const Dll_Display::Aside aside(gDisplay());
+        gDisplay().CartelCerrar();
+    }
+    EXPECT_FALSE(gDisplay().lines()) << "a banner closed while aside stays closed";
+    {
+        const Dll_Display::Aside aside(gDisplay()); // nothing to put aside
+        gDisplay().CartelInicio(QStringLiteral("Otra"), false);
+    }
+    EXPECT_TRUE(banner()->isVisible());
+}
+
 namespace {
 /// A window whose button runs work that shows its progress on the banner.
 class WorkForm : public QWidget {

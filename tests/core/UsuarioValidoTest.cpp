@@ -158,4 +158,58 @@ TEST_F(UsuarioValidoTest, CancellingOrHavingNobodyToAskEndsWithoutAnotherBox) {
     EXPECT_TRUE(errorLog().contains(QStringLiteral("nadie puede escribir otro")));
 }
 
+// The ERP's stored passwords are encrypted with the key of the installation that stored them. Where this
+// program folder has another key, or none (a fresh install), the right password cannot be checked: the person is
+// told that, with the setting to copy, never that the password is wrong. Copying the key puts it right.
+TEST_F(UsuarioValidoTest, AStoredPasswordThisInstallationCannotDecodeIsToldAsSuch) {
+    const QString conf = path(QStringLiteral("EM_Tavelin.conf"));
+    const QString sampleConf = readAll(conf);
+    const QString otherKey = QStringLiteral("[EM_Tavelin]\nClaveCodificacion=\"%1\"\n")
+                                 .arg(QString::fromLatin1(QByteArray(32, '\x5a').toBase64()));
+    const struct Case {
+        const char* name;
+        QString conf; ///< this program folder's settings file; empty: none
+        bool accepted;
+    } cases[] = {
+        {"another installation's key", otherKey, false},
+        {"a fresh install without a key", QString(), false},
+        {"the key copied from the installation that stored the password", sampleConf, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(conf);
+        if (!c.conf.isEmpty())
+            writeFile(conf, c.conf.toUtf8());
+        QFile::remove(path(QString::fromLatin1(errorlog::FileName)));
+        const size_t before = prompts().records().size();
+        gUsuarioSistema = Supervisor;
+        gClaveSistema = SupervisorPassword;
+        if (c.accepted) {
+            EXPECT_EQ(checkUser(Supervisor, SupervisorPassword), UserCheck::Accepted);
+            EXPECT_EQ(checkLogin().kind, LoginOutcome::Kind::Accepted);
+            EXPECT_EQ(prompts().records().size(), before);
+            continue;
+        }
+        EXPECT_EQ(checkUser(Supervisor, SupervisorPassword), UserCheck::StoredPasswordUnreadable);
+        EXPECT_FALSE(UsuarioValido(Supervisor, SupervisorPassword));
+        // The person types the right password in the dialog, then gives up.
+        dialog().answers.push_back(typed(Supervisor, SupervisorPassword));
+        dialog().answers.push_back(std::nullopt);
+        prompts().answer(mb::Ok).answer(mb::Ok);
+        EXPECT_THROW(checkLogin(), TerminateCalled);
+        const auto& boxes = prompts().records();
+        ASSERT_EQ(boxes.size(), before + 2);
+        for (size_t i = before; i < boxes.size(); ++i) {
+            EXPECT_TRUE(boxes[i].text.contains(QStringLiteral("ClaveCodificacion"))) << boxes[i].text.toStdString();
+            EXPECT_TRUE(boxes[i].text.contains(QStringLiteral("KXERR.LOG"))) << boxes[i].text.toStdString();
+            EXPECT_TRUE(boxes[i].text.contains(conf)) << boxes[i].text.toStdString();
+            EXPECT_FALSE(boxes[i].text.contains(QStringLiteral("incorrect"))) << boxes[i].text.toStdString();
+            EXPECT_EQ(boxes[i].style, mb::Critical);
+        }
+        EXPECT_TRUE(errorLog().contains(QStringLiteral("ClaveCodificacion")));
+        EXPECT_FALSE(errorLog().contains(SupervisorPassword)) << "a password reached the log";
+    }
+    EXPECT_EQ(failedAttemptRows(), 2);
+}
+
 } // namespace

@@ -54,6 +54,46 @@ TEST_F(Codificar, TamperedOrForeignTextDecodesToNothing) {
     EXPECT_EQ(h().Decodificar(enc), QString());
 }
 
+// A stored text that does not decode says why: this folder has no key yet, or it is not the key the text was made
+// with (another installation's, or the text was changed). A start-up tells the person which.
+TEST_F(Codificar, AStoredTextThatDoesNotDecodeSaysWhy) {
+    using State = ClsHerramientas::StoredText::State;
+    const QString here = h().Codificar(QStringLiteral("secreto"));
+    const QString ownKey = readAll(confPath());
+    QFile::remove(confPath());
+    const QString elsewhere = h().Codificar(QStringLiteral("de otra"));
+    const QString otherKey = readAll(confPath());
+    QString changed = here;
+    changed[changed.size() / 2] = changed[changed.size() / 2] == u'A' ? u'B' : u'A';
+
+    const struct Case {
+        const char* name;
+        QString conf; ///< the settings file of this program folder; empty: none
+        QString stored;
+        State state;
+        QString text;
+    } cases[] = {
+        {"made here", ownKey, here, State::Decoded, QStringLiteral("secreto")},
+        {"blank", ownKey, QStringLiteral("  "), State::Decoded, QString()},
+        {"made with another installation's key", ownKey, elsewhere, State::OtherKey, QString()},
+        {"changed", ownKey, changed, State::OtherKey, QString()},
+        {"not an encrypted text", ownKey, QStringLiteral("secreto"), State::OtherKey, QString()},
+        {"no key in this folder", QString(), here, State::NoKey, QString()},
+        {"the other installation's key copied here", otherKey, elsewhere, State::Decoded, QStringLiteral("de otra")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(confPath());
+        if (!c.conf.isEmpty())
+            writeFile(confPath(), c.conf.toUtf8());
+        const ClsHerramientas::StoredText result = h().decodeStoredText(c.stored);
+        EXPECT_EQ(result.state, c.state);
+        EXPECT_EQ(result.text, c.text);
+        EXPECT_EQ(h().decodeStored(c.stored).has_value(), c.state == State::Decoded);
+    }
+    EXPECT_TRUE(prompts().records().empty());
+}
+
 TEST_F(Codificar, KeyIsMadeOnceAndKeptInAPrivateSettingsFile) {
     EXPECT_FALSE(QFileInfo::exists(confPath()));
     const QString enc = h().Codificar(QStringLiteral("pw"));

@@ -70,23 +70,47 @@ TEST(QtPrompter, RealBoxAnswersWithTheButtonNumbers) {
     }
 }
 
-// A box with no window to belong to (start-up, or owned by the frameless busy banner) is placed in the middle
-// of the screen by the program, not left to the window manager, which puts it in a corner.
-TEST(QtPrompter, ABoxWithoutAWindowComesUpInTheMiddleOfTheScreen) {
+// A box comes up over the middle of the window it belongs to, or of the screen when it has no framed window to
+// belong to (start-up, or owned by the frameless busy banner): placed by the program once it knows its size, not
+// left to the window manager, which puts it in a corner. A long text makes a box wider than a short one.
+TEST(QtPrompter, ABoxComesUpOverTheMiddleOfItsWindowOrOfTheScreen) {
     QWidget banner(nullptr, Qt::Tool | Qt::FramelessWindowHint);
     banner.setGeometry(0, 0, 300, 100);
-    for (QWidget* owner : {static_cast<QWidget*>(nullptr), &banner}) {
-        if (owner) {
-            owner->show();
-            owner->activateWindow();
-            QApplication::setActiveWindow(owner);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Publicar Catalogo"));
+    window.setGeometry(90, 70, 900, 620);
+    const QString longText =
+        QStringLiteral("No se pudo enviar la imagen 000123.bmp al servidor FTP 127.0.0.1: el servidor no respondio "
+                       "en 30 segundos. Las imagenes que faltan quedan marcadas para la proxima publicacion.");
+    const struct Case {
+        const char* name;
+        QWidget* owner;
+        QString text;
+    } cases[] = {
+        {"no owner", nullptr, QStringLiteral("El usuario o clave es incorrecto")},
+        {"no owner, long text", nullptr, longText},
+        {"banner", &banner, QStringLiteral("El usuario o clave es incorrecto")},
+        {"window", &window, QStringLiteral("Grabado")},
+        {"window, long text", &window, longText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.owner) {
+            c.owner->show();
+            c.owner->activateWindow();
+            QApplication::setActiveWindow(c.owner);
         }
         BoxWatcher w;
         w.start();
         QtPrompter p;
-        p.msgBox(QStringLiteral("El usuario o clave es incorrecto"), 16, QStringLiteral("Atencion!"));
-        const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
-        EXPECT_LE((w.geometry.center() - middle).manhattanLength(), 4) << (owner ? "banner" : "no owner");
+        p.msgBox(c.text, 16, QStringLiteral("Atencion!"));
+        const QPoint middle = c.owner == &window ? window.frameGeometry().center()
+                                                 : QGuiApplication::primaryScreen()->availableGeometry().center();
+        EXPECT_LE((w.geometry.center() - middle).manhattanLength(), 4)
+            << "box at " << w.geometry.x() << "," << w.geometry.y() << " size " << w.geometry.width() << "x"
+            << w.geometry.height();
+        if (c.owner)
+            c.owner->hide();
     }
 }
 

@@ -131,6 +131,26 @@ TEST_F(FrmSubirWebLinkTest, TheWindowShowsFirstAndThenAsksForTheLinkOnce) {
     EXPECT_EQ(fake.requests().size(), 1u);
 }
 
+// Ticking "Configurar catalogo en web" where the service's address is not configured says so in one box: the
+// link that cannot be had for the same cause is not a second one.
+TEST_F(FrmSubirWebLinkTest, TickingTheWebCatalogueWithoutTheServiceGivesOneBox) {
+    setting(QStringLiteral("ORVOCORE_IDBASE"), QStringLiteral("12"));
+    setting(QStringLiteral("SHOPCART_SERVER"), QStringLiteral("shop.example")); // the start's own link needs a site
+    LinkForm& f = open(QStringLiteral("7"));
+    showOnConfigureTab(f);
+    QTest::qWait(50); // the link the window asks for once it shows
+    const size_t before = prompts().records().size();
+    prompts().answer(mb::Ok);
+    auto* box = child<QCheckBox>(f, "chkCfgCatalogoWeb");
+    userinput::click(box, QPoint(8, box->height() / 2));
+    ASSERT_TRUE(box->isChecked());
+    QTest::qWait(50);
+    ASSERT_EQ(prompts().records().size(), before + 1);
+    EXPECT_TRUE(prompts().records().back().text.startsWith(QStringLiteral("No se pudo completar la ruta de la web")))
+        << prompts().records().back().text.toStdString();
+    EXPECT_TRUE(child<QLineEdit>(f, "txtLink")->text().isEmpty());
+}
+
 TEST_F(FrmSubirWebLinkTest, VerCatalogoOpensOnlyWebAddressesAndOnlyThroughTheUrlHandler) {
     HttpFake fake(HttpFake::Scheme::Https);
     ASSERT_TRUE(fake.running());

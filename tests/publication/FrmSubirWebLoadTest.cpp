@@ -16,6 +16,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -269,6 +271,54 @@ TEST_F(MainWindowTest, EveryControlShowsAtAnySize) {
     EXPECT_GE(f.width(), FrmSubirWeb::TaskFrameWidth - 10);
     f.Image1_Click(0);
     EXPECT_EQ(f.width(), FrmSubirWeb::NormalWidth);
+    f.hide();
+}
+
+// A window made larger gives the room to its tabs and to the progress bar and its caption, which keep to the
+// bottom edge with "Salir" at the right; nothing overlaps, and the designed size gives the designed places back.
+TEST_F(MainWindowTest, ALargerWindowGivesItsRoomToTheTabsAndTheBottomRow) {
+    RecordingForm& f = load();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    const char* own[] = {"SSTab1", "PicMsg", "LblGrabado", "cmdSalir", "sbStatusBar"};
+    std::map<std::string, QRect> designed;
+    for (const char* name : own)
+        designed[name] = child(f, QLatin1String(name))->geometry();
+    const auto at = [&](const char* name) { return child(f, QLatin1String(name))->geometry(); };
+    const auto noOverlap = [&] {
+        for (const char* a : own)
+            for (const char* b : own) {
+                if (qstrcmp(a, b) < 0) {
+                    EXPECT_FALSE(at(a).intersects(at(b))) << a << " over " << b;
+                }
+            }
+    };
+
+    f.resize(1280, 960);
+    QCoreApplication::processEvents();
+    const QRect bar = at("sbStatusBar");
+    EXPECT_EQ(at("SSTab1").size(), designed["SSTab1"].size() + QSize(1280 - f.NormalWidth, 960 - 570));
+    for (const char* name : {"PicMsg", "LblGrabado", "cmdSalir"})
+        EXPECT_EQ(bar.top() - at(name).bottom(), designed["sbStatusBar"].top() - designed[name].bottom()) << name;
+    EXPECT_EQ(f.width() - at("cmdSalir").right(), f.NormalWidth - designed["cmdSalir"].right());
+    EXPECT_GT(at("LblGrabado").width(), designed["LblGrabado"].width());
+    EXPECT_GT(at("PicMsg").width(), designed["PicMsg"].width());
+    noOverlap();
+
+    // The task frame keeps to the right edge, beside the tabs.
+    child<QPushButton>(f, "cmdCrearTarea")->click();
+    f.resize(1400, 960);
+    QCoreApplication::processEvents();
+    const QRect frame = child(f, QStringLiteral("frmTareaProgramada"))->geometry();
+    EXPECT_FALSE(frame.intersects(at("SSTab1")));
+    EXPECT_LE(frame.right(), f.width());
+    EXPECT_GT(frame.x(), f.width() / 2);
+    f.Image1_Click(0);
+
+    f.resize(f.NormalWidth, 570);
+    QCoreApplication::processEvents();
+    for (const char* name : own)
+        EXPECT_EQ(at(name), designed[name]) << name;
     f.hide();
 }
 

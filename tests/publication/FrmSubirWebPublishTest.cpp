@@ -11,9 +11,11 @@
 #include "core/ui/Lbf_CtrlDisplay.h"
 #include "core/ui/PictureBox.h"
 #include "platform/util/ProgramSettings.h"
+#include "publication/ui/FittingLabel.h"
 #include "publication/ui/FrmSubirWeb.h"
 
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <set>
 
 using namespace std::chrono_literals;
@@ -208,6 +211,63 @@ TEST_F(FrmSubirWebPublishTest, ARunThatDidNotPublishSaysWhatHappened) {
     }
     EXPECT_TRUE(prompts().unscripted().empty());
     saveScreenshot(&f, QStringLiteral("FrmSubirWeb-cancelled"));
+}
+
+// A long reason (images that could not be sent) stays in its place under the progress bar: it shows the lines that
+// fit, the last one cut with "…", never over the bar or under the status bar, and the whole reason on hover.
+TEST_F(FrmSubirWebPublishTest, ALongReasonFitsItsPlaceAndShowsWholeOnHover) {
+    PublishingForm& f = form();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    auto* status = child<QLabel>(f, "LblGrabado");
+    const ClosedPort closed;
+    const EnvGuard port("EM_TAVELIN_FTP_PORT", QByteArray::number(closed.port()));
+    for (int i = 0; i < 8; ++i)
+        prompts().answer(mb::Ok);
+    userinput::click(child<QPushButton>(f, "CmdPublicar"));
+    const QString reason = status->text();
+    ASSERT_GT(
+        status->fontMetrics().boundingRect(QRect(0, 0, status->width(), 10000), Qt::TextWordWrap, reason).height(),
+        status->height())
+        << "a reason that fits: " << reason.toStdString();
+
+    // What the window shows where the caption is: nothing of it beyond its own place.
+    const QImage window = f.grab().toImage();
+    f.hide();
+    const QRect place = status->geometry();
+    const QRect around = place.adjusted(0, -8, 0, 8); // the gap to the bar above and the status bar below
+    const QColor back = window.pixelColor(place.right() - 1, place.bottom() - 1);
+    for (const QRect& strip :
+         {QRect(around.left(), around.top(), around.width(), place.top() - around.top()),
+          QRect(around.left(), place.bottom() + 1, around.width(), around.bottom() - place.bottom())})
+        for (int y = strip.top(); y <= strip.bottom(); ++y)
+            for (int x = strip.left(); x <= strip.right(); ++x) {
+                const QWidget* under = f.childAt(x, y);
+                if (under && under != &f)
+                    continue; // another control's own pixels
+                ASSERT_EQ(window.pixelColor(x, y), back) << "text at " << x << "," << y;
+            }
+    // No line is cut across at the caption's top or bottom edge.
+    for (const int y : {place.top(), place.bottom()})
+        for (int x = place.left(); x <= place.right(); ++x)
+            ASSERT_EQ(window.pixelColor(x, y), back) << "a cut line at " << x << "," << y;
+    auto* shown = dynamic_cast<FittingLabel*>(status);
+    ASSERT_NE(shown, nullptr);
+    const QStringList lines = shown->shownLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_LE(lines.size() * status->fontMetrics().lineSpacing(), status->height());
+    EXPECT_TRUE(lines.back().endsWith(QChar(0x2026))) << lines.back().toStdString();
+    EXPECT_TRUE(reason.startsWith(lines.front().trimmed()));
+
+    // Hovering shows the whole reason.
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QHelpEvent hover(QEvent::ToolTip, status->rect().center(), status->mapToGlobal(status->rect().center()));
+    QApplication::sendEvent(status, &hover);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible(); }, 2000));
+    EXPECT_EQ(QToolTip::text(), reason);
+    QToolTip::hideText();
+    saveScreenshot(&f, QStringLiteral("FrmSubirWeb-long-reason"));
 }
 
 // While the catalogue's lines go to the web the busy banner names that step, not the shop logo's upload that

@@ -211,9 +211,10 @@ TEST_F(MainWindowTest, TickingTheWebCatalogueDerivesOnlyEmptyIdentityFields) {
     child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(false);
     child<QCheckBox>(f, "chkCfgCatalogoWeb")->setChecked(true);
     EXPECT_EQ(f.campoTexto(QStringLiteral("CATALOGOS-RutaWeb")), QStringLiteral("https://orvo.example//7/"));
-    // Nothing is stored until "Grabar"; every tick rebuilt the link from an emptied box.
+    // Nothing is stored until "Grabar"; every tick rebuilt the link from an emptied box, but the one whose box
+    // already said what the link lacks.
     EXPECT_EQ(stored(QStringLiteral("CATALOGOS-ConfigurarWeb")), std::nullopt);
-    EXPECT_EQ(f.links.size(), 5u);
+    EXPECT_EQ(f.links.size(), 4u);
     EXPECT_TRUE(child<QLineEdit>(f, "txtLink")->text().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "Lbf_CtrlDisplay.h"
 
 #include "AplicarEstilo.h"
+#include "WindowPlacement.h"
 #include "platform/util/Twips.h"
 #include "platform/util/WorkGuard.h"
 
@@ -99,7 +100,26 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay(QWidget* parent) : QWidget(parent, Qt::Tool | Q
 
     connect(Timer1, &QTimer::timeout, this, &Lbf_CtrlDisplay::Timer1_Timer);
     connect(CmdDisplayCancelar, &QPushButton::clicked, this, &Lbf_CtrlDisplay::CmdDisplayCancelar_Click);
+    // The window manager does not move a window with the one it belongs to: the banner goes along itself.
+    if (parent)
+        parent->installEventFilter(this);
     load();
+}
+
+void Lbf_CtrlDisplay::place() {
+    QWidget* owner = parentWidget();
+    if (!owner || !owner->isVisible())
+        return; // the load has centred it on the screen
+    QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect over = owner->frameGeometry();
+    const QRect wanted(over.center() - QPoint(width() / 2, height() / 2), size());
+    move(screen ? withinArea(wanted, screen->availableGeometry()) : wanted.topLeft());
+}
+
+bool Lbf_CtrlDisplay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        place();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Lbf_CtrlDisplay::load() {
@@ -172,8 +192,19 @@ void Lbf_CtrlDisplayWindow::stopAnimation() {
 }
 
 void Lbf_CtrlDisplayWindow::showWindow() {
+    if (!m_form)
+        return;
+    m_form->place();
+    m_form->show();
+}
+
+void Lbf_CtrlDisplayWindow::hideWindow() {
     if (m_form)
-        m_form->show();
+        m_form->hide();
+}
+
+bool Lbf_CtrlDisplayWindow::windowShown() const {
+    return m_form && m_form->isVisible();
 }
 
 void Lbf_CtrlDisplayWindow::refreshWindow() {

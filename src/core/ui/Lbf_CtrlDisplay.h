@@ -11,8 +11,9 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
-/// The busy banner's window: borderless, semi-transparent, centred on the screen, owned by the window whose
-/// work it shows (a tool window kept above its owner), with three text lines
+/// The busy banner's window: borderless, semi-transparent, owned by the window whose work it shows (a tool
+/// window kept above its owner) and centred over it, following it when it moves; centred on the screen when
+/// no window is shown yet (the start-up). It has three text lines
 /// (LblCtrol_0 to LblCtrol_2), an animation (Image1, frames of ImageList1 moved on by Timer1) and the
 /// cancel button CmdDisplayCancelar, whose caption turns into "Abortado" when pressed.
 class Lbf_CtrlDisplay : public QWidget {
@@ -26,6 +27,12 @@ public:
     QTimer* Timer1;
     /// The animation frames, images 1 to 12 at indexes 0 to 11.
     std::array<QPixmap, 12> ImageList1;
+
+    /// Centres the banner over its owner (on the screen without one), wholly on the screen.
+    void place();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void load();
@@ -46,6 +53,8 @@ public:
     void startAnimation() override;
     void stopAnimation() override;
     void showWindow() override;
+    void hideWindow() override;
+    bool windowShown() const override;
     void refreshWindow() override;
     void setAlwaysOnTop(bool on) override;
     void unloadWindow() override;

@@ -2,6 +2,7 @@
 
 #include "AplicarEstilo.h"
 #include "core/DesktopShortcut.h"
+#include "core/Dll_Display.h"
 #include "core/FileUtilities.h"
 #include "core/ProgramLauncher.h"
 #include "core/TratamientoErrores.h"
@@ -157,11 +158,10 @@ void frmAcceso::buildControls() {
     Label7 = label(QStringLiteral("Label7"), QStringLiteral("Korvex"), this);
     Label7->setFont(QFont(QStringLiteral("Tahoma")));
     Label8 = label(QStringLiteral("Label8"), makerAddress(), this);
-    Label8->setCursor(Qt::PointingHandCursor);
     Label8->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The label keeps its place when no address is configured, so that a click on it can say which setting
-    // is missing.
-    Label8->setMinimumWidth(Label8->fontMetrics().horizontalAdvance(QStringLiteral("https://www.example.com")));
+    // Only an address is a link: without one the place is blank and offers nothing to click.
+    if (!Label8->text().isEmpty())
+        Label8->setCursor(Qt::PointingHandCursor);
 
     auto* loginButtons = new QHBoxLayout;
     loginButtons->addStretch();
@@ -404,14 +404,10 @@ void frmAcceso::CmdLineaComando_Click() {
 }
 
 void frmAcceso::Label8_Click() {
-    const QString address = makerAddress();
-    if (address.isEmpty()) {
-        msgBox(QStringLiteral("No esta configurada la direccion web del fabricante (") +
-                   QString::fromLatin1(MakerAddressKey) + QStringLiteral(" en EM_Tavelin.conf)."),
-               mb::Exclamation, QStringLiteral("Atencion"));
-        return;
-    }
-    EjecutaComando(address, true);
+    // The address the label shows is the one it opens; a blank label opens nothing.
+    const QString address = vb::trim(Label8->text());
+    if (!address.isEmpty())
+        EjecutaComando(address, true);
 }
 
 bool frmAcceso::eventFilter(QObject* watched, QEvent* event) {
@@ -465,7 +461,11 @@ bool frmAccesoDialog::showModal(Values& values) {
     f->CboPlataformaDB->setCurrentIndex(values.CboPlataformaDB > 0 ? 1 : 0);
     // Every showing starts on the user box, which then shows its cue text when empty.
     f->TxtUserId->setFocus();
-    f->exec();
+    {
+        // The start-up's banner does not stay behind the dialog while the person types.
+        const Dll_Display::Aside bannerAside(gDisplay());
+        f->exec();
+    }
     if (f->Aceptar) {
         values.TxtDbName = f->TxtDbName->text();
         values.TxtServidor = f->TxtServidor->text();

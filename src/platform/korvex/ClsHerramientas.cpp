@@ -11,6 +11,7 @@
 
 #include <limits>
 #include <optional>
+#include <utility>
 
 ClsHerramientas& ClsHerramientas::instance() {
     static ClsHerramientas tools;
@@ -275,9 +276,17 @@ QString ClsHerramientas::Decodificar(const QString& text) const {
 }
 
 std::optional<QString> ClsHerramientas::decodeStored(const QString& text) const {
+    StoredText stored = decodeStoredText(text);
+    if (!stored.decoded())
+        return std::nullopt;
+    return std::move(stored.text);
+}
+
+ClsHerramientas::StoredText ClsHerramientas::decodeStoredText(const QString& text) const {
+    using State = StoredText::State;
     const QString t = text.trimmed();
     if (t.isEmpty())
-        return QString();
+        return {};
     if (!sodiumReady())
         throw keyUnusable();
     // The key first: a damaged one is reported whatever the text is.
@@ -286,7 +295,7 @@ std::optional<QString> ClsHerramientas::decodeStored(const QString& text) const 
     case KeyState::Ready:
         break;
     case KeyState::None:
-        return std::nullopt; // no key yet: nothing was encrypted here
+        return {State::NoKey, QString()}; // nothing was encrypted here: the text comes from elsewhere
     case KeyState::Unusable:
         throw keyUnusable();
     }
@@ -295,7 +304,7 @@ std::optional<QString> ClsHerramientas::decodeStored(const QString& text) const 
     if (!decoded ||
         decoded.decoded.size() < static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)) {
         sodium_memzero(key, sizeof key);
-        return std::nullopt;
+        return {State::OtherKey, QString()};
     }
     const QByteArray& box = decoded.decoded;
     const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
@@ -306,8 +315,8 @@ std::optional<QString> ClsHerramientas::decodeStored(const QString& text) const 
                                    static_cast<unsigned long long>(cipherLen), nonce, key);
     sodium_memzero(key, sizeof key);
     if (rc != 0)
-        return std::nullopt;
-    return QString::fromUtf8(plain);
+        return {State::OtherKey, QString()};
+    return {State::Decoded, QString::fromUtf8(plain)};
 }
 
 int ClsHerramientas::MostrarError(const ErrorInfo& error, const QString& routine) const {

@@ -62,6 +62,23 @@ public:
     /// As Decodificar, telling a failure apart from an empty text: nullopt for text that was changed or
     /// not made with this program's key. Blank text is the empty text.
     std::optional<QString> decodeStored(const QString& text) const;
+
+    /// A stored text decoded, or why it could not be.
+    struct StoredText {
+        enum class State {
+            Decoded, ///< `text` holds it (the empty text for a blank one)
+            NoKey,   ///< this program folder has no key yet: the text was made by an installation that has one
+            /// It does not open with this folder's key: made with another installation's key, or changed
+            /// (the two cannot be told apart).
+            OtherKey,
+        };
+        State state = State::Decoded;
+        QString text;
+        bool decoded() const { return state == State::Decoded; }
+    };
+    /// As decodeStored, saying why a text did not decode. Raises as Codificar does when the settings file or
+    /// the key in it cannot be used.
+    StoredText decodeStoredText(const QString& text) const;
     /// Shows the error in an Abort/Retry/Ignore box and returns the answer: 4 retry the failed
     /// step, 5 go on with the next, anything else leave the routine.
     int MostrarError(const ErrorInfo& error, const QString& routine = QString()) const;

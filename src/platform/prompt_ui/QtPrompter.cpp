@@ -4,8 +4,10 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 
 namespace {
 QString titleOr(const QString& title) {
@@ -49,6 +51,51 @@ std::vector<ButtonDef> buttonsOf(int style) {
     }
 }
 
+/// A message box placed by the program once it has its size: over the middle of its owner's window, frame
+/// included, or of the screen when it has no framed window to belong to (the start-up, or the frameless busy
+/// banner), not wherever the window manager finds room. The size is known only once the box lays itself out
+/// as it shows, so the box is placed then, before it reaches the screen.
+class PlacedMessageBox : public QMessageBox {
+public:
+    explicit PlacedMessageBox(QWidget* owner) : QMessageBox(owner), m_owner(owner) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (!event->spontaneous())
+            place();
+    }
+
+private:
+    void place() {
+        const bool framed = m_owner && m_owner->isVisible() && !(m_owner->windowFlags() & Qt::FramelessWindowHint);
+        const QScreen* screen = framed && m_owner->screen() ? m_owner->screen() : QGuiApplication::primaryScreen();
+        const QRect area = framed ? m_owner->frameGeometry() : screen ? screen->availableGeometry() : QRect();
+        if (!area.isValid())
+            return;
+        // The box gets the same frame as its owner's: centre the frame, not only the inside.
+        QMargins frame;
+        if (framed) {
+            const QRect inside = m_owner->geometry();
+            const QRect outside = m_owner->frameGeometry();
+            frame = QMargins(inside.left() - outside.left(), inside.top() - outside.top(),
+                             outside.right() - inside.right(), outside.bottom() - inside.bottom());
+        }
+        const QSize outer = size().grownBy(frame);
+        QPoint topLeft = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
+        // Wholly on the screen, even over an owner that reaches beyond it.
+        if (screen) {
+            const QRect room = screen->availableGeometry();
+            topLeft.setX(std::max(room.left(), std::min(topLeft.x(), room.right() + 1 - outer.width())));
+            topLeft.setY(std::max(room.top(), std::min(topLeft.y(), room.bottom() + 1 - outer.height())));
+        }
+        // Once the box exists, a move places its inside; the frame goes around it.
+        move(topLeft + QPoint(frame.left(), frame.top()));
+    }
+
+    QPointer<QWidget> m_owner;
+};
+
 // Spanish captions, as the program's users know the boxes.
 QString captionOf(int answer) {
     switch (answer) {
@@ -74,7 +121,7 @@ QString captionOf(int answer) {
 
 int QtPrompter::msgBox(const QString& text, int style, const QString& title) {
     QWidget* owner = QApplication::activeWindow();
-    QMessageBox box(owner);
+    PlacedMessageBox box(owner);
     box.setWindowTitle(titleOr(title));
     box.setTextFormat(Qt::PlainText); // error texts come from drivers and data: never markup
     box.setText(text);
@@ -93,15 +140,6 @@ int QtPrompter::msgBox(const QString& text, int style, const QString& title) {
         if (defs[i].answer == mb::Cancel || (defs.size() == 1 && defs[i].answer == mb::Ok))
             box.setEscapeButton(buttons[i]);
     }
-    // The box comes up over the window it belongs to, or in the middle of the screen: placed by the program,
-    // not wherever the window manager finds room. A frameless owner (the busy banner at start-up) is no
-    // window the manager places, and its position is not known here.
-    box.adjustSize();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const bool framed = owner && owner->isVisible() && !(owner->windowFlags() & Qt::FramelessWindowHint);
-    const QRect area = framed ? owner->frameGeometry() : screen ? screen->availableGeometry() : QRect();
-    if (area.isValid())
-        box.move(area.center() - box.rect().center());
     box.exec();
     for (size_t i = 0; i < defs.size(); ++i) {
         if (box.clickedButton() == buttons[i])

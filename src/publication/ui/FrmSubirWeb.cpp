@@ -341,15 +341,39 @@ void FrmSubirWeb::closeEvent(QCloseEvent* event) {
 }
 
 void FrmSubirWeb::updateMinimumSize() {
+    if (m_designPlaces.empty()) {
+        for (QWidget* w : std::initializer_list<QWidget*>{SSTab1, PicMsg, LblGrabado, cmdEditarCatalogo, cmdSalir,
+                                                          frmTareaProgramada})
+            m_designPlaces.emplace_back(w, w->geometry());
+    }
     QRect used;
-    const QWidget* held[] = {SSTab1, PicMsg, LblGrabado, cmdEditarCatalogo, cmdSalir, frmTareaProgramada};
-    for (const QWidget* w : held)
+    for (const auto& [w, place] : m_designPlaces)
         if (!w->isHidden())
-            used |= w->geometry();
+            used |= place;
     // The margins as designed: the tab's on the right, two pixels between the last line and the status bar.
     const int right = used.right() + 1 + SSTab1->x();
     const int barTop = used.bottom() + 1 + 2;
     setMinimumSize(std::max(right, sbStatusBar->minimumSizeHint().width()), barTop + sbStatusBar->height());
+    placeControls();
+}
+
+void FrmSubirWeb::placeControls() {
+    // Room beyond the designed size goes to the tabs and to the width of the progress bar and its caption; the
+    // bottom row keeps to the bottom edge and its buttons, like the task frame, to the right edge. The
+    // controls inside the tabs keep their designed places and sizes.
+    const int designWidth = frmTareaProgramada->isHidden() ? NormalWidth : TaskFrameWidth;
+    const int wider = std::max(0, width() - designWidth);
+    const int taller = std::max(0, height() - DesignHeight);
+    for (const auto& [w, place] : m_designPlaces) {
+        if (w == SSTab1)
+            w->setGeometry(place.adjusted(0, 0, wider, taller));
+        else if (w == PicMsg || w == LblGrabado)
+            w->setGeometry(place.translated(0, taller).adjusted(0, 0, wider, 0));
+        else if (w == frmTareaProgramada)
+            w->setGeometry(place.translated(wider, 0));
+        else
+            w->setGeometry(place.translated(wider, taller));
+    }
 }
 
 void FrmSubirWeb::resizeEvent(QResizeEvent* event) {
@@ -357,6 +381,7 @@ void FrmSubirWeb::resizeEvent(QResizeEvent* event) {
     // The status bar keeps to the bottom edge, across the whole window.
     const int barHeight = sbStatusBar->height();
     sbStatusBar->setGeometry(0, height() - barHeight, width(), barHeight);
+    placeControls();
 }
 
 void FrmSubirWeb::Form_Unload() {
@@ -486,6 +511,7 @@ void FrmSubirWeb::cmdEditar_Click() {
 }
 
 void FrmSubirWeb::chkCfgCatalogoWeb_Click() {
+    bool told = false; // a box already named what the link lacks
     if (chkCfgCatalogoWeb->isChecked()) {
         FrmCatalogoWeb->show();
         // A field that holds only blanks (a key that is not stored) counts as empty. What cannot be derived
@@ -504,17 +530,20 @@ void FrmSubirWeb::chkCfgCatalogoWeb_Click() {
             if (missing.isEmpty())
                 setCampo(QStringLiteral("CATALOGOS-RutaWeb"),
                          service + u'/' + ObtenerIdWeb() + u'/' + QString::number(idBase) + u'/');
-            else if (!Cargando)
+            else if (!Cargando) {
                 msgBox(QStringLiteral("No se pudo completar la ruta de la web: falta ") +
                            missing.join(QStringLiteral(" y ")) + u'.',
                        mb::Exclamation, QStringLiteral("Aviso"));
+                told = true;
+            }
         }
     } else {
         FrmCatalogoWeb->hide();
     }
     AplicaModoCatalogoWeb();
     txtLink->clear();
-    if (linkWantedNow())
+    // Without the web's path there is no link to ask for: its failure would be a second box for the same cause.
+    if (linkWantedNow() && !told)
         GeneraLink(false);
 }
 

@@ -6,12 +6,15 @@
 #include "publication/PublicationSettings.h"
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class PictureBox;
 class QCheckBox;
@@ -174,6 +177,8 @@ public:
     static constexpr int NormalWidth = twipsToPixels(10245);
     /// The window's width while the task frame is open: 14745 twips.
     static constexpr int TaskFrameWidth = twipsToPixels(14745);
+    /// The window's designed height, status bar included.
+    static constexpr int DesignHeight = 570;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -236,9 +241,13 @@ private:
     void buildPublishTab(QWidget* page);
     void buildSettingsTab(QWidget* page);
     void buildTaskFrame();
-    /// The window cannot be made smaller than what shows every control it holds now (the task frame when
-    /// open, and the status bar's panels).
+    /// The window cannot be made smaller than what shows every control it holds now at its designed place (the
+    /// task frame when open, and the status bar's panels).
     void updateMinimumSize();
+    /// Places the window's own controls for its size (see the .cpp): as designed at the designed size.
+    void placeControls();
+    /// The window's own controls (outside the tabs) and their designed places.
+    std::vector<std::pair<QWidget*, QRect>> m_designPlaces;
     QLineEdit* addField(QWidget* parent, int index, const QString& key, const QRect& geometry, int maxLength = 0);
     void connectHandlers();
     void connectTaskAndImageHandlers();

@@ -2,6 +2,7 @@
 // containers, design states and places (in pixels of the designed client area).
 #include "FrmSubirWeb.h"
 
+#include "FittingLabel.h"
 #include "ShapeBox.h"
 #include "core/ui/PictureBox.h"
 #include "core/ui/StatusBarPanels.h"
@@ -89,7 +90,7 @@ void FrmSubirWeb::buildControls() {
     setWindowTitle(QStringLiteral("Publicar Catalogo"));
     // Masked fields show "*", as the suite's do.
     setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    resize(NormalWidth, 570);
+    resize(NormalWidth, DesignHeight);
 
     SSTab1 = make<QTabWidget>(this, QStringLiteral("SSTab1"), QRect(6, 6, 655, 480));
     auto* publish = new QWidget;
@@ -104,7 +105,10 @@ void FrmSubirWeb::buildControls() {
     PicMsg = make<PictureBox>(this, QStringLiteral("PicMsg"), QRect(8, 492, 430, 18));
     setFamily(PicMsg, QStringLiteral("Calibri"));
     // Two lines high: a run's reason that does not publish is often longer than one.
-    LblGrabado = label(this, QStringLiteral("LblGrabado"), QStringLiteral("..."), QRect(8, 512, 430, 32));
+    // A reason longer than that shows what fits, and whole in its tooltip.
+    LblGrabado = make<FittingLabel>(this, QStringLiteral("LblGrabado"), QRect(8, 512, 430, 32));
+    LblGrabado->setText(QStringLiteral("..."));
+    LblGrabado->setWordWrap(true);
     cmdEditarCatalogo =
         button(this, QStringLiteral("cmdEditarCatalogo"), QStringLiteral("Editar Catalogo"), QRect(450, 494, 112, 30));
     cmdEditarCatalogo->hide();
