@@ -18,8 +18,11 @@ public:
     virtual bool cancelRequested() const = 0;
     virtual void startAnimation() = 0; ///< Timer1 on, every 100 ms
     virtual void stopAnimation() = 0;
-    virtual void showWindow() = 0;            ///< shown without blocking
-    virtual void refreshWindow() = 0;         ///< repainted at once
+    virtual void showWindow() = 0;    ///< shown without blocking
+    virtual void refreshWindow() = 0; ///< repainted at once
+    /// Shown on the screen and painted since (or not shown: nothing to draw). A window the system has not
+    /// put on the screen yet cannot paint: until then the banner is a blank area.
+    virtual bool drawn() const { return true; }
     virtual void setAlwaysOnTop(bool on) = 0; ///< among the topmost windows or not
     /// Hides and unloads the window. Safe under a running loop: the window goes once the events that
     /// are running have ended.

@@ -16,6 +16,7 @@
 #include "platform/util/RunMode.h"
 #include "platform/util/RunTrace.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/WorkGuard.h"
 #include "publisher/BusyBanner.h"
 #include "publisher/EnviarCatalogoWeb.h"
 #include "publisher/ImageUploadResult.h"
@@ -139,10 +140,16 @@ private:
     bool cancelledAt(const QString& step) {
         return m_banner.CartelMostrar(BannerTitle, QStringLiteral("Espere por favor"), step);
     }
-    PublicationOutcome cancelled(const QString& step) const {
-        return ended(PublicationEnd::NotPublished, QStringLiteral("Proceso cancelado en el ") + step +
-                                                       QStringLiteral(": la publicacion no termino."));
+    /// The run ends as cancelled at `step`; `where` names the work the cancel ended inside it, when one did.
+    PublicationOutcome cancelled(const QString& step, const QString& where = QString()) const {
+        return ended(PublicationEnd::NotPublished,
+                     QStringLiteral("Proceso cancelado en el ") + step +
+                         (where.isEmpty() ? QString() : QStringLiteral(" (") + where + u')') +
+                         QStringLiteral(": la publicacion no termino."));
     }
+    /// "Cancelar" was pressed on the banner: a wait on a server has ended at once, and the run ends as soon as
+    /// the step that waited returns.
+    static bool stopAsked() { return WorkGuard::stopRequested(); }
     bool connect() const {
         const WebStoreRow& w = *m_s.webStore;
         return ConectarMySQL(w.Server, w.Dbname, w.Usuario, w.Password, QString());
@@ -179,6 +186,8 @@ PublicationOutcome Publication::run() {
     buildRows();
     m_banner.CartelInicio(BannerTitle, true);
     BannerScope closeBanner(m_banner);
+    // The next steps wait on the network: the banner, with its "Cancelar", is on the screen before they start.
+    m_banner.waitUntilDrawn();
     // The uploads start from the configured image folder; the logo and article uploads move it to their
     // thumbnails, where the category images are then looked for.
     gRutaImagenes = imageFolderPath(m_s.imageFolder);
@@ -243,6 +252,8 @@ Publication::End Publication::connectWeb() {
     runtrace::begin("web connect");
     const bool connected = connect();
     runtrace::end("web connect");
+    if (!connected && stopAsked())
+        return cancelled(QStringLiteral("paso 1"), QStringLiteral("esperando la base de datos web"));
     if (cancelledAt(QStringLiteral("paso 1")))
         return cancelled(QStringLiteral("paso 1"));
     if (!connected)

@@ -10,6 +10,7 @@
 #include "platform/util/RuntimeError.h"
 #include "platform/util/Seam.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/WorkGuard.h"
 
 #include <QHash>
 #include <memory>
@@ -63,6 +64,13 @@ QHash<QString, WebTableKind> learnTables(Connection& connection) {
         tables.clear();
     }
     return tables;
+}
+
+/// While the web database is waited for, the window repaints and the banner's "Cancelar" works; a cancel gives
+/// the wait up at once.
+bool keepWaitingForTheWeb() {
+    WorkGuard::processEvents();
+    return !WorkGuard::stopRequested();
 }
 
 } // namespace
@@ -135,13 +143,20 @@ bool AbrirConexionMySQL(const QString& servidor, const QString& baseDatos, const
                 o.connection->setCursorLocation(CursorLocationNone);
                 break;
             case 6:
-                o.connection->open(mysqlConnectionText(servidor, baseDatos, usuario, clave));
+                // The driver blocks until the server answers or its time-outs pass: the wait runs on a thread of
+                // its own, so the window stays alive and a cancel ends it at once.
+                if (!o.connection->openWhile(keepWaitingForTheWeb,
+                                             mysqlConnectionText(servidor, baseDatos, usuario, clave)))
+                    return false;
                 break;
             case 7:
                 o.command->setActiveConnection(*o.connection);
                 break;
             }
         } catch (const RuntimeError& e) {
+            // A cancel asked while the server was waited for has been answered already: nothing more to ask.
+            if (WorkGuard::stopRequested())
+                return false;
             const int answer = ClsHerramientas::instance().MostrarError(e.info());
             if (answer == mb::Retry)
                 --paso;

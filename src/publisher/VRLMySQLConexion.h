@@ -52,5 +52,9 @@ bool ConectarMySQL(const QString& servidor, const QString& baseDatos, const QStr
 /// the next step, any other answer leaves. An open connection then learns the engines of the upload's
 /// tables (webTableKind). Returns whether the connection is open at the end. The password never reaches
 /// a message or a log.
+///
+/// While the server is waited for, pending events run (the window repaints, the banner's "Cancelar" works);
+/// a cancel (WorkGuard::stopRequested) gives the wait up at once and leaves without a box, the connection
+/// closed.
 bool AbrirConexionMySQL(const QString& servidor, const QString& baseDatos, const QString& usuario, const QString& clave,
                         const QString& extra = QString());

@@ -1,13 +1,17 @@
 // The publication window's PUBLICAR and PUBLICAR TODO, offscreen with scripted prompts, on the sample ERP,
 // the test MariaDB and the test FTP server.
 #include "LoopbackPorts.h"
+#include "MySqlProxy.h"
 #include "PublicationFixture.h"
+#include "TestDeadline.h"
 #include "UserInput.h"
 #include "WindowControls.h"
 
 #include "core/Globals.h"
 #include "core/ui/Lbf_CtrlDisplay.h"
 #include "core/ui/PictureBox.h"
+#include "platform/util/ProgramSettings.h"
+#include "platform/util/TextRules.h"
 #include "publication/ui/FrmSubirWeb.h"
 
 #include <QLabel>
@@ -15,7 +19,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <set>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -123,6 +130,28 @@ TEST_F(FrmSubirWebPublishTest, PublicarTodoSendsEveryThumbnailAndACancelAtPaso2E
     EXPECT_FALSE(f.publishAll());
 }
 
+/// The program's busy banner while it is on the screen; null when none is.
+Lbf_CtrlDisplay* visibleBanner() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* banner = qobject_cast<Lbf_CtrlDisplay*>(w); banner && banner->isVisible())
+            return banner;
+    return nullptr;
+}
+
+/// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* watched) { watched->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 /// Whether every pixel of the progress picture is white: nothing drawn on it.
 bool blank(PictureBox* picture) {
     const QImage& image = picture->image();
@@ -195,6 +224,67 @@ TEST_F(FrmSubirWebPublishTest, ARunThatDidNotPublishSaysWhatHappened) {
     }
     EXPECT_TRUE(prompts().unscripted().empty());
     saveScreenshot(&f, QStringLiteral("FrmSubirWeb-cancelled"));
+}
+
+// The web shop's database takes the connection and never answers (a server stopped with SIGSTOP). The run's
+// banner is on the screen, drawn, before the run waits for the server; the window goes on repainting while it
+// waits; "Cancelar" ends the wait at once (the open is still waiting when the run has ended) and asks nothing.
+TEST_F(FrmSubirWebPublishTest, AWebDatabaseThatDoesNotAnswerLeavesTheWindowAliveAndCancelEndsTheWait) {
+    const TestDeadline deadline(120s);
+    BusyBanner::seam().install(nullptr);
+    installBusyBanner();
+    PublishingForm& f = form();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    std::optional<MySqlProxy> proxy(std::in_place, m_server.port);
+    proxy->freezeNow();
+    const EnvGuard port("EM_TAVELIN_MYSQL_PORT", QByteArray::number(proxy->port()));
+
+    const PaintCounter windowPaints(&f);
+    int paintsWhileWaiting = -1;
+    int waiting = 0;
+    bool bannerDrawn = false, clicked = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        Lbf_CtrlDisplay* banner = visibleBanner();
+        if (clicked || !banner || banner->LblCtrol[2]->text() != QStringLiteral("paso 1"))
+            return;
+        // The first passes may still be the checkpoint before the open; the later ones are the wait.
+        if (++waiting == 5) {
+            bannerDrawn = banner->painted() && banner->windowHandle() && banner->windowHandle()->isExposed();
+            paintsWhileWaiting = windowPaints.paints;
+            f.update();
+        }
+        if (waiting == 30) {
+            paintsWhileWaiting = windowPaints.paints - paintsWhileWaiting;
+            clicked = true;
+            userinput::click(banner->CmdDisplayCancelar);
+        }
+    });
+    watcher.start(1);
+    prompts().answer(mb::Ok); // the run's reason
+    userinput::click(child<QPushButton>(f, "CmdPublicar"));
+    watcher.stop();
+
+    ASSERT_TRUE(clicked) << "the program never let events run while it waited for the server";
+    EXPECT_TRUE(bannerDrawn) << "the banner was not drawn while the run waited";
+    EXPECT_GT(paintsWhileWaiting, 0) << "the window did not repaint while the run waited";
+    EXPECT_EQ(Connection::givenUpOpens(), 1) << "the run waited for the open to end";
+    const QString reason =
+        QStringLiteral("Proceso cancelado en el paso 1 (esperando la base de datos web): la publicacion no termino.");
+    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), reason);
+    ASSERT_EQ(prompts().records().size(), 1u) << "nothing but the run's reason is shown";
+    EXPECT_EQ(prompts().records().back().text, reason);
+    EXPECT_EQ(visibleBanner(), nullptr);
+    EXPECT_TRUE(child<QPushButton>(f, "CmdPublicar")->isEnabled());
+    EXPECT_EQ(webCount(QStringLiteral("catalogos")), 0);
+    EXPECT_EQ(finished(), 0);
+
+    // The open given up ends by itself once the server's link goes, and never becomes the program's.
+    proxy.reset();
+    EXPECT_TRUE(QTest::qWaitFor([] { return Connection::givenUpOpens() == 0; }, 60000));
+    EXPECT_NE(gCnnMySQL().state(), ado::StateOpen);
+    EXPECT_EQ(prompts().records().size(), 1u);
 }
 
 // While the catalogue's lines go to the web the busy banner names that step, not the shop logo's upload that

@@ -1,6 +1,6 @@
 // Opening the web shop's database: the connection text, a refused login, a password that holds the
-// text's separators, a second opening, a server without the statement time limit, and one that stops
-// answering.
+// text's separators, a second opening, a server without the statement time limit, one that stops
+// answering, and a cancel while it is waited for.
 #include "MySqlProxy.h"
 #include "TestDeadline.h"
 #include "UploadFixture.h"
@@ -8,10 +8,13 @@
 #include "platform/recordset/ConnectionText.h"
 #include "platform/util/ErrorLog.h"
 #include "platform/util/ProgramSettings.h"
+#include "platform/util/WorkGuard.h"
 #include "publisher/EnviarCatalogoWeb.h"
 #include "publisher/WebCommand.h"
 
 #include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -131,6 +134,41 @@ TEST_F(WebConnection, ARefusedLoginShowsTheDriverTextAndTheRunSendsNothing) {
     EXPECT_FALSE(AbrirConexionMySQL(m_server.host, m_database, m_server.user, wrong));
     ASSERT_EQ(prompts().records().size(), 4u);
     EXPECT_TRUE(prompts().records().back().text.contains(u"closed"_s));
+}
+
+// The driver blocks its thread until the server answers: the program's thread goes on letting events run
+// meanwhile, and "Cancelar" gives the wait up at once, asking nothing. The open given up ends on its own and
+// leaves the program's connection as it was.
+TEST_F(WebConnection, WhileTheServerIsWaitedForEventsRunAndACancelGivesTheWaitUp) {
+    std::optional<MySqlProxy> proxy(std::in_place, m_server.port);
+    proxy->freezeNow();
+    struct StopCleared {
+        ~StopCleared() { WorkGuard::clearStop(); }
+    } clearedAfter;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        // The person presses "Cancelar" once the program has been waiting a while.
+        if (++ticks == 20)
+            WorkGuard::requestStop();
+    });
+    ticker.start(1);
+    EXPECT_FALSE(openThrough(proxy->port()));
+    ticker.stop();
+    EXPECT_GE(ticks, 20) << "events ran while the server was waited for";
+    EXPECT_EQ(Connection::givenUpOpens(), 1) << "the cancel did not wait for the open to end";
+    EXPECT_TRUE(prompts().records().empty()) << "a cancel asks nothing";
+    EXPECT_NE(gCnnMySQL().state(), ado::StateOpen);
+    EXPECT_TRUE(gCnnMySQL().errors().isEmpty());
+
+    // The server's link goes; the open given up fails on its own thread and touches nothing of the program's.
+    proxy.reset();
+    EXPECT_TRUE(QTest::qWaitFor([] { return Connection::givenUpOpens() == 0; }, 60000));
+    EXPECT_NE(gCnnMySQL().state(), ado::StateOpen);
+    EXPECT_TRUE(gCnnMySQL().errors().isEmpty());
+    EXPECT_TRUE(prompts().records().empty());
+    QString list;
+    EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, QString(), 0, list), UploadOutcome::NotConnected);
 }
 
 TEST_F(WebConnection, APasswordHoldingSeparatorsOpensAndASecondOpeningReplacesTheFirst) {

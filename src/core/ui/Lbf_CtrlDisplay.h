@@ -26,12 +26,19 @@ public:
     QTimer* Timer1;
     /// The animation frames, images 1 to 12 at indexes 0 to 11.
     std::array<QPixmap, 12> ImageList1;
+    /// Painted on the screen since it was last shown.
+    bool painted() const { return m_painted; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void load();
     void Timer1_Timer();
     void CmdDisplayCancelar_Click();
     int m_frame = 0; ///< the animation frame counter
+    bool m_painted = false;
 };
 
 /// Adapts Lbf_CtrlDisplay to the busy banner.
@@ -47,6 +54,7 @@ public:
     void stopAnimation() override;
     void showWindow() override;
     void refreshWindow() override;
+    bool drawn() const override;
     void setAlwaysOnTop(bool on) override;
     void unloadWindow() override;
 
