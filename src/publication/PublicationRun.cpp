@@ -132,8 +132,8 @@ private:
     void workOutFolders();
     End collectImageNames(); // paso 3
     End collectCategories(); // paso 4
-    void sendThumbnails();
-    void sendCategoryImages();
+    End sendThumbnails();
+    End sendCategoryImages();
     PublicationOutcome finish();
 
     /// A run's checkpoint: true when the operator asked to cancel.
@@ -148,7 +148,7 @@ private:
                          QStringLiteral(": la publicacion no termino."));
     }
     /// "Cancelar" was pressed on the banner: a wait on a server has ended at once, and the run ends as soon as
-    /// the step that waited returns.
+    /// the step that waited returns. The request holds until the run closes the banner at its end.
     static bool stopAsked() { return WorkGuard::stopRequested(); }
     bool connect() const {
         const WebStoreRow& w = *m_s.webStore;
@@ -203,8 +203,13 @@ PublicationOutcome Publication::run() {
         return *end;
     if (End end = collectCategories())
         return *end;
-    sendThumbnails();
-    sendCategoryImages();
+    if (End end = sendThumbnails())
+        return *end;
+    if (End end = sendCategoryImages())
+        return *end;
+    // The banner stays up until the run ends (BannerScope), holding a cancel pressed on it meanwhile.
+    if (stopAsked())
+        return cancelled(QStringLiteral("paso 4"));
     return finish();
 }
 
@@ -270,6 +275,9 @@ Publication::End Publication::sendCatalogue() {
     UploadReport report;
     const UploadOutcome upload =
         EnviarCatalogoWeb(QString::number(m_catalogue), m_window, QString(), 0, priceList, m_s.ftp, &report);
+    // A cancel that ended a step of the upload (the logo's transfer) ends the run there, naming the step.
+    if (upload == UploadOutcome::Cancelled && !report.reason.isEmpty())
+        return cancelled(QStringLiteral("paso 2"), report.reason);
     const bool told = upload == UploadOutcome::PartlyPublished && !runmode::unattended();
     if (told)
         msgBox(uploadFailure(upload, report), mb::Critical, Notice);
@@ -344,9 +352,9 @@ Publication::End Publication::collectCategories() {
     return std::nullopt;
 }
 
-void Publication::sendThumbnails() {
+Publication::End Publication::sendThumbnails() {
     if (!m_imagesStopped.isEmpty() || vb::trim(m_names).isEmpty())
-        return;
+        return std::nullopt;
     const runtrace::Span traced("thumbnails");
     // The changed thumbnails, from the folder the upload sends them from.
     const QString thumbs = carpetaImagenesWeb() + QStringLiteral("thumbs3/");
@@ -371,21 +379,23 @@ void Publication::sendThumbnails() {
         const ImageUploadResult sent = SubirImagenesArticulos(
             queued, remoteImageFolder(m_publicationFolder, m_dirWebImg, BuiltInImagesFolder), m_s.ftp);
         ResetModificoImagen(sent.sent());
+        if (sent.end == ImageUploadEnd::Cancelled || stopAsked())
+            return cancelled(QStringLiteral("paso 4"), QStringLiteral("subiendo las imagenes de los articulos"));
         if (!sent.ok())
             m_unsent << sent.failure();
         caption(QStringLiteral("... "));
     }
-    m_banner.CartelCerrar();
+    return std::nullopt;
 }
 
-void Publication::sendCategoryImages() {
+Publication::End Publication::sendCategoryImages() {
     // The category images, into the publication's "rubros" folder.
     const QString rubros = vb::trim(categoryImageFolder(m_publicationFolder));
     if (!m_imagesStopped.isEmpty() || vb::trim(m_categories.text()).isEmpty())
-        return;
+        return std::nullopt;
     if (!storeImageFolder(rubros)) {
         m_unsent << folderNotStored(rubros);
-        return;
+        return std::nullopt;
     }
     const runtrace::Span traced("category images");
     const QStringList codes = categoryCodes(m_categories.text());
@@ -395,6 +405,8 @@ void Publication::sendCategoryImages() {
     ProgressThrottle shown;
     for (int i = 0; i <= u; ++i) {
         const ImageUploadResult sent = ProcesarImagenesRubros(codes[i], remote, m_s.ftp);
+        if (sent.end == ImageUploadEnd::Cancelled || stopAsked())
+            return cancelled(QStringLiteral("paso 4"), QStringLiteral("subiendo las imagenes de los rubros"));
         if (sent.end != ImageUploadEnd::NoImage && !sent.ok())
             m_unsent << sent.failure();
         if (shown.due(i == u)) {
@@ -402,7 +414,7 @@ void Publication::sendCategoryImages() {
             progress(i, u);
         }
     }
-    m_banner.CartelCerrar();
+    return std::nullopt;
 }
 
 PublicationOutcome Publication::finish() {

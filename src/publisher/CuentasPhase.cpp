@@ -12,12 +12,14 @@
 #include "core/TratamientoErrores.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/WorkGuard.h"
 
 #include <QFile>
 
 namespace {
 
-const QString Logo = QStringLiteral("logo");
+/// The step as the operator knows it: its failures and a cancel that ends it name it so.
+const QString Logo = QStringLiteral("logo de la tienda");
 
 const QString TmpKey = QStringLiteral("DIR_WEB_IMG_TMP");
 
@@ -79,19 +81,13 @@ void publishLogo(UploadRun& run, const QString& folder, const QString& name, Log
                 throw RuntimeError(errnum::PermissionDenied, QStringLiteral("No se pudo grabar ") + TmpKey +
                                                                  QStringLiteral(" = ") + vb::trim(remote.stored) +
                                                                  QStringLiteral(": no se sube el logo ") + name);
-            for (;;) {
-                const ImageUploadResult sent = SubirImagenesCatalogo({name}, remote.remote, ftp);
-                if (sent.end == ImageUploadEnd::Cancelled) {
-                    // The operator pressed cancel on the banner while the upload was prepared.
-                    run.banner(std::nullopt);
-                    run.checkCancel();
-                    continue;
-                }
-                if (!sent.ok())
-                    throw RuntimeError(errnum::FileNotFound, QStringLiteral("No se pudo subir el logo ") + name +
-                                                                 QStringLiteral(". ") + sent.failure());
-                return;
-            }
+            const ImageUploadResult sent = SubirImagenesCatalogo({name}, remote.remote, ftp);
+            // "Cancelar" pressed while the logo was prepared or on its way ends the run; nothing more is asked.
+            if (sent.end == ImageUploadEnd::Cancelled || WorkGuard::stopRequested())
+                throw UploadRunEnded{UploadOutcome::Cancelled, Logo};
+            if (!sent.ok())
+                throw RuntimeError(errnum::FileNotFound, QStringLiteral("No se pudo subir el logo ") + name +
+                                                             QStringLiteral(". ") + sent.failure());
         },
         Logo);
 }

@@ -28,8 +28,8 @@ struct LastingWebChange {
 struct UploadReport {
     /// What the run changed for good in tables that cannot roll back, table by table.
     std::vector<LastingWebChange> lasting;
-    /// Why the step that ended the run failed (its error's description); empty when no failing step ended
-    /// it (finished, cancelled, not connected). Never a password.
+    /// Why the step that ended the run failed (its error's description); for a cancel that ended a step, that
+    /// step; empty otherwise (finished, cancelled between rows, not connected). Never a password.
     QString reason;
 };
 
@@ -41,5 +41,5 @@ enum class StepResult { Done, Skipped };
 struct UploadRunEnded {
     explicit UploadRunEnded(UploadOutcome o, QString why = QString()) : outcome(o), reason(std::move(why)) {}
     UploadOutcome outcome;
-    QString reason; ///< the failed step's error, when one ended the run
+    QString reason; ///< the failed step's error, or the step a cancel ended, when one ended the run
 };

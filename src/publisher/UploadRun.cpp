@@ -39,6 +39,13 @@ void logRestart(const QString& subject, const ErrorInfo& cause, int restart) {
                                           QStringLiteral("Respondio : "), QStringLiteral("Reintento automatico")));
 }
 
+/// A step that failed after the operator pressed "Cancelar": the cancel ended the wait it was in (or came
+/// while it failed), so the run ends as cancelled and nothing more is asked.
+[[noreturn]] void endCancelled(const QString& subject, const ErrorInfo& failure) {
+    logSkippedStep(Routine, subject + QStringLiteral(" (cancelado por el operador)"), failure);
+    throw UploadRunEnded{UploadOutcome::Cancelled, subject};
+}
+
 } // namespace
 
 bool UploadRun::webLinkLost() {
@@ -103,6 +110,8 @@ bool UploadRun::restartTransaction(const ErrorInfo& failure, const QString& what
                 web.execute(statement);
             return true;
         } catch (const RuntimeError& e) {
+            if (WorkGuard::stopRequested())
+                endCancelled(subject, e.info());
             if (!webDeadlock()) {
                 // Part of the transaction is in again and part is not: neither a retry nor a skip would leave
                 // the tables as one publication.
@@ -137,11 +146,14 @@ StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& wh
             fn();
             return StepResult::Done;
         } catch (const RuntimeError& e) {
+            const QString subject = what.isEmpty() ? (web ? QStringLiteral("web") : QStringLiteral("ERP")) : what;
+            // Neither Retry nor Ignore means anything to a person who has cancelled.
+            if (WorkGuard::stopRequested())
+                endCancelled(subject, e.info());
             if (web && webDeadlock() && restartTransaction(e.info(), what))
                 continue;
             const bool lost = web && webLinkLost();
             const int answer = ClsHerramientas::instance().MostrarError(e.info(), what);
-            const QString subject = what.isEmpty() ? (web ? QStringLiteral("web") : QStringLiteral("ERP")) : what;
             if (lost) {
                 logSkippedStep(Routine, subject, e.info());
                 throw UploadRunEnded{UploadOutcome::Left, e.info().description};
@@ -232,6 +244,8 @@ bool UploadRun::readOn(RowStream& rows, const QString& what) {
     try {
         return rows.next();
     } catch (const RuntimeError& e) {
+        if (WorkGuard::stopRequested())
+            endCancelled(what, e.info());
         ClsHerramientas::instance().MostrarError(e.info(), what);
         logSkippedStep(Routine, what, e.info());
         throw UploadRunEnded{UploadOutcome::Left, e.info().description};

@@ -287,6 +287,85 @@ TEST_F(FrmSubirWebPublishTest, AWebDatabaseThatDoesNotAnswerLeavesTheWindowAlive
     EXPECT_EQ(prompts().records().size(), 1u);
 }
 
+// The shop's FTP server takes the connection and never answers. "Cancelar" on the banner while an image is on its
+// way ends the run as cancelled, naming where, and asks nothing: no retry box, no "Seguro de cancelar"; the steps
+// after it do not run.
+TEST_F(FrmSubirWebPublishTest, ACancelWhileAnImageWaitsForTheFtpServerEndsTheRunThere) {
+    const TestDeadline deadline(120s);
+    OwnFtpServer stalled;
+    setting("SHOPCART_SERVER", stalled.server().host);
+    setting("SHOPCART_USER", stalled.server().user);
+    setting("SHOPCART_PASS", stalled.server().password);
+    const EnvGuard ftpPort("EM_TAVELIN_FTP_PORT", QByteArray::number(stalled.server().port));
+    // Bounds the wait of an FTP client that does not hear the cancel.
+    ASSERT_TRUE(ProgramSettings::instance().setValue(QStringLiteral("FtpStallSeconds"), QStringLiteral("2")));
+    BusyBanner::seam().install(nullptr);
+    installBusyBanner();
+    const QString logo = path(QStringLiteral("ImagenesWeb/thumbs3/logo.bmp"));
+    const std::set<QString> changed = thumbnails(true);
+    ASSERT_FALSE(changed.empty());
+
+    struct Case {
+        const char* name;
+        bool withLogo; ///< the shop's logo goes first, inside "paso 2"
+        QString reason;
+        bool rowsSent; ///< the catalogue's lines reached the web before the cancel
+    };
+    const Case cases[] = {
+        {"the shop's logo", true,
+         QStringLiteral("Proceso cancelado en el paso 2 (logo de la tienda): la publicacion no termino."), false},
+        {"the article images", false,
+         QStringLiteral("Proceso cancelado en el paso 4 (subiendo las imagenes de los articulos): la publicacion no "
+                        "termino."),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.withLogo) {
+            ASSERT_TRUE(QFile::rename(logo, logo + QStringLiteral(".aside")));
+        }
+        erp(QStringLiteral("UPDATE V_MV_INSERT SET FINALIZADO = 0"));
+        setting("DIR_WEB_IMG_TMP", QStringLiteral("antes"));
+        PublishingForm& f = form();
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        stalled.pause();
+        bool clicked = false;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            Lbf_CtrlDisplay* banner = visibleBanner();
+            if (!clicked && banner && banner->LblCtrol[0]->text() == QStringLiteral("Subiendo imagenes ") &&
+                banner->LblCtrol[1]->text().startsWith(QStringLiteral("Total a subir"))) {
+                clicked = true;
+                userinput::click(banner->CmdDisplayCancelar);
+            }
+        });
+        watcher.start(1);
+        const size_t before = prompts().records().size();
+        prompts().answer(mb::Ok); // the run's reason
+        userinput::click(child<QPushButton>(f, "CmdPublicar"));
+        watcher.stop();
+        stalled.resume();
+
+        ASSERT_TRUE(clicked) << "the run never waited for the FTP server with its banner up";
+        EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), c.reason);
+        ASSERT_EQ(prompts().records().size(), before + 1) << "nothing but the run's reason is shown";
+        EXPECT_EQ(prompts().records().back().text, c.reason);
+        EXPECT_EQ(visibleBanner(), nullptr);
+        EXPECT_EQ(finished(), c.rowsSent ? batch() : 0);
+        EXPECT_EQ(webCount(QStringLiteral("catalogos")), c.rowsSent ? batch() : 0);
+        EXPECT_FALSE(vb::trim(Cfg(QStringLiteral("DIR_WEB_IMG_TMP"))).endsWith(QStringLiteral("/rubros")))
+            << "the category images were not started";
+        EXPECT_TRUE(child<QLineEdit>(f, "txtLink")->text().isEmpty()) << "no link was asked for";
+        EXPECT_EQ(thumbnails(true), changed) << "every image keeps its mark";
+        if (!c.withLogo) {
+            ASSERT_TRUE(QFile::rename(logo + QStringLiteral(".aside"), logo));
+        }
+        m_form.reset();
+    }
+    EXPECT_TRUE(prompts().unscripted().empty());
+}
+
 // While the catalogue's lines go to the web the busy banner names that step, not the shop logo's upload that
 // ran before them in the same step; and it belongs to the window, which keeps it above itself.
 TEST_F(FrmSubirWebPublishTest, TheBannerNamesTheStepThatRunsAndBelongsToTheWindow) {
