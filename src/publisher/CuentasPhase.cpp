@@ -57,6 +57,22 @@ LogoFolder logoFolder() {
     return f;
 }
 
+/// The box's sentence for a logo the FTP server did not get, in the operator's words. The job has written what the
+/// server or the network said, file by file, to KXERR.LOG.
+QString logoNotSent(const QString& name, const QString& host, const ImageUploadResult& sent) {
+    QString why;
+    if (sent.end != ImageUploadEnd::JobRan)
+        why = QStringLiteral("no se encontro la imagen a subir");
+    else if (!sent.job.connected)
+        why = QStringLiteral("no se pudo conectar con el servidor o entrar en la carpeta de destino");
+    else if (sent.job.unanswered)
+        why = QStringLiteral("el servidor dejo de responder");
+    else
+        why = QStringLiteral("el servidor no recibio el archivo completo");
+    return QStringLiteral("No se pudo subir el logo ") + name + QStringLiteral(" de la tienda al servidor FTP ") +
+           vb::trim(host) + QStringLiteral(": ") + why;
+}
+
 /// Copies the logo to its dated name and uploads that copy; a failure raises for the run's error box.
 /// The logo is not sent while DIR_WEB_IMG_TMP does not name the folder it goes to.
 void publishLogo(UploadRun& run, const QString& folder, const QString& name, LogoFolder& remote,
@@ -86,8 +102,7 @@ void publishLogo(UploadRun& run, const QString& folder, const QString& name, Log
             if (sent.end == ImageUploadEnd::Cancelled || WorkGuard::stopRequested())
                 throw UploadRunEnded{UploadOutcome::Cancelled, Logo};
             if (!sent.ok())
-                throw RuntimeError(errnum::FileNotFound, QStringLiteral("No se pudo subir el logo ") + name +
-                                                             QStringLiteral(". ") + sent.failure());
+                throw RuntimeError(errnum::FileNotFound, logoNotSent(name, ftp.host(), sent));
         },
         Logo);
 }

@@ -28,7 +28,7 @@ struct LastingWebChange {
 struct UploadReport {
     /// What the run changed for good in tables that cannot roll back, table by table.
     std::vector<LastingWebChange> lasting;
-    /// Why the step that ended the run failed (its error's description); for a cancel that ended a step, that
+    /// Why the step that ended the run failed, as the operator was told; for a cancel that ended a step, that
     /// step; empty otherwise (finished, cancelled between rows, not connected). Never a password.
     QString reason;
 };

@@ -2,7 +2,6 @@
 
 #include "WebCommand.h"
 #include "core/TratamientoErrores.h"
-#include "platform/korvex/ClsHerramientas.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
@@ -73,7 +72,44 @@ bool keepWaitingForTheWeb() {
     return !WorkGuard::stopRequested();
 }
 
+/// The sentence the operator reads when step `paso` of the opening failed.
+QString openingFailure(int paso, const QString& server, const QString& database, const Errors& errors) {
+    if (paso != 6)
+        return QStringLiteral("No se pudo preparar la conexion con la base de datos de la tienda web");
+    QString text = QStringLiteral("No se pudo conectar con la base de datos de la tienda web (servidor %1, base %2)")
+                       .arg(vb::trim(server), vb::trim(database));
+    const QString cause = webConnectionFailureCause(errors);
+    return cause.isEmpty() ? text : text + QStringLiteral(": ") + cause;
+}
+
 } // namespace
+
+QString webConnectionFailureCause(const Errors& errors) {
+    for (const AdoError& e : errors) {
+        if (e.sqlState == u"28000" || e.nativeError == adoerr::NativeLoginFailed)
+            return QStringLiteral("el servidor no acepto el usuario o la clave");
+        switch (e.nativeError) {
+        case 1044:
+            return QStringLiteral("el usuario no tiene permiso sobre esa base de datos");
+        case 1049:
+            return QStringLiteral("el servidor no tiene esa base de datos");
+        case 2002:
+        case 2003:
+            return QStringLiteral("el servidor no acepta conexiones (esta apagado, o el puerto no es el de la base de "
+                                  "datos)");
+        case 2005:
+            return QStringLiteral("no se encontro un servidor con ese nombre");
+        case 2006:
+        case 2013:
+            return QStringLiteral("el servidor no respondio a tiempo");
+        default:
+            break;
+        }
+        if (e.sqlState == u"HYT00" || e.sqlState == u"HYT01")
+            return QStringLiteral("el servidor no respondio a tiempo");
+    }
+    return QString();
+}
 
 WebTableKind webTableKind(const QString& table) {
     return objects().tables.value(table.toLower());
@@ -157,7 +193,9 @@ bool AbrirConexionMySQL(const QString& servidor, const QString& baseDatos, const
             // A cancel asked while the server was waited for has been answered already: nothing more to ask.
             if (WorkGuard::stopRequested())
                 return false;
-            const int answer = ClsHerramientas::instance().MostrarError(e.info());
+            const int answer =
+                reportFailure(QStringLiteral("AbrirConexionMySQL"),
+                              openingFailure(paso, servidor, baseDatos, o.connection->errors()), e.info());
             if (answer == mb::Retry)
                 --paso;
             else if (answer != mb::Ignore)
