@@ -53,8 +53,11 @@ int reportFailure(const QString& routine, const QString& what, const ErrorInfo& 
         } catch (...) {
             answer = 0;
         }
-        const QString message = (subject.isEmpty() ? QString() : subject + QStringLiteral(": ")) + vb::trim(what) +
-                                QStringLiteral(" | ") + errorlog::errorMessage(detail.number, detail.description);
+        // The program's own failures are told in the operator's words already: the box's sentence is their detail.
+        const QString told =
+            vb::trim(what) == vb::trim(detail.description) ? QString() : vb::trim(what) + QStringLiteral(" | ");
+        const QString message = (subject.isEmpty() ? QString() : subject + QStringLiteral(": ")) + told +
+                                errorlog::errorMessage(detail.number, detail.description);
         errorlog::append(logPath, errorlog::formatLine(Clock::instance().now(), QStringLiteral("- ") + routine, message,
                                                        QStringLiteral("Respondio : "), errorlog::answerWord(answer)));
     } catch (...) {

@@ -63,10 +63,10 @@ QString logoNotSent(const QString& name, const QString& host, const ImageUploadR
     QString why;
     if (sent.end != ImageUploadEnd::JobRan)
         why = QStringLiteral("no se encontro la imagen a subir");
+    else if (sent.job.unanswered)
+        why = QStringLiteral("el servidor no respondio a tiempo");
     else if (!sent.job.connected)
         why = QStringLiteral("no se pudo conectar con el servidor o entrar en la carpeta de destino");
-    else if (sent.job.unanswered)
-        why = QStringLiteral("el servidor dejo de responder");
     else
         why = QStringLiteral("el servidor no recibio el archivo completo");
     return QStringLiteral("No se pudo subir el logo ") + name + QStringLiteral(" de la tienda al servidor FTP ") +
