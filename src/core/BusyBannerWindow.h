@@ -23,7 +23,10 @@ public:
     virtual void hideWindow() {}
     virtual bool windowShown() const { return false; } ///< on screen (shown and not hidden since)
     virtual void refreshWindow() = 0;                  ///< repainted at once
-    virtual void setAlwaysOnTop(bool on) = 0;          ///< among the topmost windows or not
+    /// Shown on the screen and painted since (or not shown: nothing to draw). A window the system has not
+    /// put on the screen yet cannot paint: until then the banner is a blank area.
+    virtual bool drawn() const { return true; }
+    virtual void setAlwaysOnTop(bool on) = 0; ///< among the topmost windows or not
     /// Hides and unloads the window. Safe under a running loop: the window goes once the events that
     /// are running have ended.
     virtual void unloadWindow() = 0;

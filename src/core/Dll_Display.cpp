@@ -3,6 +3,9 @@
 #include "BusyBannerWindow.h"
 #include "platform/util/WorkGuard.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 Dll_Display::Dll_Display() = default;
 Dll_Display::~Dll_Display() = default;
 
@@ -37,6 +40,18 @@ void Dll_Display::CartelMostrar(bool& Cancelado, const std::optional<Variant>& L
     // Events that run here may close the banner (CartelCerrar from another handler): the window then goes
     // once they have ended, and this call no longer touches it.
     WorkGuard::processEvents();
+}
+
+void Dll_Display::waitUntilDrawn(int limitMs) {
+    if (!m_window)
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    const WorkGuard::HoldInput hold;
+    while (m_window && !m_window->drawn() && waited.elapsed() < limitMs) {
+        WorkGuard::processEvents();
+        QThread::msleep(2);
+    }
 }
 
 void Dll_Display::CartelCerrar() {

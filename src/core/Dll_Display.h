@@ -31,6 +31,9 @@ public:
     /// Stops the animation, hides and unloads the banner; the next one starts without a cancel request.
     /// Harmless when no banner is open.
     void CartelCerrar();
+    /// Lets events run (not the person's keys and clicks) until the banner shown by CartelInicio is on the
+    /// screen and drawn, for at most `limitMs`: work that follows may wait without letting events run.
+    void waitUntilDrawn(int limitMs = 2000);
     /// Puts the banner among the topmost windows, or takes it out; nothing else changes.
     void setSiempre_Visible(bool vNewValue);
     /// The three lines the banner shows; nothing when no banner is loaded.

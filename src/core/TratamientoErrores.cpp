@@ -38,6 +38,34 @@ int TratamientoErrores(const ErrorInfo& error, const Variant& style, const Varia
     return answer;
 }
 
+int reportFailure(const QString& routine, const QString& what, const ErrorInfo& detail, int style,
+                  const QString& subject) {
+    int answer = 0;
+    try {
+        const QString logPath = errorlog::tempLogPath();
+        QString text = vb::trim(what);
+        if (!text.endsWith(u'.'))
+            text += u'.';
+        if (!logPath.isEmpty())
+            text += QStringLiteral("\r\nEl detalle quedo en el registro de errores: ") + logPath;
+        try {
+            answer = msgBox(text, style, OperatorNotice);
+        } catch (...) {
+            answer = 0;
+        }
+        // The program's own failures are told in the operator's words already: the box's sentence is their detail.
+        const QString told =
+            vb::trim(what) == vb::trim(detail.description) ? QString() : vb::trim(what) + QStringLiteral(" | ");
+        const QString message = (subject.isEmpty() ? QString() : subject + QStringLiteral(": ")) + told +
+                                errorlog::errorMessage(detail.number, detail.description);
+        errorlog::append(logPath, errorlog::formatLine(Clock::instance().now(), QStringLiteral("- ") + routine, message,
+                                                       QStringLiteral("Respondio : "), errorlog::answerWord(answer)));
+    } catch (...) {
+        // The answer stands without its line.
+    }
+    return answer;
+}
+
 void logSkippedStep(const QString& routine, const QString& subject, const ErrorInfo& error) {
     try {
         const QString logPath = errorlog::tempLogPath();

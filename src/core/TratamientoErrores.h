@@ -12,6 +12,17 @@
 /// Never raises; a log that cannot be written loses the line, never the answer.
 int TratamientoErrores(const ErrorInfo& error, const Variant& style = Variant(), const Variant& routine = Variant());
 
+/// The title of the boxes that tell a failed step in the operator's terms (reportFailure).
+inline const QString OperatorNotice = QStringLiteral("Aviso al Operador");
+
+/// A failed step told in the operator's terms. The box (Abort, Retry, Ignore with the critical icon unless `style`
+/// says otherwise), titled OperatorNotice, shows `what`: a Spanish sentence saying what could not be done and,
+/// where it is known in plain words, why; then where the detail is kept. The detail (the error as the driver
+/// or library gave it) goes to KXERR.LOG in one line of `routine`, with `subject` (what the routine was working
+/// on, when given), `what` and the answer. Returns the answer. Never raises.
+int reportFailure(const QString& routine, const QString& what, const ErrorInfo& detail, int style = 18,
+                  const QString& subject = QString());
+
 /// The folder of the error log, ending in "/": $TMPDIR when set and not blank, else the library's
 /// temporary folder; empty when there is no safe temporary folder.
 QString errorLogFolder();

@@ -16,6 +16,7 @@
 #include "platform/util/RunMode.h"
 #include "platform/util/RunTrace.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/WorkGuard.h"
 #include "publisher/BusyBanner.h"
 #include "publisher/EnviarCatalogoWeb.h"
 #include "publisher/ImageUploadResult.h"
@@ -146,18 +147,24 @@ private:
     void workOutFolders();
     End collectImageNames(); // paso 3
     End collectCategories(); // paso 4
-    void sendThumbnails();
-    void sendCategoryImages();
+    End sendThumbnails();
+    End sendCategoryImages();
     PublicationOutcome finish();
 
     /// A run's checkpoint: true when the operator asked to cancel.
     bool cancelledAt(const QString& step) {
         return m_banner.CartelMostrar(BannerTitle, QStringLiteral("Espere por favor"), step);
     }
-    PublicationOutcome cancelled(const QString& step) const {
-        return ended(PublicationEnd::NotPublished, QStringLiteral("Proceso cancelado en el ") + step +
-                                                       QStringLiteral(": la publicacion no termino."));
+    /// The run ends as cancelled at `step`; `where` names the work the cancel ended inside it, when one did.
+    PublicationOutcome cancelled(const QString& step, const QString& where = QString()) const {
+        return ended(PublicationEnd::NotPublished,
+                     QStringLiteral("Proceso cancelado en el ") + step +
+                         (where.isEmpty() ? QString() : QStringLiteral(" (") + where + u')') +
+                         QStringLiteral(": la publicacion no termino."));
     }
+    /// "Cancelar" was pressed on the banner: a wait on a server has ended at once, and the run ends as soon as
+    /// the step that waited returns. The request holds until the run closes the banner at its end.
+    static bool stopAsked() { return WorkGuard::stopRequested(); }
     bool connect() const {
         const WebStoreRow& w = *m_s.webStore;
         return ConectarMySQL(w.Server, w.Dbname, w.Usuario, w.Password, QString());
@@ -204,6 +211,8 @@ PublicationOutcome Publication::runSteps() {
     buildRows();
     m_banner.CartelInicio(BannerTitle, true);
     BannerScope closeBanner(m_banner);
+    // The next steps wait on the network: the banner, with its "Cancelar", is on the screen before they start.
+    m_banner.waitUntilDrawn();
     // The uploads start from the configured image folder; the logo and article uploads move to its
     // thumbnails, where the category images are then looked for.
     m_localImages = imageFolderPath(m_s.imageFolder);
@@ -220,8 +229,13 @@ PublicationOutcome Publication::runSteps() {
         return *end;
     if (End end = collectCategories())
         return *end;
-    sendThumbnails();
-    sendCategoryImages();
+    if (End end = sendThumbnails())
+        return *end;
+    if (End end = sendCategoryImages())
+        return *end;
+    // The banner stays up until the run ends (BannerScope), holding a cancel pressed on it meanwhile.
+    if (stopAsked())
+        return cancelled(QStringLiteral("paso 4"));
     return finish();
 }
 
@@ -269,6 +283,8 @@ Publication::End Publication::connectWeb() {
     runtrace::begin("web connect");
     const bool connected = connect();
     runtrace::end("web connect");
+    if (!connected && stopAsked())
+        return cancelled(QStringLiteral("paso 1"), QStringLiteral("esperando la base de datos web"));
     if (cancelledAt(QStringLiteral("paso 1")))
         return cancelled(QStringLiteral("paso 1"));
     if (!connected)
@@ -288,6 +304,9 @@ Publication::End Publication::sendCatalogue() {
     if (report.logoHandedOver)
         m_localImages = webThumbnailsFolder(m_s.imageFolder);
     m_webChanged = upload == UploadOutcome::Finished || upload == UploadOutcome::PartlyPublished;
+    // A cancel that ended a step of the upload (the logo's transfer) ends the run there, naming the step.
+    if (upload == UploadOutcome::Cancelled && !report.reason.isEmpty())
+        return cancelled(QStringLiteral("paso 2"), report.reason);
     const bool told = upload == UploadOutcome::PartlyPublished && !runmode::unattended();
     if (told)
         msgBox(uploadFailure(upload, report), mb::Critical, Notice);
@@ -362,9 +381,9 @@ Publication::End Publication::collectCategories() {
     return std::nullopt;
 }
 
-void Publication::sendThumbnails() {
+Publication::End Publication::sendThumbnails() {
     if (!m_imagesStopped.isEmpty() || vb::trim(m_names).isEmpty())
-        return;
+        return std::nullopt;
     const runtrace::Span traced("thumbnails");
     // The changed thumbnails, from the folder the upload sends them from.
     const QString thumbs = webThumbnailsFolder(m_s.imageFolder) + u'/';
@@ -389,23 +408,26 @@ void Publication::sendThumbnails() {
         const ImageUploadResult sent = SubirImagenesArticulos(
             queued, m_s.imageFolder, remoteImageFolder(m_publicationFolder, m_dirWebImg, BuiltInImagesFolder), m_s.ftp);
         m_localImages = webThumbnailsFolder(m_s.imageFolder);
+        const bool marksReset = ResetModificoImagen(sent.sent());
+        if (sent.end == ImageUploadEnd::Cancelled || stopAsked())
+            return cancelled(QStringLiteral("paso 4"), QStringLiteral("subiendo las imagenes de los articulos"));
         if (!sent.ok())
             m_unsent << sent.failure();
-        if (!ResetModificoImagen(sent.sent()))
+        if (!marksReset)
             m_unsent << marksNotReset(sent.sent().size());
         caption(QStringLiteral("... "));
     }
-    m_banner.CartelCerrar();
+    return std::nullopt;
 }
 
-void Publication::sendCategoryImages() {
+Publication::End Publication::sendCategoryImages() {
     // The category images, into the publication's "rubros" folder.
     const QString rubros = vb::trim(categoryImageFolder(m_publicationFolder));
     if (!m_imagesStopped.isEmpty() || vb::trim(m_categories.text()).isEmpty())
-        return;
+        return std::nullopt;
     if (!storeImageFolder(rubros)) {
         m_unsent << categoryFolderNotStored(rubros);
-        return;
+        return std::nullopt;
     }
     const runtrace::Span traced("category images");
     const QStringList codes = categoryCodes(m_categories.text());
@@ -416,6 +438,8 @@ void Publication::sendCategoryImages() {
     ProgressThrottle shown;
     for (int i = 0; i <= u; ++i) {
         const ImageUploadResult sent = images.send(codes[i], i == u);
+        if (sent.end == ImageUploadEnd::Cancelled || stopAsked())
+            return cancelled(QStringLiteral("paso 4"), QStringLiteral("subiendo las imagenes de los rubros"));
         if (sent.end != ImageUploadEnd::NoImage && !sent.ok())
             m_unsent << sent.failure();
         if (shown.due(i == u)) {
@@ -423,7 +447,7 @@ void Publication::sendCategoryImages() {
             progress(i, u);
         }
     }
-    m_banner.CartelCerrar();
+    return std::nullopt;
 }
 
 PublicationOutcome Publication::finish() {

@@ -20,6 +20,7 @@ public:
         return cancelled;
     }
     void CartelCerrar() override { gDisplay().CartelCerrar(); }
+    void waitUntilDrawn() override { gDisplay().waitUntilDrawn(); }
     std::optional<std::array<QString, 3>> lines() const override { return gDisplay().lines(); }
 };
 

@@ -21,6 +21,9 @@ public:
                                const std::optional<QString>& line3 = std::nullopt) = 0;
     /// Hides the banner; the next one starts without a cancel request.
     virtual void CartelCerrar() = 0;
+    /// Lets events run until the banner just shown is on the screen and drawn (bounded), so that work which
+    /// then waits without letting events run does not leave it a blank area.
+    virtual void waitUntilDrawn() {}
     /// The lines the banner shows while one is open; nothing when none is, or when the banner cannot say.
     virtual std::optional<std::array<QString, 3>> lines() const { return std::nullopt; }
 

@@ -12,12 +12,14 @@
 #include "core/TratamientoErrores.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/WorkGuard.h"
 
 #include <QFile>
 
 namespace {
 
-const QString Logo = QStringLiteral("logo");
+/// The step as the operator knows it: its failures and a cancel that ends it name it so.
+const QString Logo = QStringLiteral("logo de la tienda");
 
 const QString TmpKey = QStringLiteral("DIR_WEB_IMG_TMP");
 
@@ -55,6 +57,22 @@ LogoFolder logoFolder(const QString& configured) {
     return f;
 }
 
+/// The box's sentence for a logo the FTP server did not get, in the operator's words. The job has written what the
+/// server or the network said, file by file, to KXERR.LOG.
+QString logoNotSent(const QString& name, const QString& host, const ImageUploadResult& sent) {
+    QString why;
+    if (sent.end != ImageUploadEnd::JobRan)
+        why = QStringLiteral("no se encontro la imagen a subir");
+    else if (sent.job.unanswered)
+        why = QStringLiteral("el servidor no respondio a tiempo");
+    else if (!sent.job.connected)
+        why = QStringLiteral("no se pudo conectar con el servidor o entrar en la carpeta de destino");
+    else
+        why = QStringLiteral("el servidor no recibio el archivo completo");
+    return QStringLiteral("No se pudo subir el logo ") + name + QStringLiteral(" de la tienda al servidor FTP ") +
+           vb::trim(host) + QStringLiteral(": ") + why;
+}
+
 /// Copies the logo to its dated name and uploads that copy; a failure raises for the run's error box.
 /// The logo is not sent while DIR_WEB_IMG_TMP does not name the folder it goes to.
 void publishLogo(UploadRun& run, const CatalogueUploadSettings& settings, const QString& name, LogoFolder& remote,
@@ -80,21 +98,14 @@ void publishLogo(UploadRun& run, const CatalogueUploadSettings& settings, const 
                 throw RuntimeError(errnum::PermissionDenied, QStringLiteral("No se pudo grabar ") + TmpKey +
                                                                  QStringLiteral(" = ") + vb::trim(remote.stored) +
                                                                  QStringLiteral(": no se sube el logo ") + name);
-            for (;;) {
-                handedOver = true;
-                const ImageUploadResult sent =
-                    SubirImagenesCatalogo({name}, settings.imageFolder, remote.remote, settings.ftp);
-                if (sent.end == ImageUploadEnd::Cancelled) {
-                    // The operator pressed cancel on the banner while the upload was prepared.
-                    run.banner(std::nullopt);
-                    run.checkCancel();
-                    continue;
-                }
-                if (!sent.ok())
-                    throw RuntimeError(errnum::FileNotFound, QStringLiteral("No se pudo subir el logo ") + name +
-                                                                 QStringLiteral(". ") + sent.failure());
-                return;
-            }
+            handedOver = true;
+            const ImageUploadResult sent =
+                SubirImagenesCatalogo({name}, settings.imageFolder, remote.remote, settings.ftp);
+            // "Cancelar" pressed while the logo was prepared or on its way ends the run; nothing more is asked.
+            if (sent.end == ImageUploadEnd::Cancelled || WorkGuard::stopRequested())
+                throw UploadRunEnded{UploadOutcome::Cancelled, Logo};
+            if (!sent.ok())
+                throw RuntimeError(errnum::FileNotFound, logoNotSent(name, settings.ftp.host(), sent));
         },
         Logo);
 }

@@ -28,8 +28,8 @@ struct LastingWebChange {
 struct UploadReport {
     /// What the run changed for good in tables that cannot roll back, table by table.
     std::vector<LastingWebChange> lasting;
-    /// Why the step that ended the run failed (its error's description); empty when no failing step ended
-    /// it (finished, cancelled, not connected). Never a password.
+    /// Why the step that ended the run failed, as the operator was told; for a cancel that ended a step, that
+    /// step; empty otherwise (finished, cancelled between rows, not connected). Never a password.
     QString reason;
     /// The shop's logo went to its upload, which works in the image folder's thumbnails ("thumbs3"): the
     /// publication's later uploads look for their images there too.
@@ -44,5 +44,5 @@ enum class StepResult { Done, Skipped };
 struct UploadRunEnded {
     explicit UploadRunEnded(UploadOutcome o, QString why = QString()) : outcome(o), reason(std::move(why)) {}
     UploadOutcome outcome;
-    QString reason; ///< the failed step's error, when one ended the run
+    QString reason; ///< the failed step's error, or the step a cancel ended, when one ended the run
 };

@@ -7,7 +7,6 @@
 #include "WebTableWriter.h"
 #include "core/TratamientoErrores.h"
 #include "db/DB_Dll.h"
-#include "platform/korvex/ClsHerramientas.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
@@ -39,7 +38,56 @@ void logRestart(const QString& subject, const ErrorInfo& cause, int restart) {
                                           QStringLiteral("Respondio : "), QStringLiteral("Reintento automatico")));
 }
 
+/// What the operator reads of a failed step about `subject`. A failure of the web database is told in plain
+/// words (its driver's own text goes to the error log); the program's own texts, and those of the ERP, whose
+/// database class has shown its own box already, stand as they are.
+QString failureText(const ErrorInfo& e, const QString& subject) {
+    const Errors& web = gCnnMySQL().errors();
+    if (web.isEmpty() || web.item(0).description != e.description)
+        return vb::trim(e.description);
+    const QString cause = webStatementFailureCause(web);
+    return QStringLiteral("La base de datos web no acepto lo enviado para ") + subject +
+           (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause);
+}
+
+/// A step that failed after the operator pressed "Cancelar": the cancel ended the wait it was in (or came
+/// while it failed), so the run ends as cancelled and nothing more is asked.
+[[noreturn]] void endCancelled(const QString& subject, const ErrorInfo& failure) {
+    logSkippedStep(Routine, subject + QStringLiteral(" (cancelado por el operador)"), failure);
+    throw UploadRunEnded{UploadOutcome::Cancelled, subject};
+}
+
 } // namespace
+
+QString webStatementFailureCause(const Errors& errors) {
+    for (const AdoError& e : errors) {
+        if (e.nativeError == adoerr::NativeLinkFailure || e.sqlState.startsWith(u"08"))
+            return QStringLiteral("se perdio la conexion con la base de datos web");
+        if (e.nativeError == MySqlDeadlock || e.sqlState == u"40001")
+            return QStringLiteral("el servidor la interrumpio por un bloqueo con otra operacion");
+        switch (e.nativeError) {
+        case adoerr::NativeDuplicateKey:
+            return QStringLiteral("la fila ya estaba en la tabla (clave repetida)");
+        case adoerr::NativeReference:
+            return QStringLiteral("la fila no cumple una regla de la tabla");
+        case adoerr::NativeTruncation:
+            return QStringLiteral("un valor es mas largo de lo que admite su columna");
+        case adoerr::NativeNullNotAllowed:
+            return QStringLiteral("falta un valor que la tabla exige");
+        case adoerr::NativeNoSuchObject:
+            return QStringLiteral("la tabla no existe en la base de datos web");
+        case adoerr::NativeNoSuchColumn:
+            return QStringLiteral("a la tabla le falta una columna");
+        default:
+            break;
+        }
+        if (e.number == adoerr::Timeout || e.sqlState == u"HYT00" || e.sqlState == u"HYT01")
+            return QStringLiteral("el servidor no respondio a tiempo");
+        if (e.number == adoerr::DataOverflow)
+            return QStringLiteral("un valor no cabe en su columna");
+    }
+    return QString();
+}
 
 bool UploadRun::webLinkLost() {
     for (const AdoError& e : gCnnMySQL().errors())
@@ -103,12 +151,14 @@ bool UploadRun::restartTransaction(const ErrorInfo& failure, const QString& what
                 web.execute(statement);
             return true;
         } catch (const RuntimeError& e) {
+            if (WorkGuard::stopRequested())
+                endCancelled(subject, e.info());
             if (!webDeadlock()) {
                 // Part of the transaction is in again and part is not: neither a retry nor a skip would leave
                 // the tables as one publication.
-                ClsHerramientas::instance().MostrarError(e.info(), what);
-                logSkippedStep(Routine, subject, e.info());
-                throw UploadRunEnded{UploadOutcome::Left};
+                const QString text = failureText(e.info(), subject);
+                reportFailure(Routine, text, e.info(), mb::AbortRetryIgnore | mb::Critical, subject);
+                throw UploadRunEnded{UploadOutcome::Left, text};
             }
             cause = e.info();
         }
@@ -137,22 +187,24 @@ StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& wh
             fn();
             return StepResult::Done;
         } catch (const RuntimeError& e) {
+            const QString subject = what.isEmpty() ? (web ? QStringLiteral("web") : QStringLiteral("ERP")) : what;
+            // Neither Retry nor Ignore means anything to a person who has cancelled.
+            if (WorkGuard::stopRequested())
+                endCancelled(subject, e.info());
             if (web && webDeadlock() && restartTransaction(e.info(), what))
                 continue;
             const bool lost = web && webLinkLost();
-            const int answer = ClsHerramientas::instance().MostrarError(e.info(), what);
-            const QString subject = what.isEmpty() ? (web ? QStringLiteral("web") : QStringLiteral("ERP")) : what;
-            if (lost) {
-                logSkippedStep(Routine, subject, e.info());
-                throw UploadRunEnded{UploadOutcome::Left, e.info().description};
-            }
+            const QString text = failureText(e.info(), subject);
+            const int answer = reportFailure(Routine, text, e.info(), mb::AbortRetryIgnore | mb::Critical, subject);
+            if (lost)
+                throw UploadRunEnded{UploadOutcome::Left, text};
             if (answer == mb::Retry)
                 continue;
             if (answer == mb::Ignore) {
                 logSkippedStep(Routine, subject, e.info());
                 return StepResult::Skipped;
             }
-            throw UploadRunEnded{UploadOutcome::Left, e.info().description};
+            throw UploadRunEnded{UploadOutcome::Left, text};
         }
     }
 }
@@ -204,9 +256,7 @@ StepResult UploadRun::openErp(const QStringList& queries, ErpRows& rows) {
             gDB().AbrirRecordset(sql, rs, nullptr, ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
             // The database class has shown its own box when the statement failed.
             if (rs.state() != ado::StateOpen)
-                throw RuntimeError(adoerr::ObjectClosed,
-                                   QStringLiteral("Operation is not allowed when the object is closed."),
-                                   QStringLiteral("ADODB.Recordset"));
+                throw RuntimeError(adoerr::ObjectClosed, QStringLiteral("No se pudieron leer los datos del ERP."));
             rows.append(rs);
         });
         if (r == StepResult::Skipped)
@@ -220,9 +270,7 @@ StepResult UploadRun::openErpStream(const QString& query, RowStream& rows, const
         QString sql = query;
         // The database class has shown its own box when the statement failed.
         if (!gDB().openRowStream(sql, rows))
-            throw RuntimeError(adoerr::ObjectClosed,
-                               QStringLiteral("Operation is not allowed when the object is closed."),
-                               QStringLiteral("ADODB.Recordset"));
+            throw RuntimeError(adoerr::ObjectClosed, QStringLiteral("No se pudieron leer los datos del ERP."));
         if (first)
             first();
     });
@@ -232,9 +280,11 @@ bool UploadRun::readOn(RowStream& rows, const QString& what) {
     try {
         return rows.next();
     } catch (const RuntimeError& e) {
-        ClsHerramientas::instance().MostrarError(e.info(), what);
-        logSkippedStep(Routine, what, e.info());
-        throw UploadRunEnded{UploadOutcome::Left, e.info().description};
+        if (WorkGuard::stopRequested())
+            endCancelled(what, e.info());
+        const QString text = failureText(e.info(), what);
+        reportFailure(Routine, text, e.info(), mb::AbortRetryIgnore | mb::Critical, what);
+        throw UploadRunEnded{UploadOutcome::Left, text};
     }
 }
 

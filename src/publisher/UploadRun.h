@@ -11,18 +11,26 @@
 #include <vector>
 
 class BusyBanner;
+class Errors;
 class RowStream;
 class UploadWindow;
 class WebTableWriter;
 
+/// Why the web database did not take a statement, in the operator's words, from its connection's errors; empty
+/// when they say nothing a person could act on.
+QString webStatementFailureCause(const Errors& errors);
+
 /// One call of the catalogue upload: its arguments, the state its phases share, and the services every
 /// phase uses to read the ERP, write the web database, show progress and ask about cancelling.
 ///
-/// Errors: a failing step shows the utility library's error box; Retry runs the step again, Ignore
+/// Errors: a failing step shows the error box in the operator's terms (reportFailure: a failure of the web
+/// database in plain words, the driver's own text in the error log); Retry runs the step again, Ignore
 /// skips it (StepResult::Skipped, with a line in the error log), any other answer ends the run
-/// (UploadRunEnded, outcome Left). A lost web link ends the run after the box whatever the answer:
-/// the web database has already dropped the open transaction, so neither Retry nor Ignore could keep
-/// what the table's rows mean.
+/// (UploadRunEnded, outcome Left). A step that fails once the operator has pressed "Cancelar"
+/// (WorkGuard::stopRequested: the cancel ended the wait it was in) asks nothing: the run ends as
+/// cancelled (outcome Cancelled, the step named in its reason). A lost web link ends the run after the box
+/// whatever the answer: the web database has already dropped the open transaction, so neither Retry nor
+/// Ignore could keep what the table's rows mean.
 ///
 /// A deadlock is no lost link: the server rolled back the whole open transaction to break it, and the
 /// run keeps every statement that transaction took, so it sends them all again and then the one that

@@ -2,7 +2,6 @@
 
 #include "WebCommand.h"
 #include "core/TratamientoErrores.h"
-#include "platform/korvex/ClsHerramientas.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
@@ -10,6 +9,7 @@
 #include "platform/util/RuntimeError.h"
 #include "platform/util/Seam.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/WorkGuard.h"
 
 #include <QHash>
 #include <memory>
@@ -65,7 +65,51 @@ QHash<QString, WebTableKind> learnTables(Connection& connection) {
     return tables;
 }
 
+/// While the web database is waited for, the window repaints and the banner's "Cancelar" works; a cancel gives
+/// the wait up at once.
+bool keepWaitingForTheWeb() {
+    WorkGuard::processEvents();
+    return !WorkGuard::stopRequested();
+}
+
+/// The sentence the operator reads when step `paso` of the opening failed.
+QString openingFailure(int paso, const QString& server, const QString& database, const Errors& errors) {
+    if (paso != 6)
+        return QStringLiteral("No se pudo preparar la conexion con la base de datos de la tienda web");
+    QString text = QStringLiteral("No se pudo conectar con la base de datos de la tienda web (servidor %1, base %2)")
+                       .arg(vb::trim(server), vb::trim(database));
+    const QString cause = webConnectionFailureCause(errors);
+    return cause.isEmpty() ? text : text + QStringLiteral(": ") + cause;
+}
+
 } // namespace
+
+QString webConnectionFailureCause(const Errors& errors) {
+    for (const AdoError& e : errors) {
+        if (e.sqlState == u"28000" || e.nativeError == adoerr::NativeLoginFailed)
+            return QStringLiteral("el servidor no acepto el usuario o la clave");
+        switch (e.nativeError) {
+        case 1044:
+            return QStringLiteral("el usuario no tiene permiso sobre esa base de datos");
+        case 1049:
+            return QStringLiteral("el servidor no tiene esa base de datos");
+        case 2002:
+        case 2003:
+            return QStringLiteral("el servidor no acepta conexiones (esta apagado, o el puerto no es el de la base de "
+                                  "datos)");
+        case 2005:
+            return QStringLiteral("no se encontro un servidor con ese nombre");
+        case 2006:
+        case 2013:
+            return QStringLiteral("el servidor no respondio a tiempo");
+        default:
+            break;
+        }
+        if (e.sqlState == u"HYT00" || e.sqlState == u"HYT01")
+            return QStringLiteral("el servidor no respondio a tiempo");
+    }
+    return QString();
+}
 
 WebTableKind webTableKind(const QString& table) {
     return objects().tables.value(table.toLower());
@@ -135,14 +179,23 @@ bool AbrirConexionMySQL(const QString& servidor, const QString& baseDatos, const
                 o.connection->setCursorLocation(CursorLocationNone);
                 break;
             case 6:
-                o.connection->open(mysqlConnectionText(servidor, baseDatos, usuario, clave));
+                // The driver blocks until the server answers or its time-outs pass: the wait runs on a thread of
+                // its own, so the window stays alive and a cancel ends it at once.
+                if (!o.connection->openWhile(keepWaitingForTheWeb,
+                                             mysqlConnectionText(servidor, baseDatos, usuario, clave)))
+                    return false;
                 break;
             case 7:
                 o.command->setActiveConnection(*o.connection);
                 break;
             }
         } catch (const RuntimeError& e) {
-            const int answer = ClsHerramientas::instance().MostrarError(e.info());
+            // A cancel asked while the server was waited for has been answered already: nothing more to ask.
+            if (WorkGuard::stopRequested())
+                return false;
+            const int answer =
+                reportFailure(QStringLiteral("AbrirConexionMySQL"),
+                              openingFailure(paso, servidor, baseDatos, o.connection->errors()), e.info());
             if (answer == mb::Retry)
                 --paso;
             else if (answer != mb::Ignore)

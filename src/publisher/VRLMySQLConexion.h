@@ -3,6 +3,7 @@
 #include <QString>
 
 class Connection;
+class Errors;
 class Recordset;
 class WebCommand;
 
@@ -43,14 +44,22 @@ struct WebTableKind {
 /// have kept its previous rows.
 WebTableKind webTableKind(const QString& table);
 
+/// Why the web database could not be opened (or reached), in the operator's words, from the connection's errors;
+/// empty when the errors say nothing a person could act on.
+QString webConnectionFailureCause(const Errors& errors);
+
 /// Opens the web shop connection with the four values (the fifth is not used); whether it is open
 /// (AbrirConexionMySQL).
 bool ConectarMySQL(const QString& servidor, const QString& baseDatos, const QString& usuario, const QString& clave,
                    const QString& extra = QString());
 /// Replaces gCnnMySQL, gCmdMySQL and gRsMySQL with new objects and opens the connection (command
-/// time-out 40 s). Each step that fails shows the error box: Retry runs it again, Ignore goes on with
-/// the next step, any other answer leaves. An open connection then learns the engines of the upload's
-/// tables (webTableKind). Returns whether the connection is open at the end. The password never reaches
-/// a message or a log.
+/// time-out 40 s). Each step that fails shows the error box in the operator's terms (the driver's detail goes
+/// to KXERR.LOG): Retry runs it again, Ignore goes on with the next step, any other answer leaves. An open
+/// connection then learns the engines of the upload's tables (webTableKind). Returns whether the connection is
+/// open at the end. The password never reaches a message or a log.
+///
+/// While the server is waited for, pending events run (the window repaints, the banner's "Cancelar" works);
+/// a cancel (WorkGuard::stopRequested) gives the wait up at once and leaves without a box, the connection
+/// closed.
 bool AbrirConexionMySQL(const QString& servidor, const QString& baseDatos, const QString& usuario, const QString& clave,
                         const QString& extra = QString());

@@ -3,7 +3,7 @@
 #include "UploadRun.h"
 #include "VRLMySQLConexion.h"
 #include "core/TratamientoErrores.h"
-#include "platform/korvex/ClsHerramientas.h"
+#include "platform/recordset/Connection.h"
 #include "platform/util/RuntimeError.h"
 
 WebTransaction::~WebTransaction() {
@@ -32,8 +32,10 @@ void commitWebTransaction(const std::function<void()>& commit) {
     try {
         commit();
     } catch (const RuntimeError& e) {
-        ClsHerramientas::instance().MostrarError(e.info());
-        logSkippedStep(QStringLiteral("EnviarCatalogoWeb"), QStringLiteral("COMMIT"), e.info());
-        throw UploadRunEnded{UploadOutcome::Left};
+        const QString cause = webStatementFailureCause(gCnnMySQL().errors());
+        const QString text = QStringLiteral("La base de datos web no confirmo lo enviado") +
+                             (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause);
+        reportFailure(QStringLiteral("EnviarCatalogoWeb"), text, e.info());
+        throw UploadRunEnded{UploadOutcome::Left, text};
     }
 }

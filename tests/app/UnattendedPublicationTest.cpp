@@ -500,21 +500,52 @@ TEST_F(PublicationRunMariaDb, AServiceThatGivesNoLinkEndsNonZeroWithItsReason) {
     }
 }
 
+// A web database that is down, or that takes the connection and never answers (a host stopped with SIGSTOP): the
+// run ends on its own, status 1, before images and link. Standard error says it in the operator's words; the
+// driver's own text is in KXERR.LOG.
 TEST_F(PublicationRunMariaDb, AWebDatabaseThatIsDownEndsTheRunBeforeImagesAndLink) {
     m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
     const std::set<QString> changed = changedThumbnails();
     const ClosedPort down;
-    const Run r = run(down.port());
-    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-    EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_EQ(count("cuentas"), 1) << "the previous rows stay";
-    EXPECT_EQ(count("catalogos"), m_previousLines);
-    EXPECT_EQ(finished(), 0);
-    EXPECT_TRUE(sentFiles().empty());
-    EXPECT_EQ(marked(changed), long(changed.size()));
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("No se pudo conectar con la base de datos web")))
-        << errorLog().toStdString();
-    EXPECT_FALSE(errorLog().contains(m_mysql.password)) << "the password reached the log";
+    MySqlProxy stopped(m_mysql.port);
+    stopped.freezeNow();
+    struct Case {
+        const char* name;
+        int port;
+        QString cause;       ///< as standard error says it
+        QString driversText; ///< a piece of what the driver said, for the log only
+    };
+    const Case cases[] = {
+        {"down", down.port(),
+         QStringLiteral("el servidor no acepta conexiones (esta apagado, o el puerto no es el de la base de datos)"),
+         QStringLiteral("Can't connect")},
+        {"never answers", stopped.port(), QStringLiteral("el servidor no respondio a tiempo"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path("KXERR.LOG"));
+        const Run r = run(c.port);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(count("cuentas"), 1) << "the previous rows stay";
+        EXPECT_EQ(count("catalogos"), m_previousLines);
+        EXPECT_EQ(finished(), 0);
+        EXPECT_TRUE(sentFiles().empty());
+        EXPECT_EQ(marked(changed), long(changed.size()));
+        EXPECT_TRUE(errorLog().contains(QStringLiteral("No se pudo conectar con la base de datos web")))
+            << errorLog().toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("EM_Tavelin (automatico): Aviso al Operador: No se pudo conectar con "
+                                                  "la base de datos de la tienda web (servidor 127.0.0.1, base ") +
+                                   m_name + QStringLiteral("): ") + c.cause))
+            << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("Rutina:"))) << r.err.toStdString();
+        if (!c.driversText.isEmpty()) {
+            EXPECT_FALSE(r.err.contains(c.driversText)) << r.err.toStdString();
+            EXPECT_TRUE(errorLog().contains(c.driversText)) << errorLog().toStdString();
+        }
+        EXPECT_FALSE(errorLog().contains(m_mysql.password)) << "the password reached the log";
+        EXPECT_FALSE(r.err.contains(m_mysql.password));
+    }
 }
 
 TEST_F(PublicationRunMariaDb, AWebServerThatStopsAnsweringEndsTheRunInBoundedTimeAndKeepsTheWeb) {

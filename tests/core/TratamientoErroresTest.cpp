@@ -128,3 +128,40 @@ TEST_F(TratamientoErroresTest, APlantedLinkIsNeverFollowed) {
     EXPECT_EQ(TratamientoErrores(kError), mb::Ignore); // the answer stands without the line
     EXPECT_FALSE(QFile::exists(victim));
 }
+
+// A failed step told in the operator's words: the box says what failed and where the detail is; the log line, in
+// the log's own form, keeps the driver's (or library's) text, once.
+TEST_F(TratamientoErroresTest, AFailureInTheOperatorsWordsKeepsItsDetailInTheLog) {
+    EnvGuard tmp("TMPDIR", QFile::encodeName(folder()));
+    const struct Case {
+        const char* name;
+        QString what;
+        ErrorInfo detail;
+        QString subject;
+        QString logged; ///< the log line's message
+    } cases[] = {
+        {"a driver's text", QStringLiteral("No se pudo conectar con la base de datos de la tienda web"),
+         ErrorInfo{-2147467259, QStringLiteral("Can't connect to server on '127.0.0.1' (111)"),
+                   QStringLiteral("MariaDB")},
+         QString(),
+         QStringLiteral("No se pudo conectar con la base de datos de la tienda web | Ha ocurrido el Siguiente Error "
+                        "(-2147467259) Can't connect to server on '127.0.0.1' (111)")},
+        {"the program's own words", QStringLiteral("No se pudo subir el logo a.bmp"),
+         ErrorInfo{53, QStringLiteral("No se pudo subir el logo a.bmp"), QString()},
+         QStringLiteral("logo de la tienda"),
+         QStringLiteral("logo de la tienda: Ha ocurrido el Siguiente Error (53) No se pudo subir el logo a.bmp")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path(QStringLiteral("KXERR.LOG")));
+        prompts().answer(mb::Ignore);
+        EXPECT_EQ(reportFailure(QStringLiteral("Rutina"), c.what, c.detail, 18, c.subject), mb::Ignore);
+        const PromptRecord& box = prompts().records().back();
+        EXPECT_EQ(box.title, QStringLiteral("Aviso al Operador"));
+        EXPECT_EQ(box.style, 18);
+        EXPECT_EQ(box.text, c.what + QStringLiteral(".\r\nEl detalle quedo en el registro de errores: ") + folder() +
+                                QStringLiteral("/KXERR.LOG"));
+        EXPECT_EQ(log(), QStringLiteral("03-07-2024 14:05:09 Rutina: - Rutina Mensaje ") + c.logged +
+                             QStringLiteral(" Respondio : Ignorar\r\n"));
+    }
+}

@@ -2,6 +2,7 @@
 // the test MariaDB and the test FTP server.
 #include "HttpFake.h"
 #include "LoopbackPorts.h"
+#include "MySqlProxy.h"
 #include "PublicationFixture.h"
 #include "TestDeadline.h"
 #include "UserInput.h"
@@ -11,6 +12,7 @@
 #include "core/ui/Lbf_CtrlDisplay.h"
 #include "core/ui/PictureBox.h"
 #include "platform/util/ProgramSettings.h"
+#include "platform/util/TextRules.h"
 #include "publication/ui/FittingLabel.h"
 #include "publication/ui/FrmSubirWeb.h"
 
@@ -24,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 #include <set>
 
 using namespace std::chrono_literals;
@@ -133,6 +136,28 @@ TEST_F(FrmSubirWebPublishTest, PublicarTodoSendsEveryThumbnailAndACancelAtPaso2E
     EXPECT_EQ(sent, thumbnails(false));
     EXPECT_FALSE(f.publishAll());
 }
+
+/// The program's busy banner while it is on the screen; null when none is.
+Lbf_CtrlDisplay* visibleBanner() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* banner = qobject_cast<Lbf_CtrlDisplay*>(w); banner && banner->isVisible())
+            return banner;
+    return nullptr;
+}
+
+/// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* watched) { watched->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 /// Whether every pixel of the progress picture is white: nothing drawn on it.
 bool blank(PictureBox* picture) {
@@ -268,6 +293,148 @@ TEST_F(FrmSubirWebPublishTest, ALongReasonFitsItsPlaceAndShowsWholeOnHover) {
     EXPECT_EQ(QToolTip::text(), reason);
     QToolTip::hideText();
     saveScreenshot(&f, QStringLiteral("FrmSubirWeb-long-reason"));
+}
+
+// The web shop's database takes the connection and never answers (a server stopped with SIGSTOP). The run's
+// banner is on the screen, drawn, before the run waits for the server; the window goes on repainting while it
+// waits; "Cancelar" ends the wait at once (the open is still waiting when the run has ended) and asks nothing.
+TEST_F(FrmSubirWebPublishTest, AWebDatabaseThatDoesNotAnswerLeavesTheWindowAliveAndCancelEndsTheWait) {
+    const TestDeadline deadline(120s);
+    BusyBanner::seam().install(nullptr);
+    installBusyBanner();
+    PublishingForm& f = form();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    std::optional<MySqlProxy> proxy(std::in_place, m_server.port);
+    proxy->freezeNow();
+    const EnvGuard port("EM_TAVELIN_MYSQL_PORT", QByteArray::number(proxy->port()));
+
+    const PaintCounter windowPaints(&f);
+    int paintsWhileWaiting = -1;
+    int waiting = 0;
+    bool bannerDrawn = false, clicked = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        Lbf_CtrlDisplay* banner = visibleBanner();
+        if (clicked || !banner || banner->LblCtrol[2]->text() != QStringLiteral("paso 1"))
+            return;
+        // The first passes may still be the checkpoint before the open; the later ones are the wait.
+        if (++waiting == 5) {
+            bannerDrawn = banner->painted() && banner->windowHandle() && banner->windowHandle()->isExposed();
+            paintsWhileWaiting = windowPaints.paints;
+            f.update();
+        }
+        if (waiting == 30) {
+            paintsWhileWaiting = windowPaints.paints - paintsWhileWaiting;
+            clicked = true;
+            userinput::click(banner->CmdDisplayCancelar);
+        }
+    });
+    watcher.start(1);
+    prompts().answer(mb::Ok); // the run's reason
+    userinput::click(child<QPushButton>(f, "CmdPublicar"));
+    watcher.stop();
+
+    ASSERT_TRUE(clicked) << "the program never let events run while it waited for the server";
+    EXPECT_TRUE(bannerDrawn) << "the banner was not drawn while the run waited";
+    EXPECT_GT(paintsWhileWaiting, 0) << "the window did not repaint while the run waited";
+    EXPECT_EQ(Connection::givenUpOpens(), 1) << "the run waited for the open to end";
+    const QString reason =
+        QStringLiteral("Proceso cancelado en el paso 1 (esperando la base de datos web): la publicacion no termino.");
+    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), reason);
+    ASSERT_EQ(prompts().records().size(), 1u) << "nothing but the run's reason is shown";
+    EXPECT_EQ(prompts().records().back().text, reason);
+    EXPECT_EQ(visibleBanner(), nullptr);
+    EXPECT_TRUE(child<QPushButton>(f, "CmdPublicar")->isEnabled());
+    EXPECT_EQ(webCount(QStringLiteral("catalogos")), 0);
+    EXPECT_EQ(finished(), 0);
+
+    // The open given up ends by itself once the server's link goes, and never becomes the program's.
+    proxy.reset();
+    EXPECT_TRUE(QTest::qWaitFor([] { return Connection::givenUpOpens() == 0; }, 60000));
+    EXPECT_NE(gCnnMySQL().state(), ado::StateOpen);
+    EXPECT_EQ(prompts().records().size(), 1u);
+}
+
+// The shop's FTP server takes the connection and never answers. "Cancelar" on the banner while an image is on its
+// way ends the run as cancelled, naming where, and asks nothing: no retry box, no "Seguro de cancelar"; the steps
+// after it do not run.
+TEST_F(FrmSubirWebPublishTest, ACancelWhileAnImageWaitsForTheFtpServerEndsTheRunThere) {
+    const TestDeadline deadline(120s);
+    OwnFtpServer stalled;
+    setting("SHOPCART_SERVER", stalled.server().host);
+    setting("SHOPCART_USER", stalled.server().user);
+    setting("SHOPCART_PASS", stalled.server().password);
+    const EnvGuard ftpPort("EM_TAVELIN_FTP_PORT", QByteArray::number(stalled.server().port));
+    // Bounds the wait of an FTP client that does not hear the cancel.
+    ASSERT_TRUE(ProgramSettings::instance().setValue(QStringLiteral("FtpStallSeconds"), QStringLiteral("2")));
+    BusyBanner::seam().install(nullptr);
+    installBusyBanner();
+    const QString logo = path(QStringLiteral("ImagenesWeb/thumbs3/logo.bmp"));
+    const std::set<QString> changed = thumbnails(true);
+    ASSERT_FALSE(changed.empty());
+
+    struct Case {
+        const char* name;
+        bool withLogo; ///< the shop's logo goes first, inside "paso 2"
+        QString reason;
+        bool rowsSent; ///< the catalogue's lines reached the web before the cancel
+    };
+    const Case cases[] = {
+        {"the shop's logo", true,
+         QStringLiteral("Proceso cancelado en el paso 2 (logo de la tienda): la publicacion no termino."), false},
+        {"the article images", false,
+         QStringLiteral("Proceso cancelado en el paso 4 (subiendo las imagenes de los articulos): la publicacion no "
+                        "termino."),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.withLogo) {
+            ASSERT_TRUE(QFile::rename(logo, logo + QStringLiteral(".aside")));
+        }
+        erp(QStringLiteral("UPDATE V_MV_INSERT SET FINALIZADO = 0"));
+        setting("DIR_WEB_IMG_TMP", QStringLiteral("antes"));
+        PublishingForm& f = form();
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        stalled.pause();
+        bool clicked = false;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            Lbf_CtrlDisplay* banner = visibleBanner();
+            if (!clicked && banner && banner->LblCtrol[0]->text() == QStringLiteral("Subiendo imagenes ") &&
+                banner->LblCtrol[1]->text().startsWith(QStringLiteral("Total a subir"))) {
+                clicked = true;
+                userinput::click(banner->CmdDisplayCancelar);
+            }
+        });
+        watcher.start(1);
+        const QString earlierLink = child<QLineEdit>(f, "txtLink")->text();
+        const size_t before = prompts().records().size();
+        prompts().answer(mb::Ok); // the run's reason
+        userinput::click(child<QPushButton>(f, "CmdPublicar"));
+        watcher.stop();
+        stalled.resume();
+
+        ASSERT_TRUE(clicked) << "the run never waited for the FTP server with its banner up";
+        EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), c.reason);
+        ASSERT_EQ(prompts().records().size(), before + 1) << "nothing but the run's reason is shown";
+        EXPECT_EQ(prompts().records().back().text, c.reason);
+        EXPECT_EQ(visibleBanner(), nullptr);
+        EXPECT_EQ(finished(), c.rowsSent ? batch() : 0);
+        EXPECT_EQ(webCount(QStringLiteral("catalogos")), c.rowsSent ? batch() : 0);
+        EXPECT_FALSE(vb::trim(Cfg(QStringLiteral("DIR_WEB_IMG_TMP"))).endsWith(QStringLiteral("/rubros")))
+            << "the category images were not started";
+        // No link was asked for: the box keeps the earlier one while the web keeps the earlier rows.
+        EXPECT_EQ(child<QLineEdit>(f, "txtLink")->text(), c.rowsSent ? QString() : earlierLink);
+        EXPECT_EQ(thumbnails(true), changed) << "every image keeps its mark";
+        if (!c.withLogo) {
+            ASSERT_TRUE(QFile::rename(logo + QStringLiteral(".aside"), logo));
+        }
+        m_form.reset();
+    }
+    EXPECT_TRUE(prompts().unscripted().empty());
 }
 
 // While the catalogue's lines go to the web the busy banner names that step, not the shop logo's upload that

@@ -374,6 +374,8 @@ TEST_F(CatalogueRows, AnErpReadThatFailsHalfWayThroughTheLinesKeepsTheOldOnes) {
     EXPECT_TRUE(log.contains(u"catalogos"_s)) << log.toStdString();
 }
 
+// The box says in the operator's words what was not sent, to which server and why; what the server said goes to
+// KXERR.LOG.
 TEST_F(CatalogueRows, ALogoThatCannotBeSentReachesTheErrorBox) {
     FtpServer ftp;
     REQUIRE_FTP(ftp);
@@ -384,8 +386,18 @@ TEST_F(CatalogueRows, ALogoThatCannotBeSentReachesTheErrorBox) {
     QString list;
     EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Left);
     ASSERT_EQ(prompts().records().size(), 1u);
-    EXPECT_TRUE(prompts().records()[0].text.contains(u"No se pudo subir el logo "_s + logoName()));
-    EXPECT_FALSE(prompts().records()[0].text.contains(u"no-es-la-clave"_s));
+    const PromptRecord& box = prompts().records()[0];
+    EXPECT_EQ(box.title, u"Aviso al Operador"_s) << "not a routine's name";
+    EXPECT_TRUE(box.text.startsWith(
+        u"No se pudo subir el logo "_s + logoName() +
+        u" de la tienda al servidor FTP %1: no se pudo conectar con el servidor o entrar "
+        "en la carpeta de destino.\r\nEl detalle quedo en el registro de errores: "_s.arg(ftp.host)))
+        << box.text.toStdString();
+    const QString log = readAll(path(QString::fromLatin1(errorlog::FileName)));
+    EXPECT_TRUE(log.contains(u"530"_s)) << "the server's refusal is in the log: " << log.toStdString();
+    EXPECT_FALSE(box.text.contains(u"530"_s));
+    EXPECT_FALSE(box.text.contains(u"no-es-la-clave"_s));
+    EXPECT_FALSE(log.contains(u"no-es-la-clave"_s));
     EXPECT_EQ(webCount(u"catalogos"_s), 0);
 
     // Unattended, the box answers leave by itself: the run fails, and says why.

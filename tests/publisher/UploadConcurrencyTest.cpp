@@ -202,13 +202,17 @@ TEST_F(UploadConcurrency, ADeadlockSendsTheWholeTransactionAgainOrLeavesThePrevi
         const long restarts = log.count(u"La transaccion se envia de nuevo desde el principio"_s);
         if (c.refuseRestart) {
             EXPECT_EQ(restarts, 1);
-            EXPECT_TRUE(prompts().records().back().text.contains(u"DELETE command denied"_s));
+            EXPECT_TRUE(prompts().records().back().text.startsWith(u"La base de datos web no acepto lo enviado"_s))
+                << prompts().records().back().text.toStdString();
+            EXPECT_TRUE(log.contains(u"DELETE command denied"_s)) << "the server's own words are in the log";
         } else if (c.outcome == UploadOutcome::Finished) {
             EXPECT_EQ(restarts, 1);
         } else {
             EXPECT_EQ(restarts, UploadRun::DeadlockRestarts);
             EXPECT_EQ(shop.transactions(), UploadRun::DeadlockRestarts + 1);
-            EXPECT_TRUE(prompts().records().back().text.contains(u"Deadlock"_s));
+            EXPECT_TRUE(prompts().records().back().text.contains(u"el servidor la interrumpio por un bloqueo con otra "
+                                                                 "operacion"_s))
+                << prompts().records().back().text.toStdString();
         }
     }
 }

@@ -72,9 +72,14 @@ TEST_F(UploadFailure, ARowTheServerRejectsIsAnsweredPerRow) {
         EXPECT_EQ(rubros(), c.rows);
         if (c.answer) {
             ASSERT_EQ(prompts().records().size(), before + 1) << "one box, for the rejected row";
-            EXPECT_TRUE(prompts().records().back().text.contains(u"sin_tres"_s));
-            EXPECT_TRUE(prompts().records().back().title.contains(u"rubros 3"_s)) << "the box names the row";
+            const PromptRecord& box = prompts().records().back();
+            EXPECT_EQ(box.title, u"Aviso al Operador"_s);
+            EXPECT_TRUE(box.text.startsWith(u"La base de datos web no acepto lo enviado para rubros 3: la fila no "
+                                            "cumple una regla de la tabla."_s))
+                << "the box names the row and says why in plain words: " << box.text.toStdString();
+            EXPECT_FALSE(box.text.contains(u"sin_tres"_s)) << "the server's own text is for the log";
         }
+        EXPECT_TRUE(errorLog().contains(u"sin_tres"_s)) << errorLog().toStdString();
         EXPECT_EQ(webRows(u"SELECT codigo FROM clientes"_s) == std::vector<QString>{u"viejo"_s},
                   c.outcome != UploadOutcome::Finished)
             << "leaving ends the run: later tables are not touched";
@@ -91,7 +96,7 @@ TEST_F(UploadFailure, RetryAfterTheCauseIsRemovedSendsEveryRow) {
         "END"_s);
     prompts().answer(mb::Retry);
     prompts().onPrompt = [this](const PromptRecord& r) {
-        if (r.text.contains(u"rubro bloqueado"_s))
+        if (r.text.contains(u"rubros 3"_s))
             web(u"DELETE FROM bloqueo"_s);
     };
     QString list;

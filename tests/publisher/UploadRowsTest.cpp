@@ -275,7 +275,8 @@ TEST_F(SampleUpload, ARowRejectedWhileTheNextBatchIsBuiltIsLeftOutAlone) {
     EXPECT_EQ(webRows(u"SELECT idarticulo FROM articulos WHERE idarticulo IN ('1004', '1005', '1006')"_s),
               (std::vector<QString>{u"1004"_s, u"1006"_s}));
     ASSERT_EQ(prompts().records().size(), 1u);
-    EXPECT_TRUE(prompts().records().front().title.contains(u"articulos 1005"_s));
+    EXPECT_TRUE(prompts().records().front().text.contains(u"articulos 1005"_s))
+        << "the box names the row: " << prompts().records().front().text.toStdString();
     EXPECT_NE(std::find(window.info.begin(), window.info.end(), u"0 Error al insertar"_s), window.info.end());
 }
 

@@ -1,6 +1,7 @@
-// Opening the web shop's database: the connection text, a refused login, a password that holds the
-// text's separators, a second opening, a server without the statement time limit, and one that stops
-// answering.
+// Opening the web shop's database: the connection text, failures told in plain words, a password that holds
+// the text's separators, a second opening, a server without the statement time limit, one that stops
+// answering, and a cancel while it is waited for.
+#include "LoopbackPorts.h"
 #include "MySqlProxy.h"
 #include "TestDeadline.h"
 #include "UploadFixture.h"
@@ -8,10 +9,13 @@
 #include "platform/recordset/ConnectionText.h"
 #include "platform/util/ErrorLog.h"
 #include "platform/util/ProgramSettings.h"
+#include "platform/util/WorkGuard.h"
 #include "publisher/EnviarCatalogoWeb.h"
 #include "publisher/WebCommand.h"
 
 #include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -106,31 +110,110 @@ TEST_F(WebConnection, AServerThatAcceptsAndNeverAnswersFailsTheOpenInBoundedTime
     EXPECT_FALSE(openThrough(proxy.port()));
     EXPECT_LT(waited.elapsed(), 30000) << "the open waited past every time-out";
     ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_TRUE(prompts().records()[0].text.contains(u": el servidor no respondio a tiempo."_s))
+        << prompts().records()[0].text.toStdString() << '\n'
+        << errorLog().toStdString();
     EXPECT_NE(gCnnMySQL().state(), ado::StateOpen);
     QString list;
     EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, QString(), 0, list), UploadOutcome::NotConnected);
 }
 
-TEST_F(WebConnection, ARefusedLoginShowsTheDriverTextAndTheRunSendsNothing) {
+// The box says in plain words what could not be opened and why; the driver's own text goes to KXERR.LOG.
+TEST_F(WebConnection, AFailedOpeningIsToldInPlainWordsAndTheDriversTextIsLogged) {
+    const ClosedPort closed;
+    struct Case {
+        const char* name;
+        int port; ///< 0: the test server's
+        QString database, password;
+        QString cause;       ///< what the box says after the server and database
+        QString driversText; ///< a piece of what the driver said, which only the log shows
+    };
+    const Case cases[] = {
+        {"refused login", 0, m_database, u"Zq9;mala}clave"_s, u"el servidor no acepto el usuario o la clave"_s,
+         u"Access denied"_s},
+        {"no such database", 0, u"em_tavelin_no_existe_%1"_s.arg(getpid()), m_server.password,
+         u"el servidor no tiene esa base de datos"_s, u"Unknown database"_s},
+        {"nothing listens", closed.port(), m_database, m_server.password,
+         u"el servidor no acepta conexiones (esta apagado, o el puerto no es el de la base de datos)"_s,
+         u"Can't connect"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path(QString::fromLatin1(errorlog::FileName)));
+        const size_t before = prompts().records().size();
+        prompts().answer(mb::Abort);
+        std::optional<EnvGuard> port;
+        if (c.port)
+            port.emplace("EM_TAVELIN_MYSQL_PORT", QByteArray::number(c.port));
+        EXPECT_FALSE(AbrirConexionMySQL(m_server.host, c.database, m_server.user, c.password));
+        ASSERT_EQ(prompts().records().size(), before + 1);
+        const PromptRecord& box = prompts().records().back();
+        EXPECT_EQ(box.title, u"Aviso al Operador"_s);
+        EXPECT_TRUE(box.text.startsWith(u"No se pudo conectar con la base de datos de la tienda web (servidor %1, base "
+                                        "%2): "_s.arg(m_server.host, c.database) +
+                                        c.cause))
+            << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(u"KXERR.LOG"_s)) << "the box says where the detail is";
+        EXPECT_FALSE(box.text.contains(c.driversText)) << box.text.toStdString();
+        EXPECT_TRUE(errorLog().contains(c.driversText)) << errorLog().toStdString();
+        EXPECT_FALSE(box.text.contains(u"mala"_s));
+        EXPECT_FALSE(errorLog().contains(u"mala"_s));
+        EXPECT_NE(gCnnMySQL().state(), ado::StateOpen);
+    }
+}
+
+TEST_F(WebConnection, ARefusedLoginCanBeRetriedAndTheRunSendsNothing) {
     const QString wrong = u"Zq9;mala}clave"_s;
     prompts().answer(mb::Retry).answer(mb::Abort);
     EXPECT_FALSE(AbrirConexionMySQL(m_server.host, m_database, m_server.user, wrong));
     ASSERT_EQ(prompts().records().size(), 2u) << "Retry opens again with the same values";
-    for (const PromptRecord& r : prompts().records()) {
-        EXPECT_TRUE(r.text.contains(u"Access denied"_s)) << r.text.toStdString();
-        EXPECT_FALSE(r.text.contains(u"mala"_s));
-    }
     EXPECT_NE(gCnnMySQL().state(), ado::StateOpen);
 
     QString list;
     EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, QString(), 0, list), UploadOutcome::NotConnected);
-    EXPECT_FALSE(errorLog().contains(u"mala"_s));
 
     // Ignore goes on: binding the command to the closed connection fails in its turn.
     prompts().answer(mb::Ignore).answer(mb::Abort);
     EXPECT_FALSE(AbrirConexionMySQL(m_server.host, m_database, m_server.user, wrong));
     ASSERT_EQ(prompts().records().size(), 4u);
-    EXPECT_TRUE(prompts().records().back().text.contains(u"closed"_s));
+    EXPECT_TRUE(prompts().records().back().text.startsWith(
+        u"No se pudo preparar la conexion con la base de datos de la tienda web."_s))
+        << prompts().records().back().text.toStdString();
+}
+
+// The driver blocks its thread until the server answers: the program's thread goes on letting events run
+// meanwhile, and "Cancelar" gives the wait up at once, asking nothing. The open given up ends on its own and
+// leaves the program's connection as it was.
+TEST_F(WebConnection, WhileTheServerIsWaitedForEventsRunAndACancelGivesTheWaitUp) {
+    std::optional<MySqlProxy> proxy(std::in_place, m_server.port);
+    proxy->freezeNow();
+    struct StopCleared {
+        ~StopCleared() { WorkGuard::clearStop(); }
+    } clearedAfter;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        // The person presses "Cancelar" once the program has been waiting a while.
+        if (++ticks == 20)
+            WorkGuard::requestStop();
+    });
+    ticker.start(1);
+    EXPECT_FALSE(openThrough(proxy->port()));
+    ticker.stop();
+    EXPECT_GE(ticks, 20) << "events ran while the server was waited for";
+    EXPECT_EQ(Connection::givenUpOpens(), 1) << "the cancel did not wait for the open to end";
+    EXPECT_TRUE(prompts().records().empty()) << "a cancel asks nothing";
+    EXPECT_NE(gCnnMySQL().state(), ado::StateOpen);
+    EXPECT_TRUE(gCnnMySQL().errors().isEmpty());
+
+    // The server's link goes; the open given up fails on its own thread and touches nothing of the program's.
+    proxy.reset();
+    EXPECT_TRUE(QTest::qWaitFor([] { return Connection::givenUpOpens() == 0; }, 60000));
+    EXPECT_NE(gCnnMySQL().state(), ado::StateOpen);
+    EXPECT_TRUE(gCnnMySQL().errors().isEmpty());
+    EXPECT_TRUE(prompts().records().empty());
+    QString list;
+    EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, QString(), 0, list), UploadOutcome::NotConnected);
 }
 
 TEST_F(WebConnection, APasswordHoldingSeparatorsOpensAndASecondOpeningReplacesTheFirst) {

@@ -33,7 +33,10 @@ int freeLoopbackPort() {
     return port;
 }
 
-ClosedPort::ClosedPort() : m_fd(bindLoopback(&m_port)) {}
+// In the body, not the initialiser list: m_port's own initialiser runs after m_fd's and would undo the port.
+ClosedPort::ClosedPort() {
+    m_fd = bindLoopback(&m_port);
+}
 
 ClosedPort::~ClosedPort() {
     close(m_fd);

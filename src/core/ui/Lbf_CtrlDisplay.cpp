@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 
 namespace {
@@ -134,6 +135,16 @@ void Lbf_CtrlDisplay::load() {
     setWindowOpacity(200.0 / 255.0);
 }
 
+void Lbf_CtrlDisplay::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    m_painted = true;
+}
+
+void Lbf_CtrlDisplay::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_painted = false;
+}
+
 void Lbf_CtrlDisplay::Timer1_Timer() {
     ++m_frame;
     if (m_frame >= 1 && m_frame <= int(ImageList1.size()))
@@ -210,6 +221,13 @@ bool Lbf_CtrlDisplayWindow::windowShown() const {
 void Lbf_CtrlDisplayWindow::refreshWindow() {
     if (m_form && m_form->isVisible())
         m_form->repaint();
+}
+
+bool Lbf_CtrlDisplayWindow::drawn() const {
+    if (!m_form || !m_form->isVisible())
+        return true;
+    const QWindow* handle = m_form->windowHandle();
+    return handle && handle->isExposed() && m_form->painted();
 }
 
 void Lbf_CtrlDisplayWindow::setAlwaysOnTop(bool on) {

@@ -27,11 +27,15 @@ public:
     QTimer* Timer1;
     /// The animation frames, images 1 to 12 at indexes 0 to 11.
     std::array<QPixmap, 12> ImageList1;
+    /// Painted on the screen since it was last shown.
+    bool painted() const { return m_painted; }
 
     /// Centres the banner over its owner (on the screen without one), wholly on the screen.
     void place();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -39,6 +43,7 @@ private:
     void Timer1_Timer();
     void CmdDisplayCancelar_Click();
     int m_frame = 0; ///< the animation frame counter
+    bool m_painted = false;
 };
 
 /// Adapts Lbf_CtrlDisplay to the busy banner.
@@ -56,6 +61,7 @@ public:
     void hideWindow() override;
     bool windowShown() const override;
     void refreshWindow() override;
+    bool drawn() const override;
     void setAlwaysOnTop(bool on) override;
     void unloadWindow() override;
 

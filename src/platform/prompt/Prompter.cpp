@@ -51,7 +51,14 @@ void UnattendedPrompter::log(const PromptRecord& r) {
     const QString line =
         errorlog::formatLine(Clock::instance().now(), routine, text, QStringLiteral("Respondio : "), word);
     errorlog::append(errorlog::tempLogPath(), line);
-    const QByteArray out = (QStringLiteral("EM_Tavelin (automatico): ") + line + u'\n').toUtf8();
+    // Standard error is read by a person (cron mails it): the box as it would have been shown, on one line,
+    // and the answer the run took for it. The log keeps its own form above.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    const QString title = r.title.trimmed();
+    const QString said = (title.isEmpty() ? QString() : title + QStringLiteral(": ")) + shown.trimmed() +
+                         (word.isEmpty() ? QString() : QStringLiteral(" (respuesta automatica: ") + word + u')');
+    const QByteArray out = (QStringLiteral("EM_Tavelin (automatico): ") + said + u'\n').toUtf8();
     std::fwrite(out.constData(), 1, out.size(), stderr);
     std::fflush(stderr);
 }

@@ -11,8 +11,14 @@
 #include "platform/util/TextRules.h"
 
 #include <QFileInfo>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace {
 const QString Source = QStringLiteral("ADODB.Connection");
@@ -114,37 +120,172 @@ Connection::~Connection() {
     }
 }
 
-void Connection::open(const QString& connectionText, const QString& user, const QString& password, long options) {
+namespace {
+
+/// A backend opened for a connection, with what the open learnt.
+struct OpenedBackend {
+    std::unique_ptr<Backend> backend;
+    QString database; ///< the current database once open
+};
+
+/// The settings an open takes from the connection, read on the connection's thread.
+struct OpenRequest {
+    ConnectionTarget target;
+    int loginTimeout = 15;
+    int commandTimeout = 30;
+    long isolationLevel = ado::XactReadCommitted;
+    QString defaultDatabase;
+};
+
+/// Opens a backend as the request says. Touches nothing but what it makes, so it may run on any thread.
+/// Throws DbFailure.
+OpenedBackend openBackend(const OpenRequest& r) {
+    std::unique_ptr<Backend> backend;
+    if (r.target.kind == BackendKind::Sqlite)
+        backend = std::make_unique<SqliteBackend>();
+    else
+        backend = std::make_unique<OdbcBackend>(r.target.kind);
+    try {
+        backend->open(r.target, r.loginTimeout, r.commandTimeout);
+        if (r.isolationLevel != ado::XactReadCommitted)
+            backend->setIsolationLevel(r.isolationLevel);
+        if (!r.defaultDatabase.isEmpty() && r.target.database.isEmpty())
+            backend->useDatabase(r.defaultDatabase);
+        OpenedBackend opened;
+        opened.database = backend->currentDatabase();
+        opened.backend = std::move(backend);
+        return opened;
+    } catch (const DbFailure&) {
+        backend->close();
+        throw;
+    }
+}
+
+std::atomic<int>& givenUp() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
+/// One open running on a thread of its own, shared by that thread and the one that waits for it.
+struct BackgroundOpen {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool givenUp = false;
+    std::optional<OpenedBackend> opened;
+    std::optional<DbFailure> failure;
+};
+
+/// What open() and openWhile() share before the wait: the text translated, the settings taken.
+OpenRequest prepareOpen(ConnectionCore& c, const QString& connectionText, const QString& user,
+                        const QString& password) {
     nameTheLocalZone();
-    ConnectionCore& c = *m_core;
     c.errors.clear();
     if (c.backend)
         c.raise(adoerr::ObjectOpen);
     if (!connectionText.isEmpty())
         c.connectionString = connectionText;
-    ConnectionTarget target = ConnectionText::translate(c.connectionString, user, password);
-    if (!target.error.isEmpty())
-        c.raise(target.errorNumber ? target.errorNumber : adoerr::Unspecified, target.error);
-    std::unique_ptr<Backend> backend;
-    if (target.kind == BackendKind::Sqlite)
-        backend = std::make_unique<SqliteBackend>();
-    else
-        backend = std::make_unique<OdbcBackend>(target.kind);
-    int loginTimeout = target.loginTimeout >= 0 ? target.loginTimeout : c.connectionTimeout;
+    OpenRequest r;
+    r.target = ConnectionText::translate(c.connectionString, user, password);
+    if (!r.target.error.isEmpty())
+        c.raise(r.target.errorNumber ? r.target.errorNumber : adoerr::Unspecified, r.target.error);
+    r.loginTimeout = r.target.loginTimeout >= 0 ? r.target.loginTimeout : c.connectionTimeout;
+    r.commandTimeout = c.commandTimeout;
+    r.isolationLevel = c.isolationLevel;
+    r.defaultDatabase = c.defaultDatabase;
+    return r;
+}
+
+/// Makes an opened backend the connection's.
+void installOpened(ConnectionCore& c, OpenedBackend opened) {
+    c.defaultDatabase = opened.database;
+    c.kind = opened.backend->kind(); // an ODBC connection may have learnt its engine from the server
+    c.inTransaction = false;
+    c.backend = std::move(opened.backend);
+}
+
+} // namespace
+
+void Connection::open(const QString& connectionText, const QString& user, const QString& password, long) {
+    ConnectionCore& c = *m_core;
+    const OpenRequest r = prepareOpen(c, connectionText, user, password);
     try {
-        backend->open(target, loginTimeout, c.commandTimeout);
-        if (c.isolationLevel != ado::XactReadCommitted)
-            backend->setIsolationLevel(c.isolationLevel);
-        if (!c.defaultDatabase.isEmpty() && target.database.isEmpty())
-            backend->useDatabase(c.defaultDatabase);
-        c.defaultDatabase = backend->currentDatabase();
+        installOpened(c, openBackend(r));
     } catch (const DbFailure& f) {
-        backend->close();
         c.raise(f);
     }
-    c.kind = backend->kind(); // an ODBC connection may have learnt its engine from the server
-    c.inTransaction = false;
-    c.backend = std::move(backend);
+}
+
+bool Connection::openWhile(const std::function<bool()>& keepWaiting, const QString& connectionText, const QString& user,
+                           const QString& password) {
+    using namespace std::chrono_literals;
+    ConnectionCore& c = *m_core;
+    const OpenRequest r = prepareOpen(c, connectionText, user, password);
+    auto shared = std::make_shared<BackgroundOpen>();
+    const auto work = [shared, r] {
+        std::optional<OpenedBackend> opened;
+        std::optional<DbFailure> failure;
+        try {
+            opened = openBackend(r);
+        } catch (const DbFailure& f) {
+            failure = f;
+        } catch (...) {
+            failure = DbFailure(AdoError{adoerr::Unspecified, QStringLiteral("The connection could not be opened."),
+                                         QString(), 0, QStringLiteral("ADODB.Connection")});
+        }
+        std::unique_lock lock(shared->mutex);
+        if (shared->givenUp) {
+            lock.unlock();
+            opened.reset(); // closed here, on the thread that opened it; nobody waits for it any more
+            --givenUp();
+            return;
+        }
+        shared->opened = std::move(opened);
+        shared->failure = std::move(failure);
+        shared->done = true;
+        shared->finished.notify_all();
+    };
+    try {
+        std::thread(work).detach();
+    } catch (const std::system_error&) {
+        work(); // no thread to be had: the open is waited for here, as open() does
+    }
+
+    std::unique_lock lock(shared->mutex);
+    while (!shared->finished.wait_for(lock, 15ms, [&] { return shared->done; })) {
+        lock.unlock();
+        bool keep = false;
+        try {
+            keep = keepWaiting();
+        } catch (...) {
+            lock.lock();
+            if (!shared->done) {
+                shared->givenUp = true;
+                ++givenUp();
+            }
+            throw;
+        }
+        lock.lock();
+        if (!keep && !shared->done) {
+            shared->givenUp = true;
+            ++givenUp();
+            return false;
+        }
+        if (!keep) {
+            // It ended while the caller gave it up: given up all the same, and closed here.
+            lock.unlock();
+            shared->opened.reset();
+            return false;
+        }
+    }
+    if (shared->failure)
+        c.raise(*shared->failure);
+    installOpened(c, std::move(*shared->opened));
+    return true;
+}
+
+int Connection::givenUpOpens() {
+    return givenUp().load();
 }
 
 void Connection::close() {

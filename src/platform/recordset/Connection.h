@@ -6,6 +6,7 @@
 #include "platform/util/Variant.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,15 @@ public:
     /// not empty, replace those of the text. Raises 3705 when already open.
     void open(const QString& connectionText = QString(), const QString& user = QString(),
               const QString& password = QString(), long options = -1);
+    /// Opens as open() does, but waits for the server on a thread of its own: meanwhile this thread calls
+    /// `keepWaiting` every few milliseconds (to let events run, for instance) and gives the open up as soon as
+    /// it answers false. Returns true once open; raises as open() does when the open fails; returns false,
+    /// the connection closed and its errors empty, when it was given up. A given-up open ends on its own
+    /// thread within its time-outs, closes whatever it opened there and never touches this connection.
+    bool openWhile(const std::function<bool()>& keepWaiting, const QString& connectionText = QString(),
+                   const QString& user = QString(), const QString& password = QString());
+    /// Opens given up by openWhile that are still waiting for their server.
+    static int givenUpOpens();
     /// Closes; a pending transaction is rolled back. Raises 3704 when already closed.
     void close();
     /// ado::StateClosed (0) or ado::StateOpen (1). Stays open after a dropped link, as ADO does; use
