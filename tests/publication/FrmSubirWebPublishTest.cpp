@@ -226,8 +226,13 @@ TEST_F(FrmSubirWebPublishTest, ARunThatDidNotPublishSaysWhatHappened) {
         prompts().answer(mb::Ok);
         userinput::click(child<QPushButton>(f, "CmdPublicar"));
         EXPECT_TRUE(clicked);
-        const QString reason = QStringLiteral("Proceso cancelado en el paso 1: la publicacion no termino.");
-        EXPECT_EQ(status->text(), reason);
+        // The click lands at the step's checkpoint, or while the web database is being waited for.
+        const QString reason = status->text();
+        const QStringList cancelled = {
+            QStringLiteral("Proceso cancelado en el paso 1: la publicacion no termino."),
+            QStringLiteral(
+                "Proceso cancelado en el paso 1 (esperando la base de datos web): la publicacion no termino.")};
+        EXPECT_TRUE(cancelled.contains(reason)) << reason.toStdString();
         EXPECT_EQ(prompts().records().back().text, reason);
         EXPECT_TRUE(blank(bar));
         EXPECT_EQ(link->text(), earlierLink);

@@ -18,12 +18,13 @@ constexpr int BoxMarginTwips = 50;
 } // namespace
 
 ColumnScroller::ColumnScroller(QWidget* picFields, QTreeWidget* list, QScrollBar* scroller, int boxHeight)
-    : QObject(list), m_strip(new QWidget(picFields)), m_list(list), m_scroller(scroller), m_boxHeight(boxHeight) {
+    : QObject(list), m_strip(new QWidget(picFields)), m_list(list), m_rows(list->viewport()), m_scroller(scroller),
+      m_boxHeight(boxHeight) {
     m_strip->setObjectName(QStringLiteral("picFieldsBoxes"));
     m_strip->installEventFilter(this);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->viewport()->installEventFilter(this);
+    m_rows->installEventFilter(this);
 
     QScrollBar* own = m_list->horizontalScrollBar();
     connect(own, &QScrollBar::rangeChanged, this, [this](int min, int max) {
@@ -102,7 +103,7 @@ void ColumnScroller::showColumn(int column) {
 }
 
 bool ColumnScroller::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_list->viewport()) {
+    if (watched == m_rows) {
         if (event->type() == QEvent::Resize)
             place();
         // Over the rows the wheel scrolls them; turned sideways it moves the columns as the bar does.

@@ -38,6 +38,8 @@ private:
 
     QWidget* m_strip;
     QTreeWidget* m_list;
+    /// The list's rows, known by address: the list is partly destroyed when their last events come.
+    QWidget* m_rows;
     QScrollBar* m_scroller;
     int m_boxHeight;
 };
