@@ -59,7 +59,10 @@ QString ImageUploadResult::failure() const {
     case ImageUploadEnd::NoImage:
         return QStringLiteral("No se encontró la imagen a subir.");
     case ImageUploadEnd::Cancelled:
-        return QStringLiteral("Subida de imagenes cancelada.");
+        return QStringLiteral("Subida de imagenes cancelada.") +
+               (job.failed().isEmpty()
+                    ? QString()
+                    : QStringLiteral(" No se subieron: ") + job.failed().join(QStringLiteral(", ")) + u'.');
     case ImageUploadEnd::Left:
         return QStringLiteral("Subida de imagenes abandonada.");
     case ImageUploadEnd::JobRan:
@@ -124,8 +127,12 @@ ImageUploadResult runImageUpload(const QStringList& names, const QString& remote
     job.files = names;
     job.dirWeb = remoteFolder;
     job.dirDestino = localFolder;
+    if (WorkGuard::stopRequested()) {
+        result.end = ImageUploadEnd::Cancelled; // the operator cancelled meanwhile: no job
+        return result;
+    }
     result.job = EjecutarTrabajoFTP(job);
-    result.end = ImageUploadEnd::JobRan;
+    result.end = result.job.cancelled ? ImageUploadEnd::Cancelled : ImageUploadEnd::JobRan;
     WorkGuard::processEvents();
     return result;
 }
