@@ -2,13 +2,16 @@
 """A private FTP server on 127.0.0.1 for the tests, the demo and the benchmarks (Debian's pyftpdlib).
 
     /usr/bin/python3 scripts/ftp-server.py --root DIR --user NAME --password-file FILE
-        [--port N] [--port-file FILE] [--log FILE] [--no-mlsd] [--no-rename-over]
+        [--port N] [--port-file FILE] [--log FILE] [--no-mlsd] [--no-rename-over] [--no-rename]
+        [--throttle BYTES]
 
 One user, whose password is read from FILE (never given on the command line), with every right
 inside DIR. It listens on 127.0.0.1, on port N or else on a free port, and writes the port to
 --port-file (placed atomically) once it accepts connections. Names are UTF-8. --no-mlsd takes the
 MLSD and MLST commands away, for a server that only lists with LIST. --no-rename-over refuses to rename
-onto an existing name, as IIS and other Windows servers do. SIGTERM stops it.
+onto an existing name, as IIS and other Windows servers do. --no-rename takes the right to rename away from
+the user, as shop hosting accounts often do (RNFR is refused). --throttle moves data at most BYTES a second
+each way, in small pieces, as a server on a poor link trickles. SIGTERM stops it.
 """
 import argparse
 import logging
@@ -17,7 +20,7 @@ import signal
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import ActiveDTP, FTPHandler
+from pyftpdlib.handlers import ActiveDTP, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -46,6 +49,8 @@ def main():
     parser.add_argument("--log")
     parser.add_argument("--no-mlsd", action="store_true")
     parser.add_argument("--no-rename-over", action="store_true")
+    parser.add_argument("--no-rename", action="store_true")
+    parser.add_argument("--throttle", type=int, default=0)
     args = parser.parse_args()
 
     with open(args.password_file, encoding="utf-8") as f:
@@ -58,7 +63,8 @@ def main():
         logging.basicConfig(level=logging.WARNING)
 
     authorizer = DummyAuthorizer()
-    authorizer.add_user(args.user, password, os.path.abspath(args.root), perm="elradfmwMT")
+    authorizer.add_user(args.user, password, os.path.abspath(args.root),
+                        perm="elradmwMT" if args.no_rename else "elradfmwMT")
 
     class Handler(FTPHandler):
         def ftp_RNTO(self, path):
@@ -74,6 +80,12 @@ def main():
     Handler.passive_ports = None
     Handler.active_dtp = OwnSocketActiveDTP
     Handler.use_sendfile = False
+    if args.throttle > 0:
+        class Throttled(ThrottledDTPHandler):
+            read_limit = args.throttle
+            write_limit = args.throttle
+
+        Handler.dtp_handler = Throttled
     if args.no_mlsd:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
 

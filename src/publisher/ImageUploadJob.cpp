@@ -62,7 +62,10 @@ QString ImageUploadResult::failure() const {
     case ImageUploadEnd::NoImage:
         return QStringLiteral("No se encontró la imagen a subir.");
     case ImageUploadEnd::Cancelled:
-        return QStringLiteral("Subida de imagenes cancelada.");
+        return QStringLiteral("Subida de imagenes cancelada.") +
+               (job.failed().isEmpty()
+                    ? QString()
+                    : QStringLiteral(" No se subieron: ") + job.failed().join(QStringLiteral(", ")) + u'.');
     case ImageUploadEnd::Left:
         return QStringLiteral("Subida de imagenes abandonada.");
     case ImageUploadEnd::JobRan:
@@ -121,14 +124,9 @@ ImageUploadResult runImageUpload(const QStringList& names, const QString& images
             }
         }
     }
-    if (kind.showsOnBanner) {
+    if (kind.showsOnBanner)
         banner.CartelMostrar(QStringLiteral("Subiendo imagenes "),
                              QStringLiteral("Total a subir ") + QString::number(names.size()));
-    } else if (WorkGuard::stopRequested()) {
-        // Nothing is shown, so the banner's cancel button is heard through the stop it raises.
-        result.end = ImageUploadEnd::Cancelled;
-        return result;
-    }
     if (names.isEmpty())
         return result; // nothing to send: no job
     if (names.size() == 1) {
@@ -148,11 +146,16 @@ ImageUploadResult runImageUpload(const QStringList& names, const QString& images
     job.files = names;
     job.dirWeb = remoteFolder;
     job.dirDestino = localFolder;
+    if (WorkGuard::stopRequested()) {
+        // The banner's cancel button, pressed meanwhile (an upload that shows nothing hears it only this way).
+        result.end = ImageUploadEnd::Cancelled;
+        return result;
+    }
     {
         const runtrace::Span traced("ftp job");
         result.job = EjecutarTrabajoFTP(job);
     }
-    result.end = ImageUploadEnd::JobRan;
+    result.end = result.job.cancelled ? ImageUploadEnd::Cancelled : ImageUploadEnd::JobRan;
     if (kind.showsOnBanner)
         WorkGuard::processEvents();
     return result;

@@ -7,10 +7,12 @@
 
 /// How an image upload ended before or with its FTP job.
 enum class ImageUploadEnd {
-    JobRan,    ///< the FTP job ran: `job` says which files arrived
-    NoImage,   ///< nothing to send (no names, or the single image is not in its folder): no job
-    Cancelled, ///< the operator cancelled while the upload was prepared: no job
-    Left,      ///< an error box was answered with leave: no job
+    JobRan,  ///< the FTP job ran: `job` says which files arrived
+    NoImage, ///< nothing to send (no names, or the single image is not in its folder): no job
+    /// The operator cancelled (the banner's "Cancelar"): while the upload was prepared, and no job ran; or during
+    /// the job, which stopped at once (`job` says which files arrived before, `job.cancelled` is set).
+    Cancelled,
+    Left, ///< an error box was answered with leave: no job
 };
 
 /// What an image upload did, file by file.
@@ -23,6 +25,8 @@ struct ImageUploadResult {
     QStringList sent() const { return job.done(); }
     /// Every listed file arrived.
     bool ok() const { return end == ImageUploadEnd::JobRan && job.ok(); }
+    /// The operator stopped it.
+    bool cancelled() const { return end == ImageUploadEnd::Cancelled; }
     /// Why it did not succeed, for a message or the log (never a password); empty when it did.
     QString failure() const;
 };

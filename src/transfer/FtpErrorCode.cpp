@@ -25,6 +25,8 @@ QString messageOf(int number) {
         return QStringLiteral("Another FTP operation of this connection is under way.");
     case Timeout:
         return QStringLiteral("The operation timed out");
+    case Cancelled:
+        return QStringLiteral("The operation was canceled");
     case NameNotResolved:
         return QStringLiteral("The server name or address could not be resolved");
     case CannotConnect:
@@ -39,6 +41,8 @@ QString messageOf(int number) {
 }
 
 int numberOf(const FtpOutcome& out) {
+    if (out.cancelled)
+        return Cancelled;
     if (out.stalled || out.code == CURLE_OPERATION_TIMEDOUT)
         return Timeout;
     if (out.localRead)

@@ -19,4 +19,6 @@ struct FtpOperation {
     int64_t sourceSize = 0;
     QSaveFile* sink = nullptr;  ///< a download's data
     QByteArray* body = nullptr; ///< a listing's data
+    /// The size of a transfer whose whole length is known (FtpTimeouts::transferLimit bounds it); -1: none.
+    int64_t wholeBytes = -1;
 };

@@ -11,9 +11,12 @@ struct FtpOutcome {
     bool dataPhase = false; ///< the server accepted the transfer (a 1xx reply came)
     bool localRead = false; ///< the local file failed while being read
     bool localWrite = false;
-    bool stalled = false; ///< nothing came for longer than the pause limit; the connection was dropped
-    int64_t moved = 0;    ///< data bytes moved either way
+    bool stalled = false;   ///< nothing came for longer than the pause limit; the connection was dropped
+    bool tooSlow = false;   ///< the transfer took longer than its whole-transfer limit; the connection was dropped
+    bool cancelled = false; ///< the person asked to stop (WorkGuard::stopRequested); the connection was dropped
+    int64_t moved = 0;      ///< data bytes moved either way
     int64_t contentLength = -1;
-    QString entryPath; ///< the login folder the server named
-    QString reply;     ///< the server's last whole reply during the operation; empty when none came
+    QString entryPath;   ///< the login folder the server named
+    QString reply;       ///< the server's last whole reply during the operation; empty when none came
+    QString replyBefore; ///< the whole reply before that one
 };

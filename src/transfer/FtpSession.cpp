@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <optional>
 
 namespace {
 using SteadyClock = std::chrono::steady_clock;
@@ -54,8 +55,10 @@ size_t onReplyLine(char* data, size_t size, size_t count, void* user) noexcept {
         } else {
             return n; // a line libcurl made up itself ("Content-Length: …"), not the server's
         }
-        if (t->openReply.isEmpty())
+        if (t->openReply.isEmpty()) {
+            t->out->replyBefore = t->out->reply;
             t->out->reply = t->reply;
+        }
     } catch (...) {
         t->memoryFailed = true;
         return 0;
@@ -103,10 +106,38 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) noexcept {
 }
 } // namespace
 
+/// One operation attached to the multi handle, and what its callbacks fill. It stays where it was made: its
+/// callbacks point at it.
+struct FtpSession::Active {
+    CURL* handle = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    Transfer t;
+    FtpOutcome out;
+    CurlSlist quote;
+    CurlSlist postQuote;
+    std::unique_ptr<CurlMultiAttachment> attached;
+    FtpTimeouts timeouts;
+    std::optional<SteadyClock::duration> limit; ///< the whole-transfer limit, for a transfer of known size
+    SteadyClock::time_point started;
+    SteadyClock::duration inEvents{}; ///< time spent in the owner's events, which is no time of the server's
+    bool ended = false;
+
+    Active() = default;
+    Active(const Active&) = delete;
+    Active& operator=(const Active&) = delete;
+    /// Nothing of the operation may stay pointed at by the handle once it is gone.
+    ~Active() {
+        attached.reset();
+        if (handle)
+            curl_easy_reset(handle);
+    }
+};
+
 FtpSession::FtpSession(QByteArray baseUrl, QByteArray user, QByteArray password, bool passive)
     : m_baseUrl(std::move(baseUrl)), m_user(std::move(user)), m_password(std::move(password)), m_passive(passive) {}
 
 FtpSession::~FtpSession() {
+    m_behind.reset();
     m_password.fill('\0');
 }
 
@@ -123,39 +154,30 @@ QByteArray FtpSession::urlOf(const QString& absolute, bool folder) const {
     return url;
 }
 
-FtpOutcome FtpSession::run(const FtpOperation& op, const FtpTimeouts& timeouts,
-                           const std::function<void(int64_t moved)>& onMoved) {
-    FtpOutcome out;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    Transfer t;
-    t.out = &out;
+CURLcode FtpSession::setUp(Active& a, const FtpOperation& op) {
+    Transfer& t = a.t;
+    t.out = &a.out;
     t.source = op.source;
     t.sourceLeft = op.sourceSize;
     t.sink = op.sink;
     t.body = op.body;
-    t.onMoved = [&out, &onMoved](int64_t n) {
-        out.moved += n;
-        if (onMoved)
-            onMoved(out.moved);
-    };
-
-    CurlSlist quote;
     for (const QByteArray& c : op.quote)
-        appendCurlSlist(quote, c.constData());
-    CurlSlist postQuote;
+        appendCurlSlist(a.quote, c.constData());
     for (const QByteArray& c : op.postQuote)
-        appendCurlSlist(postQuote, c.constData());
+        appendCurlSlist(a.postQuote, c.constData());
+    if (op.wholeBytes >= 0)
+        a.limit = a.timeouts.transferLimit(op.wholeBytes);
 
-    CURL* h = m_easy.get();
+    CURL* h = a.handle;
     curl_easy_reset(h);
     const long stallSeconds =
-        std::max<long>(1, static_cast<long>((timeouts.stall.count() + 999) / 1000)); // libcurl counts seconds
+        std::max<long>(1, static_cast<long>((a.timeouts.stall.count() + 999) / 1000)); // libcurl counts seconds
     CURLcode set = CURLE_OK;
     auto option = [&set](CURLcode c) {
         if (set == CURLE_OK)
             set = c;
     };
-    option(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer));
+    option(curl_easy_setopt(h, CURLOPT_ERRORBUFFER, a.errorBuffer));
     option(curl_easy_setopt(h, CURLOPT_URL, op.url.constData()));
     option(curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp"));
     option(curl_easy_setopt(h, CURLOPT_PROXY, "")); // the connection goes to the server named, never elsewhere
@@ -163,7 +185,7 @@ FtpOutcome FtpSession::run(const FtpOperation& op, const FtpTimeouts& timeouts,
     option(curl_easy_setopt(h, CURLOPT_PASSWORD, m_password.constData()));
     option(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
     option(curl_easy_setopt(h, CURLOPT_VERBOSE, 0L));
-    option(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count())));
+    option(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(a.timeouts.connect.count())));
     option(curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, stallSeconds));
     option(curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD)));
     if (!m_passive)
@@ -173,10 +195,10 @@ FtpOutcome FtpSession::run(const FtpOperation& op, const FtpTimeouts& timeouts,
     option(curl_easy_setopt(h, CURLOPT_HEADERDATA, &t));
     option(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onWrite));
     option(curl_easy_setopt(h, CURLOPT_WRITEDATA, &t));
-    if (quote)
-        option(curl_easy_setopt(h, CURLOPT_QUOTE, quote.get()));
-    if (postQuote)
-        option(curl_easy_setopt(h, CURLOPT_POSTQUOTE, postQuote.get()));
+    if (a.quote)
+        option(curl_easy_setopt(h, CURLOPT_QUOTE, a.quote.get()));
+    if (a.postQuote)
+        option(curl_easy_setopt(h, CURLOPT_POSTQUOTE, a.postQuote.get()));
     if (op.nobody)
         option(curl_easy_setopt(h, CURLOPT_NOBODY, 1L));
     if (!op.listCommand.isEmpty())
@@ -187,68 +209,182 @@ FtpOutcome FtpSession::run(const FtpOperation& op, const FtpTimeouts& timeouts,
         option(curl_easy_setopt(h, CURLOPT_READDATA, &t));
         option(curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(op.sourceSize)));
     }
-    if (set != CURLE_OK) {
-        out.code = set;
-        out.curlText = QString::fromUtf8(curl_easy_strerror(set));
-        return out;
-    }
+    return set;
+}
 
-    // Nothing of this call may stay pointed at by the handle once it returns.
-    struct ResetAfter {
-        CURL* handle;
-        ~ResetAfter() { curl_easy_reset(handle); }
-    } resetAfter{h};
-    CurlMultiAttachment attached(m_multi.get(), h);
-    if (attached.code() != CURLM_OK) {
-        out.code = CURLE_FAILED_INIT;
-        out.curlText = QString::fromUtf8(curl_multi_strerror(attached.code()));
-        return out;
+bool FtpSession::attach(Active& a) {
+    a.attached = std::make_unique<CurlMultiAttachment>(m_multi.get(), a.handle);
+    if (a.attached->code() != CURLM_OK) {
+        a.ended = true;
+        a.out.code = CURLE_FAILED_INIT;
+        a.out.curlText = QString::fromUtf8(curl_multi_strerror(a.attached->code()));
+        a.attached.reset();
+        return false;
     }
-    t.lastActivity = SteadyClock::now();
-    bool done = false;
-    while (!done) {
+    a.started = SteadyClock::now();
+    a.t.lastActivity = a.started;
+    return true;
+}
+
+void FtpSession::end(Active& a, CURLcode code, bool reported) {
+    a.ended = true;
+    a.out.code = code;
+    if (code != CURLE_OK && a.out.curlText.isEmpty()) {
+        a.out.curlText = QString::fromUtf8(curl_easy_strerror(code));
+        if (reported && a.errorBuffer[0])
+            a.out.curlText += QStringLiteral(": ") + QString::fromUtf8(a.errorBuffer).trimmed();
+    }
+    if (code == CURLE_OK) {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(a.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+            a.out.contentLength = length;
+        char* entry = nullptr;
+        if (curl_easy_getinfo(a.handle, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
+            a.out.entryPath = QString::fromUtf8(entry);
+    }
+    // Taking the handle out before libcurl has finished with it drops its connection without waiting for the
+    // server.
+    a.attached.reset();
+    curl_easy_reset(a.handle);
+}
+
+void FtpSession::wait(Active& awaited) {
+    Active* const both[] = {&awaited, m_behind && m_behind.get() != &awaited ? m_behind.get() : nullptr};
+    auto forEachRunning = [&both](const std::function<void(Active&)>& f) {
+        for (Active* a : both)
+            if (a && !a->ended)
+                f(*a);
+    };
+    while (!awaited.ended) {
         int running = 0;
         const CURLMcode mc = curl_multi_perform(m_multi.get(), &running);
         if (mc != CURLM_OK) {
-            out.code = CURLE_FAILED_INIT;
-            out.curlText = QString::fromUtf8(curl_multi_strerror(mc));
-            return out;
+            forEachRunning([&](Active& a) {
+                a.out.curlText = QString::fromUtf8(curl_multi_strerror(mc));
+                end(a, CURLE_FAILED_INIT, false);
+            });
+            return;
         }
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(m_multi.get(), &queued)) {
-            if (message->msg == CURLMSG_DONE && message->easy_handle == h) {
-                out.code = message->data.result;
-                done = true;
-            }
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            forEachRunning([&](Active& a) {
+                if (message->easy_handle == a.handle)
+                    end(a, message->data.result, true);
+            });
         }
-        if (done || running == 0)
+        const SteadyClock::time_point now = SteadyClock::now();
+        forEachRunning([&](Active& a) {
+            if (now - a.t.lastActivity > a.timeouts.stall) {
+                a.out.stalled = true;
+                a.out.curlText = QStringLiteral("nothing came from the server for %1 ms").arg(a.timeouts.stall.count());
+                end(a, CURLE_OPERATION_TIMEDOUT, false);
+            } else if (a.limit && now - a.started - a.inEvents > *a.limit) {
+                a.out.tooSlow = true;
+                a.out.curlText = QStringLiteral("the transfer took longer than %1 ms, its limit at %2 bytes per "
+                                                "second; %3 bytes had moved")
+                                     .arg(std::chrono::duration_cast<std::chrono::milliseconds>(*a.limit).count())
+                                     .arg(a.timeouts.minimumRate)
+                                     .arg(a.out.moved);
+                end(a, CURLE_OPERATION_TIMEDOUT, false);
+            }
+        });
+        if (awaited.ended)
             break;
-        if (SteadyClock::now() - t.lastActivity > timeouts.stall) {
-            // Taking the handle out mid-way drops the connection without waiting for the server.
-            out.code = CURLE_OPERATION_TIMEDOUT;
-            out.stalled = true;
-            out.curlText = QStringLiteral("nothing came from the server for %1 ms").arg(timeouts.stall.count());
-            return out;
+        if (running == 0) {
+            awaited.out.curlText = QStringLiteral("the operation ended without a result");
+            end(awaited, CURLE_FAILED_INIT, false);
+            break;
         }
         curl_multi_poll(m_multi.get(), nullptr, 0, PollMs, nullptr);
-        // Time spent in the owner's events is no pause of the server.
         const SteadyClock::time_point before = SteadyClock::now();
         WorkGuard::processEvents();
-        t.lastActivity += SteadyClock::now() - before;
+        const SteadyClock::duration spent = SteadyClock::now() - before;
+        forEachRunning([&](Active& a) {
+            a.t.lastActivity += spent;
+            a.inEvents += spent;
+        });
+        if (WorkGuard::stopRequested()) {
+            forEachRunning([&](Active& a) {
+                a.out.cancelled = true;
+                a.out.curlText = QStringLiteral("stopped at the operator's request");
+                end(a, CURLE_ABORTED_BY_CALLBACK, false);
+            });
+        }
     }
-    if (t.memoryFailed)
+}
+
+FtpOutcome FtpSession::run(const FtpOperation& op, const FtpTimeouts& timeouts,
+                           const std::function<void(int64_t moved)>& onMoved) {
+    Active a;
+    a.handle = m_easy.get();
+    a.timeouts = timeouts;
+    a.t.onMoved = [&a, &onMoved](int64_t n) {
+        a.out.moved += n;
+        if (onMoved)
+            onMoved(a.out.moved);
+    };
+    if (WorkGuard::stopRequested()) {
+        a.out.cancelled = true;
+        a.out.code = CURLE_ABORTED_BY_CALLBACK;
+        a.out.curlText = QStringLiteral("stopped at the operator's request");
+        return a.out;
+    }
+    const CURLcode set = setUp(a, op);
+    if (set != CURLE_OK) {
+        a.out.code = set;
+        a.out.curlText = QString::fromUtf8(curl_easy_strerror(set));
+        return a.out;
+    }
+    if (!attach(a))
+        return a.out;
+    wait(a);
+    if (a.t.memoryFailed)
         throw std::bad_alloc();
-    if (out.code != CURLE_OK) {
-        out.curlText = QString::fromUtf8(curl_easy_strerror(out.code));
-        if (errorBuffer[0])
-            out.curlText += QStringLiteral(": ") + QString::fromUtf8(errorBuffer).trimmed();
-        return out;
+    return a.out;
+}
+
+bool FtpSession::startBehind(const QList<QByteArray>& commands, const FtpTimeouts& timeouts) {
+    if (m_behind || WorkGuard::stopRequested())
+        return false;
+    if (!m_behindEasy)
+        m_behindEasy = makeCurlEasy();
+    auto a = std::make_unique<Active>();
+    a->handle = m_behindEasy.get();
+    a->timeouts = timeouts;
+    FtpOperation op;
+    op.url = m_baseUrl + '/';
+    op.nobody = true;
+    op.quote = commands;
+    if (setUp(*a, op) != CURLE_OK || !attach(*a))
+        return false;
+    m_behind = std::move(a);
+    // The first command goes out now, on an idle connection when there is one.
+    int running = 0;
+    curl_multi_perform(m_multi.get(), &running);
+    return true;
+}
+
+FtpOutcome FtpSession::finishBehind() {
+    if (!m_behind)
+        return {};
+    if (!m_behind->ended)
+        wait(*m_behind);
+    const std::unique_ptr<Active> a = std::move(m_behind);
+    if (a->t.memoryFailed)
+        throw std::bad_alloc();
+    return a->out;
+}
+
+FtpOutcome FtpSession::abandonBehind() {
+    if (!m_behind)
+        return {};
+    if (!m_behind->ended) {
+        m_behind->out.stalled = true;
+        m_behind->out.curlText = QStringLiteral("given up with the connection, which stopped answering");
+        end(*m_behind, CURLE_OPERATION_TIMEDOUT, false);
     }
-    curl_off_t length = -1;
-    if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
-        out.contentLength = length;
-    char* entry = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
-        out.entryPath = QString::fromUtf8(entry);
-    return out;
+    const std::unique_ptr<Active> a = std::move(m_behind);
+    return a->out;
 }

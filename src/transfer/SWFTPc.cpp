@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <deque>
 #include <functional>
 
 QStringList FtpJobResult::done() const {
@@ -36,7 +37,7 @@ QStringList FtpJobResult::failed() const {
 }
 
 bool FtpJobResult::ok() const {
-    return connected && !aborted && failed().isEmpty();
+    return connected && !aborted && !cancelled && failed().isEmpty();
 }
 
 namespace {
@@ -44,6 +45,10 @@ FtpUnansweredServers* innermostScope = nullptr;
 
 QString serverKey(const QString& host, int port) {
     return host.trimmed().toLower() + u':' + QString::number(port);
+}
+
+QString loginKey(const QString& host, int port, const QString& user) {
+    return serverKey(host, port) + u'\n' + user;
 }
 
 // The port a job's PUERTO stands for (0 when it names none that the client would take).
@@ -74,6 +79,22 @@ bool FtpUnansweredServers::contains(const QString& host, int port) const {
 
 void FtpUnansweredServers::add(const QString& host, int port) {
     m_servers.insert(serverKey(host, port));
+}
+
+bool FtpUnansweredServers::refusesRenames(const QString& host, int port, const QString& user) const {
+    return m_noRenames.count(loginKey(host, port, user)) > 0;
+}
+
+void FtpUnansweredServers::addRefusesRenames(const QString& host, int port, const QString& user) {
+    m_noRenames.insert(loginKey(host, port, user));
+}
+
+bool FtpUnansweredServers::cleared(const QString& host, int port, const QString& user, const QString& folder) const {
+    return m_cleared.count(loginKey(host, port, user) + u'\n' + folder) > 0;
+}
+
+void FtpUnansweredServers::addCleared(const QString& host, int port, const QString& user, const QString& folder) {
+    m_cleared.insert(loginKey(host, port, user) + u'\n' + folder);
 }
 
 namespace {
@@ -120,6 +141,7 @@ public:
     JobRun(const FtpJob& job, QString localFolder, const FtpRunOptions& options)
         : m_job(job), m_localFolder(std::move(localFolder)) {
         m_client.setTimeouts(options.timeouts);
+        m_client.setRenameBehind(true); // each file takes its name while the next one travels
     }
 
     FtpJobResult run();
@@ -141,8 +163,21 @@ private:
     void uploadWithRetry(const QString& name, const QString& titulo, bool listTexts);
     void record(const QString& name, bool done, bool retried = false);
     void failUnreached(const QString& name);
-    /// Keeps a file's outcome; a failure is logged at once.
-    void add(FtpFileOutcome f);
+    /// Keeps a file's outcome; a failure is logged at once unless `log` is false.
+    void add(FtpFileOutcome f, bool log = true);
+    /// Keeps the outcome of an upload; one that arrived whole waits for its name (absorbSettled).
+    void addUpload(FtpFileOutcome f);
+    /// Takes in the uploads whose names were settled: one that did not take its name failed after all.
+    void absorbSettled();
+    /// Says once in the log, and once per run, that the server does not let this login rename.
+    void noteRenames();
+    /// Removes the hidden files that cut-off uploads of this program left in the remote folder.
+    void clearLeftovers();
+    /// Whether the operator asked to stop; from then on the job ends without another try.
+    bool stopped();
+    void cancel();
+    /// A file the job no longer tries after a stop.
+    void notTried(const QString& name);
     /// Counts a transfer's outcome: the second one in a row that timed out (a reconnection between them does not
     /// count as an answer) makes the server count as not answering.
     void noteTransfer(bool timedOut);
@@ -158,9 +193,11 @@ private:
     cFTP m_client;
     Link m_link = Link::NotConnected;
     QString m_linkError;
-    bool m_linkTimedOut = false; ///< the last connect() failed for want of an answer
-    int m_stalledTransfers = 0;  ///< transfers in a row that timed out
-    QString m_unansweredReason;  ///< set once the server counts as not answering
+    bool m_linkTimedOut = false;       ///< the last connect() failed for want of an answer
+    int m_stalledTransfers = 0;        ///< transfers in a row that timed out
+    QString m_unansweredReason;        ///< set once the server counts as not answering
+    std::deque<size_t> m_awaitingName; ///< the uploads (indexes into the files) whose names are not settled yet
+    bool m_renamesNoted = false;
     FtpJobResult m_result;
 };
 
@@ -185,11 +222,87 @@ bool JobRun::attempt(const std::function<void()>& step) {
     }
 }
 
-void JobRun::add(FtpFileOutcome f) {
-    if (f.status == FtpFileStatus::Failed)
+void JobRun::add(FtpFileOutcome f, bool log) {
+    if (f.status == FtpFileStatus::Failed && log)
         logNow(f.name + QStringLiteral(": failed on the FTP server ") + m_job.server.trimmed() + QStringLiteral(": ") +
                f.error);
     m_result.files.push_back(std::move(f));
+}
+
+void JobRun::addUpload(FtpFileOutcome f) {
+    absorbSettled();
+    const bool awaitsName = f.status == FtpFileStatus::Done && m_client.renamePending();
+    add(std::move(f));
+    if (awaitsName)
+        m_awaitingName.push_back(m_result.files.size() - 1);
+    noteRenames();
+}
+
+void JobRun::absorbSettled() {
+    for (const cFTP::SettledUpload& settled : m_client.takeSettledUploads()) {
+        if (m_awaitingName.empty())
+            continue;
+        FtpFileOutcome& f = m_result.files[m_awaitingName.front()];
+        m_awaitingName.pop_front();
+        if (settled.ok)
+            continue;
+        f.status = FtpFileStatus::Failed;
+        f.error = settled.error;
+        logNow(f.name + QStringLiteral(": failed on the FTP server ") + m_job.server.trimmed() + QStringLiteral(": ") +
+               f.error);
+        if (settled.code == ftpcode::Cancelled)
+            cancel();
+    }
+    noteRenames();
+}
+
+void JobRun::noteRenames() {
+    if (m_renamesNoted || !m_client.renamesRefused())
+        return;
+    m_renamesNoted = true;
+    const QString server = m_job.server.trimmed();
+    if (FtpUnansweredServers* scope = FtpUnansweredServers::current()) {
+        if (scope->refusesRenames(server, jobPort(m_job.port), m_job.user))
+            return;
+        scope->addRefusesRenames(server, jobPort(m_job.port), m_job.user);
+    }
+    logNow(QStringLiteral("The FTP server ") + server +
+           QStringLiteral(" does not let this login rename files: the files go straight to their names, so a "
+                          "transfer cut off there leaves part of a file under its name."));
+}
+
+void JobRun::clearLeftovers() {
+    FtpUnansweredServers* scope = FtpUnansweredServers::current();
+    const QString server = m_job.server.trimmed();
+    const int port = jobPort(m_job.port);
+    const QString folder = m_client.GetFTPDirectory();
+    if (folder.isEmpty() || (scope && scope->cleared(server, port, m_job.user, folder)))
+        return;
+    if (m_client.removeLeftoverUploads(folder) >= 0 && scope)
+        scope->addCleared(server, port, m_job.user, folder);
+}
+
+bool JobRun::stopped() {
+    if (WorkGuard::stopRequested())
+        cancel();
+    return m_result.cancelled;
+}
+
+void JobRun::cancel() {
+    if (m_result.cancelled)
+        return;
+    m_result.cancelled = true;
+    const QString text = QStringLiteral("The FTP job on the server ") + m_job.server.trimmed() +
+                         QStringLiteral(" was stopped at the operator's request; the files after that were not sent.");
+    m_result.errors << text;
+    logNow(text);
+}
+
+void JobRun::notTried(const QString& name) {
+    // The stop is logged once, not once per file.
+    add({name, FtpFileStatus::Failed, QStringLiteral("Not sent: the job was stopped at the operator's request."),
+         false},
+        false);
 }
 
 void JobRun::record(const QString& name, bool done, bool retried) {
@@ -234,6 +347,10 @@ bool JobRun::openConnection() {
         return true;
     m_linkError = m_client.GetLastErrorMessage();
     m_result.errors << m_linkError;
+    if (m_client.lastErrorCode() == ftpcode::Cancelled) {
+        cancel();
+        return false;
+    }
     // A fallback server is used only when someone set one: the shop's login goes nowhere else by itself.
     const QString fallback = ProgramSettings::instance().value(QStringLiteral("FtpServidorAlternativo")).trimmed();
     if (fallback.isEmpty() || fallback.compare(m_job.server.trimmed(), Qt::CaseInsensitive) == 0)
@@ -273,12 +390,17 @@ JobRun::Link JobRun::connect() {
     else if (!dirWeb.startsWith(u'/'))
         dirWeb = u'/' + dirWeb;
     m_job.dirWeb = dirWeb;
+    const FtpUnansweredServers* scope = FtpUnansweredServers::current();
+    if (scope && scope->refusesRenames(m_job.server.trimmed(), jobPort(m_job.port), m_job.user))
+        m_client.setRenames(false); // told once already in this run
     m_client.FtpCreaArbolDirectorios(dirWeb);
     if (!m_client.SetFTPDirectory(dirWeb)) {
         // Files would land in whatever folder is current: nothing is sent instead.
         m_linkError = m_client.GetLastErrorMessage();
         m_linkTimedOut = m_client.lastErrorCode() == ftpcode::Timeout;
         m_result.errors << m_linkError;
+        if (m_client.lastErrorCode() == ftpcode::Cancelled)
+            cancel();
         return Link::FolderNotEntered;
     }
     attempt([this] { checkLocalFolder(); });
@@ -294,6 +416,10 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
             notify(Subiendo, titulo, QStringLiteral("** FALLO  ") + name);
             showNotification();
         }
+        return;
+    }
+    if (stopped()) {
+        notTried(name);
         return;
     }
     if (!m_result.connected) {
@@ -313,13 +439,20 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
     const bool usable = m_link == Link::Ready && m_client.isConnected();
     if (usable && m_client.FTPUploadFile(localPath(name), name)) {
         noteTransfer(false);
-        record(name, true);
+        addUpload({name, FtpFileStatus::Done, QString(), false});
         return;
     }
     const QString firstError = usable ? m_client.GetLastErrorMessage() : m_linkError;
     if (usable)
         noteTransfer(m_client.lastErrorCode() == ftpcode::Timeout);
     notify(Subiendo, failTitle, QStringLiteral("** FALLO  ") + name);
+    if ((usable && m_client.lastErrorCode() == ftpcode::Cancelled) || stopped()) {
+        // Stopped by the operator: neither a reconnection nor a second try.
+        cancel();
+        showNotification();
+        addUpload({name, FtpFileStatus::Failed, firstError, false});
+        return;
+    }
     bool done = false;
     bool retried = false;
     if (m_unansweredReason.isEmpty()) {
@@ -332,6 +465,8 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
                 notify(Subiendo, titulo, QStringLiteral("** REINTENTANDO  ") + name);
             done = m_client.FTPUploadFile(localPath(name), name);
             noteTransfer(!done && m_client.lastErrorCode() == ftpcode::Timeout);
+            if (!done && m_client.lastErrorCode() == ftpcode::Cancelled)
+                cancel();
             if (done && listTexts)
                 notify(Subiendo, titulo, QStringLiteral("** OK  ") + name);
             if (!done && listTexts)
@@ -349,7 +484,7 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
         f.error = m_client.GetLastErrorMessage();
     else
         f.error = m_link == Link::Ready ? firstError : m_linkError; // no reconnection, or a failed one
-    add(std::move(f));
+    addUpload(std::move(f));
 }
 
 QStringList JobRun::listLines(bool reached, bool& read) {
@@ -389,7 +524,7 @@ void JobRun::uploadList() {
             continue;
         m_line = line;
         const QString titulo = QStringLiteral("Subiendo %1 de %2").arg(i).arg(n);
-        if (reached) {
+        if (reached && !stopped()) {
             notify(Subiendo, titulo, QStringLiteral("Subiendo ") + line);
             showNotification();
             WorkGuard::processEvents();
@@ -404,7 +539,7 @@ void JobRun::uploadEveryLocalFile() {
     const QStringList names = QDir(m_dirDestino.isEmpty() ? QStringLiteral(".") : m_dirDestino)
                                   .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names) {
-        if (m_result.connected) {
+        if (m_result.connected && !stopped()) {
             notify(Subiendo, QStringLiteral("Subiendo Información"), QStringLiteral("Subiendo ") + name);
             showNotification();
             WorkGuard::processEvents();
@@ -429,7 +564,13 @@ void JobRun::downloadEveryRemoteFile() {
                  false});
             continue;
         }
+        if (stopped()) {
+            notTried(name);
+            continue;
+        }
         record(name, m_client.FTPDownloadFile(localPath(name), name));
+        if (m_client.lastErrorCode() == ftpcode::Cancelled)
+            cancel();
     }
 }
 
@@ -440,6 +581,10 @@ void JobRun::single() {
     const bool remove = m_job.download.compare(u"BORRAR", Qt::CaseInsensitive) == 0;
     if (!download && !upload && !remove)
         return;
+    if (stopped()) {
+        notTried(name);
+        return;
+    }
     if (m_link != Link::Ready) {
         failUnreached(name);
         return;
@@ -451,7 +596,9 @@ void JobRun::single() {
     } else if (upload) {
         notify(Subiendo, QStringLiteral("Subiendo Información"), QStringLiteral("Subiendo ") + name);
         showNotification();
-        record(name, m_client.FTPUploadFile(localPath(name), name));
+        const bool sent = m_client.FTPUploadFile(localPath(name), name);
+        addUpload({name, sent ? FtpFileStatus::Done : FtpFileStatus::Failed,
+                   sent ? QString() : m_client.GetLastErrorMessage(), false});
     } else {
         record(name, m_client.DeleteFTPFile(name));
     }
@@ -485,6 +632,12 @@ FtpJobResult JobRun::run() {
         }
         m_result.connected = m_link == Link::Ready;
         const QString archivo = m_job.archivo.trimmed();
+        const bool every = archivo.compare(u"TODOS", Qt::CaseInsensitive) == 0;
+        const bool uploads = m_job.files || archivo.compare(QLatin1String(FtpListFileName), Qt::CaseInsensitive) == 0 ||
+                             m_job.download.compare(u"NO", Qt::CaseInsensitive) == 0 ||
+                             (every && m_job.download.compare(u"SI", Qt::CaseInsensitive) != 0);
+        if (m_result.connected && uploads)
+            clearLeftovers();
         if (m_job.files) {
             uploadList();
         } else if (archivo.compare(u"TODOS", Qt::CaseInsensitive) == 0) {
@@ -500,8 +653,13 @@ FtpJobResult JobRun::run() {
     } catch (const JobAborted&) {
         // Left at once: the notification stays where it is and the FTP window stays open.
         m_result.aborted = true;
+        m_client.finishUploads();
+        absorbSettled();
         return std::move(m_result);
     }
+    // The last file takes its name before the job says what arrived.
+    m_client.finishUploads();
+    absorbSettled();
     closeNotification();
     FtpWindow::instance().closeWindow();
     return std::move(m_result);

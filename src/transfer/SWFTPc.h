@@ -26,6 +26,9 @@ struct FtpFileOutcome {
 struct FtpJobResult {
     bool connected = false; ///< logged in and inside the remote folder at the start
     bool aborted = false;   ///< left at the "Atencion" box, answered Abort
+    /// The operator asked to stop (the busy banner's "Cancelar"): the transfer under way ended at once, and the files
+    /// after it failed without being tried, with no reconnection and no retry.
+    bool cancelled = false;
     /// The server stopped answering (a connection got no answer in time, or two transfers in a row timed out):
     /// the files after that were failed without being tried.
     bool unanswered = false;
@@ -36,7 +39,7 @@ struct FtpJobResult {
 
     QStringList done() const;
     QStringList failed() const;
-    /// Connected, not aborted and no file failed.
+    /// Connected, neither aborted nor cancelled, and no file failed.
     bool ok() const;
 };
 
@@ -44,9 +47,12 @@ struct FtpRunOptions {
     FtpTimeouts timeouts = FtpTimeouts::configured();
 };
 
-/// While one lives (a publication holds one for its whole run), a server that stopped answering in one job is
-/// not waited for again: the later jobs to it fail every file at once, each logged, with that reason. Scopes
-/// nest; the innermost is the one in force.
+/// What one run learned of its FTP servers, kept while one lives (a publication holds one for its whole run); scopes
+/// nest, the innermost is the one in force:
+/// - a server that stopped answering in one job is not waited for again: the later jobs to it fail every file at
+///   once, each logged, with that reason;
+/// - a login the server does not let rename is told once in the log, and the later jobs send straight away;
+/// - a folder whose left-over uploads were removed is not listed for them again.
 class FtpUnansweredServers {
 public:
     FtpUnansweredServers();
@@ -59,10 +65,18 @@ public:
     /// Host (letter case and blanks around ignored) and port.
     bool contains(const QString& host, int port) const;
     void add(const QString& host, int port);
+    /// Logins (host, port and user) the server does not let rename.
+    bool refusesRenames(const QString& host, int port, const QString& user) const;
+    void addRefusesRenames(const QString& host, int port, const QString& user);
+    /// Folders (host, port, user and absolute folder) cleared of left-over uploads.
+    bool cleared(const QString& host, int port, const QString& user, const QString& folder) const;
+    void addCleared(const QString& host, int port, const QString& user, const QString& folder);
 
 private:
     FtpUnansweredServers* m_outer;
     std::set<QString> m_servers;
+    std::set<QString> m_noRenames;
+    std::set<QString> m_cleared;
 };
 
 /// The list file that puts the runner in list mode (letter case ignored).
@@ -78,6 +92,13 @@ inline constexpr const char* FtpListFileName = "ComandosI.txt";
 /// gets no answer in time, or a transfer times out again after its reconnection, the rest of the job fails at
 /// once. Every failed file is written to KXERR.LOG as it fails (and to standard error in an unattended
 /// run). Progress shows in the corner notification.
+///
+/// An upload first removes from the remote folder the hidden files that uploads of this program on this computer
+/// left there when cut off (cFTP::removeLeftoverUploads; never one another client may still write). Each file takes
+/// its name while the next one travels; a file counts as done only once it has. A login the server does not let
+/// rename gets its files straight under their names (written to KXERR.LOG once). A stop asked by the operator
+/// (WorkGuard::stopRequested) ends the transfer under way at once and the job with it: no reconnection, no retry,
+/// no further file (`cancelled`).
 ///
 /// An empty job string shows the FTP window instead; any other job closes it at the end. A refused
 /// connection goes on against the fallback server of the setting "FtpServidorAlternativo" when one is set

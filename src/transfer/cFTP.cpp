@@ -1,6 +1,7 @@
 #include "cFTP.h"
 
 #include "FtpErrorCode.h"
+#include "FtpFolderLock.h"
 #include "FtpReply.h"
 #include "FtpSession.h"
 #include "FtpTransferObserver.h"
@@ -8,6 +9,7 @@
 
 #include "core/NotificationWindow.h"
 #include "core/ProgressWindow.h"
+#include "platform/util/WorkGuard.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -46,6 +48,21 @@ QString withoutTrailingSlash(QString path) {
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
+// Marks the client busy for its life: whatever runs in the events it lets run may start no operation of it.
+struct Busy {
+    bool& flag;
+    const bool was;
+    explicit Busy(bool& f) : flag(f), was(f) { flag = true; }
+    ~Busy() { flag = was; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+};
+
+// The folder of an absolute path: "/img/7.bmp" -> "/img", "/7.bmp" -> "/".
+QString folderOf(const QString& absolute) {
+    return withoutTrailingSlash(absolute.left(absolute.lastIndexOf(u'/') + 1));
 }
 
 bool matchesFilter(const QString& name, const QString& pattern) {
@@ -99,7 +116,11 @@ bool cFTP::isConnected() const {
 
 QString cFTP::partName(const QString& absolute, const QString& ending) const {
     const qsizetype slash = absolute.lastIndexOf(u'/');
-    return absolute.left(slash + 1) + u'.' + absolute.mid(slash + 1) + u'.' + m_partTag + u'.' + ending;
+    QString tag = m_partTag;
+    const auto lock = m_folderLocks.find(folderOf(absolute));
+    if (lock != m_folderLocks.end() && lock->second && lock->second->held())
+        tag += u'-' + lock->second->mark();
+    return absolute.left(slash + 1) + u'.' + absolute.mid(slash + 1) + u'.' + tag + u'.' + ending;
 }
 
 void cFTP::SetLastErrorMessage(int number, const QString& routine, const QString& detail) {
@@ -121,11 +142,13 @@ void cFTP::SetLastErrorMessage(int number, const QString& routine, const QString
         routine + QStringLiteral(" error code: ") + QString::number(number) + QStringLiteral(" Message: ") + message;
 }
 
-bool cFTP::ready(const QString& routine) {
+bool cFTP::ready(const QString& routine, bool settleFirst) {
     if (m_busy) {
         SetLastErrorMessage(ftpcode::Busy, routine);
         return false;
     }
+    if (settleFirst && m_pending)
+        settle(); // what follows may look at the file, or end the connection its rename needs
     if (m_gaveUp) {
         // Another try would wait as long again for a server that is not answering.
         CloseConnection();
@@ -154,11 +177,7 @@ std::optional<QString> cFTP::absolutePath(const QString& name, const QString& ro
 }
 
 FtpOutcome cFTP::run(const FtpOperation& op, const ShownProgress* shown) {
-    m_busy = true;
-    struct BusyReset {
-        bool& busy;
-        ~BusyReset() { busy = false; }
-    } busyReset{m_busy};
+    const Busy busy(m_busy);
 
     // Progress: a FileTransferProgress after every whole block; the notification at most every
     // RepaintInterval, so many small blocks cost no repaints.
@@ -235,8 +254,14 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
 
     m_session =
         std::make_unique<FtpSession>(url.toEncoded(QUrl::RemovePath), sUser.toUtf8(), sPassword.toUtf8(), m_passive);
+    if (host.compare(m_server, Qt::CaseInsensitive) != 0 || port != m_port || sUser != m_user) {
+        // What this client learned of a server holds for that server and login only.
+        m_renames = true;
+        m_renamesRefused = false;
+    }
     m_server = host;
     m_port = port;
+    m_user = sUser;
     m_mlsdOffered.reset();
     m_lastReply.clear();
 
@@ -261,19 +286,27 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
 void cFTP::CloseConnection() {
     if (m_busy)
         return; // the running operation still uses the session; it ends with it
+    if (m_pending && m_session)
+        settle();
+    m_pending.reset();
     m_session.reset();
+    m_folderLocks.clear(); // nothing of this connection is written any more
     m_connected = false;
     m_gaveUp = false;
     m_currentDir.clear();
 }
 
-bool cFTP::command(const QString& routine, const QList<QByteArray>& commands) {
+FtpOutcome cFTP::commandOutcome(const QList<QByteArray>& commands) {
     FtpOperation op;
     op.url = m_session->baseUrl() + '/';
     op.nobody = true;
     op.binary = m_binary;
     op.quote = commands;
-    const FtpOutcome out = run(op);
+    return run(op);
+}
+
+bool cFTP::command(const QString& routine, const QList<QByteArray>& commands) {
+    const FtpOutcome out = commandOutcome(commands);
     if (out.code != CURLE_OK) {
         SetLastErrorMessage(numberOf(out), routine, out.curlText);
         return false;
@@ -283,7 +316,7 @@ bool cFTP::command(const QString& routine, const QList<QByteArray>& commands) {
 
 bool cFTP::RenameFTPFile(const QString& sExisting, const QString& sNewName) {
     const QString routine = QStringLiteral("RenameFTPFile");
-    if (!ready(routine))
+    if (!ready(routine, true))
         return false;
     const auto from = absolutePath(sExisting, routine);
     const auto to = from ? absolutePath(sNewName, routine) : std::nullopt;
@@ -293,7 +326,7 @@ bool cFTP::RenameFTPFile(const QString& sExisting, const QString& sNewName) {
 }
 
 bool cFTP::pathCommand(const QString& routine, const QByteArray& verb, const QString& name) {
-    if (!ready(routine))
+    if (!ready(routine, true))
         return false;
     const auto path = absolutePath(name, routine);
     return path && command(routine, {verb + ' ' + path->toUtf8()});
@@ -312,7 +345,7 @@ bool cFTP::DeleteFTPFile(const QString& sRemote) {
 }
 
 QString cFTP::GetFTPDirectory() {
-    if (!ready(QStringLiteral("FtpGetCurrentDirectory")))
+    if (!ready(QStringLiteral("FtpGetCurrentDirectory"), true))
         return QString();
     return m_currentDir;
 }
@@ -328,7 +361,7 @@ bool cFTP::setDirectory(const QString& sDir, bool record) {
         }
         return false;
     };
-    if (!ready(routine))
+    if (!ready(routine, true))
         return fail();
     const auto path = absolutePath(sDir, routine);
     if (!path)
@@ -379,7 +412,7 @@ void cFTP::FtpCreaArbolDirectorios(const QString& sDir) {
 
 int64_t cFTP::GetFTPFileSize(const QString& sFile) {
     const QString routine = QStringLiteral("FtpFindFirstFile");
-    if (!ready(routine))
+    if (!ready(routine, true))
         return -2;
     const auto path = absolutePath(sFile, routine);
     if (!path)
@@ -407,11 +440,13 @@ bool cFTP::upload(const QString& sLocal, const QString& sRemote, bool withProgre
     const QString remote = sRemote.trimmed();
     if (local.isEmpty() || remote.isEmpty())
         return false;
-    if (!ready(routine))
+    if (!ready(routine, false))
         return false;
     const auto path = absolutePath(remote, routine);
     if (!path)
         return false;
+    if (m_pending && m_pending->target == *path)
+        settle(); // its rename still reads the hidden name this upload is about to write
     // The local file is opened before the server is asked for anything: one that cannot be read leaves
     // the remote side as it was.
     QFile source(local);
@@ -428,20 +463,31 @@ bool cFTP::upload(const QString& sLocal, const QString& sRemote, bool withProgre
         n.setRange(0, static_cast<int>(size / unit));
         n.setValue(0);
     }
-    // Written under a hidden name and renamed in the same operation once the server confirmed the whole file.
-    const QString part = partName(*path);
+    // Written under a hidden name and renamed once the server confirmed the whole file: in the same operation, or
+    // behind the next one.
+    const bool viaPart = m_renames;
+    if (viaPart)
+        sharedLock(folderOf(*path)); // before the name is made: it carries the lock's mark
+    const QString part = viaPart ? partName(*path) : QString();
+    const bool behind = viaPart && m_renameBehind;
+    const QList<QByteArray> rename{"RNFR " + part.toUtf8(), "RNTO " + path->toUtf8()};
     FtpOperation op;
-    op.url = m_session->urlOf(part, false);
-    op.postQuote = {"RNFR " + part.toUtf8(), "RNTO " + path->toUtf8()};
+    op.url = m_session->urlOf(viaPart ? part : *path, false);
+    if (viaPart && !behind)
+        op.postQuote = rename;
     op.binary = m_binary;
     op.source = &source;
     op.sourceSize = size;
+    op.wholeBytes = size;
     const ShownProgress shown{size, notify};
     const FtpOutcome out = run(op, withProgress ? &shown : nullptr);
-    if (out.code == CURLE_QUOTE_ERROR) {
+    if (m_pending)
+        settle(); // the previous file's rename went on while this one travelled
+    const PendingRename named{local, remote, part, *path};
+    if (viaPart && !behind && out.code == CURLE_QUOTE_ERROR) {
         // The file arrived whole, but the server refused to give it the remote name.
         SetLastErrorMessage(numberOf(out), QStringLiteral("RenameFTPFile"), out.curlText);
-        if (!replaceByRename(part, *path))
+        if (!afterRefusedRename(named, out))
             return false;
     } else if (out.code != CURLE_OK) {
         const QString step = out.localRead   ? QStringLiteral("InternetWriteFile")
@@ -449,11 +495,21 @@ bool cFTP::upload(const QString& sLocal, const QString& sRemote, bool withProgre
                                                                   : QStringLiteral("InternetWriteFile"))
                                              : QStringLiteral("FtpOpenFile:PutFile");
         SetLastErrorMessage(numberOf(out), step, out.localRead ? local : out.curlText);
-        // A server that refused the data, or a local file that failed, leaves a connection to clean up with;
-        // after a lost or silent one the hidden file stays (the next upload of the name writes over it).
-        if (out.localRead || (out.dataPhase && numberOf(out) == ftpcode::ExtendedError))
+        // A server that refused the data, or a local file that failed, leaves a connection to clean up with; a
+        // retry of this client writes the same hidden name again, and one left after a lost, silent or stopped
+        // connection goes at a later removeLeftoverUploads().
+        if (viaPart && (out.localRead || (out.dataPhase && numberOf(out) == ftpcode::ExtendedError)))
             removePart(part);
         return false;
+    } else if (behind && !m_session->startBehind(rename, m_timeouts)) {
+        const FtpOutcome now = commandOutcome(rename);
+        if (now.code != CURLE_OK) {
+            SetLastErrorMessage(numberOf(now), QStringLiteral("RenameFTPFile"), now.curlText);
+            if (now.code != CURLE_QUOTE_ERROR || !afterRefusedRename(named, now))
+                return false;
+        }
+    } else if (behind) {
+        m_pending = named;
     }
     if (withProgress) {
         if (m_observer)
@@ -467,7 +523,105 @@ bool cFTP::upload(const QString& sLocal, const QString& sRemote, bool withProgre
     return true;
 }
 
-bool cFTP::replaceByRename(const QString& part, const QString& target) {
+bool cFTP::afterRefusedRename(const PendingRename& p, const FtpOutcome& refused) {
+    // RNTO refused after RNFR was taken: the name is the trouble. Some servers (IIS, for one) do not rename onto an
+    // existing file; that one is moved aside.
+    const bool atTarget = replyNumber(refused.replyBefore) == 350;
+    if (atTarget && isConnected()) {
+        if (const std::optional<bool> replaced = replaceByRename(p.part, p.target))
+            return *replaced;
+    }
+    if (!isConnected()) {
+        removePart(p.part);
+        return false;
+    }
+    // A server that renames nothing (a login without the right to): the file goes straight to its name, as it did
+    // before hidden names, and so does every later upload of the session.
+    removePart(p.part);
+    if (!sendStraight(p.local, p.target, QStringLiteral("FTPUploadFile")))
+        return false;
+    m_renames = false;
+    m_renamesRefused = true;
+    return true;
+}
+
+bool cFTP::sendStraight(const QString& local, const QString& target, const QString& routine) {
+    QFile source(local);
+    if (!source.open(QIODevice::ReadOnly)) {
+        SetLastErrorMessage(QFileInfo::exists(local) ? ftpcode::AccessDenied : ftpcode::FileNotFound, routine, local);
+        return false;
+    }
+    FtpOperation op;
+    op.url = m_session->urlOf(target, false);
+    op.binary = m_binary;
+    op.source = &source;
+    op.sourceSize = source.size();
+    op.wholeBytes = op.sourceSize;
+    const FtpOutcome out = run(op);
+    if (out.code != CURLE_OK) {
+        SetLastErrorMessage(numberOf(out),
+                            out.dataPhase ? QStringLiteral("InternetWriteFile") : QStringLiteral("FtpOpenFile:PutFile"),
+                            out.localRead ? local : out.curlText);
+        return false;
+    }
+    return true;
+}
+
+void cFTP::settle() {
+    if (!m_pending)
+        return;
+    const PendingRename p = *m_pending;
+    m_pending.reset();
+    // The client's own last error belongs to what it did last; the rename's goes with its settled entry.
+    const QString keptError = m_lastError;
+    const int keptCode = m_lastErrorCode;
+    const QString keptReply = m_lastReply;
+    FtpOutcome out;
+    {
+        const Busy busy(m_busy);
+        // A connection given up is not waited for again.
+        out = m_gaveUp ? m_session->abandonBehind() : m_session->finishBehind();
+    }
+    if (!out.reply.isEmpty())
+        m_lastReply = out.reply;
+    bool ok = out.code == CURLE_OK;
+    if (!ok) {
+        SetLastErrorMessage(numberOf(out), QStringLiteral("RenameFTPFile"), out.curlText);
+        if (out.code == CURLE_OPERATION_TIMEDOUT)
+            m_gaveUp = true;
+        if (out.code == CURLE_QUOTE_ERROR) {
+            ok = afterRefusedRename(p, out);
+        } else if (!out.cancelled && isConnected()) {
+            // The connection behind failed (a server that takes one connection per login, a drop): the rename goes
+            // on this one, and later ones are waited for.
+            m_renameBehind = false;
+            const FtpOutcome again = commandOutcome({"RNFR " + p.part.toUtf8(), "RNTO " + p.target.toUtf8()});
+            ok = again.code == CURLE_OK;
+            if (!ok) {
+                SetLastErrorMessage(numberOf(again), QStringLiteral("RenameFTPFile"), again.curlText);
+                if (again.code == CURLE_QUOTE_ERROR)
+                    ok = afterRefusedRename(p, again);
+            }
+        }
+    }
+    m_settled.push_back({p.remote, ok, ok ? QString() : m_lastError, ok ? 0 : m_lastErrorCode});
+    m_lastError = keptError;
+    m_lastErrorCode = keptCode;
+    m_lastReply = keptReply;
+}
+
+std::vector<cFTP::SettledUpload> cFTP::takeSettledUploads() {
+    std::vector<SettledUpload> settled;
+    settled.swap(m_settled);
+    return settled;
+}
+
+void cFTP::finishUploads() {
+    if (m_pending && !m_busy && m_session)
+        settle();
+}
+
+std::optional<bool> cFTP::replaceByRename(const QString& part, const QString& target) {
     const QString routine = QStringLiteral("RenameFTPFile");
     const QString refusal = m_lastError;
     const int refusalCode = m_lastErrorCode;
@@ -479,12 +633,14 @@ bool cFTP::replaceByRename(const QString& part, const QString& target) {
         removePart(part);
         return false;
     };
-    // Some servers (IIS, for one) do not rename onto an existing file. Only a file is moved aside, never a
-    // folder, and it is put back when the new one cannot take its place.
-    if (refusalCode != ftpcode::ExtendedError || !isConnected())
+    // Only a file is moved aside, never a folder, and it is put back when the new one cannot take its place.
+    if (refusalCode != ftpcode::ExtendedError)
         return fail(true);
-    if (GetFTPFileSize(target) < 0)
-        return fail(true);
+    if (GetFTPFileSize(target) < 0) {
+        m_lastError = refusal;
+        m_lastErrorCode = refusalCode;
+        return std::nullopt;
+    }
     const QString aside = partName(target, QStringLiteral("old"));
     if (!command(routine, {"RNFR " + target.toUtf8(), "RNTO " + aside.toUtf8()}))
         return fail(true);
@@ -512,6 +668,67 @@ void cFTP::removePart(const QString& part) {
     m_lastErrorCode = keptCode;
 }
 
+FtpFolderLock* cFTP::sharedLock(const QString& folder) {
+    const auto found = m_folderLocks.find(folder);
+    if (found != m_folderLocks.end())
+        return found->second.get();
+    auto lock = std::make_unique<FtpFolderLock>(m_server, m_port, m_user, folder);
+    bool held = false;
+    {
+        const Busy busy(m_busy); // the wait lets events run
+        held = lock->share(m_timeouts.stall);
+    }
+    if (!held && WorkGuard::stopRequested())
+        return nullptr; // the upload ends anyway; the next one asks again
+    // Without the lock the hidden names carry no mark, and nobody removes them as left over.
+    FtpFolderLock* kept = held ? lock.get() : nullptr;
+    m_folderLocks[folder] = held ? std::move(lock) : nullptr;
+    return kept;
+}
+
+int cFTP::removeLeftoverUploads(const QString& folderName) {
+    const QString routine = QStringLiteral("FtpFindFirstFile");
+    if (!ready(routine, true))
+        return -1;
+    const auto path = absolutePath(folderName, routine);
+    if (!path)
+        return -1;
+    const QString folder = withoutTrailingSlash(*path);
+    if (m_folderLocks.count(folder))
+        return -1; // this connection writes there already
+    auto lock = std::make_unique<FtpFolderLock>(m_server, m_port, m_user, folder);
+    if (!lock->takeAlone())
+        return -1; // another client writes there, or could
+    const QString keptError = m_lastError;
+    const int keptCode = m_lastErrorCode;
+    int removed = -1;
+    if (const auto entries = listEntries(folder)) {
+        removed = 0;
+        // Exactly what partName() writes under this lock: ".<name>.<pid>-<8 hex digits>-<mark>.part".
+        const QRegularExpression left(QStringLiteral("^\\..+\\.[0-9]+-[0-9a-f]{8}-") + lock->mark() +
+                                      QStringLiteral("\\.part$"));
+        const bool wasOcultar = OcultarMsg;
+        OcultarMsg = true;
+        for (const cDirItem& item : *entries) {
+            const QString entry = folder == u"/" ? u'/' + item.Filename : folder + u'/' + item.Filename;
+            if (!item.Directory && left.match(item.Filename).hasMatch() &&
+                command(QStringLiteral("DeleteFTPFile"), {"DELE " + entry.toUtf8()}))
+                ++removed;
+        }
+        OcultarMsg = wasOcultar;
+    }
+    m_lastError = keptError;
+    m_lastErrorCode = keptCode;
+    bool held = false;
+    {
+        const Busy busy(m_busy);
+        held = lock->share(m_timeouts.stall);
+    }
+    if (held)
+        m_folderLocks[folder] = std::move(lock);
+    return removed;
+}
+
 bool cFTP::FTPUploadFile(const QString& sLocal, const QString& sRemote) {
     return upload(sLocal, sRemote, true, QStringLiteral("FTPUploadFile"));
 }
@@ -525,7 +742,7 @@ bool cFTP::download(const QString& sLocal, const QString& sRemote, bool withProg
     const QString remote = sRemote.trimmed();
     if (local.isEmpty() || remote.isEmpty())
         return false;
-    if (!ready(routine))
+    if (!ready(routine, true))
         return false;
     const auto path = absolutePath(remote, routine);
     if (!path)
@@ -560,6 +777,7 @@ bool cFTP::download(const QString& sLocal, const QString& sRemote, bool withProg
     op.url = m_session->urlOf(*path, false);
     op.binary = m_binary;
     op.sink = &sink;
+    op.wholeBytes = size;
     const ShownProgress shown{size, notify};
     const FtpOutcome out = run(op, withProgress ? &shown : nullptr);
     if (out.code != CURLE_OK) {
@@ -612,10 +830,31 @@ bool cFTP::listInto(const QString& folder, bool mlsd, QByteArray* body, bool* no
     return false;
 }
 
+std::optional<std::vector<cDirItem>> cFTP::listEntries(const QString& folder) {
+    QByteArray body;
+    bool notOffered = false;
+    bool ok = false;
+    if (m_mlsdOffered.value_or(true)) {
+        ok = listInto(folder, true, &body, &notOffered);
+        if (ok)
+            m_mlsdOffered = true;
+        else if (notOffered)
+            m_mlsdOffered = false;
+    }
+    if (ok)
+        return remotelisting::parseMlsd(body);
+    if (m_mlsdOffered != false)
+        return std::nullopt;
+    body.clear();
+    if (!listInto(folder, false, &body, &notOffered))
+        return std::nullopt;
+    return remotelisting::parseList(body, QDate::currentDate());
+}
+
 const cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
     m_directory.reset();
     const QString routine = QStringLiteral("FtpFindFirstFile");
-    if (!ready(routine))
+    if (!ready(routine, true))
         return nullptr;
     QString folderPart;
     QString pattern = sFilter.trimmed();
@@ -626,29 +865,11 @@ const cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
     const auto folder = absolutePath(folderPart, routine);
     if (!folder)
         return nullptr;
-    QByteArray body;
-    bool notOffered = false;
-    bool ok = false;
-    if (m_mlsdOffered.value_or(true)) {
-        ok = listInto(*folder, true, &body, &notOffered);
-        if (ok)
-            m_mlsdOffered = true;
-        else if (notOffered)
-            m_mlsdOffered = false;
-    }
-    std::vector<cDirItem> items;
-    if (ok) {
-        items = remotelisting::parseMlsd(body);
-    } else if (m_mlsdOffered == false) {
-        body.clear();
-        if (!listInto(*folder, false, &body, &notOffered))
-            return nullptr;
-        items = remotelisting::parseList(body, QDate::currentDate());
-    } else {
+    auto items = listEntries(*folder);
+    if (!items)
         return nullptr;
-    }
     auto list = std::make_unique<cDirList>();
-    for (cDirItem& item : items)
+    for (cDirItem& item : *items)
         if (matchesFilter(item.Filename, pattern))
             list->add(std::move(item));
     if (list->Count() == 0)

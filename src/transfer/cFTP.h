@@ -8,9 +8,12 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class FtpFolderLock;
 class FtpSession;
 class FtpTransferObserver;
 struct FtpOperation;
@@ -27,9 +30,12 @@ struct FtpOutcome;
 /// connection was dropped, …), or the server's own reply alone when the server refused a command
 /// (number 12003). The password reaches no error text, no log and no argument list.
 ///
-/// An operation that got no answer in time (connection time-out or pause limit, number 12002) gives the connection
-/// up: every later operation fails at once with 12002 until OpenConnection makes a new one, so a server that stopped
-/// answering costs one wait, not one per operation.
+/// An operation that got no answer in time (connection time-out, pause limit, or a transfer slower than its
+/// whole-transfer limit: number 12002) gives the connection up: every later operation fails at once with 12002 until
+/// OpenConnection makes a new one, so a server that stopped answering costs one wait, not one per operation.
+///
+/// A stop asked for by the operator (WorkGuard::stopRequested, the busy banner's "Cancelar") ends the operation under
+/// way at once and fails every later one at once, with number 12017, until the stop is cleared.
 ///
 /// With OcultarMsg True, transfers show their progress in the corner notification; with it False, the
 /// server's refusals go to the progress window's lblArchivo (created, not shown). Transfers let Qt's
@@ -65,8 +71,14 @@ public:
     /// the remote name (see partName) and is renamed to it only once whole, so a cut transfer never leaves a
     /// truncated file under the remote name and a previous file of that name stays until the new one is
     /// complete. On a server that will not rename onto an existing file, that file is moved aside first and put
-    /// back when the new one cannot take its place; a rename that still fails fails the upload, and the hidden
-    /// file is removed. Progress after every 255 bytes.
+    /// back when the new one cannot take its place. A server that refuses to rename at all (a login without the
+    /// right to) gets the file straight under its name, as every later upload of the session does
+    /// (renamesRefused()); there a cut transfer leaves what it wrote. A hidden file that can no longer become the
+    /// file is removed when the connection allows; one left by a transfer cut off is removed by a later
+    /// removeLeftoverUploads(). Progress after every 255 bytes.
+    ///
+    /// With setRenameBehind(true), the rename goes on beside the next operation instead of being waited for: true
+    /// then says the data arrived whole, and whether the file took its name comes through takeSettledUploads().
     bool FTPUploadFile(const QString& sLocal, const QString& sRemote);
     /// Fetches a remote file. A missing or empty remote file fails. The data is written beside the local
     /// file and put in its place only when the transfer completed; a failure leaves the old file.
@@ -113,8 +125,36 @@ public:
     /// The name an upload to `absolute` is written under until it is whole: in the same folder, hidden (a
     /// leading dot, which no shop page names), and carrying this process's id and a random tag of this
     /// client, so two runs, or two clients of one run, never write into each other's file:
-    /// "/img/.7.bmp.4711-1a2b3c4d.<ending>".
+    /// "/img/.7.bmp.4711-1a2b3c4d.<ending>". While the client holds the folder's FtpFolderLock the lock's mark
+    /// follows the tag ("/img/.7.bmp.4711-1a2b3c4d-9f8e7d6c.part"): only such names are ever removed as left over.
     QString partName(const QString& absolute, const QString& ending = QStringLiteral("part")) const;
+
+    /// Removes the hidden files that uploads of this program on this computer left in `folder` (absolute, or
+    /// relative to the current one) when their transfer was cut off: the names partName() gives under the folder's
+    /// lock, and only while no other client holds that lock, so no file being written is touched. The number
+    /// removed; -1 when another client holds the lock or the folder could not be listed.
+    int removeLeftoverUploads(const QString& folder);
+
+    /// Whether the rename of an upload goes on beside the next operation (see FTPUploadFile). Off unless set.
+    void setRenameBehind(bool on) { m_renameBehind = on; }
+    /// Whether uploads go through a hidden name; false sends them straight to their names.
+    void setRenames(bool on) { m_renames = on; }
+    /// The server refused to rename an upload during this session: uploads now go straight to their names.
+    bool renamesRefused() const { return m_renamesRefused; }
+
+    /// The end of an upload whose rename went on behind.
+    struct SettledUpload {
+        QString remote; ///< as FTPUploadFile was given it, trimmed
+        bool ok = false;
+        QString error; ///< why it did not take its name
+        int code = 0;  ///< the number of that failure
+    };
+    /// An upload's rename goes on behind.
+    bool renamePending() const { return m_pending.has_value(); }
+    /// The uploads whose renames have ended since the last call, in order.
+    std::vector<SettledUpload> takeSettledUploads();
+    /// Waits for a rename still going on behind.
+    void finishUploads();
 
 private:
     /// What a transfer shows while it runs: FileTransferProgress against `total`, and with `notify` the
@@ -128,16 +168,37 @@ private:
     /// Runs one operation on the open session: the client is busy meanwhile, the last reply is kept, and a
     /// time-out gives the connection up.
     FtpOutcome run(const FtpOperation& op, const ShownProgress* shown = nullptr);
-    bool ready(const QString& routine);
     std::optional<QString> absolutePath(const QString& name, const QString& routine);
+    FtpOutcome commandOutcome(const QList<QByteArray>& commands);
     bool command(const QString& routine, const QList<QByteArray>& commands);
     /// One command of a verb and an absolute path ("MKD /a/b").
     bool pathCommand(const QString& routine, const QByteArray& verb, const QString& name);
+    /// The session and the client are usable; unless `settle` is false, a rename going on behind ends first.
+    bool ready(const QString& routine, bool settle);
     bool upload(const QString& sLocal, const QString& sRemote, bool withProgress, const QString& routine);
-    /// Puts a whole upload in place on a server that refuses to rename onto an existing file.
-    bool replaceByRename(const QString& part, const QString& target);
+    /// An upload that arrived whole under `part` and is to take the name `target`.
+    struct PendingRename {
+        QString local;
+        QString remote; ///< as given
+        QString part;
+        QString target;
+    };
+    /// Gives a whole upload its name after the server refused the rename whose outcome is `refused`: moves an
+    /// existing file aside where the server will not rename onto it, else sends the file straight to its name.
+    bool afterRefusedRename(const PendingRename& p, const FtpOutcome& refused);
+    /// Sends a local file straight to its name (no hidden name).
+    bool sendStraight(const QString& local, const QString& target, const QString& routine);
+    /// Ends the rename going on behind and keeps what came of it for takeSettledUploads().
+    void settle();
+    /// Moves an existing file aside, puts the upload in its place and removes the old one; the old one comes back
+    /// when the new one cannot take its place. Nothing (and false) when `target` is no file.
+    std::optional<bool> replaceByRename(const QString& part, const QString& target);
     /// Removes an upload's hidden file; the last error stays what it was.
     void removePart(const QString& part);
+    /// The folder's lock, held shared; null when it could not be had (hidden names then carry no mark).
+    FtpFolderLock* sharedLock(const QString& folder);
+    /// The entries of a folder (absolute), MLSD where the server offers it, else LIST; nothing on failure.
+    std::optional<std::vector<cDirItem>> listEntries(const QString& folder);
     bool download(const QString& sLocal, const QString& sRemote, bool withProgress, const QString& routine);
     bool setDirectory(const QString& sDir, bool record);
     bool listInto(const QString& folder, bool mlsd, QByteArray* body, bool* notOffered);
@@ -145,6 +206,7 @@ private:
     std::unique_ptr<FtpSession> m_session;
     QString m_server;
     int m_port = 0;
+    QString m_user;
     bool m_connected = false;
     bool m_gaveUp = false; ///< an operation got no answer in time: the connection is not used again
     bool m_busy = false;
@@ -159,4 +221,11 @@ private:
     FtpTransferObserver* m_observer = nullptr;
     FtpTimeouts m_timeouts = FtpTimeouts::configured();
     QString m_partTag; ///< "<pid>-<random>", for partName
+    /// The locks of the folders this connection writes hidden names into; a null one could not be had.
+    std::map<QString, std::unique_ptr<FtpFolderLock>> m_folderLocks;
+    bool m_renames = true;         ///< uploads go through a hidden name
+    bool m_renamesRefused = false; ///< the server refused a rename in this session
+    bool m_renameBehind = false;
+    std::optional<PendingRename> m_pending; ///< the upload whose rename goes on behind
+    std::vector<SettledUpload> m_settled;
 };

@@ -636,6 +636,44 @@ TEST_F(PublicationRunMariaDb, AnFtpServerThatIsDownKeepsTheMarksAndNamesTheImage
     EXPECT_TRUE(errorLog().contains(QStringLiteral("No se pudo subir el logo"))) << errorLog().toStdString();
 }
 
+// Shop hosting often gives an FTP login without the right to rename. Every image still goes, straight to its
+// name, the run ends published, and the log says once why.
+TEST_F(PublicationRunMariaDb, AnFtpLoginThatMayNotRenamePublishesEverything) {
+    m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
+    const std::set<QString> changed = changedThumbnails();
+    ASSERT_GE(changed.size(), 2u);
+    const std::set<QString> expected = expectedFiles(1);
+    OwnFtpServer::Options options;
+    options.rename = false;
+    OwnFtpServer own(options);
+    setting("SHOPCART_USER", own.server().user);
+    setting("SHOPCART_PASS", own.server().password);
+
+    const Run r = run(std::nullopt, own.server().port);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString() << errorLog().toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("http://catalogos.example/c/abc\n"));
+    EXPECT_EQ(count("catalogos"), batch());
+    EXPECT_EQ(marked(changed), 0);
+
+    const QString root = own.server().local(u'/' + m_name);
+    std::set<QString> sent, logos;
+    for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = QDir(root).relativeFilePath(it.next());
+        (file.startsWith(QStringLiteral("logos/")) ? logos : sent).insert(file);
+    }
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(logos.size(), 1u) << "the shop's logo";
+    const auto bytes = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    for (const QString& name : changed)
+        EXPECT_EQ(bytes(root + QStringLiteral("/DEMO011/") + name), bytes(path("ImagenesWeb/thumbs3/") + name))
+            << name.toStdString();
+    EXPECT_EQ(errorLog().count(QStringLiteral("does not let this login rename")), 1) << errorLog().toStdString();
+    EXPECT_FALSE(errorLog().contains(own.server().password));
+}
+
 TEST_F(PublicationRunMariaDb, TheScheduledTaskPublishesUnderCronAndASecondStartEndsAtOnce) {
     m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
     const QString line = registerScheduledRun();

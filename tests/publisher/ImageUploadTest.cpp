@@ -1,5 +1,6 @@
 // The web image uploads against the test FTP server: where the files land, which folder and server the
 // job takes, when no job runs, and that only images that arrived lose their "changed" mark.
+#include "TestDeadline.h"
 #include "UploadFixture.h"
 
 #include "core/NotificationWindow.h"
@@ -17,10 +18,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-/// A notification that calls back with each information line it is given.
+/// A notification that calls back with each information line and each value of its bar it is given.
 class WatchedNotification : public NotificationWindow {
 public:
-    explicit WatchedNotification(std::function<void(const QString&)>* onInfo) : m_onInfo(onInfo) {}
+    WatchedNotification(std::function<void(const QString&)>* onInfo, std::function<void(int)>* onValue)
+        : m_onInfo(onInfo), m_onValue(onValue) {}
     void setCaption(const QString&) override {}
     void setTitle(const QString&) override {}
     void setInfo(const QString& text) override {
@@ -29,18 +31,23 @@ public:
     }
     void setProgress(const QString&) override {}
     void setRange(int, int) override {}
-    void setValue(int) override {}
+    void setValue(int value) override {
+        if (*m_onValue)
+            (*m_onValue)(value);
+    }
     void showNotification(long, int, int, int, int) override {}
 
 private:
     std::function<void(const QString&)>* m_onInfo;
+    std::function<void(int)>* m_onValue;
 };
 
 class ImageUpload : public ErpTest {
 protected:
     void SetUp() override {
         ErpTest::SetUp();
-        NotificationWindow::seam().setFactory([this] { return std::make_unique<WatchedNotification>(&m_onInfo); });
+        NotificationWindow::seam().setFactory(
+            [this] { return std::make_unique<WatchedNotification>(&m_onInfo, &m_onValue); });
     }
     void useFtp(const FtpServer& ftp) { m_ftp.use(ftp); }
     void setting(const QString& key, const QString& value) {
@@ -52,6 +59,7 @@ protected:
 
     ShopFtpAccount m_ftp;
     std::function<void(const QString&)> m_onInfo;
+    std::function<void(int)> m_onValue;
 };
 
 TEST_F(ImageUpload, FilesLandInTheRemoteFolderByteForByte) {
@@ -254,15 +262,18 @@ TEST_F(ImageUpload, OnlyTheImagesThatArrivedLoseTheirMark) {
     erp(u"UPDATE V_MA_ARTICULOS SET ModificoImagen = 1"_s);
 
     // The server goes away while the fourth image is on its way.
+    bool fourth = false;
     bool killed = false;
-    m_onInfo = [&](const QString& info) {
-        if (!killed && info == u"Subiendo 1010.bmp"_s) {
+    m_onInfo = [&](const QString& info) { fourth = fourth || info == u"Subiendo 1010.bmp"_s; };
+    m_onValue = [&](int value) {
+        if (fourth && !killed && value > 0) {
             own.kill();
             killed = true;
         }
     };
     const ImageUploadResult r = SubirImagenesArticulos(names, u"ImagenesWeb"_s, u"img"_s, m_ftp.account);
     m_onInfo = nullptr;
+    m_onValue = nullptr;
     ASSERT_TRUE(killed);
     EXPECT_EQ(r.sent(), (QStringList{u"1001.bmp"_s, u"1004.bmp"_s, u"1007.bmp"_s}));
     EXPECT_FALSE(r.ok());
@@ -281,6 +292,36 @@ TEST_F(ImageUpload, OnlyTheImagesThatArrivedLoseTheirMark) {
     std::sort(marks.begin(), marks.end());
     EXPECT_EQ(marks,
               (std::vector<QString>{u"1001=0"_s, u"1004=0"_s, u"1007=0"_s, u"1010=-1"_s, u"1016=-1"_s, u"1019=-1"_s}));
+}
+
+// "Cancelar" on the banner while the images go: the upload ends at once and says it was cancelled; what arrived
+// before is whole under its name, and nothing after it is tried.
+TEST_F(ImageUpload, ACancelDuringTheUploadEndsItAtOnceAndSaysSo) {
+    const TestDeadline deadline(std::chrono::seconds(60));
+    OwnFtpServer own;
+    makeErp(40);
+    useFtp(own.server());
+    const QStringList names{u"1001.bmp"_s, u"1004.bmp"_s, u"1007.bmp"_s, u"1010.bmp"_s};
+    const WorkGuard work;
+    m_onInfo = [&](const QString& info) {
+        if (info == u"Subiendo 1007.bmp"_s)
+            WorkGuard::requestStop(); // what the banner's button does
+    };
+    const ImageUploadResult r = SubirImagenesArticulos(names, u"ImagenesWeb"_s, u"img"_s, m_ftp.account);
+    m_onInfo = nullptr;
+    EXPECT_TRUE(r.cancelled());
+    EXPECT_EQ(r.end, ImageUploadEnd::Cancelled);
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.failure().startsWith(u"Subida de imagenes cancelada."_s)) << r.failure().toStdString();
+    ASSERT_FALSE(r.sent().isEmpty());
+    EXPECT_EQ(r.sent().front(), u"1001.bmp"_s);
+    for (const QString& name : r.sent())
+        EXPECT_EQ(readBytes(own.server().local(u"/img/"_s + name)), readBytes(thumbs3(name))) << name.toStdString();
+    for (const char* name : {"1007.bmp", "1010.bmp"}) {
+        EXPECT_TRUE(r.job.failed().contains(QLatin1String(name))) << name;
+        EXPECT_FALSE(QFile::exists(own.server().local(u"/img/"_s + QLatin1String(name)))) << name;
+    }
+    EXPECT_TRUE(prompts().records().empty());
 }
 
 // The images arrived: a mark the ERP refuses to clear only sends them again next time, and the log says so.

@@ -81,6 +81,10 @@ bool OwnFtpServer::start() {
         args << QStringLiteral("--no-mlsd");
     if (!m_options.renameOver)
         args << QStringLiteral("--no-rename-over");
+    if (!m_options.rename)
+        args << QStringLiteral("--no-rename");
+    if (m_options.throttle > 0)
+        args << QStringLiteral("--throttle") << QString::number(m_options.throttle);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(python(), args);
     QElapsedTimer waited;

@@ -46,6 +46,8 @@ public:
         bool mlsd = true;       ///< false: the server lists with LIST only
         QString password;       ///< empty: a made-up one
         bool renameOver = true; ///< false: renaming onto an existing name is refused (as IIS does)
+        bool rename = true;     ///< false: the user has no right to rename (RNFR is refused)
+        int throttle = 0;       ///< bytes a second each way, moved in small pieces; 0: no limit
     };
     OwnFtpServer() : OwnFtpServer(Options{}) {}
     explicit OwnFtpServer(Options options);

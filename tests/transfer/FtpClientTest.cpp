@@ -3,11 +3,15 @@
 
 #include "transfer/cFTP.h"
 
+#include "platform/util/ProgramSettings.h"
+#include "platform/util/WorkGuard.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -365,11 +369,24 @@ TEST_F(FtpClient, AnUploadCutOffLeavesThePreviousFileWholeUnderItsName) {
 }
 
 // Renaming is the last step of every upload. Servers that will not rename onto an existing file (IIS, for one)
-// still get the new file; a name that cannot be taken fails the upload and leaves nothing hidden behind.
+// still get the new file, and so do logins that may not rename at all (the file then goes straight to its name);
+// a name that cannot be taken fails the upload and leaves nothing hidden behind.
 TEST_F(FtpClient, AnUploadTakesItsNameByRenamingOrFailsTruthfully) {
-    for (const bool renameOver : {true, false}) {
-        SCOPED_TRACE(renameOver ? "a server that renames onto a file" : "a server that will not");
-        OwnFtpServer own(OwnFtpServer::Options{true, QString(), renameOver});
+    const struct Case {
+        const char* what;
+        bool renameOver;
+        bool rename;
+    } cases[] = {
+        {"a server that renames onto a file", true, true},
+        {"a server that will not", false, true},
+        {"a login that may not rename", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnFtpServer::Options options;
+        options.renameOver = c.renameOver;
+        options.rename = c.rename;
+        OwnFtpServer own(options);
         const FtpServer& s = own.server();
         writeFile(s.local(QStringLiteral("/old.bmp")), "old");
         QDir().mkpath(s.local(QStringLiteral("/folder.bmp")));
@@ -385,6 +402,7 @@ TEST_F(FtpClient, AnUploadTakesItsNameByRenamingOrFailsTruthfully) {
             << ftp.GetLastErrorMessage().toStdString();
         EXPECT_EQ(fileBytes(s.local(QStringLiteral("/fresh.bmp"))), "new image");
         EXPECT_EQ(fileBytes(s.local(QStringLiteral("/old.bmp"))), "new image");
+        EXPECT_EQ(ftp.renamesRefused(), !c.rename);
 
         EXPECT_FALSE(ftp.FTPUploadFile(path("new.bmp"), QStringLiteral("/folder.bmp")));
         EXPECT_TRUE(ftp.GetLastErrorMessage().startsWith(u"550 ")) << ftp.GetLastErrorMessage().toStdString();
@@ -394,6 +412,151 @@ TEST_F(FtpClient, AnUploadTakesItsNameByRenamingOrFailsTruthfully) {
         EXPECT_EQ(left, (QStringList{"folder.bmp", "fresh.bmp", "old.bmp"}));
         EXPECT_TRUE(ftp.isConnected());
     }
+}
+
+// What a cut upload leaves goes only when no client that could still be writing it holds the folder's lock, and
+// only names this program writes under that lock: never another client's file in flight, nor anybody else's.
+TEST_F(FtpClient, LeftoverUploadsGoOnlyWhenNoClientCanStillBeWritingThem) {
+    OwnFtpServer own;
+    const FtpServer& s = own.server();
+    QDir().mkpath(s.local(QStringLiteral("/img/sub")));
+    writeFile(path("a.bmp"), "a");
+    auto open = [&](cFTP& ftp) {
+        ftp.SetTransferBinary();
+        return ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port));
+    };
+    auto hidden = [&] {
+        QStringList names = QDir(s.local(QStringLiteral("/img"))).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+    // A client whose transfer was cut off, as the name it wrote under shows it.
+    QString cut;
+    {
+        cFTP gone;
+        ASSERT_TRUE(open(gone));
+        ASSERT_TRUE(gone.FTPUploadFile(path("a.bmp"), QStringLiteral("/img/a.bmp")));
+        cut = gone.partName(QStringLiteral("/img/7.bmp"));
+    }
+    // A client writing right now.
+    cFTP writing;
+    ASSERT_TRUE(open(writing));
+    ASSERT_TRUE(writing.FTPUploadFile(path("a.bmp"), QStringLiteral("/img/a.bmp")));
+    const QString inFlight = writing.partName(QStringLiteral("/img/8.bmp"));
+    EXPECT_NE(cut.section(u'.', -2, -2), inFlight.section(u'.', -2, -2)) << "each client writes names of its own";
+    const QString mark = inFlight.section(u'-', -1).chopped(5);
+    const QStringList foreign{".7.bmp.part",
+                              ".7.bmp.4711-1a2b3c4d.part",
+                              ".7.bmp.4711-1a2b3c4d-00000000.part",
+                              ".7.bmp.4711-1a2b3c4d-" + mark + ".old",
+                              "7.bmp.4711-1a2b3c4d-" + mark + ".part",
+                              "a.bmp"};
+    for (const QString& name : foreign)
+        writeFile(s.local(QStringLiteral("/img/") + name), "not this program's to remove");
+    for (const QString& name : {cut, inFlight})
+        writeFile(s.local(name), "part");
+    QDir().mkpath(s.local(QStringLiteral("/img/.9.bmp.4711-1a2b3c4d-") + mark + QStringLiteral(".part")));
+
+    cFTP cleaner;
+    ASSERT_TRUE(open(cleaner));
+    EXPECT_EQ(cleaner.removeLeftoverUploads(QStringLiteral("/img")), -1) << "another client holds the lock";
+    EXPECT_TRUE(QFile::exists(s.local(cut)));
+    EXPECT_TRUE(QFile::exists(s.local(inFlight)));
+
+    writing.CloseConnection();
+    cFTP later;
+    ASSERT_TRUE(open(later));
+    EXPECT_EQ(later.removeLeftoverUploads(QStringLiteral("/img")), 2);
+    QStringList expected = foreign;
+    expected.sort();
+    EXPECT_EQ(hidden(), expected);
+    EXPECT_TRUE(
+        QFileInfo(s.local(QStringLiteral("/img/.9.bmp.4711-1a2b3c4d-") + mark + QStringLiteral(".part"))).isDir());
+    // The cleaner now writes into the folder itself: the names it makes carry the same lock's mark.
+    EXPECT_TRUE(later.partName(QStringLiteral("/img/7.bmp")).endsWith(u'-' + mark + QStringLiteral(".part")));
+    EXPECT_FALSE(later.partName(QStringLiteral("/img/sub/7.bmp")).contains(mark)) << "another folder, another lock";
+}
+
+// A server that trickles its data never pauses long enough for the pause limit; the transfer as a whole is bounded.
+TEST_F(FtpClient, ATransferSlowerThanItsLimitFailsWithItsReason) {
+    OwnFtpServer::Options options;
+    options.throttle = 4096;
+    OwnFtpServer own(options);
+    const FtpServer& s = own.server();
+    writeFile(s.local(QStringLiteral("/slow.bin")), patternBytes(64 * 1024));
+    writeFile(path("slow.bin"), "old");
+    cFTP ftp;
+    FtpTimeouts limits;
+    limits.connect = std::chrono::milliseconds(3000);
+    limits.stall = std::chrono::milliseconds(4000);
+    limits.minimumRate = 1024 * 1024; // the 64 KB may take the pause limit and a few milliseconds more
+    ftp.setTimeouts(limits);
+    ftp.SetTransferBinary();
+    ASSERT_TRUE(ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+    {
+        // At 4 KB a second the whole file would take some 16 s.
+        const TestDeadline bounded(std::chrono::seconds(12));
+        EXPECT_FALSE(ftp.FTPDownloadFile(path("slow.bin"), QStringLiteral("/slow.bin")));
+    }
+    EXPECT_EQ(ftp.lastErrorCode(), 12002) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_TRUE(ftp.GetLastErrorMessage().contains(u"took longer than")) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(fileBytes(path("slow.bin")), "old");
+    EXPECT_FALSE(ftp.isConnected()) << "the connection is given up, as after a pause";
+}
+
+class FtpSettings : public PromptTest {};
+
+TEST_F(FtpSettings, TheTransferLimitComesFromTheMinimumRateSetting) {
+    const struct Case {
+        const char* value;
+        int64_t rate;
+    } cases[] = {{nullptr, 4 * 1024}, {"8", 8 * 1024},       {" 1 ", 1024},     {"0", 4 * 1024},
+                 {"-5", 4 * 1024},    {"1048577", 4 * 1024}, {"1.5", 4 * 1024}, {"abc", 4 * 1024}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "unset");
+        ProgramSettings::instance().setValue(QStringLiteral("FtpStallSeconds"), QStringLiteral("10"));
+        ProgramSettings::instance().setValue(QStringLiteral("FtpMinimumRate"),
+                                             c.value ? QString::fromLatin1(c.value) : QString());
+        const FtpTimeouts t = FtpTimeouts::configured();
+        EXPECT_EQ(t.minimumRate, c.rate);
+        EXPECT_EQ(t.transferLimit(c.rate * 3), std::chrono::milliseconds(13000));
+    }
+}
+
+// The busy banner's "Cancelar" ends a wait on a silent server at once, not at the pause limit; while the stop
+// holds, nothing more is sent.
+TEST_F(FtpClient, AStopFromTheOperatorEndsAStalledTransferAtOnce) {
+    OwnFtpServer own;
+    const FtpServer& s = own.server();
+    writeFile(path("big.bin"), patternBytes(8 * 1024 * 1024));
+    const WorkGuard work;
+    cFTP ftp;
+    ftp.setTimeouts({std::chrono::milliseconds(3000), std::chrono::milliseconds(60000)});
+    ftp.SetTransferBinary();
+    ASSERT_TRUE(ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+    struct PauseThenCancel : FtpTransferObserver {
+        OwnFtpServer* server;
+        bool armed = false;
+        void FileTransferProgress(int64_t, int64_t) override {
+            if (armed)
+                return;
+            armed = true;
+            server->pause();
+            QTimer::singleShot(200, [] { WorkGuard::requestStop(); }); // the button, pressed a moment later
+        }
+    } canceller;
+    canceller.server = &own;
+    ftp.setObserver(&canceller);
+    {
+        const TestDeadline atOnce(std::chrono::seconds(10));
+        EXPECT_FALSE(ftp.FTPUploadFile(path("big.bin"), QStringLiteral("/big.bin")));
+        EXPECT_EQ(ftp.lastErrorCode(), 12017) << ftp.GetLastErrorMessage().toStdString();
+        EXPECT_FALSE(ftp.SetFTPDirectory(QStringLiteral("/")));
+        EXPECT_EQ(ftp.lastErrorCode(), 12017) << ftp.GetLastErrorMessage().toStdString();
+    }
+    ftp.setObserver(nullptr);
+    own.resume();
+    EXPECT_FALSE(QFile::exists(s.local(QStringLiteral("/big.bin"))));
 }
 
 // The test server serves many clients at once. The socket of a finished active-mode data connection is closed,

@@ -5,12 +5,15 @@
 #include "transfer/SWFTPc.h"
 
 #include "platform/util/ProgramSettings.h"
+#include "platform/util/WorkGuard.h"
+#include "transfer/cFTP.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -495,6 +498,168 @@ TEST_F(FtpJobRun, AServerThatStoppedAnsweringIsNotWaitedForAgainInTheSameRun) {
     own.resume();
     const FtpJobResult later = EjecutarTrabajoFTP(j, QString(), options);
     EXPECT_TRUE(later.ok()) << later.errors.join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+/// The hidden files in a folder of the server.
+QStringList hiddenIn(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
+    names.sort();
+    return names;
+}
+
+// A cut upload leaves its hidden file; the next job into the folder removes it. A job that runs while another
+// client writes into the folder leaves that client's file alone.
+TEST_F(FtpJobRun, ALaterJobRemovesWhatACutUploadLeftButNotAFileInFlight) {
+    OwnFtpServer own;
+    const FtpServer s = own.server();
+    m_port.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(s.port));
+    makePictures(2, 4 * 1024 * 1024);
+    writeList("1.bmp\n2.bmp\n");
+    bool inSecond = false;
+    bool killed = false;
+    m_windows->shown().onEvent = [&](const QString& e) {
+        if (e == u"info:Subiendo 2.bmp")
+            inSecond = true;
+        if (inSecond && !killed && e.startsWith(u"valor:") && e != u"valor:0") {
+            own.kill();
+            killed = true;
+        }
+    };
+    FtpRunOptions options;
+    options.timeouts = {std::chrono::milliseconds(3000), std::chrono::milliseconds(3000)};
+    const QString text = job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &s);
+    FtpJobResult r = EjecutarTrabajoFTP(text, QString(), options);
+    m_windows->shown().onEvent = nullptr;
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(r.failed(), QStringList{"2.bmp"});
+    const QString img = s.local(QStringLiteral("/img"));
+    ASSERT_EQ(hiddenIn(img).size(), 1) << "the cut transfer left its hidden file";
+
+    ASSERT_TRUE(own.start());
+    writeList("1.bmp\n");
+    r = EjecutarTrabajoFTP(text, QString(), options);
+    EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+    EXPECT_EQ(hiddenIn(img), QStringList()) << "a later job removes what was left";
+
+    // Another client sends a large file into the folder; a job runs in the middle of that transfer.
+    writeFile(path("big.bin"), patternBytes(8 * 1024 * 1024, 9));
+    cFTP writing;
+    writing.SetTransferBinary();
+    ASSERT_TRUE(writing.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+    struct JobMidway : FtpTransferObserver {
+        std::function<void()> job;
+        QStringList seen;
+        void FileTransferProgress(int64_t current, int64_t) override {
+            if (current < 1024 * 1024 || !job)
+                return;
+            const auto run = std::move(job);
+            job = nullptr;
+            run();
+        }
+    } midway;
+    QStringList hiddenMeanwhile;
+    midway.job = [&] {
+        hiddenMeanwhile = hiddenIn(img);
+        r = EjecutarTrabajoFTP(text, QString(), options);
+    };
+    writing.setObserver(&midway);
+    EXPECT_TRUE(writing.FTPUploadFile(path("big.bin"), QStringLiteral("/img/big.bin")))
+        << writing.GetLastErrorMessage().toStdString();
+    writing.setObserver(nullptr);
+    ASSERT_EQ(hiddenMeanwhile.size(), 1) << "the other client's file was on its way";
+    EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+    EXPECT_EQ(fileBytes(s.local(QStringLiteral("/img/big.bin"))), fileBytes(path("big.bin")));
+    EXPECT_EQ(hiddenIn(img), QStringList());
+}
+
+// A login that may not rename gets its files straight under their names, and the log says so once in a run; one
+// that may not rename onto an existing file gets the old file moved aside. Either way each file arrives whole
+// and nothing hidden stays.
+TEST_F(FtpJobRun, EveryFileArrivesWhereRenamingIsRestricted) {
+    const struct Case {
+        const char* what;
+        bool renameOver;
+        bool rename;
+    } cases[] = {
+        {"a login that may not rename", true, false},
+        {"a server that will not rename onto a file", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path("KXERR.LOG"));
+        OwnFtpServer::Options options;
+        options.renameOver = c.renameOver;
+        options.rename = c.rename;
+        OwnFtpServer own(options);
+        const FtpServer s = own.server();
+        m_port.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(s.port));
+        makePictures(3, 20000);
+        writeList("1.bmp\n2.bmp\n3.bmp\n");
+        writeFile(s.local(QStringLiteral("/img/2.bmp")), "an older picture");
+        const QString text = job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &s);
+        const FtpUnansweredServers run;
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            const FtpJobResult r = EjecutarTrabajoFTP(text);
+            EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+            EXPECT_EQ(r.done(), (QStringList{"1.bmp", "2.bmp", "3.bmp"}));
+            for (const char* name : {"1.bmp", "2.bmp", "3.bmp"})
+                EXPECT_EQ(fileBytes(s.local(QStringLiteral("/img/") + QLatin1String(name))),
+                          fileBytes(path("pics/") + QLatin1String(name)));
+            EXPECT_EQ(hiddenIn(s.local(QStringLiteral("/img"))), QStringList());
+        }
+        const QString log = readAll(path("KXERR.LOG"));
+        EXPECT_EQ(log.count(u"does not let this login rename"), c.rename ? 0 : 1) << log.toStdString();
+        EXPECT_FALSE(log.contains(s.password));
+    }
+}
+
+// "Cancelar" while a file is on its way to a server that went silent: the job ends at once, with no reconnection,
+// no second try and no further file, and says it was stopped.
+TEST_F(FtpJobRun, AStopEndsTheJobWithoutReconnectingRetryingOrSendingAnother) {
+    OwnFtpServer own;
+    const FtpServer s = own.server();
+    makePictures(3, 4 * 1024 * 1024);
+    writeList("1.bmp\n2.bmp\n3.bmp\n");
+    const WorkGuard work;
+    bool stopped = false;
+    m_windows->shown().onEvent = [&](const QString& e) {
+        if (!stopped && e.startsWith(u"valor:") && e != u"valor:0") {
+            stopped = true;
+            own.pause();
+            QTimer::singleShot(200, [] { WorkGuard::requestStop(); }); // the banner's button, a moment later
+        }
+    };
+    FtpRunOptions options;
+    options.timeouts = {std::chrono::milliseconds(3000), std::chrono::milliseconds(60000)};
+    FtpJob j = FtpJob::parse(job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &s));
+    j.port = QString::number(s.port);
+    FtpJobResult r;
+    {
+        const TestDeadline atOnce(std::chrono::seconds(10));
+        r = EjecutarTrabajoFTP(j, QString(), options);
+    }
+    m_windows->shown().onEvent = nullptr;
+    own.resume();
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.failed(), (QStringList{"1.bmp", "2.bmp", "3.bmp"}));
+    EXPECT_FALSE(r.files[0].retried);
+    EXPECT_TRUE(r.files[0].error.contains(u"12017")) << r.files[0].error.toStdString();
+    const QStringList info = m_windows->shown().with(QStringLiteral("info:"));
+    EXPECT_FALSE(info.contains(u"** REINTENTANDO  1.bmp")) << info.join(u'|').toStdString();
+    EXPECT_FALSE(info.contains(u"Subiendo 2.bmp")) << info.join(u'|').toStdString();
+    EXPECT_TRUE(prompts().records().empty());
+    const QString log = readAll(path("KXERR.LOG"));
+    EXPECT_EQ(log.count(u"was stopped at the operator's request"), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"1.bmp: failed")) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"2.bmp")) << "files not tried are not each logged";
+    EXPECT_FALSE(QFile::exists(s.local(QStringLiteral("/img/1.bmp"))));
 }
 
 } // namespace
