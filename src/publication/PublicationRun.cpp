@@ -436,16 +436,34 @@ Publication::End Publication::sendCategoryImages() {
     // The web connection opened at "paso 1" stays as it is: nothing of the categories goes through it.
     CategoryImageUploads images(m_localImages, remote, m_s.ftp);
     ProgressThrottle shown;
+    // One job a category: their failures are told once, as one step's.
+    QStringList notSent;
+    QStringList causes;
+    QString detail;
     for (int i = 0; i <= u; ++i) {
         const ImageUploadResult sent = images.send(codes[i], i == u);
         if (sent.end == ImageUploadEnd::Cancelled || stopAsked())
             return cancelled(QStringLiteral("paso 4"), QStringLiteral("subiendo las imagenes de los rubros"));
-        if (sent.end != ImageUploadEnd::NoImage && !sent.ok())
-            m_unsent << sent.failure();
+        if (sent.end != ImageUploadEnd::NoImage && !sent.ok()) {
+            notSent << (sent.job.failed().isEmpty() ? QStringLiteral("Rubro_") + vb::trim(codes[i])
+                                                    : sent.job.failed().join(QStringLiteral(", ")));
+            if (!causes.contains(sent.cause()))
+                causes << sent.cause();
+            if (detail.isEmpty())
+                detail = sent.detailInLog();
+        }
         if (shown.due(i == u)) {
             caption(QStringLiteral("SUBIENDO RUBROS ") + vb::trim(codes[i]));
             progress(i, u);
         }
+    }
+    if (!notSent.isEmpty()) {
+        QStringList told{QStringLiteral("No se subieron las imagenes de los rubros: ") +
+                         notSent.join(QStringLiteral(", ")) + u'.'};
+        told << causes;
+        if (!detail.isEmpty())
+            told << detail;
+        m_unsent << told.join(u' ');
     }
     return std::nullopt;
 }

@@ -57,15 +57,12 @@ void refreshSingle(const QString& localFolder, const QString& name) {
 
 } // namespace
 
-QString ImageUploadResult::failure() const {
+QString ImageUploadResult::cause() const {
     switch (end) {
     case ImageUploadEnd::NoImage:
         return QStringLiteral("No se encontró la imagen a subir.");
     case ImageUploadEnd::Cancelled:
-        return QStringLiteral("Subida de imagenes cancelada.") +
-               (job.failed().isEmpty()
-                    ? QString()
-                    : QStringLiteral(" No se subieron: ") + job.failed().join(QStringLiteral(", ")) + u'.');
+        return QStringLiteral("Subida de imagenes cancelada.");
     case ImageUploadEnd::Left:
         return QStringLiteral("Subida de imagenes abandonada.");
     case ImageUploadEnd::JobRan:
@@ -73,17 +70,32 @@ QString ImageUploadResult::failure() const {
     }
     if (job.ok())
         return QString();
-    QString text;
+    const QString named = server.isEmpty() ? QString() : u' ' + server;
+    if (job.unanswered)
+        return QStringLiteral("El servidor FTP") + named + QStringLiteral(" no respondio a tiempo.");
     if (!job.connected)
-        text = QStringLiteral("No se pudo conectar con el servidor FTP.");
-    else if (job.aborted)
-        text = QStringLiteral("El trabajo FTP se abandonó.");
-    if (!job.failed().isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("No se subieron: ") +
-                job.failed().join(QStringLiteral(", ")) + u'.';
-    if (!job.errors.isEmpty())
-        text += u' ' + job.errors.join(u' ');
-    return text;
+        return QStringLiteral("No se pudo conectar con el servidor FTP") + named +
+               QStringLiteral(" o entrar en la carpeta de destino.");
+    if (job.aborted)
+        return QStringLiteral("El trabajo FTP se abandonó.");
+    return QStringLiteral("El servidor FTP") + named + QStringLiteral(" no recibio los archivos completos.");
+}
+
+QString ImageUploadResult::detailInLog() const {
+    // The job wrote what the server or the network said, file by file, to KXERR.LOG as it happened.
+    return end == ImageUploadEnd::JobRan && !job.ok()
+               ? QStringLiteral("El detalle quedo en el registro de errores (KXERR.LOG).")
+               : QString();
+}
+
+QString ImageUploadResult::failure() const {
+    QString text = cause();
+    if (text.isEmpty())
+        return text;
+    if ((end == ImageUploadEnd::JobRan || end == ImageUploadEnd::Cancelled) && !job.failed().isEmpty())
+        text += QStringLiteral(" No se subieron: ") + job.failed().join(QStringLiteral(", ")) + u'.';
+    const QString detail = detailInLog();
+    return detail.isEmpty() ? text : text + u' ' + detail;
 }
 
 QString carpetaImagenesWeb(const QString& carpeta) {
@@ -140,6 +152,7 @@ ImageUploadResult runImageUpload(const QStringList& names, const QString& images
     FtpJob job;
     job.download = QStringLiteral("NO");
     job.server = ftp.host();
+    result.server = job.server;
     job.user = ftp.user;
     job.password = ftp.password;
     job.archivo = QString::fromLatin1(FtpListFileName);

@@ -20,6 +20,7 @@ struct ImageUploadResult {
     ImageUploadEnd end = ImageUploadEnd::NoImage;
     /// The job's outcome, one entry per listed file; empty when no job ran.
     FtpJobResult job;
+    QString server; ///< the FTP server the job went to (the host alone)
 
     /// The listed files that arrived whole ("1001.bmp"), in list order.
     QStringList sent() const { return job.done(); }
@@ -27,6 +28,11 @@ struct ImageUploadResult {
     bool ok() const { return end == ImageUploadEnd::JobRan && job.ok(); }
     /// The operator stopped it.
     bool cancelled() const { return end == ImageUploadEnd::Cancelled; }
-    /// Why it did not succeed, for a message or the log (never a password); empty when it did.
+    /// Why it did not succeed, in the operator's words, with the files that did not arrive (never a password);
+    /// empty when it did. What the server or the network said of each file is in KXERR.LOG.
     QString failure() const;
+    /// Why it did not succeed, in one sentence without the files; empty when it did.
+    QString cause() const;
+    /// The sentence that sends the operator to the log for the detail of a job's failures; empty when no job failed.
+    QString detailInLog() const;
 };

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -822,6 +823,15 @@ TEST_F(PublicationRunMariaDb, AScheduledRunWhoseFtpServerStopsAnsweringEndsWithI
     const QString log = errorLog();
     EXPECT_TRUE(err.contains(u"does not answer")) << err.toStdString();
     EXPECT_TRUE(log.contains(u"does not answer")) << log.toStdString();
+    // The run's reason speaks the operator's words, each step's failure once; the server's detail is in the log.
+    const QStringList lines = err.split(u'\n');
+    const auto reason = std::find_if(lines.rbegin(), lines.rend(),
+                                     [](const QString& l) { return l.contains(u"(estado de salida 1)"); });
+    ASSERT_NE(reason, lines.rend()) << err.toStdString();
+    EXPECT_TRUE(reason->contains(u"No se subieron las imagenes de los rubros: ")) << reason->toStdString();
+    EXPECT_EQ(reason->count(u"no respondio a tiempo"), 2) << "the thumbnails' and the categories'";
+    EXPECT_FALSE(reason->contains(u"answer")) << reason->toStdString();
+    EXPECT_TRUE(reason->contains(u"KXERR.LOG")) << reason->toStdString();
     m_erp.open(SqliteFixture::connectionText(folder(), QStringLiteral("ERP")));
     EXPECT_EQ(marked(changed), long(changed.size()));
     for (const QString& name : changed) {
