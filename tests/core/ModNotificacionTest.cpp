@@ -234,6 +234,53 @@ TEST_F(NotificationWindows, ClosingShrinksTheWindowInAFewFrames) {
     EXPECT_LT(heights.back(), shown * 3 / 4) << "the window did not shrink";
 }
 
+// A job of many small files sets the bar at each file's start and end. The window shows the latest of it at the
+// screen's pace (here once an hour: only the first change) and all of it as the notification is shown again; at
+// the screen's own pace the latest state comes by itself once the interval is over.
+TEST_F(NotificationWindows, TheBarFollowsAJobOfManyFilesAtTheScreensPace) {
+    const auto files = [](FrmNotificacionRecepcioonWindow& notification, int count) {
+        for (int file = 1; file <= count; ++file) {
+            notification.setRange(0, file);
+            notification.setValue(0);
+            notification.setValue(file);
+            notification.setProgress(QStringLiteral("%1 KB").arg(file));
+            QCoreApplication::processEvents();
+        }
+    };
+    {
+        FrmNotificacionRecepcioonWindow notification(std::chrono::hours(1));
+        EXPECT_EQ(notification.showingInterval(), std::chrono::hours(1));
+        notification.showNotification(0, 220, 5, 6375, 2190);
+        FrmNotificacionRecepcioon& form = DefaultForm<FrmNotificacionRecepcioon>::get();
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                count += e->type() == QEvent::Paint;
+                return false;
+            }
+        } paints;
+        form.pb->installEventFilter(&paints);
+        int values = 0;
+        QObject::connect(form.pb, &QProgressBar::valueChanged, [&] { ++values; });
+        files(notification, 500);
+        EXPECT_LE(paints.count, 3) << "the bar repainted for each file";
+        EXPECT_LE(values, 2);
+        notification.showNotification(0, 220, 5, 6375, 2190);
+        EXPECT_EQ(form.pb->maximum(), 500);
+        EXPECT_EQ(form.pb->value(), 500);
+        EXPECT_EQ(form.LblProgreso->text(), QStringLiteral("500 KB"));
+        form.pb->removeEventFilter(&paints);
+        notification.showNotification(1, 220, 5, 6375, 2190);
+    }
+    FrmNotificacionRecepcioonWindow notification;
+    notification.showNotification(0, 220, 5, 6375, 2190);
+    files(notification, 50);
+    FrmNotificacionRecepcioon& form = DefaultForm<FrmNotificacionRecepcioon>::get();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return form.pb->value() == 50 && form.LblProgreso->text() == QStringLiteral("50 KB"); }, 3000))
+        << "the last file's state never showed";
+}
+
 TEST_F(NotificationWindows, ProgressWindowLoadsWithoutShowingUntilAsked) {
     FrmMsgWindow progress;
     progress.setFile(QStringLiteral("550 No such file"));
