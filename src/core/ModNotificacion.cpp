@@ -3,6 +3,8 @@
 #include "platform/util/Twips.h"
 #include "platform/util/WorkGuard.h"
 
+#include <algorithm>
+
 std::optional<TaskBarRect> taskBarRect(const QRect& screen, const QRect& available) {
     const QRect s(0, 0, screen.width(), screen.height());
     const QRect a = available.translated(-screen.topLeft()).intersected(s);
@@ -58,8 +60,27 @@ QPoint notificationPosition(const TaskBar& bar, int screenWidth, int screenHeigh
     return current;
 }
 
+namespace {
+
+// The closing animation ends once the window is lower than this (twips), the opening one once it is higher than
+// GrownAbove.
+constexpr int ShrunkBelow = 520;
+constexpr int GrownAbove = 1515;
+
+/// The step of each frame of an animation that has `distance` twips to go: `step`, or more so that the
+/// animation is over within MaxNotificationFrames frames, in whole pixels. Each frame lets events run and
+/// redraws the window: a transfer job's notification, closed 5 twips at a time, took hundreds of them for every
+/// job, far more than the screen shows or a person can follow; and a step of a third of a pixel left the window
+/// as it was, so it never shrank at all.
+int frameStep(int step, int distance) {
+    const int frames = MaxNotificationFrames;
+    const int twips = std::max(step, (std::max(distance, 0) + frames - 1) / frames);
+    return (twips + TwipsPerPixel - 1) / TwipsPerPixel * TwipsPerPixel;
+}
+
+} // namespace
+
 void MostrarNotificacion(NotificationTarget& window, long cerrar, int opacidad, int step, int ancho, int alto) {
-    constexpr int MaxPasses = 1001;
     const QRect screen = window.screenGeometry();
     const TaskBar bar = taskBarOf(taskBarRect(screen, window.availableGeometry()));
     if (bar.found) {
@@ -70,13 +91,14 @@ void MostrarNotificacion(NotificationTarget& window, long cerrar, int opacidad, 
 
     if (cerrar != 0) {
         // The edge beside the task bar stays in place while the window shrinks towards it.
-        for (int pass = 0; pass < MaxPasses && window.height() >= 520; ++pass) {
+        const int stride = frameStep(step, window.height() - (ShrunkBelow - 1));
+        for (int pass = 0; pass < MaxNotificationFrames && window.height() >= ShrunkBelow; ++pass) {
             WorkGuard::processEvents();
             if (!window.loaded())
                 return; // closed meanwhile by another handler
-            window.setHeight(window.height() - step);
+            window.setHeight(window.height() - stride);
             if (bar.edge != TaskBarEdge::Top)
-                window.move(window.left(), window.top() + step);
+                window.move(window.left(), window.top() + stride);
         }
         window.unload();
         return;
@@ -92,12 +114,13 @@ void MostrarNotificacion(NotificationTarget& window, long cerrar, int opacidad, 
     window.showTopmostWithoutActivating();
     if (window.width() != outerWidth || window.height() != outerHeight)
         place(); // the window's border became known when it was first shown
-    for (int pass = 0; pass < MaxPasses && window.height() <= 1515; ++pass) {
+    const int stride = frameStep(step, GrownAbove + 1 - window.height());
+    for (int pass = 0; pass < MaxNotificationFrames && window.height() <= GrownAbove; ++pass) {
         WorkGuard::processEvents();
         if (!window.loaded())
             return;
-        window.setHeight(window.height() + step);
+        window.setHeight(window.height() + stride);
         if (bar.edge != TaskBarEdge::Top)
-            window.move(window.left(), window.top() - step);
+            window.move(window.left(), window.top() - stride);
     }
 }

@@ -50,9 +50,13 @@ public:
     virtual QRect availableGeometry() const = 0;
 };
 
+/// The most frames either animation of MostrarNotificacion takes, whatever its step and distance.
+inline constexpr int MaxNotificationFrames = 3;
+
 /// Shows a window as a corner notification, or closes one. With cerrar 0: sizes the window (ancho × alto,
 /// when there is a task bar), makes it semi-transparent (opacidad of 255), puts it in the screen's corner
 /// beside the task bar and shows it topmost without taking the focus, then grows it by paso up to above
 /// 1515. With cerrar not 0: shrinks it by paso towards the task bar while it is 520 or taller, then unloads
-/// it. Each pass of either animation lets pending events run; neither passes 1001 times.
+/// it. Each frame of either animation lets pending events run. The steps are whole pixels (15 twips), at least
+/// paso, and large enough for the animation to take at most MaxNotificationFrames frames.
 void MostrarNotificacion(NotificationTarget& window, long cerrar, int opacidad, int step, int ancho, int alto);

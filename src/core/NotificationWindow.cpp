@@ -1,5 +1,7 @@
 #include "NotificationWindow.h"
 
+#include "platform/util/ProgressThrottle.h"
+
 #include <QString>
 
 namespace {
@@ -12,6 +14,8 @@ public:
     void setRange(int, int) override {}
     void setValue(int) override {}
     void showNotification(long, int, int, int, int) override {}
+    // Nobody sees it: a job need not stop to show it every file.
+    std::chrono::milliseconds showingInterval() const override { return ProgressThrottle::DefaultInterval; }
 };
 } // namespace
 

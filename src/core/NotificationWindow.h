@@ -2,6 +2,8 @@
 
 #include "platform/util/Seam.h"
 
+#include <chrono>
+
 class QString;
 
 /// The corner notification (FrmNotificacionRecepcioon) as the transfer code uses it: its caption, a
@@ -19,6 +21,10 @@ public:
     /// MostrarNotificacion on the window (loading it when needed): cerrar 0 shows it, else it shrinks
     /// away and is unloaded.
     virtual void showNotification(long cerrar, int opacidad, int step, int ancho, int alto) = 0;
+    /// How often the window can make use of a job's progress: a window on the screen shows no more than the
+    /// screen and a person can follow, so a job of many files shows one now and then; a window that keeps
+    /// every state (a record) takes each one (zero).
+    virtual std::chrono::milliseconds showingInterval() const { return std::chrono::milliseconds(0); }
 
     /// The process-wide window, made on first use by the factory the ui library installs; without one, a
     /// silent window.

@@ -10,6 +10,7 @@
 #include "platform/util/ErrorLog.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/ProgramSettings.h"
+#include "platform/util/ProgressThrottle.h"
 #include "platform/util/RunMode.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/WorkGuard.h"
@@ -139,7 +140,7 @@ void logNow(const QString& message) {
 class JobRun {
 public:
     JobRun(const FtpJob& job, QString localFolder, const FtpRunOptions& options)
-        : m_job(job), m_localFolder(std::move(localFolder)) {
+        : m_job(job), m_localFolder(std::move(localFolder)), m_turns(NotificationWindow::instance().showingInterval()) {
         m_client.setTimeouts(options.timeouts);
         m_client.setRenameBehind(true); // each file takes its name while the next one travels
     }
@@ -159,8 +160,14 @@ private:
     void uploadEveryLocalFile();
     void downloadEveryRemoteFile();
     void single();
-    /// One upload of a list or of "TODOS", with its reconnection and second attempt.
+    /// One file of a list or of "TODOS": its turn on the notification when it has one (shown, with events let
+    /// run before and after it) and the job `reached` its server, then its upload.
+    void uploadInTurn(const QString& name, const QString& titulo, bool listTexts, bool reached, bool last);
+    /// One upload of a list or of "TODOS", with its reconnection and second attempt. A failure is shown on the
+    /// notification (m_failureShown).
     void uploadWithRetry(const QString& name, const QString& titulo, bool listTexts);
+    /// Shows a failed or retried upload's state; such a state is always shown.
+    void notifyFailure(const QString& titulo, const QString& info);
     void record(const QString& name, bool done, bool retried = false);
     void failUnreached(const QString& name);
     /// Keeps a file's outcome; a failure is logged at once unless `log` is false.
@@ -198,6 +205,11 @@ private:
     QString m_unansweredReason;        ///< set once the server counts as not answering
     std::deque<size_t> m_awaitingName; ///< the uploads (indexes into the files) whose names are not settled yet
     bool m_renamesNoted = false;
+    /// Which files of a list or of "TODOS" are shown on the notification as they start: the first, the last, and
+    /// one whenever the window's showing interval has passed. Showing each of thousands of small files (a
+    /// repaint, and events let run twice) cost far more than sending them, for nothing a person could follow.
+    ProgressThrottle m_turns;
+    bool m_failureShown = false; ///< the file's upload showed a failure, still to be painted
     FtpJobResult m_result;
 };
 
@@ -412,10 +424,8 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
     if (leavesFolder(name)) {
         add({name, FtpFileStatus::Failed, QStringLiteral("The name leaves its folder and was not sent: ") + name,
              false});
-        if (m_result.connected) {
-            notify(Subiendo, titulo, QStringLiteral("** FALLO  ") + name);
-            showNotification();
-        }
+        if (m_result.connected)
+            notifyFailure(titulo, QStringLiteral("** FALLO  ") + name);
         return;
     }
     if (stopped()) {
@@ -429,8 +439,7 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
     if (!m_unansweredReason.isEmpty()) {
         // Another wait would only hold the run up: the server had two chances.
         add({name, FtpFileStatus::Failed, m_unansweredReason, false});
-        notify(Subiendo, failTitle, QStringLiteral("** FALLO  ") + name);
-        showNotification();
+        notifyFailure(failTitle, QStringLiteral("** FALLO  ") + name);
         return;
     }
     // After a lost connection every later file still gets its try and its reconnection: the server may be
@@ -450,6 +459,7 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
         // Stopped by the operator: neither a reconnection nor a second try.
         cancel();
         showNotification();
+        m_failureShown = true;
         addUpload({name, FtpFileStatus::Failed, firstError, false});
         return;
     }
@@ -474,6 +484,7 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
         }
     }
     showNotification();
+    m_failureShown = true;
     FtpFileOutcome f;
     f.name = name;
     f.status = done ? FtpFileStatus::Done : FtpFileStatus::Failed;
@@ -515,39 +526,50 @@ void JobRun::uploadList() {
     if (!read)
         return;
     const qsizetype n = lines.size();
+    QStringList names;  // by line, empty where the line is
+    qsizetype last = 0; // the line of the last name
     for (qsizetype i = 1; i <= n; ++i) {
         QString line = lines[i - 1];
         if (line.endsWith(u'\r'))
             line.chop(1);
-        line = line.trimmed();
+        names << line.trimmed();
+        if (!names.last().isEmpty())
+            last = i;
+    }
+    for (qsizetype i = 1; i <= n; ++i) {
+        const QString& line = names[i - 1];
         if (line.isEmpty())
             continue;
         m_line = line;
-        const QString titulo = QStringLiteral("Subiendo %1 de %2").arg(i).arg(n);
-        if (reached && !stopped()) {
-            notify(Subiendo, titulo, QStringLiteral("Subiendo ") + line);
-            showNotification();
-            WorkGuard::processEvents();
-        }
-        uploadWithRetry(line, titulo, true);
-        if (reached)
-            WorkGuard::processEvents();
+        uploadInTurn(line, QStringLiteral("Subiendo %1 de %2").arg(i).arg(n), true, reached, i == last);
     }
+}
+
+void JobRun::uploadInTurn(const QString& name, const QString& titulo, bool listTexts, bool reached, bool last) {
+    const bool turn = reached && !stopped() && m_turns.due(last);
+    if (turn) {
+        notify(Subiendo, titulo, QStringLiteral("Subiendo ") + name);
+        showNotification();
+        WorkGuard::processEvents();
+    }
+    m_failureShown = false;
+    uploadWithRetry(name, titulo, listTexts);
+    if (reached && (turn || m_failureShown))
+        WorkGuard::processEvents();
+}
+
+void JobRun::notifyFailure(const QString& titulo, const QString& info) {
+    notify(Subiendo, titulo, info);
+    showNotification();
+    m_failureShown = true;
 }
 
 void JobRun::uploadEveryLocalFile() {
     const QStringList names = QDir(m_dirDestino.isEmpty() ? QStringLiteral(".") : m_dirDestino)
                                   .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& name : names) {
-        if (m_result.connected && !stopped()) {
-            notify(Subiendo, QStringLiteral("Subiendo Información"), QStringLiteral("Subiendo ") + name);
-            showNotification();
-            WorkGuard::processEvents();
-        }
-        uploadWithRetry(name, QStringLiteral("Subiendo Información"), false);
-        if (m_result.connected)
-            WorkGuard::processEvents();
-    }
+    for (qsizetype i = 0; i < names.size(); ++i)
+        uploadInTurn(names[i], QStringLiteral("Subiendo Información"), false, m_result.connected,
+                     i + 1 == names.size());
 }
 
 void JobRun::downloadEveryRemoteFile() {

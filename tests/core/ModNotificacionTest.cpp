@@ -8,6 +8,7 @@
 #include "core/ui/WidgetNotificationTarget.h"
 #include "core/ui/WindowPlacement.h"
 
+#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -28,7 +29,8 @@ public:
     int height() const override { return m_height; }
     void setWidth(int w) override { m_width = w; }
     void setHeight(int h) override {
-        m_height = h;
+        if (!keepsHeight)
+            m_height = h;
         ++heightChanges;
     }
     void move(int l, int t) override {
@@ -49,6 +51,7 @@ public:
     int heightChanges = 0, shown = 0, unloads = 0, opacity = -1;
     int m_left = 0, m_top = 0, m_width = 6000, m_height = 2000;
     bool m_loaded = true;
+    bool keepsHeight = false;
 };
 
 } // namespace
@@ -118,34 +121,50 @@ TEST(Notification, GoesIntoTheCornerBesideTheTaskBar) {
               QPoint(7, 8));
 }
 
-TEST(Notification, ClosingShrinksTowardsTheBarThenUnloads) {
-    FakeWindow bottom;
-    bottom.m_top = 13410;
-    MostrarNotificacion(bottom, 1, 220, 5, 6375, 2190);
-    EXPECT_EQ(bottom.heightChanges - 1, 335); // after the one sizing: 2190 down to 515
-    EXPECT_EQ(bottom.height(), 515);
-    EXPECT_EQ(bottom.top(), 13410 + 335 * 5); // the edge beside the bar stays put
-    EXPECT_EQ(bottom.unloads, 1);
-    EXPECT_EQ(bottom.shown, 0);
+// Each frame of an animation lets events run and redraws the window: whatever the step and the distance, the
+// window gets there in a few frames, each at least the step and a whole pixel (15 twips).
+TEST(Notification, ItsAnimationsTakeFewFramesOfWholePixels) {
+    static_assert(MaxNotificationFrames == 3, "the table below counts three frames at most");
+    const QRect bottomBar{0, 0, 1920, 1040}, topBar{0, 30, 1920, 1050}, noBar{0, 0, 1920, 1080};
+    const struct {
+        const char* what;
+        long cerrar;
+        QRect available;
+        int height; ///< before; beside a bar the window is first sized to 2190
+        int step;
+        int frames;
+        int heightAfter;
+        int topAfter; ///< closing starts from a top of 5000; opening first puts the window in the corner
+    } cases[] = {
+        {"closing beside a bottom bar, the transfer job's step", 1, bottomBar, 2000, 5, 3, 480, 6710},
+        {"closing beside a top bar: the top stays put", 1, topBar, 2000, 5, 3, 480, 5000},
+        {"closing a short way: the step, made a whole pixel", 1, noBar, 550, 5, 3, 505, 5045},
+        {"closing in steps larger than the bounded ones", 1, bottomBar, 2000, 600, 3, 390, 6800},
+        {"closing a window already below 520", 1, noBar, 500, 5, 0, 500, 5000},
+        {"closing with no step at all", 1, bottomBar, 2000, 0, 3, 480, 6710},
+        {"opening a short window", 0, noBar, 300, 5, 3, 1560, 16200 - 300 - 3 * 420},
+        {"opening the transfer job's window: already above 1515", 0, bottomBar, 2000, 5, 0, 2190, 13410},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeWindow w;
+        w.available = c.available;
+        w.m_height = c.height;
+        w.m_top = 5000;
+        MostrarNotificacion(w, c.cerrar, 220, c.step, 6375, 2190);
+        const bool sized = c.available != noBar;
+        EXPECT_EQ(w.heightChanges - (sized ? 1 : 0), c.frames);
+        EXPECT_EQ(w.height(), c.heightAfter);
+        EXPECT_EQ(w.top(), c.topAfter);
+        EXPECT_EQ(w.unloads, c.cerrar ? 1 : 0);
+        EXPECT_EQ(w.shown, c.cerrar ? 0 : 1);
+    }
 
-    FakeWindow top;
-    top.available = QRect(0, 30, 1920, 1050);
-    top.m_top = 450;
-    MostrarNotificacion(top, 1, 220, 5, 6375, 2190);
-    EXPECT_EQ(top.top(), 450);
-    EXPECT_EQ(top.unloads, 1);
-
-    FakeWindow small; // no task bar: the size stays, and it is already below 520
-    small.available = small.screen;
-    small.m_height = 500;
-    MostrarNotificacion(small, 1, 220, 5, 6375, 2190);
-    EXPECT_EQ(small.heightChanges, 0);
-    EXPECT_EQ(small.unloads, 1);
-
-    FakeWindow stuck; // a window that cannot shrink does not keep the loop going
+    FakeWindow stuck; // a window that does not take its new height does not keep the animation going
     stuck.m_height = 3000;
-    MostrarNotificacion(stuck, 1, 220, 0, 6375, 2190);
-    EXPECT_EQ(stuck.heightChanges, 1 + 1001);
+    stuck.keepsHeight = true;
+    MostrarNotificacion(stuck, 1, 220, 5, 6375, 2190);
+    EXPECT_EQ(stuck.heightChanges, 1 + MaxNotificationFrames);
     EXPECT_EQ(stuck.unloads, 1);
 }
 
@@ -190,6 +209,76 @@ TEST_F(NotificationWindows, NotificationShowsInTheCornerAndClosesOnce) {
     notification.setTitle(QStringLiteral("otra"));
     EXPECT_TRUE(DefaultForm<FrmNotificacionRecepcioon>::loaded());
     EXPECT_EQ(DefaultForm<FrmNotificacionRecepcioon>::get().LblInfo->text(), QStringLiteral("..."));
+}
+
+// The notification on the screen shrinks away in a few frames, each letting events run: a job's close costs
+// little, and the window is seen to go down towards the task bar.
+TEST_F(NotificationWindows, ClosingShrinksTheWindowInAFewFrames) {
+    FrmNotificacionRecepcioonWindow notification;
+    notification.showNotification(0, 220, 5, 6375, 2190);
+    FrmNotificacionRecepcioon& form = DefaultForm<FrmNotificacionRecepcioon>::get();
+    ASSERT_TRUE(form.isVisible());
+    const int shown = form.frameGeometry().height();
+    std::vector<int> heights; // the window's height at each pass of events
+    const QMetaObject::Connection counting =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] {
+            if (DefaultForm<FrmNotificacionRecepcioon>::loaded())
+                heights.push_back(form.frameGeometry().height());
+        });
+    notification.showNotification(1, 220, 5, 6375, 2190);
+    QObject::disconnect(counting);
+    EXPECT_FALSE(DefaultForm<FrmNotificacionRecepcioon>::loaded());
+    ASSERT_GE(heights.size(), 2u);
+    EXPECT_LE(heights.size(), size_t(2 * MaxNotificationFrames)) << "a pass of events for every few twips";
+    EXPECT_EQ(heights.front(), shown);
+    EXPECT_LT(heights.back(), shown * 3 / 4) << "the window did not shrink";
+}
+
+// A job of many small files sets the bar at each file's start and end. The window shows the latest of it at the
+// screen's pace (here once an hour: only the first change) and all of it as the notification is shown again; at
+// the screen's own pace the latest state comes by itself once the interval is over.
+TEST_F(NotificationWindows, TheBarFollowsAJobOfManyFilesAtTheScreensPace) {
+    const auto files = [](FrmNotificacionRecepcioonWindow& notification, int count) {
+        for (int file = 1; file <= count; ++file) {
+            notification.setRange(0, file);
+            notification.setValue(0);
+            notification.setValue(file);
+            notification.setProgress(QStringLiteral("%1 KB").arg(file));
+            QCoreApplication::processEvents();
+        }
+    };
+    {
+        FrmNotificacionRecepcioonWindow notification(std::chrono::hours(1));
+        EXPECT_EQ(notification.showingInterval(), std::chrono::hours(1));
+        notification.showNotification(0, 220, 5, 6375, 2190);
+        FrmNotificacionRecepcioon& form = DefaultForm<FrmNotificacionRecepcioon>::get();
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                count += e->type() == QEvent::Paint;
+                return false;
+            }
+        } paints;
+        form.pb->installEventFilter(&paints);
+        int values = 0;
+        QObject::connect(form.pb, &QProgressBar::valueChanged, [&] { ++values; });
+        files(notification, 500);
+        EXPECT_LE(paints.count, 3) << "the bar repainted for each file";
+        EXPECT_LE(values, 2);
+        notification.showNotification(0, 220, 5, 6375, 2190);
+        EXPECT_EQ(form.pb->maximum(), 500);
+        EXPECT_EQ(form.pb->value(), 500);
+        EXPECT_EQ(form.LblProgreso->text(), QStringLiteral("500 KB"));
+        form.pb->removeEventFilter(&paints);
+        notification.showNotification(1, 220, 5, 6375, 2190);
+    }
+    FrmNotificacionRecepcioonWindow notification;
+    notification.showNotification(0, 220, 5, 6375, 2190);
+    files(notification, 50);
+    FrmNotificacionRecepcioon& form = DefaultForm<FrmNotificacionRecepcioon>::get();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return form.pb->value() == 50 && form.LblProgreso->text() == QStringLiteral("50 KB"); }, 3000))
+        << "the last file's state never showed";
 }
 
 TEST_F(NotificationWindows, ProgressWindowLoadsWithoutShowingUntilAsked) {

@@ -131,6 +131,29 @@ TEST_F(FtpJobRun, ListJobUploadsEveryListedFileIntoTheRemoteFolder) {
     EXPECT_EQ(m_window->calls, QStringList{"cerrar"});
 }
 
+// A list of many files shows its progress at the notification's pace, here once an hour: the first file and the
+// last one are shown, and a failed file always, with its retry; the others go by without a showing of their own.
+TEST_F(FtpJobRun, AJobOfManyFilesShowsTheFirstTheLastAndEveryFailure) {
+    makePictures(40, 100);
+    QByteArray list;
+    for (int n = 1; n <= 40; ++n)
+        list += (n == 20 ? QByteArray("nada.bmp\n") : QByteArray()) + QByteArray::number(n) + ".bmp\n";
+    writeList(list);
+    m_windows->shown().interval = std::chrono::hours(1);
+    const FtpJobResult r = EjecutarTrabajoFTP(job(remote("img")));
+
+    EXPECT_EQ(r.done().size(), 40);
+    EXPECT_EQ(r.failed(), QStringList{"nada.bmp"});
+    const ShownTexts& shown = m_windows->shown();
+    EXPECT_EQ(shown.with(QStringLiteral("info:")),
+              (QStringList{"Subiendo 1.bmp", "** FALLO  nada.bmp", "** REINTENTANDO  nada.bmp", "** FALLO  nada.bmp",
+                           "Subiendo 40.bmp"}));
+    EXPECT_EQ(shown.with(QStringLiteral("titulo:")).first(), u"Subiendo 1 de 41");
+    EXPECT_EQ(shown.with(QStringLiteral("titulo:")).last(), u"Subiendo 41 de 41");
+    EXPECT_EQ(shown.events.count(QStringLiteral("show")), 3);
+    EXPECT_EQ(shown.events.last(), u"close");
+}
+
 TEST_F(FtpJobRun, ModesFollowArchivoAndDownload) {
     struct Case {
         const char* what;

@@ -19,6 +19,7 @@ public:
     void showNotification(long cerrar, int, int, int, int) override {
         m_shown->add(cerrar == 0 ? QStringLiteral("show") : QStringLiteral("close"));
     }
+    std::chrono::milliseconds showingInterval() const override { return m_shown->interval; }
 
 private:
     std::shared_ptr<ShownTexts> m_shown;

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,8 @@
 /// "archivo:…" (the progress window's lblArchivo).
 struct ShownTexts {
     QStringList events;
+    /// How often the recording notification asks to be shown a job's progress (none: every state).
+    std::chrono::milliseconds interval{0};
     /// Called for every event as it happens (a test may act on the server meanwhile).
     std::function<void(const QString&)> onEvent;
 

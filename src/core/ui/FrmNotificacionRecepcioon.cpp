@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
 namespace {
 QLabel* centredLabel(QWidget* parent, const char* name, const QString& text, const QRect& at) {
@@ -56,18 +57,70 @@ void FrmNotificacionRecepcioonWindow::setInfo(const QString& text) {
     form().LblInfo->repaint();
 }
 
+FrmNotificacionRecepcioonWindow::FrmNotificacionRecepcioonWindow(std::chrono::milliseconds interval)
+    : m_interval(interval), m_progressShown(interval) {}
+
+FrmNotificacionRecepcioonWindow::~FrmNotificacionRecepcioonWindow() = default;
+
 void FrmNotificacionRecepcioonWindow::setProgress(const QString& text) {
-    form().LblProgreso->setText(text);
+    m_progress = text;
+    progressChanged();
 }
 
 void FrmNotificacionRecepcioonWindow::setRange(int minimum, int maximum) {
-    form().pb->setRange(minimum, maximum);
+    m_range = std::pair(minimum, maximum);
+    progressChanged();
 }
 
 void FrmNotificacionRecepcioonWindow::setValue(int value) {
-    form().pb->setValue(value);
+    m_value = value;
+    progressChanged();
+}
+
+void FrmNotificacionRecepcioonWindow::progressChanged() {
+    if (m_progressShown.due()) {
+        showProgress();
+        return;
+    }
+    if (!m_later) {
+        m_later = std::make_unique<QTimer>();
+        m_later->setSingleShot(true);
+        QObject::connect(m_later.get(), &QTimer::timeout, [this] {
+            m_progressShown.due(true);
+            showProgress();
+        });
+    }
+    if (!m_later->isActive())
+        m_later->start(m_interval);
+}
+
+void FrmNotificacionRecepcioonWindow::showProgress() {
+    if (m_later)
+        m_later->stop();
+    if (!m_range && !m_value && !m_progress)
+        return;
+    FrmNotificacionRecepcioon& f = form();
+    if (m_range)
+        f.pb->setRange(m_range->first, m_range->second);
+    if (m_value)
+        f.pb->setValue(*m_value);
+    if (m_progress)
+        f.LblProgreso->setText(*m_progress);
+    m_range.reset();
+    m_value.reset();
+    m_progress.reset();
 }
 
 void FrmNotificacionRecepcioonWindow::showNotification(long cerrar, int opacidad, int step, int ancho, int alto) {
+    if (cerrar == 0) {
+        showProgress(); // shown as it is now
+    } else {
+        // The window goes, and the next one starts as loaded.
+        if (m_later)
+            m_later->stop();
+        m_range.reset();
+        m_value.reset();
+        m_progress.reset();
+    }
     MostrarNotificacion(&form(), cerrar, opacidad, step, ancho, alto);
 }
