@@ -44,13 +44,20 @@ public:
             const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
             if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) || QFile::exists(socket))
                 continue;
+            // The server writes its display number on its standard output once it takes clients (its socket
+            // file comes earlier), and without a reset when its last client leaves it never turns a client
+            // away while the test polls it.
             m_server.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                                  QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                  QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                  QStringLiteral("-noreset"), QStringLiteral("-displayfd"), QStringLiteral("1")});
+            QByteArray ready;
             QElapsedTimer t;
             t.start();
-            while (t.elapsed() < 10000 && m_server.state() != QProcess::NotRunning && !QFile::exists(socket))
-                m_server.waitForFinished(50);
-            if (m_server.state() == QProcess::Running && QFile::exists(socket))
+            while (t.elapsed() < 10000 && m_server.state() != QProcess::NotRunning && !ready.contains('\n')) {
+                m_server.waitForReadyRead(50);
+                ready += m_server.readAllStandardOutput();
+            }
+            if (m_server.state() == QProcess::Running && ready.trimmed() == QByteArray::number(n))
                 m_display = QStringLiteral(":%1").arg(n);
             else
                 stop(m_server);
