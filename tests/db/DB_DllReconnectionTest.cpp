@@ -132,6 +132,7 @@ TEST_P(Reconnect, AQueryCutOffWhileItRanIsRunAgain) {
     {
         SessionKiller killer(m_server, sessionId(), 300);
         gDB().EjecutaConsultaSQL(s, affected, &rows);
+        killer.stop();
         EXPECT_EQ(killer.kills(), 1);
     }
     EXPECT_TRUE(gDB().gCnn().errors().isEmpty());
@@ -151,6 +152,7 @@ TEST_P(Reconnect, AQueryCutOffAfterEveryReconnectionIsGivenUp) {
         SessionKiller killer(m_server, marker);
         TestDeadline deadline(std::chrono::seconds(60)); // an endless retry fails instead of stalling
         gDB().EjecutaConsultaSQL(s, affected);
+        killer.stop();
         kills = killer.kills();
     }
     EXPECT_EQ(kills, 3);

@@ -92,13 +92,17 @@ public:
               } catch (const RuntimeError&) {
               }
           }) {}
-    ~SessionKiller() {
+    ~SessionKiller() { stop(); }
+    /// Ends the killing and waits for a KILL under way: the victim may see its link die before the KILL
+    /// statement returns, so kills() is only final once this has returned.
+    void stop() {
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
         }
         m_cv.notify_all();
-        m_thread.join();
+        if (m_thread.joinable())
+            m_thread.join();
     }
     int kills() const { return m_kills; }
 
