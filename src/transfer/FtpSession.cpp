@@ -34,6 +34,12 @@ struct Transfer {
     bool memoryFailed = false;
 };
 
+// An operation the person's stop ended, or kept from starting.
+void markStopped(FtpOutcome& out) {
+    out.cancelled = true;
+    out.curlText = QStringLiteral("stopped at the operator's request");
+}
+
 size_t onReplyLine(char* data, size_t size, size_t count, void* user) noexcept {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
@@ -250,7 +256,7 @@ void FtpSession::end(Active& a, CURLcode code, bool reported) {
 
 void FtpSession::wait(Active& awaited) {
     Active* const both[] = {&awaited, m_behind && m_behind.get() != &awaited ? m_behind.get() : nullptr};
-    auto forEachRunning = [&both](const std::function<void(Active&)>& f) {
+    auto forEachRunning = [&both](auto&& f) {
         for (Active* a : both)
             if (a && !a->ended)
                 f(*a);
@@ -307,8 +313,7 @@ void FtpSession::wait(Active& awaited) {
         });
         if (WorkGuard::stopRequested()) {
             forEachRunning([&](Active& a) {
-                a.out.cancelled = true;
-                a.out.curlText = QStringLiteral("stopped at the operator's request");
+                markStopped(a.out);
                 end(a, CURLE_ABORTED_BY_CALLBACK, false);
             });
         }
@@ -326,9 +331,8 @@ FtpOutcome FtpSession::run(const FtpOperation& op, const FtpTimeouts& timeouts,
             onMoved(a.out.moved);
     };
     if (WorkGuard::stopRequested()) {
-        a.out.cancelled = true;
+        markStopped(a.out);
         a.out.code = CURLE_ABORTED_BY_CALLBACK;
-        a.out.curlText = QStringLiteral("stopped at the operator's request");
         return a.out;
     }
     const CURLcode set = setUp(a, op);

@@ -50,14 +50,15 @@ QString withoutTrailingSlash(QString path) {
     return path.isEmpty() ? QStringLiteral("/") : path;
 }
 
-// Marks the client busy for its life: whatever runs in the events it lets run may start no operation of it.
-struct Busy {
+// Holds a flag raised for its life and puts back what it was: the client busy (whatever runs in the events it
+// lets run may start no operation of it), or its messages hidden for a clean-up.
+struct Raised {
     bool& flag;
     const bool was;
-    explicit Busy(bool& f) : flag(f), was(f) { flag = true; }
-    ~Busy() { flag = was; }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
+    explicit Raised(bool& f) : flag(f), was(f) { flag = true; }
+    ~Raised() { flag = was; }
+    Raised(const Raised&) = delete;
+    Raised& operator=(const Raised&) = delete;
 };
 
 // The folder of an absolute path: "/img/7.bmp" -> "/img", "/7.bmp" -> "/".
@@ -123,6 +124,22 @@ QString cFTP::partName(const QString& absolute, const QString& ending) const {
     return absolute.left(slash + 1) + u'.' + absolute.mid(slash + 1) + u'.' + tag + u'.' + ending;
 }
 
+class cFTP::KeptError {
+public:
+    explicit KeptError(cFTP& client) : m_client(client), m_text(client.m_lastError), m_code(client.m_lastErrorCode) {}
+    ~KeptError() {
+        m_client.m_lastError = m_text;
+        m_client.m_lastErrorCode = m_code;
+    }
+    KeptError(const KeptError&) = delete;
+    KeptError& operator=(const KeptError&) = delete;
+
+private:
+    cFTP& m_client;
+    const QString m_text;
+    const int m_code;
+};
+
 void cFTP::SetLastErrorMessage(int number, const QString& routine, const QString& detail) {
     m_lastErrorCode = number;
     if (number == ftpcode::ExtendedError) {
@@ -177,7 +194,7 @@ std::optional<QString> cFTP::absolutePath(const QString& name, const QString& ro
 }
 
 FtpOutcome cFTP::run(const FtpOperation& op, const ShownProgress* shown) {
-    const Busy busy(m_busy);
+    const Raised busy(m_busy);
 
     // Progress: a FileTransferProgress after every whole block; the notification at most every
     // RepaintInterval, so many small blocks cost no repaints.
@@ -573,12 +590,11 @@ void cFTP::settle() {
     const PendingRename p = *m_pending;
     m_pending.reset();
     // The client's own last error belongs to what it did last; the rename's goes with its settled entry.
-    const QString keptError = m_lastError;
-    const int keptCode = m_lastErrorCode;
+    const KeptError keptError(*this);
     const QString keptReply = m_lastReply;
     FtpOutcome out;
     {
-        const Busy busy(m_busy);
+        const Raised busy(m_busy);
         // A connection given up is not waited for again.
         out = m_gaveUp ? m_session->abandonBehind() : m_session->finishBehind();
     }
@@ -605,8 +621,6 @@ void cFTP::settle() {
         }
     }
     m_settled.push_back({p.remote, ok, ok ? QString() : m_lastError, ok ? 0 : m_lastErrorCode});
-    m_lastError = keptError;
-    m_lastErrorCode = keptCode;
     m_lastReply = keptReply;
 }
 
@@ -657,15 +671,10 @@ std::optional<bool> cFTP::replaceByRename(const QString& part, const QString& ta
 }
 
 void cFTP::removePart(const QString& part) {
-    const QString keptError = m_lastError;
-    const int keptCode = m_lastErrorCode;
-    const bool wasOcultar = OcultarMsg;
-    OcultarMsg = true; // a clean-up shows nothing of its own
+    const KeptError keptError(*this);
+    const Raised quiet(OcultarMsg); // a clean-up shows nothing of its own
     if (isConnected() && !m_busy)
         command(QStringLiteral("DeleteFTPFile"), {"DELE " + part.toUtf8()});
-    OcultarMsg = wasOcultar;
-    m_lastError = keptError;
-    m_lastErrorCode = keptCode;
 }
 
 FtpFolderLock* cFTP::sharedLock(const QString& folder) {
@@ -675,7 +684,7 @@ FtpFolderLock* cFTP::sharedLock(const QString& folder) {
     auto lock = std::make_unique<FtpFolderLock>(m_server, m_port, m_user, folder);
     bool held = false;
     {
-        const Busy busy(m_busy); // the wait lets events run
+        const Raised busy(m_busy); // the wait lets events run
         held = lock->share(m_timeouts.stall);
     }
     if (!held && WorkGuard::stopRequested())
@@ -699,29 +708,26 @@ int cFTP::removeLeftoverUploads(const QString& folderName) {
     auto lock = std::make_unique<FtpFolderLock>(m_server, m_port, m_user, folder);
     if (!lock->takeAlone())
         return -1; // another client writes there, or could
-    const QString keptError = m_lastError;
-    const int keptCode = m_lastErrorCode;
     int removed = -1;
-    if (const auto entries = listEntries(folder)) {
-        removed = 0;
-        // Exactly what partName() writes under this lock: ".<name>.<pid>-<8 hex digits>-<mark>.part".
-        const QRegularExpression left(QStringLiteral("^\\..+\\.[0-9]+-[0-9a-f]{8}-") + lock->mark() +
-                                      QStringLiteral("\\.part$"));
-        const bool wasOcultar = OcultarMsg;
-        OcultarMsg = true;
-        for (const cDirItem& item : *entries) {
-            const QString entry = folder == u"/" ? u'/' + item.Filename : folder + u'/' + item.Filename;
-            if (!item.Directory && left.match(item.Filename).hasMatch() &&
-                command(QStringLiteral("DeleteFTPFile"), {"DELE " + entry.toUtf8()}))
-                ++removed;
+    {
+        const KeptError keptError(*this);
+        if (const auto entries = listEntries(folder)) {
+            removed = 0;
+            // Exactly what partName() writes under this lock: ".<name>.<pid>-<8 hex digits>-<mark>.part".
+            const QRegularExpression left(QStringLiteral("^\\..+\\.[0-9]+-[0-9a-f]{8}-") + lock->mark() +
+                                          QStringLiteral("\\.part$"));
+            const Raised quiet(OcultarMsg);
+            for (const cDirItem& item : *entries) {
+                const QString entry = folder == u"/" ? u'/' + item.Filename : folder + u'/' + item.Filename;
+                if (!item.Directory && left.match(item.Filename).hasMatch() &&
+                    command(QStringLiteral("DeleteFTPFile"), {"DELE " + entry.toUtf8()}))
+                    ++removed;
+            }
         }
-        OcultarMsg = wasOcultar;
     }
-    m_lastError = keptError;
-    m_lastErrorCode = keptCode;
     bool held = false;
     {
-        const Busy busy(m_busy);
+        const Raised busy(m_busy);
         held = lock->share(m_timeouts.stall);
     }
     if (held)

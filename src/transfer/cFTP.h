@@ -193,6 +193,9 @@ private:
     /// Moves an existing file aside, puts the upload in its place and removes the old one; the old one comes back
     /// when the new one cannot take its place. Nothing (and false) when `target` is no file.
     std::optional<bool> replaceByRename(const QString& part, const QString& target);
+    /// Puts the last error (number and text) back as it was when made, at the end of its scope: around a step
+    /// whose own failure is not what the client reports.
+    class KeptError;
     /// Removes an upload's hidden file; the last error stays what it was.
     void removePart(const QString& part);
     /// The folder's lock, held shared; null when it could not be had (hidden names then carry no mark).
