@@ -222,18 +222,25 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
         // The discount is a step of its own: a sale price that cannot be read, passed over by the operator, leaves
         // the discount at 0 and the line is still sent.
         Currency off;
+        QString list;
+        Currency price;
+        bool read = false; // the list and the price were read
         const StepResult priced = run.step(
             [&] {
-                const QString list = valueText(rows.value(c[Lista]));
-                const Currency price = valueNumber(rows.value(c[Precio]));
+                list = valueText(rows.value(c[Lista]));
+                price = valueNumber(rows.value(c[Precio]));
+                read = true;
                 const ListTaxes* taxes = run.finalPrices && !vb::trim(list).isEmpty() ? taxesOf(list) : nullptr;
                 off = discount(price, salePrice(prices, article, list, run.finalPrices, taxes));
             },
             what);
         const StepResult sent = run.step(
             [&] {
-                const QString list = valueText(rows.value(c[Lista]));
-                const Currency price = valueNumber(rows.value(c[Precio]));
+                if (!read) {
+                    list = valueText(rows.value(c[Lista]));
+                    price = valueNumber(rows.value(c[Precio]));
+                    read = true;
+                }
                 RowValues values(what);
                 values.literal(webNumber(rows.value(c[Insert])))
                     .text(run.accountCode)

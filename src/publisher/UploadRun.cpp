@@ -38,6 +38,19 @@ void logRestart(const QString& subject, const ErrorInfo& cause, int restart) {
                                           QStringLiteral("Respondio : "), QStringLiteral("Reintento automatico")));
 }
 
+/// A read of the ERP whose statement failed (the database class has shown its own box).
+const QString ErpNotRead = QStringLiteral("No se pudieron leer los datos del ERP.");
+
+/// The web database's link is gone (a driver's link failure, or an SQLSTATE of class 08).
+bool isLinkFailure(const AdoError& e) {
+    return e.nativeError == adoerr::NativeLinkFailure || e.sqlState.startsWith(u"08");
+}
+
+/// The server ended the statement for a deadlock with another transaction.
+bool isDeadlock(const AdoError& e) {
+    return e.nativeError == MySqlDeadlock || e.sqlState == u"40001";
+}
+
 /// What the operator reads of a failed step about `subject`. A failure of the web database is told in plain
 /// words (its driver's own text goes to the error log); the program's own texts, and those of the ERP, whose
 /// database class has shown its own box already, stand as they are.
@@ -61,9 +74,9 @@ QString failureText(const ErrorInfo& e, const QString& subject) {
 
 QString webStatementFailureCause(const Errors& errors) {
     for (const AdoError& e : errors) {
-        if (e.nativeError == adoerr::NativeLinkFailure || e.sqlState.startsWith(u"08"))
+        if (isLinkFailure(e))
             return QStringLiteral("se perdio la conexion con la base de datos web");
-        if (e.nativeError == MySqlDeadlock || e.sqlState == u"40001")
+        if (isDeadlock(e))
             return QStringLiteral("el servidor la interrumpio por un bloqueo con otra operacion");
         switch (e.nativeError) {
         case adoerr::NativeDuplicateKey:
@@ -91,14 +104,14 @@ QString webStatementFailureCause(const Errors& errors) {
 
 bool UploadRun::webLinkLost() {
     for (const AdoError& e : gCnnMySQL().errors())
-        if (e.nativeError == adoerr::NativeLinkFailure || e.sqlState.startsWith(u"08"))
+        if (isLinkFailure(e))
             return true;
     return webDeadlock();
 }
 
 bool UploadRun::webDeadlock() {
     for (const AdoError& e : gCnnMySQL().errors())
-        if (e.nativeError == MySqlDeadlock || e.sqlState == u"40001")
+        if (isDeadlock(e))
             return true;
     return false;
 }
@@ -256,7 +269,7 @@ StepResult UploadRun::openErp(const QStringList& queries, ErpRows& rows) {
             gDB().AbrirRecordset(sql, rs, nullptr, ado::OpenForwardOnly, ado::LockReadOnly, -1, true);
             // The database class has shown its own box when the statement failed.
             if (rs.state() != ado::StateOpen)
-                throw RuntimeError(adoerr::ObjectClosed, QStringLiteral("No se pudieron leer los datos del ERP."));
+                throw RuntimeError(adoerr::ObjectClosed, ErpNotRead);
             rows.append(rs);
         });
         if (r == StepResult::Skipped)
@@ -270,7 +283,7 @@ StepResult UploadRun::openErpStream(const QString& query, RowStream& rows, const
         QString sql = query;
         // The database class has shown its own box when the statement failed.
         if (!gDB().openRowStream(sql, rows))
-            throw RuntimeError(adoerr::ObjectClosed, QStringLiteral("No se pudieron leer los datos del ERP."));
+            throw RuntimeError(adoerr::ObjectClosed, ErpNotRead);
         if (first)
             first();
     });

@@ -170,6 +170,8 @@ private:
     void notifyFailure(const QString& titulo, const QString& info);
     void record(const QString& name, bool done, bool retried = false);
     void failUnreached(const QString& name);
+    /// Writes a failed file to the log.
+    void logFailed(const FtpFileOutcome& f);
     /// Keeps a file's outcome; a failure is logged at once unless `log` is false.
     void add(FtpFileOutcome f, bool log = true);
     /// Keeps the outcome of an upload; one that arrived whole waits for its name (absorbSettled).
@@ -234,10 +236,14 @@ bool JobRun::attempt(const std::function<void()>& step) {
     }
 }
 
+void JobRun::logFailed(const FtpFileOutcome& f) {
+    logNow(f.name + QStringLiteral(": failed on the FTP server ") + m_job.server.trimmed() + QStringLiteral(": ") +
+           f.error);
+}
+
 void JobRun::add(FtpFileOutcome f, bool log) {
     if (f.status == FtpFileStatus::Failed && log)
-        logNow(f.name + QStringLiteral(": failed on the FTP server ") + m_job.server.trimmed() + QStringLiteral(": ") +
-               f.error);
+        logFailed(f);
     m_result.files.push_back(std::move(f));
 }
 
@@ -260,8 +266,7 @@ void JobRun::absorbSettled() {
             continue;
         f.status = FtpFileStatus::Failed;
         f.error = settled.error;
-        logNow(f.name + QStringLiteral(": failed on the FTP server ") + m_job.server.trimmed() + QStringLiteral(": ") +
-               f.error);
+        logFailed(f);
         if (settled.code == ftpcode::Cancelled)
             cancel();
     }
@@ -662,7 +667,7 @@ FtpJobResult JobRun::run() {
             clearLeftovers();
         if (m_job.files) {
             uploadList();
-        } else if (archivo.compare(u"TODOS", Qt::CaseInsensitive) == 0) {
+        } else if (every) {
             if (m_job.download.compare(u"SI", Qt::CaseInsensitive) == 0)
                 downloadEveryRemoteFile();
             else
