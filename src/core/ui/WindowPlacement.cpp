@@ -6,12 +6,6 @@
 #include <QWidget>
 #include <QWindow>
 
-QPoint withinArea(const QRect& frame, const QRect& area) {
-    const int x = std::max(area.left(), std::min(frame.left(), area.left() + area.width() - frame.width()));
-    const int y = std::max(area.top(), std::min(frame.top(), area.top() + area.height() - frame.height()));
-    return {x, y};
-}
-
 namespace {
 QRect availableFor(const QWidget* window) {
     QScreen* screen = window->screen();

@@ -1,13 +1,8 @@
 #pragma once
 
-#include <QPoint>
-#include <QRect>
+#include "platform/util/AreaPlacement.h"
 
 class QWidget;
-
-/// Where a window whose outer rectangle is `frame` goes so that it lies wholly within `area`, moved as little as
-/// possible. A window larger than the area keeps its top left corner in it.
-QPoint withinArea(const QRect& frame, const QRect& area);
 
 /// Keeps a top-level window, frame included, wholly on the available part of its screen (beside the panels):
 /// now and whenever it moves or changes size. The window manager adds the frame only after the window is first

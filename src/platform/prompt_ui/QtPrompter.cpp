@@ -1,5 +1,7 @@
 #include "QtPrompter.h"
 
+#include "platform/util/AreaPlacement.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -84,11 +86,8 @@ private:
         const QSize outer = size().grownBy(frame);
         QPoint topLeft = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
         // Wholly on the screen, even over an owner that reaches beyond it.
-        if (screen) {
-            const QRect room = screen->availableGeometry();
-            topLeft.setX(std::max(room.left(), std::min(topLeft.x(), room.right() + 1 - outer.width())));
-            topLeft.setY(std::max(room.top(), std::min(topLeft.y(), room.bottom() + 1 - outer.height())));
-        }
+        if (screen)
+            topLeft = withinArea(QRect(topLeft, outer), screen->availableGeometry());
         // Once the box exists, a move places its inside; the frame goes around it.
         move(topLeft + QPoint(frame.left(), frame.top()));
     }

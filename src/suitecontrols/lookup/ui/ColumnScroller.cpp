@@ -27,10 +27,7 @@ ColumnScroller::ColumnScroller(QWidget* picFields, QTreeWidget* list, QScrollBar
     m_rows->installEventFilter(this);
 
     QScrollBar* own = m_list->horizontalScrollBar();
-    connect(own, &QScrollBar::rangeChanged, this, [this](int min, int max) {
-        m_scroller->setRange(min, max);
-        m_scroller->setPageStep(m_list->horizontalScrollBar()->pageStep());
-    });
+    connect(own, &QScrollBar::rangeChanged, this, [this] { followRange(); });
     connect(own, &QScrollBar::valueChanged, this, [this](int value) {
         m_scroller->setValue(value);
         placeBoxes();
@@ -53,14 +50,18 @@ void ColumnScroller::adopt(QComboBox* box, int column) {
 void ColumnScroller::place() {
     const QWidget* rows = m_list->viewport();
     m_strip->setGeometry(m_list->x() + rows->x(), 0, rows->width(), m_boxHeight);
-    QScrollBar* own = m_list->horizontalScrollBar();
-    m_scroller->setRange(own->minimum(), own->maximum());
-    m_scroller->setPageStep(own->pageStep());
+    followRange();
     // The bar's arrows and the wheel move a couple of letters at a time; the list's own step (Left and
     // Right) is a good part of a column.
     m_scroller->setSingleStep(2 * QFontMetrics(m_list->font()).averageCharWidth());
-    m_scroller->setValue(own->value());
+    m_scroller->setValue(m_list->horizontalScrollBar()->value());
     placeBoxes();
+}
+
+void ColumnScroller::followRange() {
+    const QScrollBar* own = m_list->horizontalScrollBar();
+    m_scroller->setRange(own->minimum(), own->maximum());
+    m_scroller->setPageStep(own->pageStep());
 }
 
 void ColumnScroller::placeBoxes() {

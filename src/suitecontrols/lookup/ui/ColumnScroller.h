@@ -35,6 +35,8 @@ protected:
 
 private:
     void placeBoxes();
+    /// The bar takes the list's own range and page.
+    void followRange();
 
     QWidget* m_strip;
     QTreeWidget* m_list;
