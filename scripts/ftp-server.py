@@ -3,15 +3,20 @@
 
     /usr/bin/python3 scripts/ftp-server.py --root DIR --user NAME --password-file FILE
         [--port N] [--port-file FILE] [--log FILE] [--no-mlsd] [--no-rename-over] [--no-rename]
-        [--throttle BYTES]
+        [--no-delete] [--no-dot-names] [--max-cons-per-ip N] [--rename-delay MS] [--throttle BYTES]
+        [--listing endless|trickle]
 
 One user, whose password is read from FILE (never given on the command line), with every right
 inside DIR. It listens on 127.0.0.1, on port N or else on a free port, and writes the port to
 --port-file (placed atomically) once it accepts connections. Names are UTF-8. --no-mlsd takes the
 MLSD and MLST commands away, for a server that only lists with LIST. --no-rename-over refuses to rename
 onto an existing name, as IIS and other Windows servers do. --no-rename takes the right to rename away from
-the user, as shop hosting accounts often do (RNFR is refused). --throttle moves data at most BYTES a second
-each way, in small pieces, as a server on a poor link trickles. SIGTERM stops it.
+the user, as shop hosting accounts often do (RNFR is refused), and --no-delete the right to delete. --no-dot-names
+refuses to store a file whose name begins with a dot (553), as many hosts' FTP daemons are set up. --max-cons-per-ip
+takes at most N control connections from one address ("421 Too many connections" to the next). --rename-delay
+answers each RNTO MS milliseconds late, as over a distant link. --throttle moves data at most BYTES a second each way,
+as a server on a poor link trickles. --listing makes every MLSD and LIST a listing that never ends: "endless" sends it
+as fast as it can, "trickle" one byte at a time (at --throttle bytes a second, 2 unless given). SIGTERM stops it.
 """
 import argparse
 import logging
@@ -20,7 +25,7 @@ import signal
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import ActiveDTP, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import ActiveDTP, BufferedIteratorProducer, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -50,7 +55,12 @@ def main():
     parser.add_argument("--no-mlsd", action="store_true")
     parser.add_argument("--no-rename-over", action="store_true")
     parser.add_argument("--no-rename", action="store_true")
+    parser.add_argument("--no-delete", action="store_true")
+    parser.add_argument("--no-dot-names", action="store_true")
+    parser.add_argument("--max-cons-per-ip", type=int, default=0)
+    parser.add_argument("--rename-delay", type=int, default=0)
     parser.add_argument("--throttle", type=int, default=0)
+    parser.add_argument("--listing", choices=["endless", "trickle"])
     args = parser.parse_args()
 
     with open(args.password_file, encoding="utf-8") as f:
@@ -68,11 +78,47 @@ def main():
 
     class Handler(FTPHandler):
         def ftp_RNTO(self, path):
+            if args.rename_delay > 0:
+                self.ioloop.call_later(args.rename_delay / 1000.0, self._rename_to, path)
+                return None
+            return self._rename_to(path)
+
+        def _rename_to(self, path):
             if args.no_rename_over and self._rnfr and os.path.lexists(path):
                 self._rnfr = None
                 self.respond("550 Cannot create a file when that file already exists.")
                 return None
-            return super().ftp_RNTO(path)
+            return FTPHandler.ftp_RNTO(self, path)
+
+        def ftp_STOR(self, file, mode="w"):
+            if args.no_dot_names and os.path.basename(file).startswith("."):
+                self.respond("553 Names beginning with a dot are not allowed.")
+                return None
+            return FTPHandler.ftp_STOR(self, file, mode)
+
+        def _endless(self, path, cmd):
+            def lines():
+                n = 0
+                while True:
+                    n += 1
+                    line = ("type=file;size=1;modify=20260101000000; f%09d.bmp\r\n" % n).encode()
+                    if args.listing == "trickle":
+                        for i in range(len(line)):
+                            yield line[i:i + 1]
+                    else:
+                        yield line
+
+            producer = BufferedIteratorProducer(lines())
+            if args.listing == "trickle":
+                producer.loops = 1
+            self.push_dtp_data(producer, isproducer=True, cmd=cmd)
+            return path
+
+        def ftp_MLSD(self, path):
+            return self._endless(path, "MLSD") if args.listing else FTPHandler.ftp_MLSD(self, path)
+
+        def ftp_LIST(self, path):
+            return self._endless(path, "LIST") if args.listing else FTPHandler.ftp_LIST(self, path)
 
     Handler.authorizer = authorizer
     Handler.encoding = "utf-8"
@@ -80,10 +126,10 @@ def main():
     Handler.passive_ports = None
     Handler.active_dtp = OwnSocketActiveDTP
     Handler.use_sendfile = False
-    if args.throttle > 0:
+    if args.throttle > 0 or args.listing == "trickle":
         class Throttled(ThrottledDTPHandler):
-            read_limit = args.throttle
-            write_limit = args.throttle
+            read_limit = args.throttle if args.throttle > 0 else 0
+            write_limit = args.throttle if args.throttle > 0 else 2
 
         Handler.dtp_handler = Throttled
     if args.no_mlsd:
@@ -91,6 +137,8 @@ def main():
 
     server = FTPServer(("127.0.0.1", args.port), Handler)
     server.max_cons = 64
+    if args.max_cons_per_ip > 0:
+        server.max_cons_per_ip = args.max_cons_per_ip
     port = server.address[1]
     if args.port_file:
         tmp = args.port_file + ".tmp"

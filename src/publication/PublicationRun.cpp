@@ -207,7 +207,7 @@ PublicationOutcome Publication::runSteps() {
     if (End end = checkInputs())
         return *end;
     // An FTP server that stops answering is waited for once, not again by each later image job of the run.
-    const FtpUnansweredServers unansweredFtp;
+    const FtpRunMemory ftpRun;
     buildRows();
     m_banner.CartelInicio(BannerTitle, true);
     BannerScope closeBanner(m_banner);

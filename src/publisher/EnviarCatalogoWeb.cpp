@@ -16,6 +16,7 @@
 #include "platform/recordset/Connection.h"
 #include "platform/util/RunTrace.h"
 #include "platform/util/TextRules.h"
+#include "transfer/FtpRunMemory.h"
 
 #include <QSet>
 
@@ -176,9 +177,11 @@ UploadOutcome runPhases(UploadRun& r, const QString& catalogo, const QString& mo
     try {
         if (modo.isEmpty())
             banner.CartelInicio(QStringLiteral("Enviando informacion"), true);
-        // Another run to the same shop writes first; released when the run's transactions have ended.
+        // Another run to the same shop writes first; released when the run's transactions have ended. Meanwhile the
+        // FTP clean-ups of the run (the logo's folder) wait for its later jobs: a slow listing must not keep the shop.
         WebPublicationLock turn(r);
         turn.acquire();
+        const FtpRunMemory::HoldClearing clearingLater;
         const std::pair<const char*, const std::shared_ptr<UploadPhase>*> single[] = {
             {"rubros", &phases.rubros},
             {"clientes", &phases.clientes},

@@ -35,6 +35,8 @@ QString messageOf(int number) {
         return QStringLiteral("The connection with the server was terminated abnormally");
     case InternalError:
         return QStringLiteral("An internal error occurred");
+    case TooLarge:
+        return QStringLiteral("The data area passed to a system call is too small.");
     default:
         return QString();
     }
@@ -43,6 +45,10 @@ QString messageOf(int number) {
 int numberOf(const FtpOutcome& out) {
     if (out.cancelled)
         return Cancelled;
+    if (out.closing)
+        return ExtendedError; // the server's 421: too many connections, or closing
+    if (out.tooLarge)
+        return TooLarge;
     if (out.stalled || out.code == CURLE_OPERATION_TIMEDOUT)
         return Timeout;
     if (out.localRead)

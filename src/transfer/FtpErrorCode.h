@@ -15,7 +15,8 @@ constexpr int WriteFault = 29;
 constexpr int ReadFault = 30;
 constexpr int InvalidParameter = 87;
 constexpr int InvalidName = 123;
-constexpr int Busy = 170; ///< another operation of the connection is under way
+constexpr int TooLarge = 122; ///< a listing larger than the client reads
+constexpr int Busy = 170;     ///< another operation of the connection is under way
 constexpr int InternalError = 12004;
 constexpr int Timeout = 12002;       ///< no answer in time, or a transfer slower than its limit
 constexpr int Cancelled = 12017;     ///< the operator asked to stop
@@ -26,8 +27,9 @@ constexpr int ConnectionAborted = 12030;
 
 /// The text of a number; empty for one not listed above.
 QString messageOf(int number);
-/// The number of a failed operation: the operator's stop, a time-out, a local file, the server's name or address, a
-/// refusal by the server (any reply of 400 or more), a dropped connection, else an internal error.
+/// The number of a failed operation: the operator's stop, the server's 421, a listing too large, a time-out, a local
+/// file, the server's name or address, a refusal by the server (any reply of 400 or more), a dropped connection, else
+/// an internal error.
 int numberOf(const FtpOutcome& out);
 
 } // namespace ftpcode

@@ -12,11 +12,15 @@ struct FtpOutcome {
     bool localRead = false; ///< the local file failed while being read
     bool localWrite = false;
     bool stalled = false;   ///< nothing came for longer than the pause limit; the connection was dropped
-    bool tooSlow = false;   ///< the transfer took longer than its whole-transfer limit; the connection was dropped
+    bool tooSlow = false;   ///< the transfer took longer than its limit; the connection was dropped
+    bool tooLarge = false;  ///< a listing passed its size cap; the rest was not read
     bool cancelled = false; ///< the person asked to stop (WorkGuard::stopRequested); the connection was dropped
-    int64_t moved = 0;      ///< data bytes moved either way
+    /// The server closed the connection with a 421 reply ("too many connections", "closing"): a refusal, whatever
+    /// code libcurl gave it, and no sign that the server stopped answering.
+    bool closing = false;
+    int64_t moved = 0; ///< data bytes moved either way
     int64_t contentLength = -1;
     QString entryPath;   ///< the login folder the server named
-    QString reply;       ///< the server's last whole reply during the operation; empty when none came
+    QString reply;       ///< the server's last whole reply during the operation (the refusal, for a refused command)
     QString replyBefore; ///< the whole reply before that one
 };

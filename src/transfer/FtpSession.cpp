@@ -10,15 +10,25 @@
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
-#include <chrono>
 #include <new>
 #include <optional>
 
 namespace {
 using SteadyClock = std::chrono::steady_clock;
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
 
-// How long one wait for the sockets lasts before the pause limit is checked and events run.
+// How long one wait for the sockets lasts before the limits are checked and events run.
 constexpr int PollMs = 20;
+// libcurl waits for some replies inside one call and calls its progress callback about once a second meanwhile;
+// a callback this long after the wait's last pass is such a wait, and does the pass itself.
+constexpr milliseconds InsideCall{100};
+// The most of one reply kept: a reply that never ends is bounded in time by the limits, its text by this.
+constexpr qsizetype MaxReplyChars = 16 * 1024;
+// The whole replies kept of one operation: its commands' are the last ones.
+constexpr qsizetype MaxReplies = 64;
+// libcurl's own wait for a reply ends later than the session's limits, which say why an operation ended.
+constexpr std::chrono::seconds ResponseBackstop{5};
 
 // What the callbacks of one operation fill.
 struct Transfer {
@@ -27,18 +37,15 @@ struct Transfer {
     int64_t sourceLeft = 0;
     QSaveFile* sink = nullptr;
     QByteArray* body = nullptr;
+    int64_t maxBody = -1;
     SteadyClock::time_point lastActivity;
     QByteArray openReply; ///< the code of a multi-line reply still being read
     QString reply;        ///< the reply being read or the last one
+    QStringList replies;  ///< the whole replies, in order (the last MaxReplies)
     std::function<void(int64_t)> onMoved;
     bool memoryFailed = false;
+    bool tooLarge = false;
 };
-
-// An operation the person's stop ended, or kept from starting.
-void markStopped(FtpOutcome& out) {
-    out.cancelled = true;
-    out.curlText = QStringLiteral("stopped at the operator's request");
-}
 
 size_t onReplyLine(char* data, size_t size, size_t count, void* user) noexcept {
     auto* t = static_cast<Transfer*>(user);
@@ -49,11 +56,12 @@ size_t onReplyLine(char* data, size_t size, size_t count, void* user) noexcept {
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         if (!t->openReply.isEmpty()) {
-            t->reply += QStringLiteral("\r\n") + textcodec::decode(line);
+            if (t->reply.size() < MaxReplyChars)
+                t->reply += QStringLiteral("\r\n") + textcodec::decode(line);
             if (line.startsWith(t->openReply + ' '))
                 t->openReply.clear();
         } else if (ftpreply::isReplyStart(line)) {
-            t->reply = textcodec::decode(line);
+            t->reply = textcodec::decode(line.left(MaxReplyChars));
             if (line[3] == '-')
                 t->openReply = line.left(3);
             else if (line[0] == '1')
@@ -64,6 +72,9 @@ size_t onReplyLine(char* data, size_t size, size_t count, void* user) noexcept {
         if (t->openReply.isEmpty()) {
             t->out->replyBefore = t->out->reply;
             t->out->reply = t->reply;
+            if (t->replies.size() >= MaxReplies)
+                t->replies.removeFirst();
+            t->replies << t->reply;
         }
     } catch (...) {
         t->memoryFailed = true;
@@ -99,6 +110,10 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) noexcept {
             return 0;
         }
     } else if (t->body) {
+        if (t->maxBody >= 0 && t->body->size() + static_cast<int64_t>(n) > t->maxBody) {
+            t->tooLarge = true; // what a listing sends past its cap is not read at all
+            return 0;
+        }
         try {
             t->body->append(data, static_cast<qsizetype>(n));
         } catch (...) {
@@ -115,17 +130,22 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) noexcept {
 /// One operation attached to the multi handle, and what its callbacks fill. It stays where it was made: its
 /// callbacks point at it.
 struct FtpSession::Active {
+    FtpSession* session = nullptr;
     CURL* handle = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Transfer t;
     FtpOutcome out;
     CurlSlist quote;
     CurlSlist postQuote;
+    qsizetype judged = 0; ///< the commands of `quote`, whose replies the session judges itself
     std::unique_ptr<CurlMultiAttachment> attached;
     FtpTimeouts timeouts;
     std::optional<SteadyClock::duration> limit; ///< the whole-transfer limit, for a transfer of known size
+    bool paced = false;
+    milliseconds within{0};
     SteadyClock::time_point started;
     SteadyClock::duration inEvents{}; ///< time spent in the owner's events, which is no time of the server's
+    Stop stop = Stop::None;           ///< why the operation must end, once a check said so
     bool ended = false;
 
     Active() = default;
@@ -144,6 +164,23 @@ FtpSession::FtpSession(QByteArray baseUrl, QByteArray user, QByteArray password,
 
 FtpSession::~FtpSession() {
     m_behind.reset();
+    // libcurl says goodbye (QUIT) to each connection it still keeps and waits for the answer as long as the last
+    // handle it saw would: a server that stopped answering would hold the end of the session that long. A handle of
+    // the shortest reply time, seen last, makes that a second.
+    auto seenLast = [this](CURLSH* cache) {
+        const CurlEasy last = makeCurlEasy();
+        curl_easy_setopt(last.get(), CURLOPT_SERVER_RESPONSE_TIMEOUT, 1L);
+        if (cache)
+            curl_easy_setopt(last.get(), CURLOPT_SHARE, cache);
+        const CurlMultiAttachment seen(m_multi.get(), last.get());
+    };
+    try {
+        seenLast(nullptr);
+        if (m_behindCache)
+            seenLast(m_behindCache.get());
+    } catch (...) {
+        // Without it the goodbye only takes longer.
+    }
     m_password.fill('\0');
 }
 
@@ -160,24 +197,34 @@ QByteArray FtpSession::urlOf(const QString& absolute, bool folder) const {
     return url;
 }
 
-CURLcode FtpSession::setUp(Active& a, const FtpOperation& op) {
+CURLcode FtpSession::setUp(Active& a, const FtpOperation& op, bool behind) {
+    a.session = this;
     Transfer& t = a.t;
     t.out = &a.out;
     t.source = op.source;
     t.sourceLeft = op.sourceSize;
     t.sink = op.sink;
     t.body = op.body;
+    t.maxBody = op.maxBody;
+    // A refused command ends the operation when the session has read its reply, not inside libcurl, which would
+    // drop the connection with it: the next command on this connection then needs no new login.
     for (const QByteArray& c : op.quote)
-        appendCurlSlist(a.quote, c.constData());
+        appendCurlSlist(a.quote, ('*' + c).constData());
+    a.judged = op.quote.size();
     for (const QByteArray& c : op.postQuote)
         appendCurlSlist(a.postQuote, c.constData());
     if (op.wholeBytes >= 0)
         a.limit = a.timeouts.transferLimit(op.wholeBytes);
+    a.paced = op.paced;
+    a.within = op.within;
 
     CURL* h = a.handle;
     curl_easy_reset(h);
-    const long stallSeconds =
-        std::max<long>(1, static_cast<long>((a.timeouts.stall.count() + 999) / 1000)); // libcurl counts seconds
+    // libcurl's own wait for a reply is a backstop behind the session's limits, which end an operation first.
+    milliseconds longest = std::max(a.timeouts.stall, a.within);
+    if (a.limit)
+        longest = std::max(longest, duration_cast<milliseconds>(*a.limit));
+    const long responseSeconds = static_cast<long>((longest.count() + 999) / 1000 + ResponseBackstop.count());
     CURLcode set = CURLE_OK;
     auto option = [&set](CURLcode c) {
         if (set == CURLE_OK)
@@ -192,7 +239,7 @@ CURLcode FtpSession::setUp(Active& a, const FtpOperation& op) {
     option(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
     option(curl_easy_setopt(h, CURLOPT_VERBOSE, 0L));
     option(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(a.timeouts.connect.count())));
-    option(curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, stallSeconds));
+    option(curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, responseSeconds));
     option(curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD)));
     if (!m_passive)
         option(curl_easy_setopt(h, CURLOPT_FTPPORT, "-"));
@@ -201,6 +248,11 @@ CURLcode FtpSession::setUp(Active& a, const FtpOperation& op) {
     option(curl_easy_setopt(h, CURLOPT_HEADERDATA, &t));
     option(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onWrite));
     option(curl_easy_setopt(h, CURLOPT_WRITEDATA, &t));
+    option(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L));
+    option(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &FtpSession::onProgress));
+    option(curl_easy_setopt(h, CURLOPT_XFERINFODATA, &a));
+    if (behind)
+        option(curl_easy_setopt(h, CURLOPT_SHARE, m_behindCache.get()));
     if (a.quote)
         option(curl_easy_setopt(h, CURLOPT_QUOTE, a.quote.get()));
     if (a.postQuote)
@@ -232,21 +284,119 @@ bool FtpSession::attach(Active& a) {
     return true;
 }
 
+FtpSession::Stop FtpSession::due(const Active& a, SteadyClock::time_point now) const {
+    if (WorkGuard::stopRequested())
+        return Stop::Cancelled;
+    const SteadyClock::duration ran = now - a.started - a.inEvents;
+    // Every byte of an upload is on its way: what is left is the server reading them, which its whole limit bounds.
+    const bool handedOver = a.t.source && a.t.sourceLeft == 0 && a.limit;
+    if (!handedOver && now - a.t.lastActivity > a.timeouts.stall)
+        return Stop::Stalled;
+    if ((a.limit && ran > *a.limit) || (a.paced && ran > a.timeouts.transferLimit(a.out.moved)) ||
+        (a.within.count() > 0 && ran > a.within))
+        return Stop::TooSlow;
+    return Stop::None;
+}
+
+void FtpSession::letEventsRun() {
+    const SteadyClock::time_point before = SteadyClock::now();
+    WorkGuard::processEvents();
+    m_lastPass = SteadyClock::now();
+    const SteadyClock::duration spent = m_lastPass - before;
+    for (Active* a : {m_awaited, m_behind.get() != m_awaited ? m_behind.get() : nullptr}) {
+        if (a && !a->ended) {
+            a->t.lastActivity += spent;
+            a->inEvents += spent;
+        }
+    }
+}
+
+int FtpSession::onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+    auto* a = static_cast<Active*>(user);
+    try {
+        FtpSession& s = *a->session;
+        if (SteadyClock::now() - s.m_lastPass < InsideCall)
+            return 0; // the wait's own passes keep up
+        // libcurl is inside one of its own waits (a transfer's closing reply, the commands after it): the window
+        // and the person's "Cancelar" get their turn here, and so do the limits.
+        s.letEventsRun();
+        a->stop = s.due(*a, SteadyClock::now());
+        return a->stop == Stop::None ? 0 : 1;
+    } catch (...) {
+        a->t.memoryFailed = true;
+        return 1;
+    }
+}
+
 void FtpSession::end(Active& a, CURLcode code, bool reported) {
     a.ended = true;
-    a.out.code = code;
-    if (code != CURLE_OK && a.out.curlText.isEmpty()) {
-        a.out.curlText = QString::fromUtf8(curl_easy_strerror(code));
+    FtpOutcome& out = a.out;
+    switch (a.stop) {
+    case Stop::None:
+        break;
+    case Stop::Cancelled:
+        code = CURLE_ABORTED_BY_CALLBACK;
+        out.cancelled = true;
+        out.curlText = QStringLiteral("stopped at the operator's request");
+        break;
+    case Stop::Stalled:
+        code = CURLE_OPERATION_TIMEDOUT;
+        out.stalled = true;
+        out.curlText = QStringLiteral("nothing came from the server for %1 ms").arg(a.timeouts.stall.count());
+        break;
+    case Stop::TooSlow:
+        code = CURLE_OPERATION_TIMEDOUT;
+        out.tooSlow = true;
+        if (a.limit)
+            out.curlText = QStringLiteral("the transfer took longer than %1 ms, its limit at %2 bytes per second; "
+                                          "%3 bytes had moved")
+                               .arg(duration_cast<milliseconds>(*a.limit).count())
+                               .arg(a.timeouts.minimumRate)
+                               .arg(out.moved);
+        else
+            out.curlText = QStringLiteral("the listing came slower than %1 bytes per second, or took longer than "
+                                          "its limit; %2 bytes had come")
+                               .arg(a.timeouts.minimumRate)
+                               .arg(out.moved);
+        break;
+    }
+    if (a.t.tooLarge) {
+        out.tooLarge = true;
+        out.curlText = QStringLiteral("the listing passed %1 bytes; the rest was not read").arg(a.t.maxBody);
+    }
+    if (code == CURLE_OK && a.judged > 0) {
+        // The commands' replies are the operation's last ones; the first refusal among them is its end.
+        const QStringList& replies = a.t.replies;
+        if (replies.size() < a.judged) {
+            code = CURLE_FTP_WEIRD_SERVER_REPLY;
+            out.curlText = QStringLiteral("the server did not answer every command");
+        }
+        for (qsizetype i = replies.size() - std::min(a.judged, replies.size()); i < replies.size(); ++i) {
+            const int number = ftpreply::replyNumber(replies[i]);
+            if (number >= 400 || number < 100) {
+                code = CURLE_QUOTE_ERROR;
+                out.reply = replies[i];
+                out.replyBefore = i > 0 ? replies[i - 1] : QString();
+                out.curlText = QStringLiteral("the server refused a command: ") + replies[i];
+                break;
+            }
+        }
+    }
+    if (code != CURLE_OK && !out.cancelled && !out.stalled && !out.tooSlow && ftpreply::replyNumber(out.reply) == 421)
+        out.closing = true; // libcurl gives a 421 as a time-out; it is the server's refusal
+    out.code = code;
+    if (code != CURLE_OK && out.curlText.isEmpty()) {
+        out.curlText = QString::fromUtf8(curl_easy_strerror(code));
         if (reported && a.errorBuffer[0])
-            a.out.curlText += QStringLiteral(": ") + QString::fromUtf8(a.errorBuffer).trimmed();
+            out.curlText += QStringLiteral(": ") + QString::fromUtf8(a.errorBuffer).trimmed();
     }
     if (code == CURLE_OK) {
         curl_off_t length = -1;
         if (curl_easy_getinfo(a.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
-            a.out.contentLength = length;
+            out.contentLength = length;
         char* entry = nullptr;
         if (curl_easy_getinfo(a.handle, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
-            a.out.entryPath = QString::fromUtf8(entry);
+            out.entryPath = QString::fromUtf8(entry);
     }
     // Taking the handle out before libcurl has finished with it drops its connection without waiting for the
     // server.
@@ -255,6 +405,9 @@ void FtpSession::end(Active& a, CURLcode code, bool reported) {
 }
 
 void FtpSession::wait(Active& awaited) {
+    Active* const outer = m_awaited;
+    m_awaited = &awaited;
+    m_lastPass = SteadyClock::now();
     Active* const both[] = {&awaited, m_behind && m_behind.get() != &awaited ? m_behind.get() : nullptr};
     auto forEachRunning = [&both](auto&& f) {
         for (Active* a : both)
@@ -269,7 +422,7 @@ void FtpSession::wait(Active& awaited) {
                 a.out.curlText = QString::fromUtf8(curl_multi_strerror(mc));
                 end(a, CURLE_FAILED_INIT, false);
             });
-            return;
+            break;
         }
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(m_multi.get(), &queued)) {
@@ -282,19 +435,9 @@ void FtpSession::wait(Active& awaited) {
         }
         const SteadyClock::time_point now = SteadyClock::now();
         forEachRunning([&](Active& a) {
-            if (now - a.t.lastActivity > a.timeouts.stall) {
-                a.out.stalled = true;
-                a.out.curlText = QStringLiteral("nothing came from the server for %1 ms").arg(a.timeouts.stall.count());
-                end(a, CURLE_OPERATION_TIMEDOUT, false);
-            } else if (a.limit && now - a.started - a.inEvents > *a.limit) {
-                a.out.tooSlow = true;
-                a.out.curlText = QStringLiteral("the transfer took longer than %1 ms, its limit at %2 bytes per "
-                                                "second; %3 bytes had moved")
-                                     .arg(std::chrono::duration_cast<std::chrono::milliseconds>(*a.limit).count())
-                                     .arg(a.timeouts.minimumRate)
-                                     .arg(a.out.moved);
-                end(a, CURLE_OPERATION_TIMEDOUT, false);
-            }
+            a.stop = due(a, now);
+            if (a.stop != Stop::None)
+                end(a, CURLE_ABORTED_BY_CALLBACK, false);
         });
         if (awaited.ended)
             break;
@@ -304,20 +447,9 @@ void FtpSession::wait(Active& awaited) {
             break;
         }
         curl_multi_poll(m_multi.get(), nullptr, 0, PollMs, nullptr);
-        const SteadyClock::time_point before = SteadyClock::now();
-        WorkGuard::processEvents();
-        const SteadyClock::duration spent = SteadyClock::now() - before;
-        forEachRunning([&](Active& a) {
-            a.t.lastActivity += spent;
-            a.inEvents += spent;
-        });
-        if (WorkGuard::stopRequested()) {
-            forEachRunning([&](Active& a) {
-                markStopped(a.out);
-                end(a, CURLE_ABORTED_BY_CALLBACK, false);
-            });
-        }
+        letEventsRun();
     }
+    m_awaited = outer;
 }
 
 FtpOutcome FtpSession::run(const FtpOperation& op, const FtpTimeouts& timeouts,
@@ -331,11 +463,11 @@ FtpOutcome FtpSession::run(const FtpOperation& op, const FtpTimeouts& timeouts,
             onMoved(a.out.moved);
     };
     if (WorkGuard::stopRequested()) {
-        markStopped(a.out);
-        a.out.code = CURLE_ABORTED_BY_CALLBACK;
+        a.stop = Stop::Cancelled;
+        end(a, CURLE_ABORTED_BY_CALLBACK, false);
         return a.out;
     }
-    const CURLcode set = setUp(a, op);
+    const CURLcode set = setUp(a, op, false);
     if (set != CURLE_OK) {
         a.out.code = set;
         a.out.curlText = QString::fromUtf8(curl_easy_strerror(set));
@@ -352,8 +484,15 @@ FtpOutcome FtpSession::run(const FtpOperation& op, const FtpTimeouts& timeouts,
 bool FtpSession::startBehind(const QList<QByteArray>& commands, const FtpTimeouts& timeouts) {
     if (m_behind || WorkGuard::stopRequested())
         return false;
-    if (!m_behindEasy)
+    if (!m_behindEasy) {
+        m_behindCache.reset(curl_share_init());
+        if (!m_behindCache ||
+            curl_share_setopt(m_behindCache.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK) {
+            m_behindCache.reset();
+            return false;
+        }
         m_behindEasy = makeCurlEasy();
+    }
     auto a = std::make_unique<Active>();
     a->handle = m_behindEasy.get();
     a->timeouts = timeouts;
@@ -361,10 +500,11 @@ bool FtpSession::startBehind(const QList<QByteArray>& commands, const FtpTimeout
     op.url = m_baseUrl + '/';
     op.nobody = true;
     op.quote = commands;
-    if (setUp(*a, op) != CURLE_OK || !attach(*a))
+    if (setUp(*a, op, true) != CURLE_OK || !attach(*a))
         return false;
     m_behind = std::move(a);
-    // The first command goes out now, on an idle connection when there is one.
+    // The first command goes out now.
+    m_lastPass = SteadyClock::now();
     int running = 0;
     curl_multi_perform(m_multi.get(), &running);
     return true;

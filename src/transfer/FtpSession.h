@@ -8,23 +8,32 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
-/// One FTP login through libcurl. Its connections wait in the multi handle's cache between operations, so the
+/// One FTP login through libcurl. Its connection waits in the multi handle's cache between operations, so the
 /// multi handle lives as long as the session; an easy handle is reset and set up again for each operation. The
 /// first operation on a connection logs in.
 ///
-/// Besides the operation run() waits for, a list of commands may go on "behind" (startBehind): it takes an idle
-/// connection, or a second one of its own, and moves on whenever the session waits, so a rename costs no wait of
-/// its own while the next file travels.
+/// Besides the operation run() waits for, a list of commands may go on "behind" (startBehind) on a second connection
+/// of its own, which it keeps for the next such list: it never takes the first connection, so a server that allows
+/// one connection per address refuses the second (421) and the first goes on untouched. What runs behind moves on
+/// whenever the session waits, so a rename costs no wait of its own while the next file travels.
+///
+/// Every wait lets Qt's events run and holds each operation to its limits: no reply line or data byte for longer
+/// than the pause limit, a transfer of known size that outlasts FtpTimeouts::transferLimit, a listing slower than
+/// that rule for what it moved so far or past its own limit. libcurl waits inside one call for a transfer's closing
+/// reply and for the commands after it; there its progress callback lets the events run and checks the same limits
+/// about once a second. An upload whose every byte is handed over waits for the server's closing reply under its
+/// whole-transfer limit, not the pause limit: a server that reads slowly is slow, not silent.
 ///
 /// Error contract: run() and finishBehind() raise nothing for a network or server failure; their outcome keeps
 /// libcurl's code and text and the server's last reply. Only std::bad_alloc leaves them. The password reaches
 /// no error text.
 ///
-/// A stop asked for by the person (WorkGuard::stopRequested) ends every operation under way at once: each gives
+/// A stop asked for by the person (WorkGuard::stopRequested) ends every operation under way: each gives
 /// CURLE_ABORTED_BY_CALLBACK with `cancelled` set, and an operation started while it holds does not start.
 ///
 /// Not copyable.
@@ -44,8 +53,7 @@ public:
 
     /// Runs one operation and waits for it, letting Qt's events run meanwhile. `onMoved` hears the data bytes
     /// moved so far after each piece of data. A pause longer than `timeouts.stall` drops the connection and gives
-    /// CURLE_OPERATION_TIMEDOUT with `stalled` set; so does a transfer of `wholeBytes` that outlasts
-    /// timeouts.transferLimit(), with `tooSlow` set.
+    /// CURLE_OPERATION_TIMEDOUT with `stalled` set; an operation over one of its limits does too, with `tooSlow`.
     FtpOutcome run(const FtpOperation& op, const FtpTimeouts& timeouts,
                    const std::function<void(int64_t moved)>& onMoved = {});
 
@@ -60,18 +68,33 @@ public:
 
 private:
     struct Active;
+    enum class Stop { None, Stalled, TooSlow, Cancelled };
+    struct CurlShareDeleter {
+        void operator()(CURLSH* share) const noexcept { curl_share_cleanup(share); }
+    };
+
     /// Sets the handle of `a` up for `op`; the code of the first option libcurl refused.
-    CURLcode setUp(Active& a, const FtpOperation& op);
+    CURLcode setUp(Active& a, const FtpOperation& op, bool behind);
     bool attach(Active& a);
     /// Lets libcurl work and Qt's events run until `awaited` has ended.
     void wait(Active& awaited);
+    /// Why `a` must end now, if it must.
+    Stop due(const Active& a, std::chrono::steady_clock::time_point now) const;
+    /// Lets the events run, and counts the time they took as nobody's: no operation under way is charged for it.
+    void letEventsRun();
+    /// libcurl's progress callback: inside one of libcurl's own waits, the wait's pass happens here.
+    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept;
     /// Ends `a` with what the multi handle reported (or `code` without a report), and takes it out.
     void end(Active& a, CURLcode code, bool reported);
 
     CurlMulti m_multi = makeCurlMulti();
     CurlEasy m_easy = makeCurlEasy();
+    /// The cache of the connection behind: libcurl would otherwise hand it the first connection when that one is idle.
+    std::unique_ptr<CURLSH, CurlShareDeleter> m_behindCache;
     CurlEasy m_behindEasy;
     std::unique_ptr<Active> m_behind;
+    Active* m_awaited = nullptr;                      ///< the operation run() waits for, while it runs
+    std::chrono::steady_clock::time_point m_lastPass; ///< when the events last ran inside a wait
     QByteArray m_baseUrl;
     QByteArray m_user;
     QByteArray m_password;

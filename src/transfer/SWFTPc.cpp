@@ -42,16 +42,6 @@ bool FtpJobResult::ok() const {
 }
 
 namespace {
-FtpUnansweredServers* innermostScope = nullptr;
-
-QString serverKey(const QString& host, int port) {
-    return host.trimmed().toLower() + u':' + QString::number(port);
-}
-
-QString loginKey(const QString& host, int port, const QString& user) {
-    return serverKey(host, port) + u'\n' + user;
-}
-
 // The port a job's PUERTO stands for (0 when it names none that the client would take).
 int jobPort(const QString& text) {
     bool ok = false;
@@ -61,42 +51,6 @@ int jobPort(const QString& text) {
     return ok && port >= 1 && port <= 65535 ? port : 0;
 }
 } // namespace
-
-FtpUnansweredServers::FtpUnansweredServers() : m_outer(innermostScope) {
-    innermostScope = this;
-}
-
-FtpUnansweredServers::~FtpUnansweredServers() {
-    innermostScope = m_outer;
-}
-
-FtpUnansweredServers* FtpUnansweredServers::current() {
-    return innermostScope;
-}
-
-bool FtpUnansweredServers::contains(const QString& host, int port) const {
-    return m_servers.count(serverKey(host, port)) > 0;
-}
-
-void FtpUnansweredServers::add(const QString& host, int port) {
-    m_servers.insert(serverKey(host, port));
-}
-
-bool FtpUnansweredServers::refusesRenames(const QString& host, int port, const QString& user) const {
-    return m_noRenames.count(loginKey(host, port, user)) > 0;
-}
-
-void FtpUnansweredServers::addRefusesRenames(const QString& host, int port, const QString& user) {
-    m_noRenames.insert(loginKey(host, port, user));
-}
-
-bool FtpUnansweredServers::cleared(const QString& host, int port, const QString& user, const QString& folder) const {
-    return m_cleared.count(loginKey(host, port, user) + u'\n' + folder) > 0;
-}
-
-void FtpUnansweredServers::addCleared(const QString& host, int port, const QString& user, const QString& folder) {
-    m_cleared.insert(loginKey(host, port, user) + u'\n' + folder);
-}
 
 namespace {
 
@@ -142,7 +96,6 @@ public:
     JobRun(const FtpJob& job, QString localFolder, const FtpRunOptions& options)
         : m_job(job), m_localFolder(std::move(localFolder)), m_turns(NotificationWindow::instance().showingInterval()) {
         m_client.setTimeouts(options.timeouts);
-        m_client.setRenameBehind(true); // each file takes its name while the next one travels
     }
 
     FtpJobResult run();
@@ -178,7 +131,7 @@ private:
     void addUpload(FtpFileOutcome f);
     /// Takes in the uploads whose names were settled: one that did not take its name failed after all.
     void absorbSettled();
-    /// Says once in the log, and once per run, that the server does not let this login rename.
+    /// Says once in the log, and once per run, that this login's files go straight to their names, and why.
     void noteRenames();
     /// Removes the hidden files that cut-off uploads of this program left in the remote folder.
     void clearLeftovers();
@@ -190,7 +143,8 @@ private:
     /// Counts a transfer's outcome: the second one in a row that timed out (a reconnection between them does not
     /// count as an answer) makes the server count as not answering.
     void noteTransfer(bool timedOut);
-    void giveUp();
+    /// The server counts as not answering from now on; `slow`: it answered, but slower than the limits allow.
+    void giveUp(bool slow = false);
     /// Runs a step; a failure asks "Atencion": Retry runs it again, Ignore goes on, Abort leaves the job.
     bool attempt(const std::function<void()>& step);
     QString localPath(const QString& name) const { return m_dirDestino + name; }
@@ -237,7 +191,7 @@ bool JobRun::attempt(const std::function<void()>& step) {
 }
 
 void JobRun::logFailed(const FtpFileOutcome& f) {
-    logNow(f.name + QStringLiteral(": failed on the FTP server ") + m_job.server.trimmed() + QStringLiteral(": ") +
+    logNow(f.name + QStringLiteral(": fallo en el servidor FTP ") + m_job.server.trimmed() + QStringLiteral(": ") +
            f.error);
 }
 
@@ -274,29 +228,61 @@ void JobRun::absorbSettled() {
 }
 
 void JobRun::noteRenames() {
-    if (m_renamesNoted || !m_client.renamesRefused())
+    const StraightUploads why = m_client.straightUploads();
+    if (m_renamesNoted || why == StraightUploads::No || why == StraightUploads::Told)
         return;
     m_renamesNoted = true;
     const QString server = m_job.server.trimmed();
-    if (FtpUnansweredServers* scope = FtpUnansweredServers::current()) {
-        if (scope->refusesRenames(server, jobPort(m_job.port), m_job.user))
+    if (FtpRunMemory* scope = FtpRunMemory::current()) {
+        if (scope->straight(server, jobPort(m_job.port), m_job.user) != StraightUploads::No)
             return;
-        scope->addRefusesRenames(server, jobPort(m_job.port), m_job.user);
+        scope->addStraight(server, jobPort(m_job.port), m_job.user, why);
     }
-    logNow(QStringLiteral("The FTP server ") + server +
-           QStringLiteral(" does not let this login rename files: the files go straight to their names, so a "
-                          "transfer cut off there leaves part of a file under its name."));
+    QString cause;
+    switch (why) {
+    case StraightUploads::HiddenNamesRefused:
+        cause = QStringLiteral(" no acepta nombres de archivo que empiezan con punto");
+        break;
+    case StraightUploads::RecordedOnThisComputer:
+        cause = QStringLiteral(" no deja a este usuario renombrar ni borrar archivos (quedo anotado en este equipo)");
+        break;
+    default:
+        cause = QStringLiteral(" no deja a este usuario renombrar archivos");
+        break;
+    }
+    logNow(QStringLiteral("El servidor FTP ") + server + cause +
+           QStringLiteral(": los archivos van directo a su nombre, y una transferencia cortada deja alli parte de un "
+                          "archivo con ese nombre."));
 }
 
 void JobRun::clearLeftovers() {
-    FtpUnansweredServers* scope = FtpUnansweredServers::current();
+    FtpRunMemory* scope = FtpRunMemory::current();
     const QString server = m_job.server.trimmed();
     const int port = jobPort(m_job.port);
     const QString folder = m_client.GetFTPDirectory();
-    if (folder.isEmpty() || (scope && scope->cleared(server, port, m_job.user, folder)))
+    if (folder.isEmpty())
         return;
-    if (m_client.removeLeftoverUploads(folder) >= 0 && scope)
-        scope->addCleared(server, port, m_job.user, folder);
+    if (scope && scope->clearingHeld()) {
+        if (!scope->cleared(server, port, m_job.user, folder))
+            scope->queueClearing(server, port, m_job.user, folder);
+        return;
+    }
+    QStringList folders{folder};
+    if (scope)
+        folders << scope->takeQueued(server, port, m_job.user);
+    for (const QString& f : folders) {
+        if (scope && scope->cleared(server, port, m_job.user, f))
+            continue;
+        QString whyNotListed;
+        if (m_client.removeLeftoverUploads(f, &whyNotListed) < 0 && whyNotListed.isEmpty())
+            continue; // another client writes there: a later job clears it
+        if (!whyNotListed.isEmpty())
+            logNow(QStringLiteral("No se limpiaron los archivos ocultos que dejaron subidas cortadas en la carpeta ") +
+                   f + QStringLiteral(" del servidor FTP ") + server +
+                   QStringLiteral(": no se pudo listar la carpeta; se intentara en otra publicacion. ") + whyNotListed);
+        if (scope)
+            scope->addCleared(server, port, m_job.user, f);
+    }
 }
 
 bool JobRun::stopped() {
@@ -309,15 +295,15 @@ void JobRun::cancel() {
     if (m_result.cancelled)
         return;
     m_result.cancelled = true;
-    const QString text = QStringLiteral("The FTP job on the server ") + m_job.server.trimmed() +
-                         QStringLiteral(" was stopped at the operator's request; the files after that were not sent.");
+    const QString text = QStringLiteral("El trabajo FTP en el servidor ") + m_job.server.trimmed() +
+                         QStringLiteral(" se detuvo a pedido del operador; no se enviaron los archivos siguientes.");
     m_result.errors << text;
     logNow(text);
 }
 
 void JobRun::notTried(const QString& name) {
     // The stop is logged once, not once per file.
-    add({name, FtpFileStatus::Failed, QStringLiteral("Not sent: the job was stopped at the operator's request."),
+    add({name, FtpFileStatus::Failed, QStringLiteral("No se envio: el trabajo se detuvo a pedido del operador."),
          false},
         false);
 }
@@ -341,22 +327,27 @@ void JobRun::failUnreached(const QString& name) {
 void JobRun::noteTransfer(bool timedOut) {
     m_stalledTransfers = timedOut ? m_stalledTransfers + 1 : 0;
     if (m_stalledTransfers >= 2)
-        giveUp();
+        giveUp(m_client.lastFailureTooSlow());
 }
 
-void JobRun::giveUp() {
+void JobRun::giveUp(bool slow) {
     if (!m_unansweredReason.isEmpty())
         return;
     const QString server = m_job.server.trimmed();
-    m_unansweredReason = QStringLiteral("The FTP server ") + server +
-                         QStringLiteral(" does not answer; the file was not tried. Last error: ") +
+    // A server that takes the data slower than the limits allow is slow, not silent; either way waiting for each
+    // of the rest would hold the run up for nothing.
+    const QString state = slow ? QStringLiteral(" recibe los archivos mas despacio que lo minimo admitido")
+                               : QStringLiteral(" no responde");
+    m_unansweredReason = QStringLiteral("El servidor FTP ") + server + state +
+                         QStringLiteral("; el archivo no se intento. Ultimo error: ") +
                          (m_link == Link::Ready ? m_client.GetLastErrorMessage() : m_linkError);
     m_result.unanswered = true;
-    m_result.errors << QStringLiteral("The FTP server ") + server +
-                           QStringLiteral(" does not answer: the rest of the job failed without being tried.");
+    m_result.tooSlow = slow;
+    m_result.errors << QStringLiteral("El servidor FTP ") + server + state +
+                           QStringLiteral(": el resto del trabajo fallo sin intentarse.");
     logNow(m_result.errors.last());
-    if (FtpUnansweredServers* scope = FtpUnansweredServers::current())
-        scope->add(server, jobPort(m_job.port));
+    if (FtpRunMemory* scope = FtpRunMemory::current())
+        scope->addUnanswered(server, jobPort(m_job.port));
 }
 
 bool JobRun::openConnection() {
@@ -374,9 +365,9 @@ bool JobRun::openConnection() {
         return false;
     errorlog::append(errorlog::tempLogPath(),
                      errorlog::formatLine(Clock::instance().now(), QStringLiteral("- EjecutarTrabajoFTP"),
-                                          QStringLiteral("The FTP server ") + m_job.server.trimmed() +
-                                              QStringLiteral(" refused the connection; the job goes on with the "
-                                                             "fallback server ") +
+                                          QStringLiteral("El servidor FTP ") + m_job.server.trimmed() +
+                                              QStringLiteral(" rechazo la conexion; el trabajo sigue con el servidor "
+                                                             "alternativo ") +
                                               fallback,
                                           QString(), QString()));
     m_job.server = fallback;
@@ -407,9 +398,9 @@ JobRun::Link JobRun::connect() {
     else if (!dirWeb.startsWith(u'/'))
         dirWeb = u'/' + dirWeb;
     m_job.dirWeb = dirWeb;
-    const FtpUnansweredServers* scope = FtpUnansweredServers::current();
-    if (scope && scope->refusesRenames(m_job.server.trimmed(), jobPort(m_job.port), m_job.user))
-        m_client.setRenames(false); // told once already in this run
+    const FtpRunMemory* scope = FtpRunMemory::current();
+    if (scope && scope->straight(m_job.server.trimmed(), jobPort(m_job.port), m_job.user) != StraightUploads::No)
+        m_client.goStraight(); // told once already in this run
     m_client.FtpCreaArbolDirectorios(dirWeb);
     if (!m_client.SetFTPDirectory(dirWeb)) {
         // Files would land in whatever folder is current: nothing is sent instead.
@@ -427,7 +418,7 @@ JobRun::Link JobRun::connect() {
 void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool listTexts) {
     const QString failTitle = listTexts ? titulo : QStringLiteral("Subiendo ");
     if (leavesFolder(name)) {
-        add({name, FtpFileStatus::Failed, QStringLiteral("The name leaves its folder and was not sent: ") + name,
+        add({name, FtpFileStatus::Failed, QStringLiteral("El nombre sale de su carpeta y no se envio: ") + name,
              false});
         if (m_result.connected)
             notifyFailure(titulo, QStringLiteral("** FALLO  ") + name);
@@ -515,7 +506,7 @@ QStringList JobRun::listLines(bool reached, bool& read) {
     } else {
         read = attempt([&] {
             if (!paths::readTextFile(path, &text))
-                throw RuntimeError(errnum::FileNotFound, QStringLiteral("File not found: ") + path);
+                throw RuntimeError(errnum::FileNotFound, QStringLiteral("No se encontro el archivo: ") + path);
         });
     }
     QStringList lines = text.split(u'\n');
@@ -558,6 +549,8 @@ void JobRun::uploadInTurn(const QString& name, const QString& titulo, bool listT
         WorkGuard::processEvents();
     }
     m_failureShown = false;
+    // Each file takes its name while the next one travels; the last one takes it at once, with no second connection.
+    m_client.setRenameBehind(!last);
     uploadWithRetry(name, titulo, listTexts);
     if (reached && (turn || m_failureShown))
         WorkGuard::processEvents();
@@ -587,7 +580,7 @@ void JobRun::downloadEveryRemoteFile() {
             continue;
         const QString name = item.Filename.trimmed();
         if (leavesFolder(name)) {
-            add({name, FtpFileStatus::Failed, QStringLiteral("The name leaves its folder and was not fetched: ") + name,
+            add({name, FtpFileStatus::Failed, QStringLiteral("El nombre sale de su carpeta y no se descargo: ") + name,
                  false});
             continue;
         }
@@ -645,10 +638,10 @@ FtpJobResult JobRun::run() {
     m_client.SetModePassive();
     m_client.SetTransferBinary();
     try {
-        const FtpUnansweredServers* scope = FtpUnansweredServers::current();
-        if (scope && scope->contains(m_job.server, jobPort(m_job.port))) {
-            m_linkError = QStringLiteral("The FTP server ") + m_job.server.trimmed() +
-                          QStringLiteral(" did not answer earlier in this run; nothing was tried.");
+        const FtpRunMemory* scope = FtpRunMemory::current();
+        if (scope && scope->unanswered(m_job.server, jobPort(m_job.port))) {
+            m_linkError = QStringLiteral("El servidor FTP ") + m_job.server.trimmed() +
+                          QStringLiteral(" no respondio antes en esta publicacion; no se intento nada.");
             m_result.errors << m_linkError;
             m_result.unanswered = true;
             m_link = Link::NotConnected;

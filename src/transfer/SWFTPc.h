@@ -1,11 +1,11 @@
 #pragma once
 
 #include "FtpJob.h"
+#include "FtpRunMemory.h"
 #include "cFTP.h"
 
 #include <QString>
 #include <QStringList>
-#include <set>
 #include <vector>
 
 /// What became of one file of a job.
@@ -29,9 +29,11 @@ struct FtpJobResult {
     /// The operator asked to stop (the busy banner's "Cancelar"): the transfer under way ended at once, and the files
     /// after it failed without being tried, with no reconnection and no retry.
     bool cancelled = false;
-    /// The server stopped answering (a connection got no answer in time, or two transfers in a row timed out):
-    /// the files after that were failed without being tried.
+    /// The server stopped answering (a connection got no answer in time, or two transfers in a row timed out or were
+    /// slower than their limits): the files after that were failed without being tried.
     bool unanswered = false;
+    /// What made it count as not answering was slowness: its transfers outlasted their limits.
+    bool tooSlow = false;
     /// Every file the job took up, in order. A job that could not reach the server (or its folder) lists
     /// the files it was given as failed; a download of every file then lists none.
     std::vector<FtpFileOutcome> files;
@@ -45,38 +47,6 @@ struct FtpJobResult {
 
 struct FtpRunOptions {
     FtpTimeouts timeouts = FtpTimeouts::configured();
-};
-
-/// What one run learned of its FTP servers, kept while one lives (a publication holds one for its whole run); scopes
-/// nest, the innermost is the one in force:
-/// - a server that stopped answering in one job is not waited for again: the later jobs to it fail every file at
-///   once, each logged, with that reason;
-/// - a login the server does not let rename is told once in the log, and the later jobs send straight away;
-/// - a folder whose left-over uploads were removed is not listed for them again.
-class FtpUnansweredServers {
-public:
-    FtpUnansweredServers();
-    ~FtpUnansweredServers();
-    FtpUnansweredServers(const FtpUnansweredServers&) = delete;
-    FtpUnansweredServers& operator=(const FtpUnansweredServers&) = delete;
-
-    /// The scope in force; null when none lives.
-    static FtpUnansweredServers* current();
-    /// Host (letter case and blanks around ignored) and port.
-    bool contains(const QString& host, int port) const;
-    void add(const QString& host, int port);
-    /// Logins (host, port and user) the server does not let rename.
-    bool refusesRenames(const QString& host, int port, const QString& user) const;
-    void addRefusesRenames(const QString& host, int port, const QString& user);
-    /// Folders (host, port, user and absolute folder) cleared of left-over uploads.
-    bool cleared(const QString& host, int port, const QString& user, const QString& folder) const;
-    void addCleared(const QString& host, int port, const QString& user, const QString& folder);
-
-private:
-    FtpUnansweredServers* m_outer;
-    std::set<QString> m_servers;
-    std::set<QString> m_noRenames;
-    std::set<QString> m_cleared;
 };
 
 /// The list file that puts the runner in list mode (letter case ignored).
@@ -94,9 +64,11 @@ inline constexpr const char* FtpListFileName = "ComandosI.txt";
 /// run). Progress shows in the corner notification.
 ///
 /// An upload first removes from the remote folder the hidden files that uploads of this program on this computer
-/// left there when cut off (cFTP::removeLeftoverUploads; never one another client may still write). Each file takes
-/// its name while the next one travels; a file counts as done only once it has. A login the server does not let
-/// rename gets its files straight under their names (written to KXERR.LOG once). A stop asked by the operator
+/// left there when cut off (cFTP::removeLeftoverUploads; never one another client may still write); a folder that
+/// cannot be listed within the listing's bounds is left as it is for this run (logged once), and while the run holds
+/// clean-ups back (FtpRunMemory::HoldClearing) the folder waits for the login's next job. Each file takes its name
+/// while the next one travels; a file counts as done only once it has. A login whose files go straight to their
+/// names (see FtpUploadProtocol) has that written to KXERR.LOG once a run. A stop asked by the operator
 /// (WorkGuard::stopRequested) ends the transfer under way at once and the job with it: no reconnection, no retry,
 /// no further file (`cancelled`).
 ///

@@ -1,7 +1,6 @@
 #include "cFTP.h"
 
 #include "FtpErrorCode.h"
-#include "FtpFolderLock.h"
 #include "FtpReply.h"
 #include "FtpSession.h"
 #include "FtpTransferObserver.h"
@@ -16,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
@@ -50,8 +48,8 @@ QString withoutTrailingSlash(QString path) {
     return path.isEmpty() ? QStringLiteral("/") : path;
 }
 
-// Holds a flag raised for its life and puts back what it was: the client busy (whatever runs in the events it
-// lets run may start no operation of it), or its messages hidden for a clean-up.
+// Holds a flag raised for its life and puts back what it was: the client busy, so whatever runs in the events it
+// lets run may start no operation of it.
 struct Raised {
     bool& flag;
     const bool was;
@@ -60,11 +58,6 @@ struct Raised {
     Raised(const Raised&) = delete;
     Raised& operator=(const Raised&) = delete;
 };
-
-// The folder of an absolute path: "/img/7.bmp" -> "/img", "/7.bmp" -> "/".
-QString folderOf(const QString& absolute) {
-    return withoutTrailingSlash(absolute.left(absolute.lastIndexOf(u'/') + 1));
-}
 
 bool matchesFilter(const QString& name, const QString& pattern) {
     if (pattern.isEmpty() || pattern == u"*" || pattern == u"*.*")
@@ -87,9 +80,7 @@ int64_t barUnit(int64_t total) {
 }
 } // namespace
 
-cFTP::cFTP()
-    : m_partTag(QString::number(QCoreApplication::applicationPid()) + u'-' +
-                QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, u'0')) {}
+cFTP::cFTP() = default;
 
 cFTP::~cFTP() {
     try {
@@ -116,66 +107,50 @@ bool cFTP::isConnected() const {
 }
 
 QString cFTP::partName(const QString& absolute, const QString& ending) const {
-    const qsizetype slash = absolute.lastIndexOf(u'/');
-    QString tag = m_partTag;
-    const auto lock = m_folderLocks.find(folderOf(absolute));
-    if (lock != m_folderLocks.end() && lock->second && lock->second->held())
-        tag += u'-' + lock->second->mark();
-    return absolute.left(slash + 1) + u'.' + absolute.mid(slash + 1) + u'.' + tag + u'.' + ending;
+    return m_uploads.partName(absolute, ending);
 }
 
-class cFTP::KeptError {
-public:
-    explicit KeptError(cFTP& client) : m_client(client), m_text(client.m_lastError), m_code(client.m_lastErrorCode) {}
-    ~KeptError() {
-        m_client.m_lastError = m_text;
-        m_client.m_lastErrorCode = m_code;
-    }
-    KeptError(const KeptError&) = delete;
-    KeptError& operator=(const KeptError&) = delete;
+QString cFTP::errorText(const FtpStep& step) const {
+    if (step.number == ftpcode::ExtendedError)
+        return step.reply.isEmpty() ? m_lastReply : step.reply; // the server refused: its reply says why
+    QString message = ftpcode::messageOf(step.number);
+    if (!step.detail.isEmpty())
+        message += (message.isEmpty() ? QString() : QStringLiteral(" ")) + u'(' + step.detail + u')';
+    return step.routine + QStringLiteral(" error code: ") + QString::number(step.number) +
+           QStringLiteral(" Message: ") + message;
+}
 
-private:
-    cFTP& m_client;
-    const QString m_text;
-    const int m_code;
-};
-
-void cFTP::SetLastErrorMessage(int number, const QString& routine, const QString& detail) {
-    m_lastErrorCode = number;
-    if (number == ftpcode::ExtendedError) {
-        // The server refused a command: its reply says why, in its own words.
-        m_lastError = m_lastReply;
-        if (!OcultarMsg) {
-            ProgressWindow& w = ProgressWindow::instance();
-            w.setFile(m_lastError);
-            w.refreshWindow();
-        }
-        return;
+void cFTP::SetLastErrorMessage(const FtpStep& step) {
+    m_lastErrorCode = step.number;
+    m_lastError = errorText(step);
+    m_lastTooSlow = step.tooSlow;
+    if (step.number == ftpcode::ExtendedError && !OcultarMsg) {
+        ProgressWindow& w = ProgressWindow::instance();
+        w.setFile(m_lastError);
+        w.refreshWindow();
     }
-    QString message = ftpcode::messageOf(number);
-    if (!detail.isEmpty())
-        message += (message.isEmpty() ? QString() : QStringLiteral(" ")) + u'(' + detail + u')';
-    m_lastError =
-        routine + QStringLiteral(" error code: ") + QString::number(number) + QStringLiteral(" Message: ") + message;
 }
 
 bool cFTP::ready(const QString& routine, bool settleFirst) {
     if (m_busy) {
-        SetLastErrorMessage(ftpcode::Busy, routine);
+        SetLastErrorMessage(FtpStep::failed(ftpcode::Busy, routine));
         return false;
     }
-    if (settleFirst && m_pending)
-        settle(); // what follows may look at the file, or end the connection its rename needs
+    if (settleFirst && m_uploads.renamePending()) {
+        // What follows may look at the file, or end the connection its rename needs.
+        const Raised busy(m_busy);
+        m_uploads.settle();
+    }
     if (m_gaveUp) {
         // Another try would wait as long again for a server that is not answering.
         CloseConnection();
         m_gaveUp = true;
-        SetLastErrorMessage(ftpcode::Timeout, routine,
-                            QStringLiteral("the server stopped answering; the connection was given up"));
+        SetLastErrorMessage(FtpStep::failed(
+            ftpcode::Timeout, routine, QStringLiteral("the server stopped answering; the connection was given up")));
         return false;
     }
     if (!isConnected()) {
-        SetLastErrorMessage(ftpcode::InvalidHandle, routine);
+        SetLastErrorMessage(FtpStep::failed(ftpcode::InvalidHandle, routine));
         return false;
     }
     return true;
@@ -184,7 +159,7 @@ bool cFTP::ready(const QString& routine, bool settleFirst) {
 std::optional<QString> cFTP::absolutePath(const QString& name, const QString& routine) {
     if (hasControlCharacter(name)) {
         // A line break would end the command and start another one on the server.
-        SetLastErrorMessage(ftpcode::InvalidName, routine);
+        SetLastErrorMessage(FtpStep::failed(ftpcode::InvalidName, routine));
         return std::nullopt;
     }
     if (name.startsWith(u'/'))
@@ -221,8 +196,8 @@ FtpOutcome cFTP::run(const FtpOperation& op, const ShownProgress* shown) {
     const FtpOutcome out = m_session->run(op, m_timeouts, onMoved);
     if (!out.reply.isEmpty())
         m_lastReply = out.reply;
-    if (out.code == CURLE_OPERATION_TIMEDOUT)
-        m_gaveUp = true; // no connect, greeting or reply in time, or a pause over the limit
+    if (out.code == CURLE_OPERATION_TIMEDOUT && !out.closing)
+        m_gaveUp = true; // no connect, greeting or reply in time, a pause over the limit, or a transfer too slow
     if (out.code == CURLE_OK && shown) {
         while (out.moved >= nextMark && m_observer) {
             m_observer->FileTransferProgress(nextMark, total);
@@ -232,11 +207,20 @@ FtpOutcome cFTP::run(const FtpOperation& op, const ShownProgress* shown) {
     return out;
 }
 
+FtpOutcome cFTP::transfer(const FtpOperation& op, bool shown) {
+    return run(op, shown ? m_uploadShown : nullptr);
+}
+
+FtpOutcome cFTP::settleBehind(bool abandon) {
+    const Raised busy(m_busy);
+    return abandon ? m_session->abandonBehind() : m_session->finishBehind();
+}
+
 bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QString& sPassword,
                           const QString& sPort) {
     const QString routine = QStringLiteral("InternetConnect");
     if (m_busy) {
-        SetLastErrorMessage(ftpcode::Busy, routine);
+        SetLastErrorMessage(FtpStep::failed(ftpcode::Busy, routine));
         return false;
     }
     CloseConnection();
@@ -250,7 +234,8 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
         if (ok && port == 0)
             port = defaultPort(); // 0 stands for the protocol's own port
         if (!ok || port < 1 || port > 65535) {
-            SetLastErrorMessage(ftpcode::InvalidParameter, routine, QStringLiteral("port ") + portText);
+            SetLastErrorMessage(
+                FtpStep::failed(ftpcode::InvalidParameter, routine, QStringLiteral("port ") + portText));
             return false;
         }
     }
@@ -260,25 +245,18 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
     url.setHost(host, QUrl::StrictMode);
     url.setPort(port);
     if (host.isEmpty() || !url.isValid() || url.host().isEmpty()) {
-        SetLastErrorMessage(ftpcode::NameNotResolved, routine, host);
+        SetLastErrorMessage(FtpStep::failed(ftpcode::NameNotResolved, routine, host));
         return false;
     }
     if (hasControlCharacter(sUser) || hasControlCharacter(sPassword)) {
         // A line break would end the login command and start another one on the server.
-        SetLastErrorMessage(ftpcode::InvalidName, routine);
+        SetLastErrorMessage(FtpStep::failed(ftpcode::InvalidName, routine));
         return false;
     }
 
     m_session =
         std::make_unique<FtpSession>(url.toEncoded(QUrl::RemovePath), sUser.toUtf8(), sPassword.toUtf8(), m_passive);
-    if (host.compare(m_server, Qt::CaseInsensitive) != 0 || port != m_port || sUser != m_user) {
-        // What this client learned of a server holds for that server and login only.
-        m_renames = true;
-        m_renamesRefused = false;
-    }
-    m_server = host;
-    m_port = port;
-    m_user = sUser;
+    m_uploads.connected(host, port, sUser);
     m_mlsdOffered.reset();
     m_lastReply.clear();
 
@@ -289,8 +267,9 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
     op.binary = m_binary;
     const FtpOutcome out = run(op);
     if (out.code != CURLE_OK) {
-        SetLastErrorMessage(numberOf(out), routine, out.curlText);
+        SetLastErrorMessage(FtpStep::failed(out, routine));
         m_session.reset();
+        m_gaveUp = false;
         return false;
     }
     m_connected = true;
@@ -303,29 +282,26 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
 void cFTP::CloseConnection() {
     if (m_busy)
         return; // the running operation still uses the session; it ends with it
-    if (m_pending && m_session)
-        settle();
-    m_pending.reset();
+    if (m_session) {
+        const Raised busy(m_busy);
+        m_uploads.settle();
+    }
+    m_uploads.disconnected();
     m_session.reset();
-    m_folderLocks.clear(); // nothing of this connection is written any more
     m_connected = false;
     m_gaveUp = false;
     m_currentDir.clear();
 }
 
-FtpOutcome cFTP::commandOutcome(const QList<QByteArray>& commands) {
+bool cFTP::command(const QString& routine, const QList<QByteArray>& commands) {
     FtpOperation op;
     op.url = m_session->baseUrl() + '/';
     op.nobody = true;
     op.binary = m_binary;
     op.quote = commands;
-    return run(op);
-}
-
-bool cFTP::command(const QString& routine, const QList<QByteArray>& commands) {
-    const FtpOutcome out = commandOutcome(commands);
+    const FtpOutcome out = run(op);
     if (out.code != CURLE_OK) {
-        SetLastErrorMessage(numberOf(out), routine, out.curlText);
+        SetLastErrorMessage(FtpStep::failed(out, routine));
         return false;
     }
     return true;
@@ -369,12 +345,15 @@ QString cFTP::GetFTPDirectory() {
 
 bool cFTP::setDirectory(const QString& sDir, bool record) {
     const QString routine = QStringLiteral("FtpSetCurrentDirectory");
+    // An unrecorded try keeps the last error as it was, and shows nothing either.
     const QString keptError = m_lastError;
     const int keptCode = m_lastErrorCode;
+    const bool keptSlow = m_lastTooSlow;
     auto fail = [&] {
         if (!record) {
             m_lastError = keptError;
             m_lastErrorCode = keptCode;
+            m_lastTooSlow = keptSlow;
         }
         return false;
     };
@@ -388,16 +367,12 @@ bool cFTP::setDirectory(const QString& sDir, bool record) {
     op.nobody = true;
     op.binary = m_binary;
     op.quote = {"CWD " + path->toUtf8(), "PWD"};
-    const bool wasOcultar = OcultarMsg;
-    if (!record)
-        OcultarMsg = true; // an unrecorded try shows nothing either
     const FtpOutcome out = run(op);
     if (out.code != CURLE_OK) {
-        SetLastErrorMessage(numberOf(out), routine, out.curlText);
-        OcultarMsg = wasOcultar;
+        if (record)
+            SetLastErrorMessage(FtpStep::failed(out, routine));
         return fail();
     }
-    OcultarMsg = wasOcultar;
     // The server's own name of the folder it entered ("..", doubled slashes resolved).
     const std::optional<QString> entered = replyNumber(out.reply) == 257 ? quotedPath(out.reply) : std::nullopt;
     m_currentDir = withoutTrailingSlash(entered && entered->startsWith(u'/') ? *entered : *path);
@@ -442,11 +417,12 @@ int64_t cFTP::GetFTPFileSize(const QString& sFile) {
     if (out.code == CURLE_REMOTE_FILE_NOT_FOUND)
         return -1;
     if (out.code != CURLE_OK) {
-        SetLastErrorMessage(numberOf(out), routine, out.curlText);
+        SetLastErrorMessage(FtpStep::failed(out, routine));
         return -2;
     }
     if (out.contentLength < 0) {
-        SetLastErrorMessage(ftpcode::InternalError, routine, QStringLiteral("the server gave no size"));
+        SetLastErrorMessage(
+            FtpStep::failed(ftpcode::InternalError, routine, QStringLiteral("the server gave no size")));
         return -2;
     }
     return out.contentLength;
@@ -462,14 +438,12 @@ bool cFTP::upload(const QString& sLocal, const QString& sRemote, bool withProgre
     const auto path = absolutePath(remote, routine);
     if (!path)
         return false;
-    if (m_pending && m_pending->target == *path)
-        settle(); // its rename still reads the hidden name this upload is about to write
     // The local file is opened before the server is asked for anything: one that cannot be read leaves
     // the remote side as it was.
     QFile source(local);
     if (QFileInfo(local).isDir() || !source.open(QIODevice::ReadOnly)) {
         const bool missing = !QFileInfo::exists(local);
-        SetLastErrorMessage(missing ? ftpcode::FileNotFound : ftpcode::AccessDenied, routine, local);
+        SetLastErrorMessage(FtpStep::failed(missing ? ftpcode::FileNotFound : ftpcode::AccessDenied, routine, local));
         return false;
     }
     const int64_t size = source.size();
@@ -480,259 +454,61 @@ bool cFTP::upload(const QString& sLocal, const QString& sRemote, bool withProgre
         n.setRange(0, static_cast<int>(size / unit));
         n.setValue(0);
     }
-    // Written under a hidden name and renamed once the server confirmed the whole file: in the same operation, or
-    // behind the next one.
-    const bool viaPart = m_renames;
-    if (viaPart)
-        sharedLock(folderOf(*path)); // before the name is made: it carries the lock's mark
-    const QString part = viaPart ? partName(*path) : QString();
-    const bool behind = viaPart && m_renameBehind;
-    const QList<QByteArray> rename{"RNFR " + part.toUtf8(), "RNTO " + path->toUtf8()};
-    FtpOperation op;
-    op.url = m_session->urlOf(viaPart ? part : *path, false);
-    if (viaPart && !behind)
-        op.postQuote = rename;
-    op.binary = m_binary;
-    op.source = &source;
-    op.sourceSize = size;
-    op.wholeBytes = size;
     const ShownProgress shown{size, notify};
-    const FtpOutcome out = run(op, withProgress ? &shown : nullptr);
-    if (m_pending)
-        settle(); // the previous file's rename went on while this one travelled
-    const PendingRename named{local, remote, part, *path};
-    if (viaPart && !behind && out.code == CURLE_QUOTE_ERROR) {
-        // The file arrived whole, but the server refused to give it the remote name.
-        SetLastErrorMessage(numberOf(out), QStringLiteral("RenameFTPFile"), out.curlText);
-        if (!afterRefusedRename(named, out))
-            return false;
-    } else if (out.code != CURLE_OK) {
-        const QString step = out.localRead   ? QStringLiteral("InternetWriteFile")
-                             : out.dataPhase ? (out.moved >= size ? QStringLiteral("InternetWriteFile2")
-                                                                  : QStringLiteral("InternetWriteFile"))
-                                             : QStringLiteral("FtpOpenFile:PutFile");
-        SetLastErrorMessage(numberOf(out), step, out.localRead ? local : out.curlText);
-        // A server that refused the data, or a local file that failed, leaves a connection to clean up with; a
-        // retry of this client writes the same hidden name again, and one left after a lost, silent or stopped
-        // connection goes at a later removeLeftoverUploads().
-        if (viaPart && (out.localRead || (out.dataPhase && numberOf(out) == ftpcode::ExtendedError)))
-            removePart(part);
+    m_uploadShown = withProgress ? &shown : nullptr;
+    FtpStep step;
+    {
+        const Raised busy(m_busy);
+        step = m_uploads.upload(source, local, remote, *path);
+    }
+    m_uploadShown = nullptr;
+    if (!step.ok()) {
+        SetLastErrorMessage(step);
         return false;
-    } else if (behind && !m_session->startBehind(rename, m_timeouts)) {
-        const FtpOutcome now = commandOutcome(rename);
-        if (now.code != CURLE_OK) {
-            SetLastErrorMessage(numberOf(now), QStringLiteral("RenameFTPFile"), now.curlText);
-            if (now.code != CURLE_QUOTE_ERROR || !afterRefusedRename(named, now))
-                return false;
-        }
-    } else if (behind) {
-        m_pending = named;
     }
     if (withProgress) {
         if (m_observer)
-            m_observer->FileTransferProgress(out.moved, out.moved);
+            m_observer->FileTransferProgress(size, size);
         if (notify) {
             NotificationWindow& n = NotificationWindow::instance();
-            n.setValue(static_cast<int>(out.moved / unit));
-            n.setProgress(MuestraMB(out.moved, out.moved));
+            n.setValue(static_cast<int>(size / unit));
+            n.setProgress(MuestraMB(size, size));
         }
     }
     return true;
-}
-
-bool cFTP::afterRefusedRename(const PendingRename& p, const FtpOutcome& refused) {
-    // RNTO refused after RNFR was taken: the name is the trouble. Some servers (IIS, for one) do not rename onto an
-    // existing file; that one is moved aside.
-    const bool atTarget = replyNumber(refused.replyBefore) == 350;
-    if (atTarget && isConnected()) {
-        if (const std::optional<bool> replaced = replaceByRename(p.part, p.target))
-            return *replaced;
-    }
-    if (!isConnected()) {
-        removePart(p.part);
-        return false;
-    }
-    // A server that renames nothing (a login without the right to): the file goes straight to its name, as it did
-    // before hidden names, and so does every later upload of the session.
-    removePart(p.part);
-    if (!sendStraight(p.local, p.target, QStringLiteral("FTPUploadFile")))
-        return false;
-    m_renames = false;
-    m_renamesRefused = true;
-    return true;
-}
-
-bool cFTP::sendStraight(const QString& local, const QString& target, const QString& routine) {
-    QFile source(local);
-    if (!source.open(QIODevice::ReadOnly)) {
-        SetLastErrorMessage(QFileInfo::exists(local) ? ftpcode::AccessDenied : ftpcode::FileNotFound, routine, local);
-        return false;
-    }
-    FtpOperation op;
-    op.url = m_session->urlOf(target, false);
-    op.binary = m_binary;
-    op.source = &source;
-    op.sourceSize = source.size();
-    op.wholeBytes = op.sourceSize;
-    const FtpOutcome out = run(op);
-    if (out.code != CURLE_OK) {
-        SetLastErrorMessage(numberOf(out),
-                            out.dataPhase ? QStringLiteral("InternetWriteFile") : QStringLiteral("FtpOpenFile:PutFile"),
-                            out.localRead ? local : out.curlText);
-        return false;
-    }
-    return true;
-}
-
-void cFTP::settle() {
-    if (!m_pending)
-        return;
-    const PendingRename p = *m_pending;
-    m_pending.reset();
-    // The client's own last error belongs to what it did last; the rename's goes with its settled entry.
-    const KeptError keptError(*this);
-    const QString keptReply = m_lastReply;
-    FtpOutcome out;
-    {
-        const Raised busy(m_busy);
-        // A connection given up is not waited for again.
-        out = m_gaveUp ? m_session->abandonBehind() : m_session->finishBehind();
-    }
-    if (!out.reply.isEmpty())
-        m_lastReply = out.reply;
-    bool ok = out.code == CURLE_OK;
-    if (!ok) {
-        SetLastErrorMessage(numberOf(out), QStringLiteral("RenameFTPFile"), out.curlText);
-        if (out.code == CURLE_OPERATION_TIMEDOUT)
-            m_gaveUp = true;
-        if (out.code == CURLE_QUOTE_ERROR) {
-            ok = afterRefusedRename(p, out);
-        } else if (!out.cancelled && isConnected()) {
-            // The connection behind failed (a server that takes one connection per login, a drop): the rename goes
-            // on this one, and later ones are waited for.
-            m_renameBehind = false;
-            const FtpOutcome again = commandOutcome({"RNFR " + p.part.toUtf8(), "RNTO " + p.target.toUtf8()});
-            ok = again.code == CURLE_OK;
-            if (!ok) {
-                SetLastErrorMessage(numberOf(again), QStringLiteral("RenameFTPFile"), again.curlText);
-                if (again.code == CURLE_QUOTE_ERROR)
-                    ok = afterRefusedRename(p, again);
-            }
-        }
-    }
-    m_settled.push_back({p.remote, ok, ok ? QString() : m_lastError, ok ? 0 : m_lastErrorCode});
-    m_lastReply = keptReply;
 }
 
 std::vector<cFTP::SettledUpload> cFTP::takeSettledUploads() {
     std::vector<SettledUpload> settled;
-    settled.swap(m_settled);
+    for (const FtpUploadProtocol::Settled& s : m_uploads.takeSettled())
+        settled.push_back({s.remote, s.step.ok(), s.step.ok() ? QString() : errorText(s.step), s.step.number});
     return settled;
 }
 
 void cFTP::finishUploads() {
-    if (m_pending && !m_busy && m_session)
-        settle();
-}
-
-std::optional<bool> cFTP::replaceByRename(const QString& part, const QString& target) {
-    const QString routine = QStringLiteral("RenameFTPFile");
-    const QString refusal = m_lastError;
-    const int refusalCode = m_lastErrorCode;
-    auto fail = [&](bool keepRefusal) {
-        if (keepRefusal) {
-            m_lastError = refusal;
-            m_lastErrorCode = refusalCode;
-        }
-        removePart(part);
-        return false;
-    };
-    // Only a file is moved aside, never a folder, and it is put back when the new one cannot take its place.
-    if (refusalCode != ftpcode::ExtendedError)
-        return fail(true);
-    if (GetFTPFileSize(target) < 0) {
-        m_lastError = refusal;
-        m_lastErrorCode = refusalCode;
-        return std::nullopt;
-    }
-    const QString aside = partName(target, QStringLiteral("old"));
-    if (!command(routine, {"RNFR " + target.toUtf8(), "RNTO " + aside.toUtf8()}))
-        return fail(true);
-    if (!command(routine, {"RNFR " + part.toUtf8(), "RNTO " + target.toUtf8()})) {
-        const QString why = m_lastError;
-        const int whyCode = m_lastErrorCode;
-        command(routine, {"RNFR " + aside.toUtf8(), "RNTO " + target.toUtf8()});
-        m_lastError = why;
-        m_lastErrorCode = whyCode;
-        return fail(false);
-    }
-    removePart(aside);
-    return true;
-}
-
-void cFTP::removePart(const QString& part) {
-    const KeptError keptError(*this);
-    const Raised quiet(OcultarMsg); // a clean-up shows nothing of its own
-    if (isConnected() && !m_busy)
-        command(QStringLiteral("DeleteFTPFile"), {"DELE " + part.toUtf8()});
-}
-
-FtpFolderLock* cFTP::sharedLock(const QString& folder) {
-    const auto found = m_folderLocks.find(folder);
-    if (found != m_folderLocks.end())
-        return found->second.get();
-    auto lock = std::make_unique<FtpFolderLock>(m_server, m_port, m_user, folder);
-    bool held = false;
-    {
-        const Raised busy(m_busy); // the wait lets events run
-        held = lock->share(m_timeouts.stall);
-    }
-    if (!held && WorkGuard::stopRequested())
-        return nullptr; // the upload ends anyway; the next one asks again
-    // Without the lock the hidden names carry no mark, and nobody removes them as left over.
-    FtpFolderLock* kept = held ? lock.get() : nullptr;
-    m_folderLocks[folder] = held ? std::move(lock) : nullptr;
-    return kept;
-}
-
-int cFTP::removeLeftoverUploads(const QString& folderName) {
-    const QString routine = QStringLiteral("FtpFindFirstFile");
-    if (!ready(routine, true))
-        return -1;
-    const auto path = absolutePath(folderName, routine);
-    if (!path)
-        return -1;
-    const QString folder = withoutTrailingSlash(*path);
-    if (m_folderLocks.count(folder))
-        return -1; // this connection writes there already
-    auto lock = std::make_unique<FtpFolderLock>(m_server, m_port, m_user, folder);
-    if (!lock->takeAlone())
-        return -1; // another client writes there, or could
-    int removed = -1;
-    {
-        const KeptError keptError(*this);
-        if (const auto entries = listEntries(folder)) {
-            removed = 0;
-            // Exactly what partName() writes under this lock: ".<name>.<pid>-<8 hex digits>-<mark>.part".
-            const QRegularExpression left(QStringLiteral("^\\..+\\.[0-9]+-[0-9a-f]{8}-") + lock->mark() +
-                                          QStringLiteral("\\.part$"));
-            const Raised quiet(OcultarMsg);
-            for (const cDirItem& item : *entries) {
-                const QString entry = folder == u"/" ? u'/' + item.Filename : folder + u'/' + item.Filename;
-                if (!item.Directory && left.match(item.Filename).hasMatch() &&
-                    command(QStringLiteral("DeleteFTPFile"), {"DELE " + entry.toUtf8()}))
-                    ++removed;
-            }
-        }
-    }
-    bool held = false;
-    {
+    if (m_uploads.renamePending() && !m_busy && m_session) {
         const Raised busy(m_busy);
-        held = lock->share(m_timeouts.stall);
+        m_uploads.settle();
     }
-    if (held)
-        m_folderLocks[folder] = std::move(lock);
-    return removed;
+}
+
+int cFTP::removeLeftoverUploads(const QString& folderName, QString* whyNotListed) {
+    const QString routine = QStringLiteral("FtpFindFirstFile");
+    const QString keptError = m_lastError;
+    const int keptCode = m_lastErrorCode;
+    int dealt = -1;
+    if (ready(routine, true)) {
+        if (const auto path = absolutePath(folderName, routine)) {
+            FtpStep why;
+            const Raised busy(m_busy);
+            dealt = m_uploads.removeLeftovers(withoutTrailingSlash(*path), &why);
+            if (!why.ok() && whyNotListed)
+                *whyNotListed = errorText(why);
+        }
+    }
+    m_lastError = keptError;
+    m_lastErrorCode = keptCode;
+    return dealt;
 }
 
 bool cFTP::FTPUploadFile(const QString& sLocal, const QString& sRemote) {
@@ -755,7 +531,8 @@ bool cFTP::download(const QString& sLocal, const QString& sRemote, bool withProg
         return false;
     const int64_t size = GetFTPFileSize(remote);
     if (size == -1) {
-        SetLastErrorMessage(ftpcode::FileNotFound, routine, QStringLiteral("no remote file ") + remote);
+        SetLastErrorMessage(
+            FtpStep::failed(ftpcode::FileNotFound, routine, QStringLiteral("no remote file ") + remote));
         return false;
     }
     if (size < 0)
@@ -776,7 +553,8 @@ bool cFTP::download(const QString& sLocal, const QString& sRemote, bool withProg
     // Written beside the local file and put in its place only when the whole file came.
     QSaveFile sink(local);
     if (!sink.open(QIODevice::WriteOnly)) {
-        SetLastErrorMessage(ftpcode::WriteFault, routine, local + QStringLiteral(": ") + sink.errorString());
+        SetLastErrorMessage(
+            FtpStep::failed(ftpcode::WriteFault, routine, local + QStringLiteral(": ") + sink.errorString()));
         return false;
     }
     FtpOperation op;
@@ -788,14 +566,14 @@ bool cFTP::download(const QString& sLocal, const QString& sRemote, bool withProg
     const FtpOutcome out = run(op, withProgress ? &shown : nullptr);
     if (out.code != CURLE_OK) {
         sink.cancelWriting();
-        const QString step = out.localWrite  ? QStringLiteral("InternetReadFile")
-                             : out.dataPhase ? QStringLiteral("InternetReadFile")
-                                             : QStringLiteral("FtpOpenFile:GetFile");
-        SetLastErrorMessage(numberOf(out), step, out.localWrite ? local : out.curlText);
+        const QString step = out.localWrite || out.dataPhase ? QStringLiteral("InternetReadFile")
+                                                             : QStringLiteral("FtpOpenFile:GetFile");
+        SetLastErrorMessage(FtpStep::failed(out, step, out.localWrite ? local : QString()));
         return false;
     }
     if (!sink.commit()) {
-        SetLastErrorMessage(ftpcode::WriteFault, routine, local + QStringLiteral(": ") + sink.errorString());
+        SetLastErrorMessage(
+            FtpStep::failed(ftpcode::WriteFault, routine, local + QStringLiteral(": ") + sink.errorString()));
         return false;
     }
     if (withProgress) {
@@ -818,42 +596,40 @@ bool cFTP::SimpleFTPGetFile(const QString& sLocal, const QString& sRemote) {
     return download(sLocal, sRemote, false, QStringLiteral("SimpleFtpGetFile"));
 }
 
-bool cFTP::listInto(const QString& folder, bool mlsd, QByteArray* body, bool* notOffered) {
+FtpOutcome cFTP::listInto(const QString& folder, bool mlsd, QByteArray* body, std::chrono::milliseconds within) {
     FtpOperation op;
     op.url = m_session->urlOf(folder, true);
     op.listCommand = mlsd ? QByteArray("MLSD") : QByteArray("LIST");
     op.body = body;
-    const FtpOutcome out = run(op);
-    *notOffered = false;
-    if (out.code == CURLE_OK)
-        return true;
-    const int reply = replyNumber(out.reply);
-    if (mlsd && !out.dataPhase && (reply == 500 || reply == 502 || reply == 504)) {
-        *notOffered = true; // the server does not know MLSD
-        return false;
-    }
-    SetLastErrorMessage(numberOf(out), QStringLiteral("FtpFindFirstFile"), out.curlText);
-    return false;
+    op.maxBody = ListingMaxBytes;
+    op.paced = true;
+    op.within = within;
+    return run(op);
 }
 
-std::optional<std::vector<cDirItem>> cFTP::listEntries(const QString& folder) {
+std::optional<std::vector<cDirItem>> cFTP::listEntries(const QString& folder, std::chrono::milliseconds within,
+                                                       FtpStep* why) {
+    const QString routine = QStringLiteral("FtpFindFirstFile");
     QByteArray body;
-    bool notOffered = false;
-    bool ok = false;
     if (m_mlsdOffered.value_or(true)) {
-        ok = listInto(folder, true, &body, &notOffered);
-        if (ok)
+        const FtpOutcome out = listInto(folder, true, &body, within);
+        if (out.code == CURLE_OK) {
             m_mlsdOffered = true;
-        else if (notOffered)
-            m_mlsdOffered = false;
+            return remotelisting::parseMlsd(body);
+        }
+        const int reply = replyNumber(out.reply);
+        if (out.dataPhase || (reply != 500 && reply != 502 && reply != 504)) {
+            *why = FtpStep::failed(out, routine);
+            return std::nullopt;
+        }
+        m_mlsdOffered = false; // the server does not know MLSD
     }
-    if (ok)
-        return remotelisting::parseMlsd(body);
-    if (m_mlsdOffered != false)
-        return std::nullopt;
     body.clear();
-    if (!listInto(folder, false, &body, &notOffered))
+    const FtpOutcome out = listInto(folder, false, &body, within);
+    if (out.code != CURLE_OK) {
+        *why = FtpStep::failed(out, routine);
         return std::nullopt;
+    }
     return remotelisting::parseList(body, QDate::currentDate());
 }
 
@@ -871,9 +647,12 @@ const cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
     const auto folder = absolutePath(folderPart, routine);
     if (!folder)
         return nullptr;
-    auto items = listEntries(*folder);
-    if (!items)
+    FtpStep why;
+    auto items = listEntries(*folder, std::chrono::milliseconds(0), &why);
+    if (!items) {
+        SetLastErrorMessage(why);
         return nullptr;
+    }
     auto list = std::make_unique<cDirList>();
     for (cDirItem& item : *items)
         if (matchesFilter(item.Filename, pattern))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FtpTimeouts.h"
+#include "FtpUploadProtocol.h"
 #include "cDirList.h"
 
 #include "platform/util/Variant.h"
@@ -13,7 +14,6 @@
 #include <optional>
 #include <vector>
 
-class FtpFolderLock;
 class FtpSession;
 class FtpTransferObserver;
 struct FtpOperation;
@@ -32,7 +32,8 @@ struct FtpOutcome;
 ///
 /// An operation that got no answer in time (connection time-out, pause limit, or a transfer slower than its
 /// whole-transfer limit: number 12002) gives the connection up: every later operation fails at once with 12002 until
-/// OpenConnection makes a new one, so a server that stopped answering costs one wait, not one per operation.
+/// OpenConnection makes a new one, so a server that stopped answering costs one wait, not one per operation. A
+/// command the server refuses is an answer: the connection stays. A listing reads at most ListingMaxBytes.
 ///
 /// A stop asked for by the operator (WorkGuard::stopRequested, the busy banner's "Cancelar") ends the operation under
 /// way at once and fails every later one at once, with number 12017, until the stop is cleared.
@@ -42,12 +43,16 @@ struct FtpOutcome;
 /// events run while they wait; an operation started from such an event while another runs is refused.
 ///
 /// Not copyable.
-class cFTP {
+class cFTP final : private FtpUploadProtocol::Connection {
 public:
     cFTP();
     ~cFTP();
     cFTP(const cFTP&) = delete;
     cFTP& operator=(const cFTP&) = delete;
+
+    /// The most of a folder listing read: a folder of images lists in a few megabytes, and a server whose listing
+    /// never ends costs no more than this.
+    static constexpr int64_t ListingMaxBytes = 32 * 1024 * 1024;
 
     Variant pProxyName; ///< kept only: proxies play no part in the connection
     Variant pProxyPass; ///< kept only
@@ -58,6 +63,8 @@ public:
     QString GetLastErrorMessage() const { return m_lastError; }
     /// The number of the last recorded failure (0 when none).
     int lastErrorCode() const { return m_lastErrorCode; }
+    /// The last failure was a transfer slower than its limit (number 12002, as a time-out), not a silent server.
+    bool lastFailureTooSlow() const { return m_lastTooSlow; }
 
     /// Logs in to the server at once. An empty or zero port is the FTP port: 21, or EM_TAVELIN_FTP_PORT when
     /// set; 1 to 65535 otherwise. An open connection is closed first.
@@ -67,17 +74,12 @@ public:
     bool isConnected() const;
 
     /// Sends a local file under the remote name. The local file is opened first: a missing or unreadable
-    /// one fails and leaves the remote side untouched. The data goes to a hidden name of this client beside
-    /// the remote name (see partName) and is renamed to it only once whole, so a cut transfer never leaves a
-    /// truncated file under the remote name and a previous file of that name stays until the new one is
-    /// complete. On a server that will not rename onto an existing file, that file is moved aside first and put
-    /// back when the new one cannot take its place. A server that refuses to rename at all (a login without the
-    /// right to) gets the file straight under its name, as every later upload of the session does
-    /// (renamesRefused()); there a cut transfer leaves what it wrote. A hidden file that can no longer become the
-    /// file is removed when the connection allows; one left by a transfer cut off is removed by a later
-    /// removeLeftoverUploads(). Progress after every 255 bytes.
+    /// one fails and leaves the remote side untouched. The data goes to a hidden name beside the remote name and is
+    /// renamed to it only once whole (FtpUploadProtocol), so a cut transfer never leaves a truncated file under the
+    /// remote name and a previous file of that name stays until the new one is complete. Progress after every 255
+    /// bytes.
     ///
-    /// With setRenameBehind(true), the rename goes on beside the next operation instead of being waited for: true
+    /// With setRenameBehind(true), the rename goes on beside the next upload instead of being waited for: true
     /// then says the data arrived whole, and whether the file took its name comes through takeSettledUploads().
     bool FTPUploadFile(const QString& sLocal, const QString& sRemote);
     /// Fetches a remote file. A missing or empty remote file fails. The data is written beside the local
@@ -102,7 +104,8 @@ public:
     int64_t GetFTPFileSize(const QString& sFile);
     /// Lists the entries matching the filter ("*.*" or "*" every entry; "*.bmp"; a folder part "img/*.bmp")
     /// with MLSD where the server offers it, else LIST. No list when nothing matched or on failure;
-    /// Directory() then holds what was read (nothing, for no match).
+    /// Directory() then holds what was read (nothing, for no match). A listing slower than the minimum rate for
+    /// what it sent, or larger than ListingMaxBytes, fails.
     const cDirList* GetDirectoryListing(const QString& sFilter);
 
     void SetTransferASCII();
@@ -129,18 +132,18 @@ public:
     /// follows the tag ("/img/.7.bmp.4711-1a2b3c4d-9f8e7d6c.part"): only such names are ever removed as left over.
     QString partName(const QString& absolute, const QString& ending = QStringLiteral("part")) const;
 
-    /// Removes the hidden files that uploads of this program on this computer left in `folder` (absolute, or
-    /// relative to the current one) when their transfer was cut off: the names partName() gives under the folder's
-    /// lock, and only while no other client holds that lock, so no file being written is touched. The number
-    /// removed; -1 when another client holds the lock or the folder could not be listed.
-    int removeLeftoverUploads(const QString& folder);
+    /// Clears `folder` (absolute, or relative to the current one) of what uploads of this program on this computer
+    /// left there when cut off (FtpUploadProtocol::removeLeftovers): only while no other client holds the folder's
+    /// lock, so no file being written is touched. The number of names dealt with; -1 when another client holds the
+    /// lock or the folder could not be listed (`whyNotListed` then says why). The last error stays as it was.
+    int removeLeftoverUploads(const QString& folder, QString* whyNotListed = nullptr);
 
-    /// Whether the rename of an upload goes on beside the next operation (see FTPUploadFile). Off unless set.
-    void setRenameBehind(bool on) { m_renameBehind = on; }
-    /// Whether uploads go through a hidden name; false sends them straight to their names.
-    void setRenames(bool on) { m_renames = on; }
-    /// The server refused to rename an upload during this session: uploads now go straight to their names.
-    bool renamesRefused() const { return m_renamesRefused; }
+    /// Whether the rename of an upload goes on beside the next upload (see FTPUploadFile). Off unless set.
+    void setRenameBehind(bool on) { m_uploads.setRenameBehind(on); }
+    /// Uploads go straight to their names from now on: an earlier job of the run learned the server wants it.
+    void goStraight() { m_uploads.goStraight(); }
+    /// Why uploads go straight to their names in this session; StraightUploads::No while they go through hidden names.
+    StraightUploads straightUploads() const { return m_uploads.straight(); }
 
     /// The end of an upload whose rename went on behind.
     struct SettledUpload {
@@ -150,7 +153,7 @@ public:
         int code = 0;  ///< the number of that failure
     };
     /// An upload's rename goes on behind.
-    bool renamePending() const { return m_pending.has_value(); }
+    bool renamePending() const { return m_uploads.renamePending(); }
     /// The uploads whose renames have ended since the last call, in order.
     std::vector<SettledUpload> takeSettledUploads();
     /// Waits for a rename still going on behind.
@@ -164,52 +167,41 @@ private:
         bool notify = false;
     };
 
-    void SetLastErrorMessage(int code, const QString& routine, const QString& detail = QString());
+    /// Records a failure as the last error: its number, and its text (the server's reply, for a refusal).
+    void SetLastErrorMessage(const FtpStep& step);
+    /// The text a failure is told with.
+    QString errorText(const FtpStep& step) const;
     /// Runs one operation on the open session: the client is busy meanwhile, the last reply is kept, and a
     /// time-out gives the connection up.
     FtpOutcome run(const FtpOperation& op, const ShownProgress* shown = nullptr);
     std::optional<QString> absolutePath(const QString& name, const QString& routine);
-    FtpOutcome commandOutcome(const QList<QByteArray>& commands);
+    /// Runs commands; a failure is recorded under `routine`.
     bool command(const QString& routine, const QList<QByteArray>& commands);
     /// One command of a verb and an absolute path ("MKD /a/b").
     bool pathCommand(const QString& routine, const QByteArray& verb, const QString& name);
     /// The session and the client are usable; unless `settle` is false, a rename going on behind ends first.
     bool ready(const QString& routine, bool settle);
     bool upload(const QString& sLocal, const QString& sRemote, bool withProgress, const QString& routine);
-    /// An upload that arrived whole under `part` and is to take the name `target`.
-    struct PendingRename {
-        QString local;
-        QString remote; ///< as given
-        QString part;
-        QString target;
-    };
-    /// Gives a whole upload its name after the server refused the rename whose outcome is `refused`: moves an
-    /// existing file aside where the server will not rename onto it, else sends the file straight to its name.
-    bool afterRefusedRename(const PendingRename& p, const FtpOutcome& refused);
-    /// Sends a local file straight to its name (no hidden name).
-    bool sendStraight(const QString& local, const QString& target, const QString& routine);
-    /// Ends the rename going on behind and keeps what came of it for takeSettledUploads().
-    void settle();
-    /// Moves an existing file aside, puts the upload in its place and removes the old one; the old one comes back
-    /// when the new one cannot take its place. Nothing (and false) when `target` is no file.
-    std::optional<bool> replaceByRename(const QString& part, const QString& target);
-    /// Puts the last error (number and text) back as it was when made, at the end of its scope: around a step
-    /// whose own failure is not what the client reports.
-    class KeptError;
-    /// Removes an upload's hidden file; the last error stays what it was.
-    void removePart(const QString& part);
-    /// The folder's lock, held shared; null when it could not be had (hidden names then carry no mark).
-    FtpFolderLock* sharedLock(const QString& folder);
-    /// The entries of a folder (absolute), MLSD where the server offers it, else LIST; nothing on failure.
-    std::optional<std::vector<cDirItem>> listEntries(const QString& folder);
     bool download(const QString& sLocal, const QString& sRemote, bool withProgress, const QString& routine);
     bool setDirectory(const QString& sDir, bool record);
-    bool listInto(const QString& folder, bool mlsd, QByteArray* body, bool* notOffered);
+    /// The entries of a folder (absolute), MLSD where the server offers it, else LIST; nothing on failure (`why`).
+    std::optional<std::vector<cDirItem>> listEntries(const QString& folder, std::chrono::milliseconds within,
+                                                     FtpStep* why);
+    FtpOutcome listInto(const QString& folder, bool mlsd, QByteArray* body, std::chrono::milliseconds within);
+
+    // What the upload protocol uses of the connection.
+    FtpSession& session() override { return *m_session; }
+    FtpOutcome transfer(const FtpOperation& op, bool shown) override;
+    FtpOutcome settleBehind(bool abandon) override;
+    bool usable() const override { return isConnected(); }
+    bool binary() const override { return m_binary; }
+    std::optional<std::vector<cDirItem>> list(const QString& folder, std::chrono::milliseconds within,
+                                              FtpStep* why) override {
+        return listEntries(folder, within, why);
+    }
+    const FtpTimeouts& limits() const override { return m_timeouts; }
 
     std::unique_ptr<FtpSession> m_session;
-    QString m_server;
-    int m_port = 0;
-    QString m_user;
     bool m_connected = false;
     bool m_gaveUp = false; ///< an operation got no answer in time: the connection is not used again
     bool m_busy = false;
@@ -219,16 +211,11 @@ private:
     bool m_passive = false; ///< for the next OpenConnection
     QString m_lastError;
     int m_lastErrorCode = 0;
+    bool m_lastTooSlow = false;
     QString m_lastReply;
     std::unique_ptr<cDirList> m_directory;
     FtpTransferObserver* m_observer = nullptr;
     FtpTimeouts m_timeouts = FtpTimeouts::configured();
-    QString m_partTag; ///< "<pid>-<random>", for partName
-    /// The locks of the folders this connection writes hidden names into; a null one could not be had.
-    std::map<QString, std::unique_ptr<FtpFolderLock>> m_folderLocks;
-    bool m_renames = true;         ///< uploads go through a hidden name
-    bool m_renamesRefused = false; ///< the server refused a rename in this session
-    bool m_renameBehind = false;
-    std::optional<PendingRename> m_pending; ///< the upload whose rename goes on behind
-    std::vector<SettledUpload> m_settled;
+    const ShownProgress* m_uploadShown = nullptr; ///< what the upload under way shows of its data
+    FtpUploadProtocol m_uploads{*this};
 };

@@ -671,7 +671,7 @@ TEST_F(PublicationRunMariaDb, AnFtpLoginThatMayNotRenamePublishesEverything) {
     for (const QString& name : changed)
         EXPECT_EQ(bytes(root + QStringLiteral("/DEMO011/") + name), bytes(path("ImagenesWeb/thumbs3/") + name))
             << name.toStdString();
-    EXPECT_EQ(errorLog().count(QStringLiteral("does not let this login rename")), 1) << errorLog().toStdString();
+    EXPECT_EQ(errorLog().count(QStringLiteral("no deja a este usuario renombrar")), 1) << errorLog().toStdString();
     EXPECT_FALSE(errorLog().contains(own.server().password));
 }
 
@@ -821,8 +821,8 @@ TEST_F(PublicationRunMariaDb, AScheduledRunWhoseFtpServerStopsAnsweringEndsWithI
     EXPECT_EQ(cron->exitCode(), 1);
     const QString err = QString::fromUtf8(cron->readAllStandardError());
     const QString log = errorLog();
-    EXPECT_TRUE(err.contains(u"does not answer")) << err.toStdString();
-    EXPECT_TRUE(log.contains(u"does not answer")) << log.toStdString();
+    EXPECT_TRUE(err.contains(u"no responde")) << err.toStdString();
+    EXPECT_TRUE(log.contains(u"no responde")) << log.toStdString();
     // The run's reason speaks the operator's words, each step's failure once; the server's detail is in the log.
     const QStringList lines = err.split(u'\n');
     const auto reason = std::find_if(lines.rbegin(), lines.rend(),
@@ -835,7 +835,7 @@ TEST_F(PublicationRunMariaDb, AScheduledRunWhoseFtpServerStopsAnsweringEndsWithI
     m_erp.open(SqliteFixture::connectionText(folder(), QStringLiteral("ERP")));
     EXPECT_EQ(marked(changed), long(changed.size()));
     for (const QString& name : changed) {
-        EXPECT_TRUE(log.contains(name + QStringLiteral(": failed on the FTP server"))) << name.toStdString();
+        EXPECT_TRUE(log.contains(name + QStringLiteral(": fallo en el servidor FTP"))) << name.toStdString();
         EXPECT_TRUE(err.contains(name)) << name.toStdString();
     }
     EXPECT_FALSE(log.contains(stopped.server().password));

@@ -83,8 +83,18 @@ bool OwnFtpServer::start() {
         args << QStringLiteral("--no-rename-over");
     if (!m_options.rename)
         args << QStringLiteral("--no-rename");
+    if (!m_options.remove)
+        args << QStringLiteral("--no-delete");
+    if (!m_options.dotNames)
+        args << QStringLiteral("--no-dot-names");
+    if (m_options.maxConsPerIp > 0)
+        args << QStringLiteral("--max-cons-per-ip") << QString::number(m_options.maxConsPerIp);
+    if (m_options.renameDelayMs > 0)
+        args << QStringLiteral("--rename-delay") << QString::number(m_options.renameDelayMs);
     if (m_options.throttle > 0)
         args << QStringLiteral("--throttle") << QString::number(m_options.throttle);
+    if (!m_options.listing.isEmpty())
+        args << QStringLiteral("--listing") << m_options.listing;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(python(), args);
     QElapsedTimer waited;

@@ -47,7 +47,12 @@ public:
         QString password;       ///< empty: a made-up one
         bool renameOver = true; ///< false: renaming onto an existing name is refused (as IIS does)
         bool rename = true;     ///< false: the user has no right to rename (RNFR is refused)
-        int throttle = 0;       ///< bytes a second each way, moved in small pieces; 0: no limit
+        bool remove = true;     ///< false: the user has no right to delete
+        bool dotNames = true;   ///< false: storing a name that begins with a dot is refused (553)
+        int maxConsPerIp = 0;   ///< control connections one address may hold; 0: no limit
+        int renameDelayMs = 0;  ///< how late each RNTO is answered
+        int throttle = 0;       ///< bytes a second each way; 0: no limit
+        QString listing{};      ///< "endless" or "trickle": every listing never ends; empty: real listings
     };
     OwnFtpServer() : OwnFtpServer(Options{}) {}
     explicit OwnFtpServer(Options options);

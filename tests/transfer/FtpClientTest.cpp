@@ -402,7 +402,7 @@ TEST_F(FtpClient, AnUploadTakesItsNameByRenamingOrFailsTruthfully) {
             << ftp.GetLastErrorMessage().toStdString();
         EXPECT_EQ(fileBytes(s.local(QStringLiteral("/fresh.bmp"))), "new image");
         EXPECT_EQ(fileBytes(s.local(QStringLiteral("/old.bmp"))), "new image");
-        EXPECT_EQ(ftp.renamesRefused(), !c.rename);
+        EXPECT_EQ(ftp.straightUploads() == StraightUploads::RenamesRefused, !c.rename);
 
         EXPECT_FALSE(ftp.FTPUploadFile(path("new.bmp"), QStringLiteral("/folder.bmp")));
         EXPECT_TRUE(ftp.GetLastErrorMessage().startsWith(u"550 ")) << ftp.GetLastErrorMessage().toStdString();
@@ -415,7 +415,8 @@ TEST_F(FtpClient, AnUploadTakesItsNameByRenamingOrFailsTruthfully) {
 }
 
 // What a cut upload leaves goes only when no client that could still be writing it holds the folder's lock, and
-// only names this program writes under that lock: never another client's file in flight, nor anybody else's.
+// only names this program writes under that lock: never another client's file in flight, nor anybody else's. A file
+// moved aside by a replacement that was cut off comes back where the file is missing.
 TEST_F(FtpClient, LeftoverUploadsGoOnlyWhenNoClientCanStillBeWritingThem) {
     OwnFtpServer own;
     const FtpServer& s = own.server();
@@ -448,13 +449,18 @@ TEST_F(FtpClient, LeftoverUploadsGoOnlyWhenNoClientCanStillBeWritingThem) {
     const QStringList foreign{".7.bmp.part",
                               ".7.bmp.4711-1a2b3c4d.part",
                               ".7.bmp.4711-1a2b3c4d-00000000.part",
-                              ".7.bmp.4711-1a2b3c4d-" + mark + ".old",
+                              ".7.bmp.4711-1a2b3c4d-00000000.old",
                               "7.bmp.4711-1a2b3c4d-" + mark + ".part",
                               "a.bmp"};
     for (const QString& name : foreign)
         writeFile(s.local(QStringLiteral("/img/") + name), "not this program's to remove");
     for (const QString& name : {cut, inFlight})
         writeFile(s.local(name), "part");
+    // What moves aside cut off left: the file itself went missing (8.bmp), or is there again (a.bmp).
+    const QString asideAlone = QStringLiteral("/img/.8.bmp.4711-1a2b3c4d-") + mark + QStringLiteral(".old");
+    const QString asideOfAFile = QStringLiteral("/img/.a.bmp.4711-1a2b3c4d-") + mark + QStringLiteral(".old");
+    writeFile(s.local(asideAlone), "the old 8");
+    writeFile(s.local(asideOfAFile), "the old a");
     QDir().mkpath(s.local(QStringLiteral("/img/.9.bmp.4711-1a2b3c4d-") + mark + QStringLiteral(".part")));
 
     cFTP cleaner;
@@ -466,10 +472,13 @@ TEST_F(FtpClient, LeftoverUploadsGoOnlyWhenNoClientCanStillBeWritingThem) {
     writing.CloseConnection();
     cFTP later;
     ASSERT_TRUE(open(later));
-    EXPECT_EQ(later.removeLeftoverUploads(QStringLiteral("/img")), 2);
+    EXPECT_EQ(later.removeLeftoverUploads(QStringLiteral("/img")), 4);
     QStringList expected = foreign;
+    expected << QStringLiteral("8.bmp");
     expected.sort();
     EXPECT_EQ(hidden(), expected);
+    EXPECT_EQ(fileBytes(s.local(QStringLiteral("/img/8.bmp"))), "the old 8") << "a file moved aside comes back";
+    EXPECT_EQ(fileBytes(s.local(QStringLiteral("/img/a.bmp"))), "not this program's to remove");
     EXPECT_TRUE(
         QFileInfo(s.local(QStringLiteral("/img/.9.bmp.4711-1a2b3c4d-") + mark + QStringLiteral(".part"))).isDir());
     // The cleaner now writes into the folder itself: the names it makes carry the same lock's mark.

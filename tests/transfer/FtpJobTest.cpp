@@ -271,7 +271,7 @@ TEST_F(FtpJobRun, ARefusedServerFailsEveryFileQuietlyUnlessAFallbackIsSet) {
     EXPECT_TRUE(r.connected);
     EXPECT_EQ(r.done(), QStringList{"1.bmp"});
     const QString log = readAll(path("KXERR.LOG"));
-    EXPECT_TRUE(log.contains(u"127.0.0.2") && log.contains(u"fallback server 127.0.0.1")) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"127.0.0.2") && log.contains(u"servidor alternativo 127.0.0.1")) << log.toStdString();
     EXPECT_FALSE(log.contains(m_server.password));
 }
 
@@ -292,7 +292,7 @@ TEST_F(FtpJobRun, AnUnreadableListAsksAtencionAndFollowsTheAnswer) {
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_EQ(prompts().records()[0].title, u"Atencion");
     EXPECT_EQ(prompts().records()[0].style, mb::AbortRetryIgnore);
-    EXPECT_TRUE(prompts().records()[0].text.startsWith(u"Error File not found"));
+    EXPECT_TRUE(prompts().records()[0].text.startsWith(u"Error No se encontro el archivo"));
     EXPECT_TRUE(prompts().records()[0].text.contains(u"\r\nArchivo:ComandosI.txt\r\nDest: "));
     EXPECT_EQ(r.done(), QStringList{"1.bmp"});
 
@@ -420,7 +420,7 @@ TEST_P(FtpJobDrop, ReportsSentOnlyWhatArrivedAndLeavesNoPartUnderAName) {
         EXPECT_FALSE(QFile::exists(s.local(QStringLiteral("/img/") + name))) << name.toStdString();
     const QString log = readAll(path("KXERR.LOG"));
     for (const QString& name : r.failed())
-        EXPECT_TRUE(log.contains(name + QStringLiteral(": failed on the FTP server"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(name + QStringLiteral(": fallo en el servidor FTP"))) << log.toStdString();
     if (restartAt > 0) {
         EXPECT_TRUE(m_windows->shown().events.contains(QStringLiteral("info:** OK  %1.bmp").arg(restartAt)));
         EXPECT_TRUE(r.files[restartAt - 1].retried);
@@ -457,7 +457,7 @@ TEST_F(FtpJobRun, AStalledServerFailsTheRestOfTheJobAtOnceAndLogsEachFile) {
         static const QRegularExpression failed(QStringLiteral("^info:\\*\\* FALLO  (\\d+)\\.bmp$"));
         const QRegularExpressionMatch m = failed.match(e);
         if (m.hasMatch() && m.captured(1).toInt() > 2) {
-            const QString earlier = QStringLiteral("%1.bmp: failed").arg(m.captured(1).toInt() - 1);
+            const QString earlier = QStringLiteral("%1.bmp: fallo").arg(m.captured(1).toInt() - 1);
             if (!readAll(path("KXERR.LOG")).contains(earlier))
                 notLoggedInTime << earlier;
         }
@@ -480,12 +480,12 @@ TEST_F(FtpJobRun, AStalledServerFailsTheRestOfTheJobAtOnceAndLogsEachFile) {
     EXPECT_TRUE(r.connected);
     EXPECT_TRUE(r.unanswered);
     EXPECT_TRUE(r.files[1].error.contains(u"12002")) << r.files[1].error.toStdString();
-    EXPECT_TRUE(r.files[2].error.contains(u"does not answer")) << r.files[2].error.toStdString();
+    EXPECT_TRUE(r.files[2].error.contains(u"no responde")) << r.files[2].error.toStdString();
     EXPECT_TRUE(notLoggedInTime.isEmpty()) << notLoggedInTime.join(u' ').toStdString();
     const QString log = readAll(path("KXERR.LOG"));
     for (const QString& name : r.failed())
-        EXPECT_TRUE(log.contains(name + QStringLiteral(": failed on the FTP server 127.0.0.1"))) << name.toStdString();
-    EXPECT_TRUE(log.contains(u"does not answer: the rest of the job failed")) << log.toStdString();
+        EXPECT_TRUE(log.contains(name + QStringLiteral(": fallo en el servidor FTP 127.0.0.1"))) << name.toStdString();
+    EXPECT_TRUE(log.contains(u"no responde: el resto del trabajo fallo")) << log.toStdString();
     EXPECT_FALSE(log.contains(s.password));
     EXPECT_FALSE(QFile::exists(s.local(QStringLiteral("/img/2.bmp"))));
 }
@@ -503,7 +503,7 @@ TEST_F(FtpJobRun, AServerThatStoppedAnsweringIsNotWaitedForAgainInTheSameRun) {
     j.port = QString::number(s.port);
     own.pause();
     {
-        const FtpUnansweredServers run;
+        const FtpRunMemory run;
         const FtpJobResult first = EjecutarTrabajoFTP(j, QString(), options);
         EXPECT_FALSE(first.connected);
         EXPECT_TRUE(first.unanswered);
@@ -513,11 +513,11 @@ TEST_F(FtpJobRun, AServerThatStoppedAnsweringIsNotWaitedForAgainInTheSameRun) {
         const FtpJobResult second = EjecutarTrabajoFTP(j, QString(), options);
         EXPECT_TRUE(second.unanswered);
         EXPECT_EQ(second.failed(), (QStringList{"1.bmp", "2.bmp"}));
-        EXPECT_TRUE(second.files[0].error.contains(u"did not answer earlier in this run"))
+        EXPECT_TRUE(second.files[0].error.contains(u"no respondio antes en esta publicacion"))
             << second.files[0].error.toStdString();
-        EXPECT_EQ(FtpUnansweredServers::current(), &run);
+        EXPECT_EQ(FtpRunMemory::current(), &run);
     }
-    EXPECT_EQ(FtpUnansweredServers::current(), nullptr);
+    EXPECT_EQ(FtpRunMemory::current(), nullptr);
     own.resume();
     const FtpJobResult later = EjecutarTrabajoFTP(j, QString(), options);
     EXPECT_TRUE(later.ok()) << later.errors.join(u'\n').toStdString();
@@ -624,7 +624,7 @@ TEST_F(FtpJobRun, EveryFileArrivesWhereRenamingIsRestricted) {
         writeList("1.bmp\n2.bmp\n3.bmp\n");
         writeFile(s.local(QStringLiteral("/img/2.bmp")), "an older picture");
         const QString text = job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &s);
-        const FtpUnansweredServers run;
+        const FtpRunMemory run;
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round);
             const FtpJobResult r = EjecutarTrabajoFTP(text);
@@ -636,7 +636,7 @@ TEST_F(FtpJobRun, EveryFileArrivesWhereRenamingIsRestricted) {
             EXPECT_EQ(hiddenIn(s.local(QStringLiteral("/img"))), QStringList());
         }
         const QString log = readAll(path("KXERR.LOG"));
-        EXPECT_EQ(log.count(u"does not let this login rename"), c.rename ? 0 : 1) << log.toStdString();
+        EXPECT_EQ(log.count(u"no deja a este usuario renombrar"), c.rename ? 0 : 1) << log.toStdString();
         EXPECT_FALSE(log.contains(s.password));
     }
 }
@@ -679,8 +679,8 @@ TEST_F(FtpJobRun, AStopEndsTheJobWithoutReconnectingRetryingOrSendingAnother) {
     EXPECT_FALSE(info.contains(u"Subiendo 2.bmp")) << info.join(u'|').toStdString();
     EXPECT_TRUE(prompts().records().empty());
     const QString log = readAll(path("KXERR.LOG"));
-    EXPECT_EQ(log.count(u"was stopped at the operator's request"), 1) << log.toStdString();
-    EXPECT_TRUE(log.contains(u"1.bmp: failed")) << log.toStdString();
+    EXPECT_EQ(log.count(u"se detuvo a pedido del operador"), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"1.bmp: fallo")) << log.toStdString();
     EXPECT_FALSE(log.contains(u"2.bmp")) << "files not tried are not each logged";
     EXPECT_FALSE(QFile::exists(s.local(QStringLiteral("/img/1.bmp"))));
 }

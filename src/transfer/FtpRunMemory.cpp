@@ -1,0 +1,75 @@
+#include "FtpRunMemory.h"
+
+namespace {
+FtpRunMemory* innermostScope = nullptr;
+
+QString serverKey(const QString& host, int port) {
+    return host.trimmed().toLower() + u':' + QString::number(port);
+}
+
+QString loginKey(const QString& host, int port, const QString& user) {
+    return serverKey(host, port) + u'\n' + user;
+}
+} // namespace
+
+FtpRunMemory::FtpRunMemory() : m_outer(innermostScope) {
+    innermostScope = this;
+}
+
+FtpRunMemory::~FtpRunMemory() {
+    innermostScope = m_outer;
+}
+
+FtpRunMemory* FtpRunMemory::current() {
+    return innermostScope;
+}
+
+bool FtpRunMemory::unanswered(const QString& host, int port) const {
+    return m_servers.count(serverKey(host, port)) > 0;
+}
+
+void FtpRunMemory::addUnanswered(const QString& host, int port) {
+    m_servers.insert(serverKey(host, port));
+}
+
+StraightUploads FtpRunMemory::straight(const QString& host, int port, const QString& user) const {
+    const auto found = m_straight.find(loginKey(host, port, user));
+    return found == m_straight.end() ? StraightUploads::No : found->second;
+}
+
+void FtpRunMemory::addStraight(const QString& host, int port, const QString& user, StraightUploads why) {
+    m_straight.emplace(loginKey(host, port, user), why);
+}
+
+bool FtpRunMemory::cleared(const QString& host, int port, const QString& user, const QString& folder) const {
+    return m_cleared.count(loginKey(host, port, user) + u'\n' + folder) > 0;
+}
+
+void FtpRunMemory::addCleared(const QString& host, int port, const QString& user, const QString& folder) {
+    m_cleared.insert(loginKey(host, port, user) + u'\n' + folder);
+}
+
+void FtpRunMemory::queueClearing(const QString& host, int port, const QString& user, const QString& folder) {
+    QStringList& queued = m_queued[loginKey(host, port, user)];
+    if (!queued.contains(folder))
+        queued << folder;
+}
+
+QStringList FtpRunMemory::takeQueued(const QString& host, int port, const QString& user) {
+    const auto found = m_queued.find(loginKey(host, port, user));
+    if (found == m_queued.end())
+        return {};
+    QStringList queued = std::move(found->second);
+    m_queued.erase(found);
+    return queued;
+}
+
+FtpRunMemory::HoldClearing::HoldClearing() : m_scope(innermostScope) {
+    if (m_scope)
+        ++m_scope->m_held;
+}
+
+FtpRunMemory::HoldClearing::~HoldClearing() {
+    if (m_scope)
+        --m_scope->m_held;
+}

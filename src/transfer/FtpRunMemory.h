@@ -1,0 +1,65 @@
+#pragma once
+
+#include "FtpUploadProtocol.h"
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <set>
+
+/// What one run learned of its FTP servers, kept while one lives (a publication holds one for its whole run); scopes
+/// nest, the innermost is the one in force:
+/// - a server that stopped answering in one job is not waited for again: the later jobs to it fail every file at
+///   once, each logged, with that reason;
+/// - a login whose uploads go straight to their names (it may not rename, or the server refuses hidden names) is told
+///   once in the log, and the later jobs send straight away;
+/// - a folder cleared of left-over uploads, or whose clean-up could not list it, is not listed for them again;
+/// - while clean-ups are held back (HoldClearing), a job's folder waits for the next job of the same login, which
+///   clears it besides its own.
+class FtpRunMemory {
+public:
+    FtpRunMemory();
+    ~FtpRunMemory();
+    FtpRunMemory(const FtpRunMemory&) = delete;
+    FtpRunMemory& operator=(const FtpRunMemory&) = delete;
+
+    /// The scope in force; null when none lives.
+    static FtpRunMemory* current();
+
+    /// Host (letter case and blanks around ignored) and port.
+    bool unanswered(const QString& host, int port) const;
+    void addUnanswered(const QString& host, int port);
+    /// Logins (host, port and user) whose uploads go straight to their names, and why.
+    StraightUploads straight(const QString& host, int port, const QString& user) const;
+    void addStraight(const QString& host, int port, const QString& user, StraightUploads why);
+    /// Folders (host, port, user and absolute folder) whose clean-up is done for this run.
+    bool cleared(const QString& host, int port, const QString& user, const QString& folder) const;
+    void addCleared(const QString& host, int port, const QString& user, const QString& folder);
+
+    /// Whether clean-ups wait for a later job: the shop's turn lock is held meanwhile, and a listing on a slow server
+    /// must not keep every other publication to that shop waiting.
+    bool clearingHeld() const { return m_held > 0; }
+    /// A folder to clear at the login's next job; the folders waiting for it, taken.
+    void queueClearing(const QString& host, int port, const QString& user, const QString& folder);
+    QStringList takeQueued(const QString& host, int port, const QString& user);
+
+    /// Holds clean-ups back in the scope in force, if any, for its life.
+    class HoldClearing {
+    public:
+        HoldClearing();
+        ~HoldClearing();
+        HoldClearing(const HoldClearing&) = delete;
+        HoldClearing& operator=(const HoldClearing&) = delete;
+
+    private:
+        FtpRunMemory* m_scope;
+    };
+
+private:
+    FtpRunMemory* m_outer;
+    std::set<QString> m_servers;
+    std::map<QString, StraightUploads> m_straight;
+    std::set<QString> m_cleared;
+    std::map<QString, QStringList> m_queued;
+    int m_held = 0;
+};

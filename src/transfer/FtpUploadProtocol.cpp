@@ -1,0 +1,387 @@
+#include "FtpUploadProtocol.h"
+
+#include "FtpErrorCode.h"
+#include "FtpFolderLock.h"
+#include "FtpOperation.h"
+#include "FtpReply.h"
+#include "FtpSession.h"
+
+#include "platform/util/ProgramFolder.h"
+#include "platform/util/WorkGuard.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+using ftpreply::replyNumber;
+
+// The folder of an absolute path: "/img/7.bmp" -> "/img", "/7.bmp" -> "/".
+QString folderOf(const QString& absolute) {
+    QString folder = absolute.left(absolute.lastIndexOf(u'/'));
+    return folder.isEmpty() ? QStringLiteral("/") : folder;
+}
+
+QString inFolder(const QString& folder, const QString& name) {
+    return folder == u"/" ? u'/' + name : folder + u'/' + name;
+}
+
+QList<QByteArray> renameCommands(const QString& from, const QString& to) {
+    return {"RNFR " + from.toUtf8(), "RNTO " + to.toUtf8()};
+}
+
+// The step of an upload a failed transfer names: the opening, the data, or the server's word on the whole file.
+QString uploadStep(const FtpOutcome& out, int64_t size) {
+    if (out.localRead || (out.dataPhase && out.moved < size))
+        return QStringLiteral("InternetWriteFile");
+    return out.dataPhase ? QStringLiteral("InternetWriteFile2") : QStringLiteral("FtpOpenFile:PutFile");
+}
+
+// A file that records, in the user's temporary folder, a login that may neither rename nor delete.
+QString straightRecordPath(const QString& host, int port, const QString& user) {
+    const QString temp = paths::tempFolder();
+    if (temp.isEmpty())
+        return QString();
+    const QByteArray key = host.trimmed().toLower().toUtf8() + ':' + QByteArray::number(port) + '\n' + user.toUtf8();
+    return temp + QStringLiteral("/EM_Tavelin-ftp-") +
+           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32)) +
+           QStringLiteral(".straight");
+}
+
+void recordStraight(const QString& host, int port, const QString& user) {
+    const QString path = straightRecordPath(host, port, user);
+    if (path.isEmpty())
+        return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+QFile* openLocal(QFile& file, FtpStep* failure, const QString& routine) {
+    if (QFileInfo(file.fileName()).isDir() || !file.open(QIODevice::ReadOnly)) {
+        *failure = FtpStep::failed(QFileInfo::exists(file.fileName()) ? ftpcode::AccessDenied : ftpcode::FileNotFound,
+                                   routine, file.fileName());
+        return nullptr;
+    }
+    return &file;
+}
+} // namespace
+
+FtpStep FtpStep::failed(const FtpOutcome& out, const QString& routine, const QString& detail) {
+    FtpStep step;
+    step.number = ftpcode::numberOf(out);
+    step.routine = routine;
+    step.detail = detail.isEmpty() ? out.curlText : detail;
+    step.reply = out.reply;
+    step.tooSlow = out.tooSlow;
+    return step;
+}
+
+FtpStep FtpStep::failed(int number, const QString& routine, const QString& detail) {
+    FtpStep step;
+    step.number = number;
+    step.routine = routine;
+    step.detail = detail;
+    return step;
+}
+
+FtpUploadProtocol::FtpUploadProtocol(Connection& connection)
+    : m_connection(connection),
+      m_tag(QString::number(QCoreApplication::applicationPid()) + u'-' +
+            QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, u'0')) {}
+
+FtpUploadProtocol::~FtpUploadProtocol() = default;
+
+bool FtpUploadProtocol::recordedStraight(const QString& host, int port, const QString& user) {
+    const QString path = straightRecordPath(host, port, user);
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+void FtpUploadProtocol::connected(const QString& host, int port, const QString& user) {
+    if (host.compare(m_host, Qt::CaseInsensitive) != 0 || port != m_port || user != m_user)
+        m_straight = StraightUploads::No; // what was learned holds for that server and login only
+    m_host = host;
+    m_port = port;
+    m_user = user;
+    if (m_straight == StraightUploads::No && recordedStraight(host, port, user))
+        m_straight = StraightUploads::RecordedOnThisComputer;
+}
+
+void FtpUploadProtocol::disconnected() {
+    m_pending.reset();
+    m_behind = Behind::None;
+    m_folderLocks.clear(); // nothing of this connection is written any more
+}
+
+QString FtpUploadProtocol::partName(const QString& absolute, const QString& ending) const {
+    const qsizetype slash = absolute.lastIndexOf(u'/');
+    QString tag = m_tag;
+    const auto lock = m_folderLocks.find(folderOf(absolute));
+    if (lock != m_folderLocks.end() && lock->second && lock->second->held())
+        tag += u'-' + lock->second->mark();
+    return absolute.left(slash + 1) + u'.' + absolute.mid(slash + 1) + u'.' + tag + u'.' + ending;
+}
+
+FtpOutcome FtpUploadProtocol::command(const QList<QByteArray>& commands) {
+    FtpOperation op;
+    op.url = m_connection.session().baseUrl() + '/';
+    op.nobody = true;
+    op.binary = m_connection.binary();
+    op.quote = commands;
+    return m_connection.transfer(op, false);
+}
+
+int64_t FtpUploadProtocol::sizeOf(const QString& absolute) {
+    FtpOperation op;
+    op.url = m_connection.session().urlOf(absolute, false);
+    op.nobody = true;
+    op.binary = true; // the size in bytes, whatever the transfer type
+    const FtpOutcome out = m_connection.transfer(op, false);
+    if (out.code == CURLE_REMOTE_FILE_NOT_FOUND)
+        return -1;
+    return out.code == CURLE_OK && out.contentLength >= 0 ? out.contentLength : -2;
+}
+
+bool FtpUploadProtocol::remove(const QString& absolute) {
+    return m_connection.usable() && command({"DELE " + absolute.toUtf8()}).code == CURLE_OK;
+}
+
+FtpFolderLock* FtpUploadProtocol::sharedLock(const QString& folder) {
+    const auto found = m_folderLocks.find(folder);
+    if (found != m_folderLocks.end())
+        return found->second.get();
+    auto lock = std::make_unique<FtpFolderLock>(m_host, m_port, m_user, folder);
+    if (!lock->share(m_connection.limits().stall) && WorkGuard::stopRequested())
+        return nullptr; // the upload ends anyway; the next one asks again
+    // Without the lock the hidden names carry no mark, and nobody removes them as left over.
+    FtpFolderLock* kept = lock->held() ? lock.get() : nullptr;
+    m_folderLocks[folder] = kept ? std::move(lock) : nullptr;
+    return kept;
+}
+
+FtpStep FtpUploadProtocol::upload(QFile& source, const QString& local, const QString& remote, const QString& target) {
+    if (m_pending && m_pending->target == target)
+        settle(); // its rename still reads the hidden name this upload is about to write
+    const bool viaPart = m_straight == StraightUploads::No;
+    if (viaPart)
+        sharedLock(folderOf(target)); // before the name is made: it carries the lock's mark
+    const QString part = viaPart ? partName(target) : QString();
+    const bool behind = viaPart && m_renameBehind && m_behind != Behind::Failed;
+    // The second connection logs in while the first file travels, so that file's rename need not wait for a login.
+    const bool warming = behind && m_behind == Behind::None && !m_pending &&
+                         m_connection.session().startBehind({}, m_connection.limits());
+    const int64_t size = source.size();
+    FtpOperation op;
+    op.url = m_connection.session().urlOf(viaPart ? part : target, false);
+    if (viaPart && !behind)
+        op.postQuote = renameCommands(part, target);
+    op.binary = m_connection.binary();
+    op.source = &source;
+    op.sourceSize = size;
+    op.wholeBytes = size;
+    const FtpOutcome out = m_connection.transfer(op, true);
+    if (warming) {
+        const FtpOutcome login = m_connection.settleBehind(!m_connection.usable());
+        m_behind = login.code == CURLE_OK ? Behind::LoggedIn : Behind::Failed;
+    }
+    settle(); // the last file's rename went on while this one travelled
+
+    const Pending named{local, remote, part, target};
+    if (viaPart && !behind && out.code == CURLE_QUOTE_ERROR)
+        return afterRefusal(named, out, false); // the file arrived whole; its name was refused
+    if (out.code != CURLE_OK) {
+        if (viaPart && !out.dataPhase && !out.localRead && !out.closing && replyNumber(out.reply) >= 500) {
+            // The server will not store the hidden name (many refuse names that begin with a dot): the file goes
+            // straight to its name, and so do the later ones when that works.
+            const FtpStep straight = sendStraight(local, target);
+            if (straight.ok())
+                m_straight = StraightUploads::HiddenNamesRefused;
+            return straight;
+        }
+        // A server that refused the data, or a local file that failed, leaves a connection to clean up with; one
+        // left after a lost, silent or stopped connection goes at a later removeLeftovers().
+        if (viaPart && (out.localRead || (out.dataPhase && ftpcode::numberOf(out) == ftpcode::ExtendedError)))
+            remove(part);
+        return FtpStep::failed(out, uploadStep(out, size), out.localRead ? local : QString());
+    }
+    if (!behind)
+        return FtpStep::done();
+    // The file takes its name on the second connection while the next one travels; without that connection, here.
+    if (m_behind == Behind::Failed ||
+        !m_connection.session().startBehind(renameCommands(part, target), m_connection.limits()))
+        return afterRename(named, command(renameCommands(part, target)));
+    m_pending = named;
+    return FtpStep::done();
+}
+
+FtpStep FtpUploadProtocol::sendStraight(const QString& local, const QString& target) {
+    QFile file(local);
+    FtpStep failure;
+    QFile* source = openLocal(file, &failure, QStringLiteral("FTPUploadFile"));
+    if (!source)
+        return failure;
+    FtpOperation op;
+    op.url = m_connection.session().urlOf(target, false);
+    op.binary = m_connection.binary();
+    op.source = source;
+    op.sourceSize = source->size();
+    op.wholeBytes = op.sourceSize;
+    const FtpOutcome out = m_connection.transfer(op, false);
+    if (out.code != CURLE_OK)
+        return FtpStep::failed(out, uploadStep(out, op.sourceSize), out.localRead ? local : QString());
+    return FtpStep::done();
+}
+
+FtpStep FtpUploadProtocol::sendAgain(const Pending& p) {
+    QFile file(p.local);
+    FtpStep failure;
+    QFile* source = openLocal(file, &failure, QStringLiteral("FTPUploadFile"));
+    if (!source)
+        return failure;
+    FtpOperation op;
+    op.url = m_connection.session().urlOf(p.part, false);
+    op.postQuote = renameCommands(p.part, p.target);
+    op.binary = m_connection.binary();
+    op.source = source;
+    op.sourceSize = source->size();
+    op.wholeBytes = op.sourceSize;
+    const FtpOutcome out = m_connection.transfer(op, false);
+    if (out.code == CURLE_QUOTE_ERROR)
+        return afterRefusal(p, out, true);
+    if (out.code != CURLE_OK)
+        return FtpStep::failed(out, uploadStep(out, op.sourceSize), out.localRead ? p.local : QString());
+    return FtpStep::done();
+}
+
+void FtpUploadProtocol::settle() {
+    if (!m_pending)
+        return;
+    const Pending p = *m_pending;
+    m_pending.reset();
+    // A connection given up is not waited for again.
+    FtpOutcome out = m_connection.settleBehind(!m_connection.usable());
+    if (out.code != CURLE_OK && out.code != CURLE_QUOTE_ERROR && !out.cancelled && m_connection.usable()) {
+        // The second connection failed: refused (one connection per address), dropped or silent. The rename goes on
+        // the connection itself, and so do the later ones.
+        m_behind = Behind::Failed;
+        out = command(renameCommands(p.part, p.target));
+    }
+    m_settled.push_back({p.remote, afterRename(p, out)});
+}
+
+FtpStep FtpUploadProtocol::afterRename(const Pending& p, const FtpOutcome& out) {
+    if (out.code == CURLE_QUOTE_ERROR)
+        return afterRefusal(p, out, false);
+    if (out.code != CURLE_OK)
+        return FtpStep::failed(out, QStringLiteral("RenameFTPFile"));
+    return FtpStep::done();
+}
+
+std::vector<FtpUploadProtocol::Settled> FtpUploadProtocol::takeSettled() {
+    std::vector<Settled> settled;
+    settled.swap(m_settled);
+    return settled;
+}
+
+FtpStep FtpUploadProtocol::afterRefusal(const Pending& p, const FtpOutcome& refused, bool again) {
+    const FtpStep refusal = FtpStep::failed(refused, QStringLiteral("RenameFTPFile"));
+    if (!m_connection.usable())
+        return refusal;
+    if (replyNumber(refused.replyBefore) == 350) {
+        // RNFR was taken and RNTO refused: the name is the trouble. Some servers (IIS, for one) do not rename onto an
+        // existing file; that one is moved aside. Onto no file, the login may not rename, or the name is a folder's.
+        const int64_t there = sizeOf(p.target);
+        if (there >= 0)
+            return replaceByRename(p, refused);
+        if (there == -1)
+            return straightAfterRefusal(p);
+        remove(p.part);
+        return refusal;
+    }
+    // RNFR refused: about the right to rename only when the hidden file is there. Gone, it was renamed by a command
+    // whose reply was lost, or another client removed it: the file is sent once more.
+    const int64_t hidden = sizeOf(p.part);
+    if (hidden == -1 && !again)
+        return sendAgain(p);
+    if (hidden < 0)
+        return refusal;
+    return straightAfterRefusal(p);
+}
+
+FtpStep FtpUploadProtocol::straightAfterRefusal(const Pending& p) {
+    const FtpOutcome removal = command({"DELE " + p.part.toUtf8()});
+    const FtpStep straight = sendStraight(p.local, p.target);
+    if (!straight.ok())
+        return straight;
+    m_straight = StraightUploads::RenamesRefused;
+    // A login that may not delete either keeps that hidden copy: later runs on this computer go straight at once.
+    if (removal.code == CURLE_QUOTE_ERROR && replyNumber(removal.reply) >= 500)
+        recordStraight(m_host, m_port, m_user);
+    return FtpStep::done();
+}
+
+FtpStep FtpUploadProtocol::replaceByRename(const Pending& p, const FtpOutcome& refused) {
+    // Only a file is moved aside, and it is put back when the new one cannot take its place.
+    const QString aside = partName(p.target, QStringLiteral("old"));
+    if (command(renameCommands(p.target, aside)).code != CURLE_OK) {
+        remove(p.part);
+        return FtpStep::failed(refused, QStringLiteral("RenameFTPFile"));
+    }
+    const FtpOutcome placed = command(renameCommands(p.part, p.target));
+    if (placed.code != CURLE_OK) {
+        command(renameCommands(aside, p.target));
+        remove(p.part);
+        return FtpStep::failed(placed, QStringLiteral("RenameFTPFile"));
+    }
+    remove(aside);
+    return FtpStep::done();
+}
+
+int FtpUploadProtocol::removeLeftovers(const QString& folder, FtpStep* why) {
+    if (m_folderLocks.count(folder))
+        return -1; // this connection writes there already
+    auto lock = std::make_unique<FtpFolderLock>(m_host, m_port, m_user, folder);
+    if (!lock->takeAlone())
+        return -1; // another client writes there, or could
+    int dealt = -1;
+    FtpStep listed;
+    // The listing is bounded like any, and held to the pause limit as a whole: a clean-up can wait for another run.
+    if (const auto entries = m_connection.list(folder, m_connection.limits().stall, &listed)) {
+        dealt = 0;
+        QSet<QString> files;
+        for (const cDirItem& item : *entries)
+            if (!item.Directory)
+                files.insert(item.Filename);
+        // Exactly what partName() writes under this lock: ".<name>.<pid>-<8 hexadecimal digits>-<mark>.part", and
+        // ".old" for a file moved aside.
+        const QRegularExpression ours(QStringLiteral("^\\.(.+)\\.[0-9]+-[0-9a-f]{8}-") + lock->mark() +
+                                      QStringLiteral("\\.(part|old)$"));
+        for (const cDirItem& item : *entries) {
+            const QRegularExpressionMatch m = ours.match(item.Filename);
+            if (item.Directory || !m.hasMatch() || !m_connection.usable())
+                continue;
+            const QString entry = inFolder(folder, item.Filename);
+            const QString name = m.captured(1);
+            if (m.captured(2) == u"old" && !files.contains(name)) {
+                // The move aside was cut off before the new file took the name: the old one comes back.
+                if (command(renameCommands(entry, inFolder(folder, name))).code == CURLE_OK) {
+                    files.insert(name);
+                    ++dealt;
+                }
+            } else if (remove(entry)) {
+                ++dealt;
+            }
+        }
+    } else if (why) {
+        *why = listed;
+    }
+    if (lock->share(m_connection.limits().stall))
+        m_folderLocks[folder] = std::move(lock);
+    return dealt;
+}

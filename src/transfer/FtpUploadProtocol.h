@@ -1,0 +1,171 @@
+#pragma once
+
+#include "FtpOutcome.h"
+#include "FtpTimeouts.h"
+#include "cDirItem.h"
+
+#include <QString>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class FtpFolderLock;
+class FtpSession;
+class QFile;
+struct FtpOperation;
+
+/// How one step of the FTP client ended, as the client reports it: nothing, or the failure's number (ftpcode), the
+/// step it names and its detail; for a refusal by the server (ftpcode::ExtendedError), the server's reply.
+struct FtpStep {
+    int number = 0;
+    QString routine;
+    QString detail;
+    QString reply;
+    bool tooSlow = false; ///< a transfer slower than its limit (number ftpcode::Timeout), not a silent server
+
+    bool ok() const { return number == 0; }
+    static FtpStep done() { return {}; }
+    /// A failed operation: its number from the outcome, its reply, and `detail` (libcurl's text when empty).
+    static FtpStep failed(const FtpOutcome& out, const QString& routine, const QString& detail = QString());
+    static FtpStep failed(int number, const QString& routine, const QString& detail = QString());
+};
+
+/// Why uploads go straight to their names instead of through a hidden name.
+enum class StraightUploads {
+    No,                    ///< hidden names, renamed once whole
+    Told,                  ///< the owner said so (an earlier job of the run learned one of the reasons below)
+    RenamesRefused,        ///< the server refused to rename a hidden file that was there: the login may not rename
+    HiddenNamesRefused,    ///< the server refused to store a name that begins with a dot
+    RecordedOnThisComputer ///< an earlier run found this login may neither rename nor delete (see recordedStraight)
+};
+
+/// How an upload reaches its name on an FTP server, so that a cut transfer never leaves a truncated file under it:
+/// the data goes to a hidden name beside the remote name (partName), and only a whole file is renamed to it.
+///
+/// - A server that will not rename onto an existing file (IIS) gets that file moved aside first
+///   (".<name>.<tag>.old") and put back when the new one cannot take its place.
+/// - A login that may not rename (the hidden file is there, and RNFR or RNTO onto a new name is refused) gets its
+///   files straight under their names from then on, as a server that refuses to store a dot name does. Nothing else
+///   is taken for that: a refused RNFR whose hidden file is gone (a rename done whose reply was lost, a file another
+///   client removed) sends the file again.
+/// - A login that may neither rename nor delete would keep a hidden copy of the first file of every run: it is
+///   recorded on this computer (in the user's temporary folder), and later runs send its files straight from the start.
+/// - With renames behind (setRenameBehind, while more files follow), an upload that arrived whole returns at once and
+///   its rename goes out on a second connection while the next file travels; that connection logs in while the
+///   first such file travels. A second connection the server refuses (421), drops or never answers makes the renames
+///   go on the connection itself for the rest of the session.
+/// - The hidden names carry the lock of their folder (FtpFolderLock); removeLeftovers() takes away what cut-off uploads
+///   under that lock left (".part"), and puts back or removes what a move aside left (".old").
+///
+/// Every step returns what came of it; the client records its own last error from that, once.
+class FtpUploadProtocol {
+public:
+    /// What the protocol asks of the client whose connection it uses.
+    class Connection {
+    public:
+        virtual FtpSession& session() = 0;
+        /// Runs an operation on the connection, showing the upload's progress when `shown`.
+        virtual FtpOutcome transfer(const FtpOperation& op, bool shown) = 0;
+        /// Waits for the commands started behind (FtpSession::finishBehind), or ends them at once when `abandon`.
+        virtual FtpOutcome settleBehind(bool abandon) = 0;
+        /// Binary transfers, not ASCII.
+        virtual bool binary() const = 0;
+        /// Connected, and not given up for want of an answer.
+        virtual bool usable() const = 0;
+        /// The entries of a folder (absolute), within `within` and the listing cap; nothing (and why) on failure.
+        virtual std::optional<std::vector<cDirItem>> list(const QString& folder, std::chrono::milliseconds within,
+                                                          FtpStep* why) = 0;
+        virtual const FtpTimeouts& limits() const = 0;
+
+    protected:
+        ~Connection() = default;
+    };
+
+    /// The end of an upload whose rename went on behind.
+    struct Settled {
+        QString remote; ///< as the upload was given it
+        FtpStep step;
+    };
+
+    explicit FtpUploadProtocol(Connection& connection);
+    ~FtpUploadProtocol();
+    FtpUploadProtocol(const FtpUploadProtocol&) = delete;
+    FtpUploadProtocol& operator=(const FtpUploadProtocol&) = delete;
+
+    /// A new connection to `host`:`port` for `user`; what was learned of another login is forgotten.
+    void connected(const QString& host, int port, const QString& user);
+    /// The connection ended: the folders' locks go, and a rename not yet started is dropped (its hidden file stays
+    /// for a later clean-up).
+    void disconnected();
+
+    /// Sends `source` (open, at its start) to `target` (absolute); `remote` is the name as given, for Settled.
+    FtpStep upload(QFile& source, const QString& local, const QString& remote, const QString& target);
+    /// Sends a file straight to its name.
+    FtpStep sendStraight(const QString& local, const QString& target);
+
+    /// See cFTP::partName.
+    QString partName(const QString& absolute, const QString& ending = QStringLiteral("part")) const;
+
+    /// What an upload of this program cut off, or a move aside, left in `folder` (absolute), while no other client
+    /// of this computer can still be writing there: ".part" names are removed, ".old" ones put back where their file
+    /// is missing and removed where it is there. The number of names dealt with; -1 when another client holds the
+    /// folder's lock, or the folder could not be listed (then `why` says why, when given).
+    int removeLeftovers(const QString& folder, FtpStep* why);
+
+    void setRenameBehind(bool on) { m_renameBehind = on; }
+    /// Straight uploads, for a reason an earlier job of the run learned.
+    void goStraight() {
+        if (m_straight == StraightUploads::No)
+            m_straight = StraightUploads::Told;
+    }
+    StraightUploads straight() const { return m_straight; }
+
+    bool renamePending() const { return m_pending.has_value(); }
+    /// Ends the rename of the last upload, behind or on the connection, and keeps what came of it.
+    void settle();
+    std::vector<Settled> takeSettled();
+
+    /// A login recorded on this computer as one that may neither rename nor delete (see above).
+    static bool recordedStraight(const QString& host, int port, const QString& user);
+
+private:
+    struct Pending {
+        QString local;
+        QString remote;
+        QString part;
+        QString target;
+    };
+    /// The second connection, for renames behind.
+    enum class Behind { None, LoggedIn, Failed };
+
+    /// The outcome of a rename of `p` on the connection or behind, with the fallbacks a refusal calls for.
+    FtpStep afterRename(const Pending& p, const FtpOutcome& out);
+    FtpStep afterRefusal(const Pending& p, const FtpOutcome& refused, bool again);
+    /// The login may not rename: the hidden file goes, the file goes straight to its name, and so do later ones.
+    FtpStep straightAfterRefusal(const Pending& p);
+    /// Moves an existing `target` aside, renames the hidden file to it and removes the old one, putting it back when
+    /// the new one cannot take its place.
+    FtpStep replaceByRename(const Pending& p, const FtpOutcome& refused);
+    /// The hidden file, sent once more and renamed on the connection.
+    FtpStep sendAgain(const Pending& p);
+    FtpOutcome command(const QList<QByteArray>& commands);
+    /// The size of a remote file: -1 when there is none, -2 when that could not be told.
+    int64_t sizeOf(const QString& absolute);
+    bool remove(const QString& absolute);
+    /// The folder's lock, held shared; null when it could not be had (hidden names then carry no mark).
+    FtpFolderLock* sharedLock(const QString& folder);
+
+    Connection& m_connection;
+    QString m_host;
+    int m_port = 0;
+    QString m_user;
+    QString m_tag; ///< "<pid>-<random>", for partName
+    std::map<QString, std::unique_ptr<FtpFolderLock>> m_folderLocks;
+    StraightUploads m_straight = StraightUploads::No;
+    bool m_renameBehind = false;
+    std::optional<Pending> m_pending; ///< the upload whose rename runs behind
+    Behind m_behind = Behind::None;
+    std::vector<Settled> m_settled;
+};
