@@ -73,8 +73,12 @@ def main():
         logging.basicConfig(level=logging.WARNING)
 
     authorizer = DummyAuthorizer()
-    authorizer.add_user(args.user, password, os.path.abspath(args.root),
-                        perm="elradmwMT" if args.no_rename else "elradfmwMT")
+    perm = "elradfmwMT"
+    if args.no_rename:
+        perm = perm.replace("f", "")
+    if args.no_delete:
+        perm = perm.replace("d", "")
+    authorizer.add_user(args.user, password, os.path.abspath(args.root), perm=perm)
 
     class Handler(FTPHandler):
         def ftp_RNTO(self, path):

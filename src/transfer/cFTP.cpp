@@ -196,8 +196,10 @@ FtpOutcome cFTP::run(const FtpOperation& op, const ShownProgress* shown) {
     const FtpOutcome out = m_session->run(op, m_timeouts, onMoved);
     if (!out.reply.isEmpty())
         m_lastReply = out.reply;
-    if (out.code == CURLE_OPERATION_TIMEDOUT && !out.closing)
-        m_gaveUp = true; // no connect, greeting or reply in time, a pause over the limit, or a transfer too slow
+    // No connect, greeting or reply in time, a pause over the limit, or a file too slow: the connection is given up.
+    // A listing slower than its bounds says nothing of the server's answers, and a 421 is an answer.
+    if (out.code == CURLE_OPERATION_TIMEDOUT && !out.closing && !(out.tooSlow && !op.listCommand.isEmpty()))
+        m_gaveUp = true;
     if (out.code == CURLE_OK && shown) {
         while (out.moved >= nextMark && m_observer) {
             m_observer->FileTransferProgress(nextMark, total);

@@ -639,14 +639,23 @@ TEST_F(PublicationRunMariaDb, AnFtpServerThatIsDownKeepsTheMarksAndNamesTheImage
 
 // Shop hosting often gives an FTP login without the right to rename. Every image still goes, straight to its
 // name, the run ends published, and the log says once why.
-TEST_F(PublicationRunMariaDb, AnFtpLoginThatMayNotRenamePublishesEverything) {
+// FTP hosts as hosting companies set them up: a login that may not rename, a host that takes one connection per address
+// and answers renames late, one that refuses names beginning with a dot. The whole publication arrives on each, with
+// status 0; where the files go straight to their names the log says why once.
+struct FtpHostCase {
+    const char* name;
+    OwnFtpServer::Options options;
+    const char* logged; ///< what KXERR.LOG says once; null: nothing about the host
+};
+
+class PublicationRunOnFtpHost : public PublicationRunMariaDb, public ::testing::WithParamInterface<FtpHostCase> {};
+
+TEST_P(PublicationRunOnFtpHost, PublishesEverything) {
     m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
     const std::set<QString> changed = changedThumbnails();
     ASSERT_GE(changed.size(), 2u);
     const std::set<QString> expected = expectedFiles(1);
-    OwnFtpServer::Options options;
-    options.rename = false;
-    OwnFtpServer own(options);
+    OwnFtpServer own(GetParam().options);
     setting("SHOPCART_USER", own.server().user);
     setting("SHOPCART_PASS", own.server().password);
 
@@ -671,9 +680,28 @@ TEST_F(PublicationRunMariaDb, AnFtpLoginThatMayNotRenamePublishesEverything) {
     for (const QString& name : changed)
         EXPECT_EQ(bytes(root + QStringLiteral("/DEMO011/") + name), bytes(path("ImagenesWeb/thumbs3/") + name))
             << name.toStdString();
-    EXPECT_EQ(errorLog().count(QStringLiteral("no deja a este usuario renombrar")), 1) << errorLog().toStdString();
+    if (GetParam().logged) {
+        EXPECT_EQ(errorLog().count(QString::fromUtf8(GetParam().logged)), 1) << errorLog().toStdString();
+    }
+    EXPECT_FALSE(errorLog().contains(u"no responde")) << errorLog().toStdString();
     EXPECT_FALSE(errorLog().contains(own.server().password));
 }
+
+OwnFtpServer::Options hostOptions(bool rename, int maxConsPerIp, int renameDelayMs, bool dotNames) {
+    OwnFtpServer::Options o;
+    o.rename = rename;
+    o.maxConsPerIp = maxConsPerIp;
+    o.renameDelayMs = renameDelayMs;
+    o.dotNames = dotNames;
+    return o;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, PublicationRunOnFtpHost,
+    ::testing::Values(FtpHostCase{"NoRenameRight", hostOptions(false, 0, 0, true), "no deja a este usuario renombrar"},
+                      FtpHostCase{"OneConnectionPerAddress", hostOptions(true, 1, 50, true), nullptr},
+                      FtpHostCase{"NoDotNames", hostOptions(true, 0, 0, false), "no acepta nombres de archivo"}),
+    [](const auto& host) { return std::string(host.param.name); });
 
 TEST_F(PublicationRunMariaDb, TheScheduledTaskPublishesUnderCronAndASecondStartEndsAtOnce) {
     m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});

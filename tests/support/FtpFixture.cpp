@@ -116,6 +116,11 @@ bool OwnFtpServer::start() {
     return false;
 }
 
+QString OwnFtpServer::log() const {
+    QFile f(m_dir.filePath(QStringLiteral("server.log")));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 void OwnFtpServer::kill() {
     if (m_process.state() == QProcess::NotRunning)
         return;

@@ -70,6 +70,10 @@ public:
 
     /// The server as FtpServer (host, port, user, password, root).
     const FtpServer& server() const { return m_server; }
+    /// What the server logged: a line per login, command refused and transfer.
+    QString log() const;
+    /// The logins it has seen.
+    int logins() const { return static_cast<int>(log().count(QStringLiteral(" logged in."))); }
 
     /// The interpreter and script that run the server.
     static QString python();

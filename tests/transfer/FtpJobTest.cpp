@@ -597,6 +597,9 @@ TEST_F(FtpJobRun, ALaterJobRemovesWhatACutUploadLeftButNotAFileInFlight) {
     EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
     EXPECT_EQ(fileBytes(s.local(QStringLiteral("/img/big.bin"))), fileBytes(path("big.bin")));
     EXPECT_EQ(hiddenIn(img), QStringList());
+    // The writer's hidden file was left alone: it took its name by renaming, sent once and not again.
+    EXPECT_EQ(writing.straightUploads(), StraightUploads::No);
+    EXPECT_EQ(own.log().count(QRegularExpression("STOR \\S*big\\.bin")), 1) << own.log().toStdString();
 }
 
 // A login that may not rename gets its files straight under their names, and the log says so once in a run; one

@@ -1,0 +1,305 @@
+// The FTP upload on hosts set up as hosting companies set up theirs: one connection per address, no dot names, no
+// rename or delete right, a server that reads slowly, listings that never end. Each runs on a pyftpdlib server of
+// the test's own, set up that way.
+#include "FtpTestSupport.h"
+
+#include "transfer/SWFTPc.h"
+#include "transfer/cFTP.h"
+
+#include "platform/util/WorkGuard.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class FtpHosts : public FtpTest {
+protected:
+    /// A list job of the pictures `names` (in the test's pics folder) into `dirWeb` on `server`.
+    FtpJobResult send(const FtpServer& server, const QStringList& names, const QString& dirWeb,
+                      const FtpRunOptions& options = {}) {
+        FtpJob job;
+        job.download = QStringLiteral("NO");
+        job.server = server.host;
+        job.user = server.user;
+        job.password = server.password;
+        job.port = QString::number(server.port);
+        job.archivo = QStringLiteral("ComandosI.txt");
+        job.files = names;
+        job.dirWeb = dirWeb;
+        job.dirDestino = path("pics/");
+        return EjecutarTrabajoFTP(job, QString(), options);
+    }
+    /// Pictures 1.bmp … n.bmp of `size` bytes, and their names.
+    QStringList pictures(int n, int64_t size) {
+        QStringList names;
+        for (int i = 1; i <= n; ++i) {
+            names << QStringLiteral("%1.bmp").arg(i);
+            writeFile(path(QStringLiteral("pics/%1.bmp").arg(i)), patternBytes(size, i));
+        }
+        return names;
+    }
+    /// Every name in `folder` of the server that begins with a dot.
+    static QStringList hidden(const FtpServer& server, const QString& folder) {
+        return QDir(server.local(folder)).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
+    }
+    void expectArrived(const FtpServer& server, const QStringList& names, const QString& folder) {
+        for (const QString& name : names)
+            EXPECT_EQ(fileBytes(server.local(folder + u'/' + name)), fileBytes(path(QStringLiteral("pics/") + name)))
+                << name.toStdString();
+        EXPECT_EQ(hidden(server, folder), QStringList());
+    }
+    QString errorLog() const { return readAll(path("KXERR.LOG")); }
+};
+
+// A host that takes one connection per address refuses the second connection the renames would use; every file
+// still arrives, over the one connection, and with its name. Renames answered late, as over a real network, change
+// nothing.
+TEST_F(FtpHosts, OneConnectionPerAddressGetsEveryFileWithItsName) {
+    for (const int renameDelay : {0, 50}) {
+        SCOPED_TRACE(renameDelay);
+        OwnFtpServer::Options options;
+        options.maxConsPerIp = 1;
+        options.renameDelayMs = renameDelay;
+        OwnFtpServer own(options);
+        const QStringList names = pictures(8, 3000);
+        const FtpRunMemory run;
+        const FtpJobResult r = send(own.server(), names, QStringLiteral("/img/new"));
+        EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+        EXPECT_FALSE(r.unanswered);
+        EXPECT_EQ(r.done(), names);
+        expectArrived(own.server(), names, QStringLiteral("/img/new"));
+        EXPECT_EQ(own.logins(), 1) << "the upload never lost its connection";
+        EXPECT_FALSE(errorLog().contains(u"no responde")) << errorLog().toStdString();
+    }
+}
+
+// A refused command (a folder that is not there yet, a file that exists) is an answer: the job keeps its login. A
+// job of many files logs in once more, for the connection its renames go on while the next file travels.
+TEST_F(FtpHosts, ARefusedCommandKeepsTheLogin) {
+    OwnFtpServer own;
+    const QStringList names = pictures(3, 2000);
+    EXPECT_TRUE(send(own.server(), names.mid(0, 1), QStringLiteral("/a/b/c")).ok());
+    EXPECT_EQ(own.logins(), 1);
+    EXPECT_TRUE(send(own.server(), names, QStringLiteral("/a/b/d")).ok());
+    EXPECT_EQ(own.logins(), 3);
+    expectArrived(own.server(), names, QStringLiteral("/a/b/d"));
+}
+
+// Many hosts refuse to store a name that begins with a dot: the files go straight to their names, each arrives, and
+// the log says why once.
+TEST_F(FtpHosts, AHostThatRefusesDotNamesGetsTheFilesStraight) {
+    OwnFtpServer::Options options;
+    options.dotNames = false;
+    OwnFtpServer own(options);
+    const QStringList names = pictures(3, 1500);
+    const FtpRunMemory run;
+    FtpJobResult r = send(own.server(), names, QStringLiteral("/img"));
+    EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+    r = send(own.server(), names, QStringLiteral("/img"));
+    EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+    expectArrived(own.server(), names, QStringLiteral("/img"));
+    EXPECT_EQ(errorLog().count(u"no acepta nombres de archivo que empiezan con punto"), 1) << errorLog().toStdString();
+}
+
+// A login that may neither rename nor delete keeps the hidden copies of the files sent before the refusal was known
+// (the first one, and the one that travelled while its rename was refused); this computer then remembers the login,
+// and later runs send straight from the start: no new copy on every run.
+TEST_F(FtpHosts, ALoginThatMayNeitherRenameNorDeleteKeepsOneHiddenCopy) {
+    OwnFtpServer::Options options;
+    options.rename = false;
+    options.remove = false;
+    OwnFtpServer own(options);
+    const QStringList names = pictures(2, 1000);
+    qsizetype firstRunCopies = 0;
+    for (int runs = 1; runs <= 3; ++runs) {
+        SCOPED_TRACE(runs);
+        const FtpRunMemory run;
+        const FtpJobResult r = send(own.server(), names, QStringLiteral("/img"));
+        EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+        for (const QString& name : names)
+            EXPECT_EQ(fileBytes(own.server().local(QStringLiteral("/img/") + name)),
+                      fileBytes(path(QStringLiteral("pics/") + name)));
+        const qsizetype copies = hidden(own.server(), QStringLiteral("/img")).size();
+        if (runs == 1) {
+            firstRunCopies = copies;
+            EXPECT_GE(copies, 1);
+            EXPECT_LE(copies, 2);
+        }
+        EXPECT_EQ(copies, firstRunCopies);
+    }
+    EXPECT_TRUE(errorLog().contains(u"renombrar ni borrar")) << errorLog().toStdString();
+}
+
+// A rename refused because the hidden file is gone (renamed by a command whose reply was lost, removed by another
+// client) says nothing of the login's rights: the file is sent again, and later files still go through hidden names.
+TEST_F(FtpHosts, ARenameOfAHiddenFileThatIsGoneSendsTheFileAgain) {
+    OwnFtpServer own;
+    const FtpServer& s = own.server();
+    writeFile(path("a.bmp"), patternBytes(4000, 1));
+    cFTP ftp;
+    ftp.SetTransferBinary();
+    ASSERT_TRUE(ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+    struct RemoveHiddenAtTheEnd : FtpTransferObserver {
+        const FtpServer* server = nullptr;
+        bool removed = false;
+        void FileTransferProgress(int64_t current, int64_t total) override {
+            if (removed || current + 255 < total)
+                return;
+            for (const QString& name : QDir(server->root).entryList(QDir::Files | QDir::Hidden))
+                removed = QFile::remove(server->root + u'/' + name) || removed;
+        }
+    } remover;
+    remover.server = &s;
+    ftp.setObserver(&remover);
+    EXPECT_TRUE(ftp.FTPUploadFile(path("a.bmp"), QStringLiteral("/a.bmp"))) << ftp.GetLastErrorMessage().toStdString();
+    ftp.setObserver(nullptr);
+    ASSERT_TRUE(remover.removed);
+    EXPECT_EQ(fileBytes(s.local(QStringLiteral("/a.bmp"))), fileBytes(path("a.bmp")));
+    EXPECT_EQ(ftp.straightUploads(), StraightUploads::No);
+    ASSERT_TRUE(ftp.FTPUploadFile(path("a.bmp"), QStringLiteral("/b.bmp")));
+    EXPECT_EQ(own.log().count(QRegularExpression("RNTO \\S*/b\\.bmp 250")), 1) << own.log().toStdString();
+}
+
+// A file counts as sent once it has its name: one whose data arrived whole but whose name cannot be taken (a folder
+// holds it) fails, and leaves nothing hidden; the files around it are sent.
+TEST_F(FtpHosts, AFileWhoseNameCannotBeTakenFailsThoughItsDataArrived) {
+    OwnFtpServer own;
+    const QStringList names = pictures(3, 2000);
+    QDir().mkpath(own.server().local(QStringLiteral("/img/2.bmp")));
+    const FtpJobResult r = send(own.server(), names, QStringLiteral("/img"));
+    EXPECT_EQ(r.done(), (QStringList{"1.bmp", "3.bmp"}));
+    EXPECT_EQ(r.failed(), QStringList{"2.bmp"});
+    EXPECT_EQ(hidden(own.server(), QStringLiteral("/img")), QStringList());
+    EXPECT_TRUE(errorLog().contains(u"2.bmp: fallo")) << errorLog().toStdString();
+}
+
+// A server that reads slowly keeps the last bytes of an upload in the buffers between the two sides while the
+// program waits for its word on the whole file. That wait follows the transfer's whole limit, not the pause limit;
+// the window's events run through it, and "Cancelar" ends it.
+TEST_F(FtpHosts, AServerThatReadsSlowlyGetsWhatItsLimitsAllow) {
+    OwnFtpServer::Options options;
+    options.throttle = 2048;
+    OwnFtpServer own(options);
+    const FtpServer& s = own.server();
+    writeFile(path("slow.bmp"), patternBytes(8 * 1024, 3));
+    FtpTimeouts limits;
+    limits.stall = 1s;
+    limits.minimumRate = 1024; // 8 KB may take 1 s and 8 s more
+    cFTP ftp;
+    ftp.setTimeouts(limits);
+    ftp.SetTransferBinary();
+    ASSERT_TRUE(ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(50);
+    EXPECT_TRUE(ftp.FTPUploadFile(path("slow.bmp"), QStringLiteral("/slow.bmp")))
+        << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(fileBytes(s.local(QStringLiteral("/slow.bmp"))), fileBytes(path("slow.bmp")));
+    EXPECT_GE(ticks, 2) << "the events ran while the server read";
+
+    QElapsedTimer waited;
+    waited.start();
+    const WorkGuard work;
+    QTimer::singleShot(1500, [] { WorkGuard::requestStop(); });
+    EXPECT_FALSE(ftp.FTPUploadFile(path("slow.bmp"), QStringLiteral("/again.bmp")));
+    WorkGuard::clearStop();
+    EXPECT_EQ(ftp.lastErrorCode(), 12017) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_LT(waited.elapsed(), 3500);
+}
+
+// Slower than the limits allow, a transfer ends at its limit, and the job says the server was too slow, not that it
+// did not answer.
+TEST_F(FtpHosts, AServerSlowerThanTheLimitsIsToldAsSlow) {
+    OwnFtpServer::Options options;
+    options.throttle = 512;
+    OwnFtpServer own(options);
+    const QStringList names = pictures(3, 4096);
+    FtpRunOptions run;
+    run.timeouts.stall = 1s;
+    run.timeouts.minimumRate = 4096; // each file may take 2 s; the server needs 8
+    FtpJobResult r;
+    {
+        const TestDeadline bounded(30s);
+        r = send(own.server(), names, QStringLiteral("/img"), run);
+    }
+    EXPECT_TRUE(r.unanswered);
+    EXPECT_TRUE(r.tooSlow);
+    EXPECT_EQ(r.failed(), names);
+    EXPECT_TRUE(r.files[0].error.contains(u"took longer than")) << r.files[0].error.toStdString();
+    EXPECT_TRUE(errorLog().contains(u"mas despacio que lo minimo admitido")) << errorLog().toStdString();
+    EXPECT_FALSE(errorLog().contains(u"no responde")) << errorLog().toStdString();
+}
+
+// A listing is read within bounds: a server whose listing never ends costs its size cap, one that trickles it the
+// minimum rate's time. The clean-up that lists the folder is then skipped for the run, said once in the log, and the
+// files are sent all the same.
+TEST_F(FtpHosts, AListingThatNeverEndsIsBounded) {
+    for (const char* kind : {"endless", "trickle"}) {
+        SCOPED_TRACE(kind);
+        OwnFtpServer::Options options;
+        options.listing = QString::fromLatin1(kind);
+        OwnFtpServer own(options);
+        const FtpServer& s = own.server();
+        FtpTimeouts limits;
+        limits.stall = 1s;
+        limits.minimumRate = 1024;
+        cFTP ftp;
+        ftp.setTimeouts(limits);
+        ASSERT_TRUE(ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+        {
+            const TestDeadline bounded(30s);
+            EXPECT_EQ(ftp.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+        }
+        EXPECT_EQ(ftp.lastErrorCode(), std::string(kind) == "endless" ? 122 : 12002)
+            << ftp.GetLastErrorMessage().toStdString();
+
+        QFile::remove(path("KXERR.LOG"));
+        const QStringList names = pictures(2, 1000);
+        FtpRunOptions run;
+        run.timeouts = limits;
+        const FtpRunMemory memory;
+        {
+            const TestDeadline bounded(30s);
+            EXPECT_TRUE(send(s, names, QStringLiteral("/img"), run).ok());
+            EXPECT_TRUE(send(s, names, QStringLiteral("/img"), run).ok());
+        }
+        expectArrived(s, names, QStringLiteral("/img"));
+        EXPECT_EQ(errorLog().count(u"No se limpiaron los archivos ocultos"), 1) << errorLog().toStdString();
+    }
+}
+
+// While clean-ups are held back (the shop's turn lock is held), a job leaves its folder's leftovers to the next job
+// of the same login, which clears that folder besides its own.
+TEST_F(FtpHosts, AHeldBackCleanUpIsDoneByTheNextJob) {
+    OwnFtpServer own;
+    const FtpServer& s = own.server();
+    const QStringList names = pictures(1, 1000);
+    const FtpRunMemory run;
+    ASSERT_TRUE(send(s, names, QStringLiteral("/logos")).ok());
+    // What a cut upload into the logos folder left, under the lock's mark.
+    cFTP writer;
+    ASSERT_TRUE(writer.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+    ASSERT_TRUE(writer.FTPUploadFile(path("pics/1.bmp"), QStringLiteral("/logos/1.bmp")));
+    const QString left = writer.partName(QStringLiteral("/logos/9.bmp"));
+    writer.CloseConnection();
+    writeFile(s.local(left), "cut");
+    {
+        const FtpRunMemory outer;
+        {
+            const FtpRunMemory::HoldClearing held;
+            ASSERT_TRUE(send(s, names, QStringLiteral("/logos")).ok());
+        }
+        EXPECT_TRUE(QFile::exists(s.local(left))) << "no listing while the clean-ups are held back";
+        ASSERT_TRUE(send(s, names, QStringLiteral("/img")).ok());
+    }
+    EXPECT_FALSE(QFile::exists(s.local(left))) << "the next job cleared the logos folder too";
+}
+
+} // namespace
