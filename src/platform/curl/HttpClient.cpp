@@ -173,6 +173,10 @@ HttpResult perform(const HttpRequest& request, QSaveFile* file) {
     option(curl_easy_setopt(h, CURLOPT_PROXY, ""));
     option(curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
     option(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+    // A request given up during a name lookup (its deadline, the person's stop) leaves the lookup to end on its
+    // own thread, which frees what it holds itself: without this, taking the handle out waits for the lookup
+    // however long the name server takes, and neither the deadline nor the stop would hold.
+    option(curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L));
     option(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
     option(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
     if (!caFile.isEmpty())
