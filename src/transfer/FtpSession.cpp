@@ -237,6 +237,11 @@ CURLcode FtpSession::setUp(Active& a, const FtpOperation& op, bool behind) {
     option(curl_easy_setopt(h, CURLOPT_USERNAME, m_user.constData()));
     option(curl_easy_setopt(h, CURLOPT_PASSWORD, m_password.constData()));
     option(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+    // An operation ended during a name lookup (a limit, the person's stop) leaves the lookup to end on its own
+    // thread, which frees what it holds itself; without this, taking the handle out (end(), ~Active) waits for
+    // the lookup however long the name server takes. curl_easy_reset clears it again, but only after the
+    // handle is out.
+    option(curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L));
     option(curl_easy_setopt(h, CURLOPT_VERBOSE, 0L));
     option(curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(a.timeouts.connect.count())));
     option(curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, responseSeconds));

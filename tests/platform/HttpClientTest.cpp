@@ -1,6 +1,7 @@
 #include "platform/curl/HttpClient.h"
 #include "HttpFake.h"
 #include "LoopbackPorts.h"
+#include "SlowNameLookup.h"
 #include "TestDeadline.h"
 #include "TestSupport.h"
 #include "platform/util/WorkGuard.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace std::chrono_literals;
@@ -119,6 +121,7 @@ TEST_F(HttpClientTest, ASilentServerTimesOutAndNothingListeningFailsAtOnce) {
         ASSERT_FALSE(result.ok()) << describe(result);
         EXPECT_EQ(result.error().kind(), CurlError::Kind::Timeout) << describe(result);
         EXPECT_EQ(result.error().code, CURLE_OPERATION_TIMEDOUT);
+        EXPECT_TRUE(result.error().curlText.contains(u"nothing was received for 300 ms")) << describe(result);
         EXPECT_LT(clock.elapsed(), 10000);
     }
 
@@ -193,6 +196,95 @@ TEST_F(HttpClientTest, AReplyPastItsLimitsEndsTheRequest) {
     const HttpResult whole = HttpClient::send(r);
     ASSERT_TRUE(whole.ok()) << describe(whole);
     EXPECT_EQ(whole.reply().body, '{' + QByteArray(Limit / 2, 'x') + '}');
+}
+
+// A reply whose status line and headers come a byte at a time is no pause, though libcurl hands them over only
+// line by line: the request runs to its total deadline, and the reason says the reply was coming.
+TEST_F(HttpClientTest, AReplyTricklingFromItsStatusLineRunsToItsTotalDeadline) {
+    m_fake.setAnswers({FakeAnswer("/x", 200, "{}").withTrickle(0.2)});
+    HttpRequest r = get(QStringLiteral("/x"));
+    r.timeouts.receive = 1s;
+    r.timeouts.total = 3s;
+    const HttpResult result = HttpClient::send(r);
+    ASSERT_FALSE(result.ok()) << describe(result);
+    EXPECT_EQ(result.error().kind(), CurlError::Kind::Timeout) << describe(result);
+    const QString text = result.error().curlText;
+    EXPECT_TRUE(text.contains(u"the request did not end within 3000 ms")) << text.toStdString();
+    const QRegularExpressionMatch came =
+        QRegularExpression(QStringLiteral("; (\\d+) bytes had come from the server$")).match(text);
+    ASSERT_TRUE(came.hasMatch()) << text.toStdString();
+    // The fake's whole answer is 78 bytes, "{}" the last two: some of its status line and headers came.
+    EXPECT_GE(came.captured(1).toInt(), 3) << text.toStdString();
+    EXPECT_LT(came.captured(1).toInt(), 78) << text.toStdString();
+}
+
+// A name server that takes long (a broken one takes half a minute or more) holds neither the request's limits
+// nor the person's stop, and the events of a wait that lets them run keep running meanwhile.
+TEST_F(HttpClientTest, ASlowNameLookupHoldsNeitherTheLimitsNorTheStop) {
+    struct ClearStop {
+        ~ClearStop() { WorkGuard::clearStop(); }
+    } clear;
+    SlowNameLookup lookup(30s);
+    HttpTimeouts shortTotal;
+    shortTotal.total = 1s;
+    HttpTimeouts shortConnect; // libcurl's own limit on the lookup and the connection together
+    shortConnect.resolve = 500ms;
+    shortConnect.connect = 500ms;
+    const struct Case {
+        const char* name;
+        HttpWait wait;
+        HttpTimeouts timeouts;
+        bool stop;
+        CurlError::Kind kind;
+        const char* says; ///< part of the reason
+    } cases[] = {
+        {"the total deadline", HttpWait::EventLoop, shortTotal, false, CurlError::Kind::Timeout,
+         "the server's name was still being looked up"},
+        {"the total deadline, blocking", HttpWait::Blocking, shortTotal, false, CurlError::Kind::Timeout,
+         "the server's name was still being looked up"},
+        {"the connect limit", HttpWait::EventLoop, shortConnect, false, CurlError::Kind::Timeout, ""},
+        {"the person's stop", HttpWait::EventLoop, HttpTimeouts{}, true, CurlError::Kind::Cancelled, ""},
+    };
+    const QString url = QStringLiteral("http://%1:%2/x").arg(SlowNameLookup::host()).arg(m_fake.port());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest r;
+        r.url = url;
+        r.wait = c.wait;
+        r.timeouts = c.timeouts;
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(20);
+        if (c.stop)
+            QTimer::singleShot(300, [] { WorkGuard::requestStop(); });
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResult result = HttpClient::send(r);
+        const qint64 took = clock.elapsed();
+        ticker.stop();
+        WorkGuard::clearStop();
+        ASSERT_FALSE(result.ok()) << describe(result);
+        EXPECT_EQ(result.error().kind(), c.kind) << describe(result);
+        EXPECT_TRUE(result.error().curlText.contains(QLatin1String(c.says))) << describe(result);
+        // The lookup would take 30 s.
+        ASSERT_LT(took, 8000) << describe(result);
+        if (c.wait == HttpWait::EventLoop) {
+            EXPECT_GT(ticks, 5) << "the timer stood still during the lookup";
+        }
+    }
+    EXPECT_EQ(lookup.started(), 4) << "each lookup came to the slow name server";
+    EXPECT_TRUE(m_fake.requests().empty());
+
+    // A lookup that ends within the limits lets the request through.
+    lookup.setDelay(300ms);
+    m_fake.setAnswers({FakeAnswer("/x", 200, "found")});
+    HttpRequest r;
+    r.url = url;
+    r.timeouts = shortTotal;
+    const HttpResult found = HttpClient::send(r);
+    ASSERT_TRUE(found.ok()) << describe(found);
+    EXPECT_EQ(found.reply().body, QByteArray("found"));
 }
 
 // The person's stop (the busy banner's "Cancelar") ends a wait that lets events run at once, however silent

@@ -306,6 +306,25 @@ TEST_F(PublicLinkService, AReplyPastTheLinksLimitsGivesNoLink) {
     }
 }
 
+// A reply that trickles from its status line on is no silence: the link's total deadline ends it, and the error
+// log says that, with what had come, not that nothing was received.
+TEST_F(PublicLinkService, AReplyTricklingFromItsStatusLineIsLoggedAsSuch) {
+    m_fake.setAnswers({FakeAnswer("/api/public-links/catalogo/miweb/45/7", 200, R"({"ok":true,"url":"https://h/c"})")
+                           .withTrickle(0.2)});
+    PublicLinkRequest r = request();
+    r.timeouts.receive = 1s;
+    r.timeouts.total = 3s;
+    QString message;
+    EXPECT_TRUE(SolicitarEnlacePublico(r, message).isEmpty());
+    EXPECT_EQ(message, "No se pudo obtener el enlace publico del catalogo." + CrLf +
+                           "El servicio OrvoCore no respondio a tiempo (" + m_fake.url(QString()) +
+                           "). El detalle quedo en el registro de errores (KXERR.LOG).");
+    const QString log = readAll(path(QStringLiteral("KXERR.LOG")));
+    EXPECT_TRUE(log.contains(u"the request did not end within 3000 ms;")) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"encrypted bytes had come from the server")) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"nothing was received")) << log.toStdString();
+}
+
 TEST(LegacyLink, IsMadeOnlyOfASiteThatGivesAWebAddress) {
     const QString missing = "No esta configurado el Sitio Web (SHOPCART_SERVER, en Configurar): no se puede armar el "
                             "enlace publico del catalogo.";

@@ -7,6 +7,13 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 using SteadyClock = std::chrono::steady_clock;
@@ -23,6 +30,13 @@ CurlError requestError(const QString& description) {
     return e;
 }
 
+// A connection's socket. Its inode tells it from a later socket that is given its number once it is closed.
+struct Socket {
+    curl_socket_t fd;
+    ino_t inode;
+    uint64_t arrived = 0; ///< the bytes that had reached this machine on it when last looked at
+};
+
 // What the callbacks fill while the transfer runs.
 struct Transfer {
     HttpReply reply;
@@ -36,7 +50,41 @@ struct Transfer {
     curl_off_t uploaded = 0;
     curl_off_t uploadTotal = 0;
     bool answered = false; ///< a byte of the answer came: the request is out
+    std::vector<Socket> sockets;
 };
+
+// libcurl hands the status line and the headers over only line by line, so a reply that comes a byte at a
+// time would look like silence until a line is whole. What reached the sockets is counted instead: every
+// byte from the server, as it comes. (With https it counts what the encryption adds too.)
+uint64_t bytesArrived(Transfer& t) {
+    uint64_t sum = 0;
+    for (Socket& s : t.sockets) {
+        struct stat st {};
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        // A socket already closed keeps what it had when last looked at.
+        if (fstat(s.fd, &st) == 0 && st.st_ino == s.inode &&
+            getsockopt(s.fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+            length >= offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+            s.arrived = std::max<uint64_t>(s.arrived, info.tcpi_bytes_received);
+        sum += s.arrived;
+    }
+    return sum;
+}
+
+int onSocket(void* user, curl_socket_t fd, curlsocktype purpose) noexcept {
+    auto* t = static_cast<Transfer*>(user);
+    struct stat st {};
+    if (purpose != CURLSOCKTYPE_IPCXN || fstat(fd, &st) != 0)
+        return CURL_SOCKOPT_OK;
+    try {
+        t->sockets.push_back({fd, st.st_ino});
+    } catch (...) {
+        t->outOfMemory = true;
+        return CURL_SOCKOPT_ERROR;
+    }
+    return CURL_SOCKOPT_OK;
+}
 
 // Counts what arrived against the reply's limit; false, stopping the transfer, once it is past it.
 bool withinLimit(Transfer* t, size_t n) {
@@ -109,6 +157,22 @@ CurlError timedOut(const QString& detail, std::chrono::milliseconds limit) {
     return e;
 }
 
+// Where a request stood when its total deadline ran out: a reply that came a byte at a time is told from one
+// that never started, and both from a name lookup that never ended.
+QString whereItStood(const HttpRequest& request, CURL* h, bool connected, uint64_t fromServer) {
+    if (connected && fromServer > 0)
+        return (request.url.startsWith(QStringLiteral("https:"), Qt::CaseInsensitive)
+                    ? QStringLiteral("; %1 encrypted bytes had come from the server")
+                    : QStringLiteral("; %1 bytes had come from the server"))
+            .arg(static_cast<qulonglong>(fromServer));
+    if (connected)
+        return QStringLiteral("; nothing had come from the server");
+    curl_off_t looked = 0;
+    curl_easy_getinfo(h, CURLINFO_NAMELOOKUP_TIME_T, &looked);
+    return looked == 0 ? QStringLiteral("; the server's name was still being looked up")
+                       : QStringLiteral("; the connection with the server was not set up yet");
+}
+
 CurlError tooLarge(qsizetype limit) {
     CurlError e = CurlError::fromCode(CURLE_FILESIZE_EXCEEDED);
     e.curlText += QStringLiteral(": the reply holds more than %1 bytes").arg(limit);
@@ -173,6 +237,10 @@ HttpResult perform(const HttpRequest& request, QSaveFile* file) {
     option(curl_easy_setopt(h, CURLOPT_PROXY, ""));
     option(curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
     option(curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L));
+    // A request given up during a name lookup (its deadline, the person's stop) leaves the lookup to end on its
+    // own thread, which frees what it holds itself: without this, taking the handle out waits for the lookup
+    // however long the name server takes, and neither the deadline nor the stop would hold.
+    option(curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L));
     option(curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L));
     option(curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L));
     if (!caFile.isEmpty())
@@ -184,6 +252,8 @@ HttpResult perform(const HttpRequest& request, QSaveFile* file) {
     option(curl_easy_setopt(h, CURLOPT_HEADERDATA, &t));
     option(curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody));
     option(curl_easy_setopt(h, CURLOPT_WRITEDATA, &t));
+    option(curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, &onSocket));
+    option(curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &t));
     option(curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()));
     if (post) {
         option(curl_easy_setopt(h, CURLOPT_POST, 1L));
@@ -202,6 +272,8 @@ HttpResult perform(const HttpRequest& request, QSaveFile* file) {
     const SteadyClock::time_point start = SteadyClock::now();
     t.lastActivity = start;
     bool connected = false;
+    uint64_t arrived = 0;              // bytes from the server so far
+    uint64_t arrivedBeforeRequest = 0; // of them, those of the connection's set-up (a TLS handshake)
     for (;;) {
         int running = 0;
         const CURLMcode mc = curl_multi_perform(multi.get(), &running);
@@ -211,14 +283,21 @@ HttpResult perform(const HttpRequest& request, QSaveFile* file) {
             return tooLarge(t.limit);
         if (running == 0)
             break;
+        if (const uint64_t count = bytesArrived(t); count != arrived) {
+            arrived = count;
+            t.lastActivity = SteadyClock::now();
+        }
         if (SteadyClock::now() - start > request.timeouts.total)
-            return timedOut(QStringLiteral(": the request did not end within %1 ms"), request.timeouts.total);
+            return timedOut(QStringLiteral(": the request did not end within %1 ms") +
+                                whereItStood(request, h, connected, arrived - arrivedBeforeRequest),
+                            request.timeouts.total);
         if (!connected) {
             // Until the request can go out, libcurl's connect limit applies; the pauses count from then.
             curl_off_t pretransfer = 0;
             curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
             if (pretransfer > 0) {
                 connected = true;
+                arrivedBeforeRequest = arrived;
                 t.lastActivity = std::max(t.lastActivity, start + std::chrono::microseconds(pretransfer));
             }
         }
