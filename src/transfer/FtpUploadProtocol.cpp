@@ -63,14 +63,6 @@ void recordStraight(const QString& host, int port, const QString& user) {
         ::close(fd);
 }
 
-QFile* openLocal(QFile& file, FtpStep* failure, const QString& routine) {
-    if (QFileInfo(file.fileName()).isDir() || !file.open(QIODevice::ReadOnly)) {
-        *failure = FtpStep::failed(QFileInfo::exists(file.fileName()) ? ftpcode::AccessDenied : ftpcode::FileNotFound,
-                                   routine, file.fileName());
-        return nullptr;
-    }
-    return &file;
-}
 } // namespace
 
 FtpStep FtpStep::failed(const FtpOutcome& out, const QString& routine, const QString& detail) {
@@ -220,43 +212,37 @@ FtpStep FtpUploadProtocol::upload(QFile& source, const QString& local, const QSt
     return FtpStep::done();
 }
 
-FtpStep FtpUploadProtocol::sendStraight(const QString& local, const QString& target) {
+std::optional<FtpOutcome> FtpUploadProtocol::send(const QString& local, const QString& name,
+                                                  const QList<QByteArray>& after, FtpStep* failure) {
     QFile file(local);
-    FtpStep failure;
-    QFile* source = openLocal(file, &failure, QStringLiteral("FTPUploadFile"));
-    if (!source)
-        return failure;
+    if (QFileInfo(local).isDir() || !file.open(QIODevice::ReadOnly)) {
+        *failure = FtpStep::failed(QFileInfo::exists(local) ? ftpcode::AccessDenied : ftpcode::FileNotFound,
+                                   QStringLiteral("FTPUploadFile"), local);
+        return std::nullopt;
+    }
     FtpOperation op;
-    op.url = m_connection.session().urlOf(target, false);
+    op.url = m_connection.session().urlOf(name, false);
+    op.postQuote = after;
     op.binary = m_connection.binary();
-    op.source = source;
-    op.sourceSize = source->size();
+    op.source = &file;
+    op.sourceSize = file.size();
     op.wholeBytes = op.sourceSize;
-    const FtpOutcome out = m_connection.transfer(op, false);
-    if (out.code != CURLE_OK)
-        return FtpStep::failed(out, uploadStep(out, op.sourceSize), out.localRead ? local : QString());
-    return FtpStep::done();
+    FtpOutcome out = m_connection.transfer(op, false);
+    if (out.code != CURLE_OK && out.code != CURLE_QUOTE_ERROR)
+        *failure = FtpStep::failed(out, uploadStep(out, op.sourceSize), out.localRead ? local : QString());
+    return out;
+}
+
+FtpStep FtpUploadProtocol::sendStraight(const QString& local, const QString& target) {
+    FtpStep failure;
+    send(local, target, {}, &failure);
+    return failure;
 }
 
 FtpStep FtpUploadProtocol::sendAgain(const Pending& p) {
-    QFile file(p.local);
     FtpStep failure;
-    QFile* source = openLocal(file, &failure, QStringLiteral("FTPUploadFile"));
-    if (!source)
-        return failure;
-    FtpOperation op;
-    op.url = m_connection.session().urlOf(p.part, false);
-    op.postQuote = renameCommands(p.part, p.target);
-    op.binary = m_connection.binary();
-    op.source = source;
-    op.sourceSize = source->size();
-    op.wholeBytes = op.sourceSize;
-    const FtpOutcome out = m_connection.transfer(op, false);
-    if (out.code == CURLE_QUOTE_ERROR)
-        return afterRefusal(p, out, true);
-    if (out.code != CURLE_OK)
-        return FtpStep::failed(out, uploadStep(out, op.sourceSize), out.localRead ? p.local : QString());
-    return FtpStep::done();
+    const std::optional<FtpOutcome> out = send(p.local, p.part, renameCommands(p.part, p.target), &failure);
+    return out && out->code == CURLE_QUOTE_ERROR ? afterRefusal(p, *out, true) : failure;
 }
 
 void FtpUploadProtocol::settle() {

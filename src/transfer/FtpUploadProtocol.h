@@ -4,6 +4,8 @@
 #include "FtpTimeouts.h"
 #include "cDirItem.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <chrono>
 #include <map>
@@ -150,6 +152,10 @@ private:
     FtpStep replaceByRename(const Pending& p, const FtpOutcome& refused);
     /// The hidden file, sent once more and renamed on the connection.
     FtpStep sendAgain(const Pending& p);
+    /// Sends the local file to `name` (absolute), with the commands `after` once it arrived whole. Nothing when the
+    /// local file cannot be read; `failure` says why, or why the transfer failed (a refused command aside).
+    std::optional<FtpOutcome> send(const QString& local, const QString& name, const QList<QByteArray>& after,
+                                   FtpStep* failure);
     FtpOutcome command(const QList<QByteArray>& commands);
     /// The size of a remote file: -1 when there is none, -2 when that could not be told.
     int64_t sizeOf(const QString& absolute);

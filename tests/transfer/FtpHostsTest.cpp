@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -163,7 +164,13 @@ TEST_F(FtpHosts, ARenameOfAHiddenFileThatIsGoneSendsTheFileAgain) {
     EXPECT_EQ(fileBytes(s.local(QStringLiteral("/a.bmp"))), fileBytes(path("a.bmp")));
     EXPECT_EQ(ftp.straightUploads(), StraightUploads::No);
     ASSERT_TRUE(ftp.FTPUploadFile(path("a.bmp"), QStringLiteral("/b.bmp")));
-    EXPECT_EQ(own.log().count(QRegularExpression("RNTO \\S*/b\\.bmp 250")), 1) << own.log().toStdString();
+    // The server logs a command once it has answered it.
+    const QRegularExpression renamed(QStringLiteral("RNTO \\S*/b\\.bmp 250"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!own.log().contains(renamed) && waited.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_EQ(own.log().count(renamed), 1) << own.log().toStdString();
 }
 
 // A file counts as sent once it has its name: one whose data arrived whole but whose name cannot be taken (a folder
