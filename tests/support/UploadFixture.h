@@ -95,15 +95,6 @@ protected:
         BusyBanner::seam().install(std::make_unique<RecordingBanner>(&m_banner));
     }
 
-    void TearDown() override {
-        try {
-            if (gCnnMySQL().state() == ado::StateOpen)
-                gCnnMySQL().close();
-        } catch (...) {
-        }
-        PromptTest::TearDown();
-    }
-
     /// Writes the sample ERP with `articles` articles and connects gDB to it.
     void makeErp(int articles, bool webStoreRow = true) {
         SampleErp::Options o;
