@@ -201,8 +201,7 @@ int QtPrompter::msgBox(const QString& text, int style, const QString& title) {
 
 std::optional<QString> QtPrompter::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt, QLineEdit::Normal,
-                                               defaultText, &ok);
+    const QString text = QInputDialog::getText(boxOwner(), titleOr(title), prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -210,24 +209,23 @@ std::optional<QString> QtPrompter::inputBox(const QString& prompt, const QString
 
 std::optional<QString> QtPrompter::secretInputBox(const QString& prompt, const QString& title) {
     bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt,
-                                               QLineEdit::Password, QString(), &ok);
+    const QString text = QInputDialog::getText(boxOwner(), titleOr(title), prompt, QLineEdit::Password, QString(), &ok);
     if (!ok)
         return std::nullopt;
     return text;
 }
 
 std::optional<QString> QtPrompter::openFile(const QString& title, const QString& filter, const QString& initialFolder) {
-    const QString file = QFileDialog::getOpenFileName(QApplication::activeWindow(), titleOr(title), initialFolder,
-                                                      translateFilter(filter));
+    const QString file =
+        QFileDialog::getOpenFileName(boxOwner(), titleOr(title), initialFolder, translateFilter(filter));
     if (file.isEmpty())
         return std::nullopt;
     return file;
 }
 
 std::optional<QString> QtPrompter::saveFile(const QString& title, const QString& filter, const QString& initialFolder) {
-    const QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), titleOr(title), initialFolder,
-                                                      translateFilter(filter));
+    const QString file =
+        QFileDialog::getSaveFileName(boxOwner(), titleOr(title), initialFolder, translateFilter(filter));
     if (file.isEmpty())
         return std::nullopt;
     return file;
