@@ -214,7 +214,7 @@ private:
     QString m_names;             ///< the catalogue's image names, separated by ","
     CategoryList m_categories;   ///< the catalogue's categories
     /// Where the category images are looked for: the image folder, then its thumbnails once the logo or the
-    /// article thumbnails went to their upload (as the original's shared image folder moved with them).
+    /// article thumbnails went to their upload.
     QString m_localImages;
     bool m_webChanged = false; ///< the catalogue's rows reached the web shop, whole or in part
     bool m_logoUnsent = false; ///< the shop had a logo to send that did not reach the web
