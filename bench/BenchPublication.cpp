@@ -57,21 +57,22 @@ void mark(const QString& moment) {
 class TimingBanner : public BusyBanner {
 public:
     void CartelInicio(const QString&, bool) override {}
-    bool CartelMostrar(const std::optional<QString>&, const std::optional<QString>&,
-                       const std::optional<QString>& line3) override {
+
+protected:
+    void show(const std::optional<QString>&, const std::optional<QString>&,
+              const std::optional<QString>& line3) override {
         if (line3)
             mark(*line3);
-        return false;
     }
-    void CartelCerrar() override {}
+    void close() override {}
 };
 
-/// The run's progress, silent, noting when the rows are built and when the link is asked for (the caption
-/// "FINALIZADO!" comes right before).
+/// The run's progress, silent, noting when the rows are built and when the link is asked for (the caption that
+/// says the run waits for the link comes right before).
 class BenchWindow : public PublicationWindow {
 public:
     void setLblGrabado(const QString& text) override {
-        if (text == QStringLiteral("FINALIZADO!"))
+        if (text.trimmed().startsWith(QStringLiteral("OBTENIENDO EL ENLACE PUBLICO")))
             mark(QStringLiteral("link asked"));
     }
     void drawPicMsg(double, int, const QString&) override {}

@@ -4,6 +4,7 @@
 // EM_TAVELIN_TEST_MYSQL_* variables that scripts/servers.sh exports (scripts/bench.sh sets everything up).
 #include "SampleErp.h"
 
+#include "core/ConfigStore.h"
 #include "db/DB_Dll.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
@@ -208,10 +209,16 @@ int main(int argc, char** argv) {
         QFile::remove(dir.filePath(QStringLiteral("ImagenesWeb/thumbs3/logo.bmp")));
         std::vector<double> d;
         long lines = 0;
+        // The settings a publication reads once and hands to the run.
+        CatalogueUploadSettings settings;
+        settings.accountCode = Cfg(QStringLiteral("FTP_CODIGOCTA"));
+        settings.remoteImageFolder = Cfg(QStringLiteral("DIR_WEB_IMG"));
+        settings.imageFolder = Cfg(QStringLiteral("SHOPCART_CARPETAIMG"));
         for (int i = 0; i < Repeats; ++i) {
             QString none;
             t.restart();
-            if (EnviarCatalogoWeb(QStringLiteral("1"), nullptr, QString(), 0, none) != UploadOutcome::Finished)
+            if (EnviarCatalogoWeb(QStringLiteral("1"), nullptr, QString(), 0, none, settings) !=
+                UploadOutcome::Finished)
                 return 1;
             d.push_back(seconds(t));
             Recordset rs = web.execute(QStringLiteral("SELECT COUNT(*) AS n FROM catalogos"));

@@ -8,7 +8,7 @@ public:
     void setTitle(const QString&) override {}
     void setLine(int, const QString&) override {}
     void setCancelVisible(bool) override {}
-    bool cancelRequested() const override { return false; }
+    void showStopRequested() override {}
     void startAnimation() override {}
     void stopAnimation() override {}
     void showWindow() override {}

@@ -5,17 +5,18 @@
 class QString;
 
 /// What the busy banner needs of its window (Lbf_CtrlDisplay): three text lines, a caption, a cancel
-/// button whose caption carries the cancel request, an animation and the window's own show, hide and
-/// stacking. Dll_Display drives it; the real window lives in the ui library, and a run without widgets
-/// gets a silent one that never reports a cancel.
+/// button, an animation and the window's own show, hide and stacking. The button raises the request to stop
+/// (WorkGuard::requestStop, the one carrier of a cancel); its caption "Abortado" only shows that request.
+/// Dll_Display drives it; the real window lives in the ui library, and a run without widgets gets a silent
+/// one.
 class BusyBannerWindow {
 public:
     virtual ~BusyBannerWindow() = default;
     virtual void setTitle(const QString& titulo) = 0;         ///< the window's caption
     virtual void setLine(int index, const QString& text) = 0; ///< LblCtrol(index), 0 to 2
     virtual void setCancelVisible(bool visible) = 0;          ///< CmdDisplayCancelar shown or hidden
-    /// The cancel button's caption reads "Abortado": the operator asked to cancel.
-    virtual bool cancelRequested() const = 0;
+    /// The cancel button's caption reads "Abortado": a stop was asked for (by the button or otherwise).
+    virtual void showStopRequested() = 0;
     virtual void startAnimation() = 0; ///< Timer1 on, every 100 ms
     virtual void stopAnimation() = 0;
     virtual void showWindow() = 0; ///< shown without blocking

@@ -35,8 +35,11 @@ void Dll_Display::CartelMostrar(bool& Cancelado, const std::optional<Variant>& L
             m_lines[size_t(i)] = TextoSinNulo(**lines[i]);
             w.setLine(i, m_lines[size_t(i)]);
         }
+    // The request to stop is the one carrier of a cancel, whoever asked for it; the button's caption shows it.
+    Cancelado = WorkGuard::stopRequested();
+    if (Cancelado)
+        window().showStopRequested();
     window().refreshWindow();
-    Cancelado = window().cancelRequested();
     // Events that run here may close the banner (CartelCerrar from another handler): the window then goes
     // once they have ended, and this call no longer touches it.
     WorkGuard::processEvents();

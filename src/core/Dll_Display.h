@@ -23,13 +23,14 @@ public:
     /// starts the animation. A cancel request of a banner that is still open stays pending.
     void CartelInicio(const QString& Titulo, bool PermiteCancelar);
     /// Writes each given line into its row (a line not given keeps its text, a Null one shows empty),
-    /// repaints the banner (loading it, not showing it, when there is none), sets Cancelado when the
-    /// operator pressed the cancel button since the banner was opened, and lets pending events run once.
+    /// repaints the banner (loading it, not showing it, when there is none), sets Cancelado when a stop was
+    /// asked for since the banner was opened (WorkGuard::stopRequested: its cancel button, or anything else
+    /// that asked) and lets pending events run once.
     void CartelMostrar(bool& Cancelado, const std::optional<Variant>& Linea1 = std::nullopt,
                        const std::optional<Variant>& Linea2 = std::nullopt,
                        const std::optional<Variant>& Linea3 = std::nullopt);
-    /// Stops the animation, hides and unloads the banner; the next one starts without a cancel request.
-    /// Harmless when no banner is open.
+    /// Stops the animation, hides and unloads the banner and clears the request to stop: the next one starts
+    /// without a cancel request. Harmless when no banner is open.
     void CartelCerrar();
     /// Lets events run (not the person's keys and clicks) until the banner shown by CartelInicio is on the
     /// screen and drawn, for at most `limitMs`: work that follows may wait without letting events run.

@@ -57,13 +57,14 @@ qint64 startSuiteProgram(const QString& command) {
         name.chop(4);
     const QFileInfo program(name.isEmpty() ? QString() : paths::findCaseBlind(paths::programFolder(), name));
     if (name.isEmpty() || !program.isFile() || !program.isExecutable())
-        throw RuntimeError(errnum::FileNotFound,
-                           QStringLiteral("File not found: \"%1\" is no program of the program folder").arg(name));
+        throw RuntimeError(errnum::FileNotFound, QStringLiteral("No se encontro el programa \"%1\" en la carpeta del "
+                                                                "programa (%2).")
+                                                     .arg(name, paths::programFolder()));
     const qint64 pid = ProcessLauncher::instance().startDetached(
         program.absoluteFilePath(), rest.isEmpty() ? QStringList() : QStringList{rest}, paths::programFolder());
     if (pid <= 0)
         throw RuntimeError(errnum::InvalidProcedureCall,
-                           QStringLiteral("The program \"%1\" could not be started").arg(program.absoluteFilePath()));
+                           QStringLiteral("No se pudo iniciar el programa \"%1\".").arg(program.absoluteFilePath()));
     return pid;
 }
 

@@ -23,7 +23,7 @@ QString x11DisplayProblem(const QByteArray& name) {
     case XCB_CONN_CLOSED_INVALID_SCREEN:
         return QStringLiteral("el servidor X no tiene esa pantalla");
     default:
-        return QStringLiteral("ningún servidor X la atiende o no acepta la conexión");
+        return QStringLiteral("ningun servidor X la atiende o no acepta la conexion");
     }
 }
 
@@ -52,10 +52,10 @@ StartupMode chooseStartupMode(const QString& commandLine, const DisplayEnvironme
         mode.qtPlatform = "offscreen";
     else if (!display.unreachable.isEmpty())
         mode.refusal = display.unreachable +
-                       QStringLiteral("; una ejecución interactiva necesita una pantalla, una ejecución programada "
+                       QStringLiteral("; una ejecucion interactiva necesita una pantalla, una ejecucion programada "
                                       "lleva |AUTOMATICO.");
     else
-        mode.refusal = QStringLiteral("no hay pantalla (DISPLAY y WAYLAND_DISPLAY vacías) para una ejecución "
-                                      "interactiva; una ejecución programada lleva |AUTOMATICO.");
+        mode.refusal = QStringLiteral("no hay pantalla (DISPLAY y WAYLAND_DISPLAY vacias) para una ejecucion "
+                                      "interactiva; una ejecucion programada lleva |AUTOMATICO.");
     return mode;
 }

@@ -47,7 +47,7 @@ int reportFailure(const QString& routine, const QString& what, const ErrorInfo& 
         if (!text.endsWith(u'.'))
             text += u'.';
         if (!logPath.isEmpty())
-            text += QStringLiteral("\r\nEl detalle quedo en el registro de errores: ") + logPath;
+            text += QStringLiteral("\r\n") + errorlog::detailInLog();
         try {
             answer = msgBox(text, style, OperatorNotice);
         } catch (...) {

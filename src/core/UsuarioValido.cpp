@@ -42,15 +42,15 @@ QString unreadableStoredPassword(const QString& usuario) {
     const QString key = QString::fromLatin1(ClsHerramientas::KeySetting);
     const QString conf = ProgramSettings::instance().path();
     const bool hasKey = ProgramSettings::instance().contains(key);
-    return QStringLiteral("La contraseña guardada del usuario %1 no se puede descifrar en esta instalación: ")
+    return QStringLiteral("La contrasena guardada del usuario %1 no se puede descifrar en esta instalacion: ")
                .arg(usuario) +
-           (hasKey ? QStringLiteral("se guardó con la clave de cifrado de otra instalación (o fue alterada), y la "
+           (hasKey ? QStringLiteral("se guardo con la clave de cifrado de otra instalacion (o fue alterada), y la "
                                     "clave %1 de %2 es otra.")
-                   : QStringLiteral("la clave de cifrado %1 no está en %2."))
+                   : QStringLiteral("la clave de cifrado %1 no esta en %2."))
                .arg(key, conf) +
            CRLF +
            QStringLiteral("Todas las instalaciones que usan la misma base de datos deben tener la misma clave: copie "
-                          "la línea %1 del EM_Tavelin.conf de la instalación donde se guardó la contraseña a %2.")
+                          "la linea %1 del EM_Tavelin.conf de la instalacion donde se guardo la contrasena a %2.")
                .arg(key, conf);
 }
 
@@ -62,8 +62,10 @@ void tellUnreadableStoredPassword(const QString& usuario) {
         errorlog::append(errorlog::tempLogPath(),
                          errorlog::formatLine(Clock::instance().now(), QStringLiteral("- UsuarioValido"), reason,
                                               QStringLiteral("Respondio : "), QString()));
-    msgBox(reason + CRLF + QStringLiteral("Quedó anotado en el registro de errores (KXERR.LOG)."), mb::Critical,
-           QStringLiteral("Atencion!"));
+    const QString logged = errorlog::tempLogPath();
+    msgBox(logged.isEmpty() ? reason
+                            : reason + CRLF + QStringLiteral("Quedo anotado en el registro de errores: ") + logged,
+           mb::Critical, QStringLiteral("Atencion!"));
 }
 
 [[noreturn]] void endLogin(const QString& reason) {

@@ -118,8 +118,9 @@ void GrabarBaseEnArchivo(const QString& clave, const QString& dbName, const QStr
                          const QString& servidor) {
     for (const QString* v : {&clave, &dbName, &usuario, &password, &servidor}) {
         if (!SavedConnections::canSave(*v))
-            throw RuntimeError(errnum::InvalidProcedureCall,
-                               QStringLiteral("A saved connection cannot hold a double quote or a line break."));
+            throw RuntimeError(
+                errnum::InvalidProcedureCall,
+                QStringLiteral("Una conexion guardada no puede tener comillas dobles ni saltos de linea."));
     }
     const QString file = SavedConnections::path();
     QString text;

@@ -8,6 +8,7 @@
 #include "core/StatisticsDatabase.h"
 #include "db/DB_Dll.h"
 #include "platform/curl/HttpClient.h"
+#include "platform/util/ErrorLog.h"
 #include "platform/util/ProgramSettings.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
@@ -65,7 +66,8 @@ QString transportFailure(const CurlError& error, const QString& base) {
         text = QStringLiteral("Fallo la comunicacion con el servicio OrvoCore") + where + u'.';
         break;
     }
-    return text + QStringLiteral(" El detalle quedo en el registro de errores (KXERR.LOG).");
+    const QString detail = errorlog::detailInLog();
+    return detail.isEmpty() ? text : text + u' ' + detail;
 }
 
 /// Trimmed text of a reply member; a value that has no text form (an object) raises.

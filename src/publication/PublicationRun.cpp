@@ -12,6 +12,7 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/ErrorLog.h"
 #include "platform/util/ProgressThrottle.h"
 #include "platform/util/RunMode.h"
 #include "platform/util/RunTrace.h"
@@ -22,7 +23,6 @@
 #include "publisher/ImageUploadResult.h"
 #include "publisher/UploadOutcome.h"
 #include "publisher/VRLImgWeb.h"
-#include "publisher/VRLMySQL.h"
 #include "publisher/VRLMySQLConexion.h"
 #include "publisher/VRLMySQLImagenes.h"
 #include "transfer/SWFTPc.h"
@@ -34,6 +34,8 @@ namespace {
 
 const QString BannerTitle = QStringLiteral("Subiendo lista a la web");
 const QString LinkStep = QStringLiteral("enlace publico");
+/// The caption while the link is asked for: the run is not over until the link came.
+const QString LinkCaption = QStringLiteral(" OBTENIENDO EL ENLACE PUBLICO, ESPERE POR FAVOR... ");
 const QString Notice = QStringLiteral("Aviso");
 
 /// Closes the banner on every way out of the run.
@@ -101,6 +103,22 @@ QString categoryFolderNotStored(const QString& folder) {
            QStringLiteral(": no se enviaron las imagenes de los rubros.");
 }
 
+/// No FTP server is configured: no image is sent, the logo (when the shop has one) included.
+QString noFtpServer(bool logo) {
+    return (logo ? QStringLiteral("No se envio ninguna imagen, ni el logo de la tienda: ")
+                 : QStringLiteral("No se envio ninguna imagen del catalogo: ")) +
+           NoFtpServer + QStringLiteral(". Las imagenes del catalogo quedan marcadas para la proxima publicacion.");
+}
+
+/// Lines of the catalogue that went to the web with discount 0, their sale price unread.
+QString linesWithoutPrice(long lines) {
+    const QString log = errorlog::detailInLog();
+    return (lines == 1 ? QStringLiteral("1 linea del catalogo se envio")
+                       : QStringLiteral("%1 lineas del catalogo se enviaron").arg(lines)) +
+           QStringLiteral(" sin su precio de venta, con descuento 0: no se pudo leer el precio de venta.") +
+           (log.isEmpty() ? QString() : u' ' + log);
+}
+
 /// The images arrived, but the ERP kept their "changed" marks: the next publication sends them again.
 QString marksNotReset(qsizetype sent) {
     return QStringLiteral("Las %1 imagenes enviadas siguen marcadas como modificadas en el ERP "
@@ -155,12 +173,17 @@ private:
     bool cancelledAt(const QString& step) {
         return m_banner.CartelMostrar(BannerTitle, QStringLiteral("Espere por favor"), step);
     }
-    /// The run ends as cancelled at `step`; `where` names the work the cancel ended inside it, when one did.
+    /// The run ends as cancelled at `step`; `where` names the work the cancel ended inside it, when one did. Once
+    /// the catalogue's rows reached the web, the reason says so, and what was left unsent before the cancel.
     PublicationOutcome cancelled(const QString& step, const QString& where = QString()) const {
-        return ended(PublicationEnd::NotPublished,
-                     QStringLiteral("Proceso cancelado en el ") + step +
-                         (where.isEmpty() ? QString() : QStringLiteral(" (") + where + u')') +
-                         QStringLiteral(": la publicacion no termino."));
+        const QString at = QStringLiteral("Proceso cancelado en el ") + step +
+                           (where.isEmpty() ? QString() : QStringLiteral(" (") + where + u')');
+        if (!m_webChanged)
+            return ended(PublicationEnd::NotPublished, at + QStringLiteral(": la publicacion no termino."));
+        QStringList reason{at + QStringLiteral(": el catalogo quedo publicado en la web, sin enlace publico; las "
+                                               "imagenes que faltaban quedan para la proxima publicacion.")};
+        reason << m_unsent;
+        return ended(PublicationEnd::NotPublished, reason.join(u' '));
     }
     /// "Cancelar" was pressed on the banner: a wait on a server has ended at once, and the run ends as soon as
     /// the step that waited returns. The request holds until the run closes the banner at its end.
@@ -190,10 +213,11 @@ private:
     QString m_imagesStopped;     ///< why the image steps do not run; empty when they do
     QString m_names;             ///< the catalogue's image names, separated by ","
     CategoryList m_categories;   ///< the catalogue's categories
-    /// Where the uploads find their images (gRutaImagenes as this run sees it): the image folder, then its
-    /// thumbnails once the logo or the article thumbnails went to their upload.
+    /// Where the category images are looked for: the image folder, then its thumbnails once the logo or the
+    /// article thumbnails went to their upload.
     QString m_localImages;
     bool m_webChanged = false; ///< the catalogue's rows reached the web shop, whole or in part
+    bool m_logoUnsent = false; ///< the shop had a logo to send that did not reach the web
 };
 
 PublicationOutcome Publication::run() {
@@ -216,7 +240,6 @@ PublicationOutcome Publication::runSteps() {
     // The uploads start from the configured image folder; the logo and article uploads move to its
     // thumbnails, where the category images are then looked for.
     m_localImages = imageFolderPath(m_s.imageFolder);
-    gRutaImagenes = m_localImages;
 
     if (End end = checkWebStore())
         return *end;
@@ -304,6 +327,13 @@ Publication::End Publication::sendCatalogue() {
     if (report.logoHandedOver)
         m_localImages = webThumbnailsFolder(m_s.imageFolder);
     m_webChanged = upload == UploadOutcome::Finished || upload == UploadOutcome::PartlyPublished;
+    // What the upload went on without is told at the run's end; a logo without an FTP server to go to, together
+    // with the other images.
+    m_logoUnsent = !report.logoNotSent.isEmpty();
+    if (m_logoUnsent && m_s.ftp.configured())
+        m_unsent << report.logoNotSent;
+    if (report.linesWithoutPrice > 0)
+        m_unsent << linesWithoutPrice(report.linesWithoutPrice);
     // A cancel that ended a step of the upload (the logo's transfer) ends the run there, naming the step.
     if (upload == UploadOutcome::Cancelled && !report.reason.isEmpty())
         return cancelled(QStringLiteral("paso 2"), report.reason);
@@ -337,7 +367,10 @@ void Publication::workOutFolders() {
     m_dirWebImg = m_s.remoteImageFolder;
     const std::optional<QString> own = publicationImageFolder(m_dirWebImg, m_accountCode, m_catalogue);
     m_publicationFolder = vb::trim(own ? *own : Cfg(QStringLiteral("DIR_WEB_IMG_TMP")));
-    if (own && !storeImageFolder(m_publicationFolder))
+    // No transfer is tried to no server.
+    if (!m_s.ftp.configured())
+        m_imagesStopped = noFtpServer(m_logoUnsent);
+    else if (own && !storeImageFolder(m_publicationFolder))
         m_imagesStopped = folderNotStored(m_publicationFolder);
 }
 
@@ -376,7 +409,9 @@ Publication::End Publication::collectCategories() {
     gDB().AbrirRecordset(query, lines);
     for (; lines.state() != 0 && !lines.eof(); lines.moveNext())
         m_categories.add(fieldText(lines.value(QStringLiteral("idRubro"))));
-    if (!m_imagesStopped.isEmpty())
+    // Images that were never to be sent are not told as unsent.
+    if (!m_imagesStopped.isEmpty() &&
+        (m_logoUnsent || !vb::trim(m_names).isEmpty() || !vb::trim(m_categories.text()).isEmpty()))
         m_unsent << m_imagesStopped;
     return std::nullopt;
 }
@@ -441,7 +476,7 @@ Publication::End Publication::sendCategoryImages() {
     QStringList causes;
     QString detail;
     for (int i = 0; i <= u; ++i) {
-        const ImageUploadResult sent = images.send(codes[i], i == u);
+        const ImageUploadResult sent = images.ProcesarImagenesRubros(codes[i], i == u);
         if (sent.end == ImageUploadEnd::Cancelled || stopAsked())
             return cancelled(QStringLiteral("paso 4"), QStringLiteral("subiendo las imagenes de los rubros"));
         if (sent.end != ImageUploadEnd::NoImage && !sent.ok()) {
@@ -469,7 +504,7 @@ Publication::End Publication::sendCategoryImages() {
 }
 
 PublicationOutcome Publication::finish() {
-    caption(QStringLiteral("FINALIZADO!"));
+    caption(LinkCaption);
     PublicationOutcome outcome;
     outcome.ranToEnd = true;
     // The service may keep the run waiting: the banner and its "Cancelar", which ends the wait at once, stay up.
@@ -491,6 +526,7 @@ PublicationOutcome Publication::finish() {
         outcome.reason = m_unsent.join(u' ');
         return outcome;
     }
+    caption(QStringLiteral("FINALIZADO!"));
     if (!outcome.link.ok()) {
         m_unsent << QStringLiteral("No se obtuvo el enlace publico del catalogo.") +
                         (outcome.link.reason.isEmpty() ? QString() : u' ' + outcome.link.reason);

@@ -1,6 +1,7 @@
 #include "BusyBanner.h"
 
 #include "core/Dll_Display.h"
+#include "platform/util/WorkGuard.h"
 
 #include <exception>
 
@@ -10,21 +11,34 @@ namespace {
 class DisplayBanner : public BusyBanner {
 public:
     void CartelInicio(const QString& title, bool cancellable) override { gDisplay().CartelInicio(title, cancellable); }
-    bool CartelMostrar(const std::optional<QString>& line1, const std::optional<QString>& line2,
-                       const std::optional<QString>& line3) override {
+    void waitUntilDrawn() override { gDisplay().waitUntilDrawn(); }
+    std::optional<std::array<QString, 3>> lines() const override { return gDisplay().lines(); }
+
+protected:
+    void show(const std::optional<QString>& line1, const std::optional<QString>& line2,
+              const std::optional<QString>& line3) override {
         auto line = [](const std::optional<QString>& l) {
             return l ? std::optional<Variant>(Variant(*l)) : std::optional<Variant>();
         };
         bool cancelled = false;
         gDisplay().CartelMostrar(cancelled, line(line1), line(line2), line(line3));
-        return cancelled;
     }
-    void CartelCerrar() override { gDisplay().CartelCerrar(); }
-    void waitUntilDrawn() override { gDisplay().waitUntilDrawn(); }
-    std::optional<std::array<QString, 3>> lines() const override { return gDisplay().lines(); }
+    void close() override { gDisplay().CartelCerrar(); }
 };
 
 } // namespace
+
+bool BusyBanner::CartelMostrar(const std::optional<QString>& line1, const std::optional<QString>& line2,
+                               const std::optional<QString>& line3) {
+    show(line1, line2, line3);
+    // A click on "Cancelar" while the events ran is heard at once.
+    return WorkGuard::stopRequested();
+}
+
+void BusyBanner::CartelCerrar() {
+    close();
+    WorkGuard::clearStop();
+}
 
 Seam<BusyBanner>& BusyBanner::seam() {
     static Seam<BusyBanner> seam([] { return std::make_unique<DisplayBanner>(); });

@@ -7,20 +7,23 @@
 #include <memory>
 #include <optional>
 
-/// The busy banner as the upload run uses it: the program's banner (gDisplay) behind a small interface,
-/// so that tests can drive and observe a run.
+/// The busy banner as the upload run and the publication use it: the program's banner (gDisplay) behind a small
+/// interface, so that tests can drive and observe a run. A cancel has one carrier, the request to stop
+/// (WorkGuard::requestStop): the banner's checkpoint reports it and every wait on a server hears it, whichever
+/// banner is installed and whoever asked.
 class BusyBanner {
 public:
     virtual ~BusyBanner() = default;
     /// Shows the banner with a title and, when `cancellable`, its cancel button.
     virtual void CartelInicio(const QString& title, bool cancellable) = 0;
-    /// Writes the given lines (a line not given keeps its text), repaints, lets pending events run once
-    /// and says whether the operator has asked to cancel since the banner was opened.
-    virtual bool CartelMostrar(const std::optional<QString>& line1 = std::nullopt,
-                               const std::optional<QString>& line2 = std::nullopt,
-                               const std::optional<QString>& line3 = std::nullopt) = 0;
-    /// Hides the banner; the next one starts without a cancel request.
-    virtual void CartelCerrar() = 0;
+    /// Writes the given lines (a line not given keeps its text), repaints and lets pending events run once
+    /// (show), then says whether a stop has been asked for since the banner was opened
+    /// (WorkGuard::stopRequested).
+    bool CartelMostrar(const std::optional<QString>& line1 = std::nullopt,
+                       const std::optional<QString>& line2 = std::nullopt,
+                       const std::optional<QString>& line3 = std::nullopt);
+    /// Hides the banner (close) and clears the request to stop: the next one starts without a cancel request.
+    void CartelCerrar();
     /// Lets events run until the banner just shown is on the screen and drawn (bounded), so that work which
     /// then waits without letting events run does not leave it a blank area.
     virtual void waitUntilDrawn() {}
@@ -29,6 +32,13 @@ public:
 
     /// The banner the upload run shows: the program's own (gDisplay) unless another is installed.
     static Seam<BusyBanner>& seam();
+
+protected:
+    /// Writes the given lines, repaints and lets pending events run once.
+    virtual void show(const std::optional<QString>& line1, const std::optional<QString>& line2,
+                      const std::optional<QString>& line3) = 0;
+    /// Hides the banner.
+    virtual void close() = 0;
 };
 
 /// The banner the upload run shows (the seam's).

@@ -1,6 +1,7 @@
 #include "CatalogosLinesPhase.h"
 
 #include "ErpRows.h"
+#include "ObtenerPrecioVenta.h"
 #include "RowValues.h"
 #include "SalePrices.h"
 #include "UploadRun.h"
@@ -45,6 +46,28 @@ void logSentWithoutPrice(const QString& line) {
                                               QString(), QString()));
     } catch (...) {
         // A log that cannot be written loses the line.
+    }
+}
+
+/// What the operator reads when a value a line's discount is measured against could not be read: the value
+/// (`value`, with where it is kept), the line's article and its list, and what going on past it does.
+QString lineValueNotRead(const QString& value, const QString& article, const QString& list) {
+    return QStringLiteral("No se pudo leer ") + value + QStringLiteral(" del articulo ") + vb::trim(article) +
+           QStringLiteral(" en la lista ") + vb::trim(list) +
+           QStringLiteral(", con el que se calcula el descuento de su linea del catalogo. Omitir: la linea se envia "
+                          "sin descuento (porc_descuento 0)");
+}
+
+/// Where the sale price is kept, as the operator reads of it: the price class's column, or why the class names
+/// none.
+QString salePriceSource(const QString& priceClass) {
+    try {
+        return QStringLiteral("(VT_MA_PRECIOS_ARTICULOS.PRECIO") + QString::number(salePriceColumn(priceClass)) + u')';
+    } catch (const RuntimeError& e) {
+        QString why = vb::trim(e.description());
+        if (why.endsWith(u'.'))
+            why.chop(1);
+        return u'(' + why + u')';
     }
 }
 
@@ -119,8 +142,12 @@ std::optional<Variant> CatalogosLinesPhase::ListTaxes::find(const QString& artic
 
 Currency CatalogosLinesPhase::salePrice(SalePrices& prices, const QString& article, const QString& list,
                                         bool finalPrices, const ListTaxes* listTaxes) {
+    return withTaxes(prices.price(article, vb::trim(list)), article, list, finalPrices, listTaxes);
+}
+
+Currency CatalogosLinesPhase::withTaxes(Currency price, const QString& article, const QString& list, bool finalPrices,
+                                        const ListTaxes* listTaxes) {
     const ClsHerramientas& tools = ClsHerramientas::instance();
-    Currency price = prices.price(article, vb::trim(list));
     if (!vb::trim(list).isEmpty() && finalPrices) {
         const std::optional<Variant> known = listTaxes ? listTaxes->find(article) : std::nullopt;
         const Variant taxes =
@@ -160,7 +187,11 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
     if (count == 0)
         return PhaseEnd::Continue;
     // The price class is read once for the run, and each list's sale prices once (SalePrices).
-    SalePrices prices(Cfg(QStringLiteral("ClasePrecioVenta")));
+    const QString priceClass = Cfg(QStringLiteral("ClasePrecioVenta"));
+    SalePrices prices(priceClass);
+    const QString priceSource = salePriceSource(priceClass);
+    const QString priceValue = QStringLiteral("el precio de venta ") + priceSource;
+    const QString taxesValue = QStringLiteral("los impuestos del precio de venta (VT_MA_PRECIOS_ARTICULOS.Impuestos)");
     QHash<QString, std::optional<ListTaxes>> listTaxes;
     const auto taxesOf = [&](const QString& list) -> const ListTaxes* {
         // Each line's taxes come from its list read at once: looked up line by line, the trimmed code compared by
@@ -175,8 +206,9 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
     };
     for (const QString& list : std::as_const(named)) {
         // A list whose prices cannot be read now is asked again by each of its lines.
-        run.step([&] { prices.readAhead(vb::trim(list)); },
-                 QStringLiteral("VT_MA_PRECIOS_ARTICULOS ") + vb::trim(list));
+        run.step([&] { prices.readAhead(vb::trim(list)); }, QStringLiteral("VT_MA_PRECIOS_ARTICULOS ") + vb::trim(list),
+                 QStringLiteral("No se pudieron leer los precios de venta de la lista ") + vb::trim(list) + u' ' +
+                     priceSource + QStringLiteral(". Omitir: cada linea de la lista los pide de nuevo"));
         if (run.finalPrices && !vb::trim(list).isEmpty())
             taxesOf(list);
     }
@@ -219,21 +251,29 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
         }
         // Related articles once gave the same line again, with nothing of theirs in it: each line goes once.
         const QString what = QStringLiteral("catalogos ") + vb::trim(article);
-        // The discount is a step of its own: a sale price that cannot be read, passed over by the operator, leaves
-        // the discount at 0 and the line is still sent.
+        // The discount's two reads are steps of their own, each named in its box: the sale price, then its taxes. A
+        // read that fails, passed over by the operator, leaves the discount at 0 and the line is still sent.
         Currency off;
         QString list;
         Currency price;
         bool read = false; // the list and the price were read
-        const StepResult priced = run.step(
+        const QString listRead = valueText(rows.value(c[Lista]));
+        Currency sale;
+        StepResult priced = run.step(
             [&] {
-                list = valueText(rows.value(c[Lista]));
+                list = listRead;
                 price = valueNumber(rows.value(c[Precio]));
                 read = true;
-                const ListTaxes* taxes = run.finalPrices && !vb::trim(list).isEmpty() ? taxesOf(list) : nullptr;
-                off = discount(price, salePrice(prices, article, list, run.finalPrices, taxes));
+                sale = prices.price(article, vb::trim(list));
             },
-            what);
+            what, lineValueNotRead(priceValue, article, listRead));
+        if (priced == StepResult::Done)
+            priced = run.step(
+                [&] {
+                    const ListTaxes* taxes = run.finalPrices && !vb::trim(list).isEmpty() ? taxesOf(list) : nullptr;
+                    off = discount(price, withTaxes(sale, article, list, run.finalPrices, taxes));
+                },
+                what, lineValueNotRead(taxesValue, article, listRead));
         const StepResult sent = run.step(
             [&] {
                 if (!read) {
@@ -259,8 +299,10 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
                 table.add(values.finish(), what);
             },
             what);
-        if (priced == StepResult::Skipped && sent == StepResult::Done)
+        if (priced == StepResult::Skipped && sent == StepResult::Done) {
             logSentWithoutPrice(what);
+            ++run.linesWithoutPrice;
+        }
         if (show)
             run.letEventsRun();
     } while (run.readOn(rows, QStringLiteral("catalogos")));

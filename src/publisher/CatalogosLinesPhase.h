@@ -43,6 +43,10 @@ public:
     /// on its own. Raises when a lookup fails (see ObtenerPrecioVenta).
     static Currency salePrice(SalePrices& prices, const QString& article, const QString& list, bool finalPrices,
                               const ListTaxes* listTaxes = nullptr);
+    /// The second half of salePrice: `price` plus the article's taxes in the list when prices are published with
+    /// them and the line names a list. Raises when the taxes cannot be read.
+    static Currency withTaxes(Currency price, const QString& article, const QString& list, bool finalPrices,
+                              const ListTaxes* listTaxes = nullptr);
     /// The taxes of every sale price of the list. False when the read fails.
     static bool readListTaxes(const QString& list, ListTaxes& taxes);
 };

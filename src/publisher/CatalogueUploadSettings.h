@@ -12,7 +12,4 @@ struct CatalogueUploadSettings {
     QString remoteImageFolder; ///< DIR_WEB_IMG: the configured remote image folder
     QString imageFolder;       ///< SHOPCART_CARPETAIMG: the local folder of the web images
     FtpAccount ftp;            ///< the web shop's FTP account the logo goes with
-
-    /// The three settings as they are stored now (group "DATOS"), with the FTP account `ftp`.
-    static CatalogueUploadSettings stored(const FtpAccount& ftp = {});
 };

@@ -74,30 +74,41 @@ QString logoNotSent(const QString& name, const QString& host, const ImageUploadR
 }
 
 /// Copies the logo to its dated name and uploads that copy; a failure raises for the run's error box.
-/// The logo is not sent while DIR_WEB_IMG_TMP does not name the folder it goes to.
-void publishLogo(UploadRun& run, const CatalogueUploadSettings& settings, const QString& name, LogoFolder& remote,
-                 bool& handedOver) {
+/// The logo is not sent while DIR_WEB_IMG_TMP does not name the folder it goes to, nor without an FTP server.
+/// Returns why it did not reach the web when the operator went on without it; empty when it did.
+QString publishLogo(UploadRun& run, const CatalogueUploadSettings& settings, const QString& name, LogoFolder& remote,
+                    bool& handedOver) {
+    const QString unsent = QStringLiteral("No se subio el logo ") + name + QStringLiteral(" de la tienda");
+    if (!settings.ftp.configured())
+        return unsent + QStringLiteral(": ") + NoFtpServer + u'.';
     const QString folder = carpetaImagenesWeb(settings.imageFolder);
     const QString source = folder + QStringLiteral("thumbs3/logo.bmp");
     const QString copy = folder + QStringLiteral("thumbs3/") + name;
+    // The failure the operator went on past, as the box told it.
+    QString failed;
+    const auto told = [&failed](const QString& text) {
+        failed = text;
+        return text;
+    };
     run.step(
         [&] {
             // A copy of the same name among the larger thumbnails would be an old one.
             const QString old = folder + QStringLiteral("thumbs4/") + name;
             if (QFile::exists(old) && !QFile::remove(old))
-                throw RuntimeError(errnum::PermissionDenied, QStringLiteral("No se pudo borrar ") + old);
+                throw RuntimeError(errnum::PermissionDenied, told(QStringLiteral("No se pudo borrar ") + old));
             if (!CopiaArchivo(source, copy))
-                throw RuntimeError(errnum::PermissionDenied, QStringLiteral("No se pudo copiar el logo en ") + copy);
+                throw RuntimeError(errnum::PermissionDenied,
+                                   told(QStringLiteral("No se pudo copiar el logo en ") + copy));
         },
         Logo);
     if (!ExisteArchivo(copy))
-        return;
-    run.step(
+        return unsent + QStringLiteral(": ") + failed + u'.';
+    const StepResult upload = run.step(
         [&] {
             if (!remote.write())
-                throw RuntimeError(errnum::PermissionDenied, QStringLiteral("No se pudo grabar ") + TmpKey +
-                                                                 QStringLiteral(" = ") + vb::trim(remote.stored) +
-                                                                 QStringLiteral(": no se sube el logo ") + name);
+                throw RuntimeError(errnum::PermissionDenied,
+                                   told(QStringLiteral("No se pudo grabar ") + TmpKey + QStringLiteral(" = ") +
+                                        vb::trim(remote.stored) + QStringLiteral(": no se sube el logo ") + name));
             handedOver = true;
             const ImageUploadResult sent =
                 SubirImagenesCatalogo({name}, settings.imageFolder, remote.remote, settings.ftp);
@@ -105,9 +116,12 @@ void publishLogo(UploadRun& run, const CatalogueUploadSettings& settings, const 
             if (sent.end == ImageUploadEnd::Cancelled || WorkGuard::stopRequested())
                 throw UploadRunEnded{UploadOutcome::Cancelled, Logo};
             if (!sent.ok())
-                throw RuntimeError(errnum::FileNotFound, logoNotSent(name, settings.ftp.host(), sent));
+                throw RuntimeError(errnum::FileNotFound, told(logoNotSent(name, settings.ftp.host(), sent)));
         },
         Logo);
+    if (upload != StepResult::Skipped)
+        return QString();
+    return (failed.isEmpty() ? unsent : failed) + u'.';
 }
 
 } // namespace
@@ -132,6 +146,7 @@ PhaseEnd CuentasPhase::run(UploadRun& run) {
     run.accountCode = vb::trim(m_settings.accountCode);
     run.logoName.clear();
     m_logoHandedOver = false;
+    m_logoNotSent.clear();
 
     LogoFolder remote = logoFolder(m_settings.remoteImageFolder);
 
@@ -143,7 +158,7 @@ PhaseEnd CuentasPhase::run(UploadRun& run) {
                                      QStringLiteral("El codigo de cuenta no sirve de nombre del logo"),
                                      {}});
         else
-            publishLogo(run, m_settings, run.logoName, remote, m_logoHandedOver);
+            m_logoNotSent = publishLogo(run, m_settings, run.logoName, remote, m_logoHandedOver);
     }
 
     WebTableWriter table(

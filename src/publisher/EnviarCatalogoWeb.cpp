@@ -117,24 +117,16 @@ QString lastingChangesText(const std::vector<LastingWebChange>& changes) {
 }
 
 UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
-                                QString& listaPrecios, const FtpAccount& ftp, UploadReport* report) {
-    // Only a catalogue run sends the shop account, the one phase that needs these settings.
-    CatalogueUploadSettings settings;
-    settings.ftp = ftp;
-    if (!vb::trim(catalogo).isEmpty())
-        settings = CatalogueUploadSettings::stored(ftp);
-    return EnviarCatalogoWeb(catalogo, ventana, modo, indiceEtiqueta, listaPrecios, settings, report);
-}
-
-UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
                                 QString& listaPrecios, const CatalogueUploadSettings& settings, UploadReport* report) {
     const auto cuentas = std::make_shared<CuentasPhase>(settings);
     UploadPhases phases = standardUploadPhases(settings);
     phases.cuentas = cuentas;
     const UploadOutcome outcome =
         EnviarCatalogoWeb(catalogo, ventana, modo, indiceEtiqueta, listaPrecios, phases, report);
-    if (report)
+    if (report) {
         report->logoHandedOver = cuentas->logoHandedOver();
+        report->logoNotSent = cuentas->logoNotSent();
+    }
     return outcome;
 }
 
@@ -144,13 +136,13 @@ UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, 
         *report = UploadReport();
     if (running()) {
         logSkippedStep(Routine, QStringLiteral("EnviarCatalogoWeb"),
-                       ErrorInfo{adoerr::IllegalOperation, QStringLiteral("Ya hay un envío en curso."), {}});
+                       ErrorInfo{adoerr::IllegalOperation, QStringLiteral("Ya hay un envio en curso."), {}});
         return UploadOutcome::AlreadyRunning;
     }
     if (gCnnMySQL().state() != ado::StateOpen) {
         logSkippedStep(
             Routine, QStringLiteral("gCnnMySQL"),
-            ErrorInfo{adoerr::ObjectClosed, QStringLiteral("No hay conexión con la base de datos web."), {}});
+            ErrorInfo{adoerr::ObjectClosed, QStringLiteral("No hay conexion con la base de datos web."), {}});
         return UploadOutcome::NotConnected;
     }
     RunningGuard guard;
@@ -162,6 +154,7 @@ UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, 
     if (report) {
         report->lasting = r.lastingChanges();
         report->reason = reason;
+        report->linesWithoutPrice = r.linesWithoutPrice;
     }
     // Tables that cannot roll back keep what reached them: saying the web kept its rows would be false.
     if (outcome == UploadOutcome::Finished || r.lastingChanges().empty())

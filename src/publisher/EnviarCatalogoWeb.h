@@ -1,7 +1,6 @@
 #pragma once
 
 #include "publisher/CatalogueUploadSettings.h"
-#include "publisher/FtpAccount.h"
 #include "publisher/UploadOutcome.h"
 #include "publisher/UploadPhase.h"
 
@@ -18,9 +17,9 @@ class UploadWindow;
 /// - any other `modo` and a blank `catalogo`: the full run (rubros, vendedores, clientes, articulos,
 ///   precios); an empty `listaPrecios` is first set to the setting IDLISTA_ENVIAR_WEB.
 /// - any other `modo` and a catalogue number: the catalogue run (the shop account, its logo sent with the
-///   FTP account `ftp`, the catalogue's old lines deleted, its articles and their categories unless the ERP
-///   holds the web store's row, its new lines). The account code and the image folders are the stored
-///   settings, read once as the call begins.
+///   FTP account of `settings`, the catalogue's old lines deleted, its articles and their categories unless the
+///   ERP holds the web store's row, its new lines). The account code, the image folders and the FTP account are
+///   those of `settings`, which the caller read once: the run reads none of them from the stored settings.
 /// An empty `modo` opens the busy banner ("Enviando informacion", cancellable) and leaves it open for
 /// the caller. Runs to the same web shop take turns (WebPublicationLock).
 ///
@@ -30,11 +29,7 @@ class UploadWindow;
 /// says what stayed on the web, table by table, and why the step that ended the run failed. A second call
 /// while a run is in progress (the first lets events run) is refused with AlreadyRunning.
 UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
-                                QString& listaPrecios, const FtpAccount& ftp = {}, UploadReport* report = nullptr);
-/// The same with the account code, the image folders and the FTP account a publication was given: the run
-/// reads none of them from the stored settings.
-UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
-                                QString& listaPrecios, const CatalogueUploadSettings& settings,
+                                QString& listaPrecios, const CatalogueUploadSettings& settings = {},
                                 UploadReport* report = nullptr);
 /// The same with the phases given (tests, and the phases other parts of the program provide).
 UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,

@@ -25,7 +25,8 @@ void ErpRows::append(Recordset& rs) {
         return;
     std::vector<std::vector<Variant>> byColumn = rs.getRows();
     if (byColumn.size() != m_byColumn.size())
-        throw RuntimeError(adoerr::InvalidArgument, QStringLiteral("The parts of one statement give other columns."),
+        throw RuntimeError(adoerr::InvalidArgument,
+                           QStringLiteral("Las partes de una misma consulta dan columnas distintas."),
                            QStringLiteral("ADODB.Recordset"));
     const long rows = byColumn.empty() ? 0 : static_cast<long>(byColumn.front().size());
     for (size_t c = 0; c < byColumn.size(); ++c) {

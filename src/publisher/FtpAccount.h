@@ -14,4 +14,10 @@ struct FtpAccount {
         const qsizetype slash = server.indexOf(u'/');
         return slash < 0 ? server : server.left(slash);
     }
+    /// A server is named: without one no image is sent (NoFtpServer says why).
+    bool configured() const { return !host().trimmed().isEmpty(); }
 };
+
+/// Why no image goes to the web shop when no FTP server is configured: the setting to fill in, as the window names
+/// it ("Sitio Web", on the tab "Configurar").
+inline const QString NoFtpServer = QStringLiteral("no esta configurado el Sitio Web (SHOPCART_SERVER, en Configurar)");

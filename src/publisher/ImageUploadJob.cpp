@@ -3,7 +3,6 @@
 #include "BusyBanner.h"
 #include "Rt_ImgThumbs.h"
 #include "VRLImgWeb.h"
-#include "VRLMySQL.h"
 #include "VRLMySQLTexto.h"
 #include "WebLiterals.h"
 #include "core/ConfigStore.h"
@@ -12,6 +11,7 @@
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/ErrorLog.h"
 #include "platform/util/ProgressThrottle.h"
 #include "platform/util/RunTrace.h"
 #include "platform/util/RuntimeError.h"
@@ -60,7 +60,7 @@ void refreshSingle(const QString& localFolder, const QString& name) {
 QString ImageUploadResult::cause() const {
     switch (end) {
     case ImageUploadEnd::NoImage:
-        return QStringLiteral("No se encontró la imagen a subir.");
+        return QStringLiteral("No se encontro la imagen a subir.");
     case ImageUploadEnd::Cancelled:
         return QStringLiteral("Subida de imagenes cancelada.");
     case ImageUploadEnd::Left:
@@ -77,15 +77,13 @@ QString ImageUploadResult::cause() const {
         return QStringLiteral("No se pudo conectar con el servidor FTP") + named +
                QStringLiteral(" o entrar en la carpeta de destino.");
     if (job.aborted)
-        return QStringLiteral("El trabajo FTP se abandonó.");
+        return QStringLiteral("El trabajo FTP se abandono.");
     return QStringLiteral("El servidor FTP") + named + QStringLiteral(" no recibio los archivos completos.");
 }
 
 QString ImageUploadResult::detailInLog() const {
     // The job wrote what the server or the network said, file by file, to KXERR.LOG as it happened.
-    return end == ImageUploadEnd::JobRan && !job.ok()
-               ? QStringLiteral("El detalle quedo en el registro de errores (KXERR.LOG).")
-               : QString();
+    return end == ImageUploadEnd::JobRan && !job.ok() ? errorlog::detailInLog() : QString();
 }
 
 QString ImageUploadResult::failure() const {
@@ -115,8 +113,6 @@ ImageUploadResult runImageUpload(const QStringList& names, const QString& images
     ImageUploadResult result;
     if (kind.showsOnBanner)
         banner.CartelMostrar(QStringLiteral("Subiendo imagenes"));
-    if (kind.fromThumbs3)
-        gRutaImagenes = imagesFolder;
     const QString localFolder = absoluteFolder(CopiarTexto(imagesFolder));
     if (kind.showsOnBanner) {
         banner.CartelInicio(QStringLiteral("Subiendo imagenes a la web"), true);

@@ -8,9 +8,6 @@
 
 /// What one of the image uploads does besides the course they share.
 struct ImageUploadKind {
-    /// The files are the thumbnails ("thumbs3") of the web image folder: gRutaImagenes becomes their folder,
-    /// for those who read it.
-    bool fromThumbs3 = true;
     /// Each name is shown on the banner as the upload is prepared, and a cancel there stops the
     /// upload (the article upload's caller has shown its names already).
     bool showsPreparation = true;

@@ -22,7 +22,7 @@ int salePriceColumn(const QString& clase) {
     const double number = vb::val(stored);
     if (number < 1 || number != std::floor(number) || number > 99)
         throw RuntimeError(errnum::InvalidProcedureCall,
-                           QStringLiteral("Clase de precio de venta no válida (ClasePrecioVenta = ") +
+                           QStringLiteral("Clase de precio de venta no valida (ClasePrecioVenta = ") +
                                vb::trim(stored) + QStringLiteral(")."),
                            Routine);
     return static_cast<int>(number);

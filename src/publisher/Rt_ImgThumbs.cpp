@@ -156,7 +156,7 @@ bool GenerarMiniaturas(QString& carpeta, const QString& origen, const QString& n
     destino = carpeta + vb::trim(nombreBase) + QStringLiteral(".jpg");
 
     if (nombreBase.contains(u'/') || vb::trim(nombreBase).isEmpty() || nombreBase == u"." || nombreBase == u"..") {
-        logFailure(nombreBase, errnum::InvalidProcedureCall, QStringLiteral("Nombre de imagen no válido"));
+        logFailure(nombreBase, errnum::InvalidProcedureCall, QStringLiteral("Nombre de imagen no valido"));
         return false;
     }
 

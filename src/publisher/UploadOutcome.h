@@ -34,6 +34,12 @@ struct UploadReport {
     /// The shop's logo went to its upload, which works in the image folder's thumbnails ("thumbs3"): the
     /// publication's later uploads look for their images there too.
     bool logoHandedOver = false;
+    /// The shop had a logo to send that did not reach the web, and the run went on without it: why, in the
+    /// operator's words; empty when it went or there was none.
+    QString logoNotSent;
+    /// The catalogue's lines sent without their sale price (its read failed and the operator went on): their
+    /// discount is 0.
+    long linesWithoutPrice = 0;
 };
 
 /// A failed step the operator answered: it ran, or it was skipped ("go on with the next step").

@@ -184,15 +184,15 @@ UploadRun::UploadRun(const QString& catalogue, UploadWindow* window, const QStri
     : m_catalogue(catalogue), m_window(window), m_mode(mode), m_labelIndex(labelIndex), m_priceList(priceList),
       m_banner(banner) {}
 
-StepResult UploadRun::step(const std::function<void()>& fn, const QString& what) {
-    return runStep(fn, what, false);
+StepResult UploadRun::step(const std::function<void()>& fn, const QString& what, const QString& told) {
+    return runStep(fn, what, false, told);
 }
 
 StepResult UploadRun::webStep(const std::function<void()>& fn, const QString& what) {
     return runStep(fn, what, true);
 }
 
-StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& what, bool web) {
+StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& what, bool web, const QString& told) {
     if (web && m_writer)
         m_writer->settle();
     for (;;) {
@@ -207,7 +207,7 @@ StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& wh
             if (web && webDeadlock() && restartTransaction(e.info(), what))
                 continue;
             const bool lost = web && webLinkLost();
-            const QString text = failureText(e.info(), subject);
+            const QString text = told.isEmpty() || web ? failureText(e.info(), subject) : told;
             const int answer = reportFailure(Routine, text, e.info(), mb::AbortRetryIgnore | mb::Critical, subject);
             if (lost)
                 throw UploadRunEnded{UploadOutcome::Left, text};

@@ -74,11 +74,16 @@ public:
     bool finalPrices = false;
     /// The shop logo's dated file name as the account row names it; empty when there is no logo.
     QString logoName;
+    /// The catalogue's lines sent without their sale price (its read failed and the operator went on): their
+    /// discount is 0.
+    long linesWithoutPrice = 0;
 
     // ---- steps ------------------------------------------------------------------------------------
     /// Runs one step with the run's error handling (see the class comment). `what` names the step in
-    /// the error box (a table and row) and in the log.
-    StepResult step(const std::function<void()>& fn, const QString& what = QString());
+    /// the error box (a table and row) and in the log. `told`, when given, is what the box says of a failed
+    /// read of the ERP, in the operator's words (which value of which line could not be read); the driver's
+    /// own text then goes to the error log only.
+    StepResult step(const std::function<void()>& fn, const QString& what = QString(), const QString& told = QString());
     /// As step, for work on the web connection: a lost link ends the run.
     StepResult webStep(const std::function<void()>& fn, const QString& what = QString());
     /// Runs one statement on the web connection as a web step, kept with the open transaction once the
@@ -172,7 +177,7 @@ public:
                                      const QString& tail = QString());
 
 private:
-    StepResult runStep(const std::function<void()>& fn, const QString& what, bool web);
+    StepResult runStep(const std::function<void()>& fn, const QString& what, bool web, const QString& told = QString());
     StepResult send(const QString& statement, const QString& what, long* affected, bool keep);
 
     QString m_catalogue;

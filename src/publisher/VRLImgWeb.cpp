@@ -25,7 +25,6 @@ ImageUploadResult SubirImagenesArticulos(const QStringList& nombres, const QStri
 ImageUploadResult SubirImagenesCarrito(const QStringList& nombres, const QString& carpetaLocal,
                                        const QString& carpetaRemota, const FtpAccount& ftp) {
     ImageUploadKind kind;
-    kind.fromThumbs3 = false;
     kind.refreshesSingle = false;
     return runImageUpload(nombres, carpetaLocal, carpetaRemota, ftp, kind);
 }

@@ -16,7 +16,7 @@
 //
 // The remote folder is the caller's: a publication works its folders out once (remoteImageFolder) and
 // hands them over, so a setting another publication rewrites meanwhile cannot send its images elsewhere.
-// So is the local folder: the uploads read neither SHOPCART_CARPETAIMG nor gRutaImagenes.
+// So is the local folder: the uploads do not read SHOPCART_CARPETAIMG.
 
 /// Where images go when neither the publication's folder nor DIR_WEB_IMG is set.
 inline const QString BuiltInImagesFolder = QStringLiteral("brimond/assets/images/");
@@ -27,8 +27,7 @@ inline const QString BuiltInCartFolder = QStringLiteral("public_html/wp-content/
 QString remoteImageFolder(const QString& publicationFolder, const QString& configured, const QString& builtIn);
 
 /// Uploads the changed article thumbnails of the "thumbs3" folder under `carpetaImagenes` (the local folder of
-/// the web images, SHOPCART_CARPETAIMG as the caller holds it; gRutaImagenes becomes that "thumbs3" folder)
-/// into `carpetaRemota`.
+/// the web images, SHOPCART_CARPETAIMG as the caller holds it) into `carpetaRemota`.
 ImageUploadResult SubirImagenesArticulos(const QStringList& nombres, const QString& carpetaImagenes,
                                          const QString& carpetaRemota, const FtpAccount& ftp);
 /// Uploads the names from `carpetaLocal` (category images) into `carpetaRemota`.

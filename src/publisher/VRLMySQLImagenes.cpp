@@ -50,31 +50,11 @@ ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres, const QStrin
     return runImageUpload(nombres, webThumbnailsFolder(carpetaImagenes), carpetaRemota, ftp, ImageUploadKind());
 }
 
-ImageUploadResult ProcesarImagenesRubros(const QString& codigo, const QString& carpetaLocal,
-                                         const QString& carpetaRemota, const FtpAccount& ftp) {
-    BusyBanner& banner = uploadBanner();
-    ImageUploadResult result;
-    banner.CartelMostrar(QStringLiteral("Procesando Imagenes."), QStringLiteral("Este proceso puede demorarse"),
-                         QStringLiteral("según la cantidad de imagenes."));
-    banner.CartelMostrar(QStringLiteral("Subiendo Imagenes"));
-    if (!deleteOldWorkFiles()) {
-        result.end = ImageUploadEnd::Left;
-        return result;
-    }
-    banner.CartelMostrar(Finished);
-    const QString image = categoryImage(codigo, carpetaLocal);
-    if (image.isEmpty())
-        return result;
-    result = SubirImagenesCarrito({image}, carpetaLocal, carpetaRemota, ftp);
-    banner.CartelMostrar(QStringLiteral("Finalizado"));
-    return result;
-}
-
 CategoryImageUploads::CategoryImageUploads(const QString& carpetaLocal, const QString& carpetaRemota,
                                            const FtpAccount& ftp, std::chrono::milliseconds interval)
     : m_banner(uploadBanner()), m_local(carpetaLocal), m_remote(carpetaRemota), m_ftp(ftp), m_shown(interval) {}
 
-ImageUploadResult CategoryImageUploads::send(const QString& codigo, bool last) {
+ImageUploadResult CategoryImageUploads::ProcesarImagenesRubros(const QString& codigo, bool last) {
     if (!m_started) {
         m_started = true;
         m_banner.CartelMostrar(QStringLiteral("Procesando Imagenes."), QStringLiteral("Este proceso puede demorarse"),
@@ -89,8 +69,7 @@ ImageUploadResult CategoryImageUploads::send(const QString& codigo, bool last) {
 
 ImageUploadResult CategoryImageUploads::upload(const QString& codigo) {
     ImageUploadResult result;
-    // Once gone they stay gone; after a leave the next category tries again, as each call of
-    // ProcesarImagenesRubros would.
+    // Once gone they stay gone; after a leave the next category tries again.
     if (!m_workFilesGone) {
         if (!deleteOldWorkFiles()) {
             result.end = ImageUploadEnd::Left;
@@ -103,7 +82,6 @@ ImageUploadResult CategoryImageUploads::upload(const QString& codigo) {
         return result;
     // As SubirImagenesCarrito sends it, without lines of its own.
     ImageUploadKind cart;
-    cart.fromThumbs3 = false;
     cart.refreshesSingle = false;
     cart.showsPreparation = false;
     cart.showsOnBanner = false;

@@ -14,23 +14,16 @@ class BusyBanner;
 // FTP account it is given.
 
 /// Uploads the names from the "thumbs3" folder under `carpetaImagenes` (the local folder of the web images,
-/// SHOPCART_CARPETAIMG as the caller holds it; gRutaImagenes becomes that "thumbs3" folder) into
-/// `carpetaRemota`. The shop's logo goes this way.
+/// SHOPCART_CARPETAIMG as the caller holds it) into `carpetaRemota`. The shop's logo goes this way.
 ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres, const QString& carpetaImagenes,
                                         const QString& carpetaRemota, const FtpAccount& ftp);
-/// Uploads the image of one category, "Rubro_" & trimmed code & ".bmp" in `carpetaLocal`, when it
-/// exists (NoImage otherwise), into `carpetaRemota`. First deletes the work files "TMPCMD.CMD",
-/// "tmpcomandos.txt" and "imagenesactuales.txt" of the program folder.
-ImageUploadResult ProcesarImagenesRubros(const QString& codigo, const QString& carpetaLocal,
-                                         const QString& carpetaRemota, const FtpAccount& ftp);
-
-/// The category images of one publication, one category after the other, each found as
-/// ProcesarImagenesRubros finds it and sent to the same place. The banner names the step once and then
-/// follows the categories as the run's other loops do (ProgressThrottle: the first, one every `interval`,
-/// the last); an image goes without lines of its own. ProcesarImagenesRubros writes four lines for each
-/// category and an upload five more, each a repaint with the window's events let run, which for a shop with
-/// thousands of categories costs far more than the step's own work. The banner's cancel button stops the
-/// uploads that have not started (Cancelled).
+/// The category images of one publication, one category after the other (ProcesarImagenesRubros), each sent
+/// from `carpetaLocal` to `carpetaRemota`. The first deletes the work files "TMPCMD.CMD", "tmpcomandos.txt" and
+/// "imagenesactuales.txt" an older upload left in the program folder. The banner names the step once and then
+/// follows the categories as the run's other loops do (ProgressThrottle: the first, one every `interval`, the
+/// last); an image goes without lines of its own: four lines for each category and five more for each upload,
+/// each a repaint with the window's events let run, would cost a shop with thousands of categories far more than
+/// the step's own work. The banner's cancel button stops the uploads that have not started (Cancelled).
 class CategoryImageUploads {
 public:
     CategoryImageUploads(const QString& carpetaLocal, const QString& carpetaRemota, const FtpAccount& ftp,
@@ -38,9 +31,9 @@ public:
     CategoryImageUploads(const CategoryImageUploads&) = delete;
     CategoryImageUploads& operator=(const CategoryImageUploads&) = delete;
 
-    /// Sends the image of one category (NoImage when it has none); `last` for the step's last category,
-    /// whose state stays on the banner ("Finalizado.").
-    ImageUploadResult send(const QString& codigo, bool last);
+    /// Sends the image of one category, "Rubro_" & trimmed code & ".bmp", when it is in the local folder
+    /// (NoImage otherwise); `last` for the step's last category, whose state stays on the banner ("Finalizado.").
+    ImageUploadResult ProcesarImagenesRubros(const QString& codigo, bool last);
 
 private:
     ImageUploadResult upload(const QString& codigo);

@@ -9,6 +9,8 @@
 #include "platform/korvex/ClsEquipo.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Connection.h"
+#include "platform/util/Clock.h"
+#include "platform/util/ErrorLog.h"
 #include "platform/util/ProcessLauncher.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/ProgramSettings.h"
@@ -51,6 +53,31 @@ void raiseOnStatementError() {
         return;
     const AdoError& first = errors.item(0);
     throw RuntimeError(first.number, first.description);
+}
+
+/// Why a ticket request got no reply, in the operator's words. curl's own text is the error log's (see
+/// SolicitarTicket).
+QString requestFailure(const CurlError& e) {
+    switch (e.kind()) {
+    case CurlError::Kind::Resolve:
+        return QStringLiteral("No se encontro el servidor de OrvoCore.");
+    case CurlError::Kind::Connect:
+        return QStringLiteral("No se pudo conectar con el servidor de OrvoCore.");
+    case CurlError::Kind::Timeout:
+        return QStringLiteral("El servidor de OrvoCore no respondio a tiempo.");
+    case CurlError::Kind::TooLarge:
+        return QStringLiteral("OrvoCore respondio con mas de %1 KB, demasiado para un ticket.")
+            .arg(TicketReplyLimit / 1024);
+    case CurlError::Kind::Cancelled:
+        return QStringLiteral("Se cancelo la espera de OrvoCore.");
+    case CurlError::Kind::Tls:
+        return e.code == CURLE_PEER_FAILED_VERIFICATION || e.code == CURLE_SSL_CACERT_BADFILE
+                   ? QStringLiteral("No se pudo verificar el certificado del servidor de OrvoCore.")
+                   : QStringLiteral("No se pudo establecer una conexion segura con el servidor de OrvoCore.");
+    case CurlError::Kind::Other:
+        break;
+    }
+    return QStringLiteral("Fallo la comunicacion con el servidor de OrvoCore.");
 }
 
 void appendEncoded(QString& out, uint32_t byte) {
@@ -205,11 +232,19 @@ QString SolicitarTicket(const TicketData& data, bool& requiereIdBase, QString& m
 
     const HttpResult result = HttpClient::send(request);
     if (!result.ok()) {
-        mensajeError = QStringList{QStringLiteral("No se pudo solicitar el ticket a OrvoCore."),
-                                   QStringLiteral("URL: ") + endpoint, QStringLiteral("Modulo: ") + data.modulo,
-                                   QStringLiteral("Base: ") + data.servidor + QStringLiteral(" / ") + data.baseDatos,
-                                   QStringLiteral("Detalle: ") + result.error().description}
-                           .join(Crlf);
+        // The box says what happened in the operator's words; curl's own text goes to the error log.
+        errorlog::append(errorlog::tempLogPath(),
+                         errorlog::formatLine(Clock::instance().now(), QStringLiteral("- SolicitarTicket"),
+                                              QStringLiteral("No se pudo solicitar el ticket a OrvoCore (") + endpoint +
+                                                  QStringLiteral("): ") + result.error().message(),
+                                              QString(), QString()));
+        QStringList lines{QStringLiteral("No se pudo solicitar el ticket a OrvoCore."),
+                          QStringLiteral("URL: ") + endpoint, QStringLiteral("Modulo: ") + data.modulo,
+                          QStringLiteral("Base: ") + data.servidor + QStringLiteral(" / ") + data.baseDatos,
+                          QStringLiteral("Detalle: ") + requestFailure(result.error())};
+        if (const QString logged = errorlog::detailInLog(); !logged.isEmpty())
+            lines << logged;
+        mensajeError = lines.join(Crlf);
         return QString();
     }
     const HttpReply& reply = result.reply();

@@ -102,6 +102,18 @@ TEST_F(BusyBannerTest, CancelIsReportedUntilTheBannerCloses) {
     EXPECT_EQ(cancelButton()->text(), QStringLiteral("&Cancelar"));
 }
 
+// The request to stop is the one carrier of a cancel: one asked without the button (by whatever else stops the work)
+// reaches the banner's checkpoints as a click does, and the button shows it.
+TEST_F(BusyBannerTest, AStopAskedWithoutTheButtonReachesTheCheckpointsAndShowsOnTheButton) {
+    gDisplay().CartelInicio(QStringLiteral("Subiendo"), true);
+    EXPECT_FALSE(showWindow(QStringLiteral("uno")));
+    WorkGuard::requestStop();
+    EXPECT_TRUE(showWindow(QStringLiteral("dos")));
+    EXPECT_EQ(cancelButton()->text(), QStringLiteral("Abortado"));
+    gDisplay().CartelCerrar();
+    EXPECT_FALSE(WorkGuard::stopRequested());
+}
+
 TEST_F(BusyBannerTest, HiddenButtonNeverCancels) {
     gDisplay().CartelInicio(QStringLiteral("Conectando Base de Datos"), false);
     EXPECT_TRUE(cancelButton()->isHidden());

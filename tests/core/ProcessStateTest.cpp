@@ -8,6 +8,7 @@
 #include "core/SqlBuilders.h"
 #include "db/DB_Dll.h"
 #include "platform/util/ProgramSettings.h"
+#include "platform/util/WorkGuard.h"
 
 TEST(ProcessState, TheTestGuardPutsBackWhatTheCoreKeepsBetweenCalls) {
     const QString table = gTablaConfiguracion;
@@ -33,6 +34,7 @@ TEST(ProcessState, TheTestGuardPutsBackWhatTheCoreKeepsBetweenCalls) {
         accessNameRules().push_back(AccessNameRule{});
         DB_Dll::programsWithoutDepositoView() << QStringLiteral("OTRO");
         ProgramSettings::instance().setDefaultsPath(QStringLiteral("/no/such.defaults"));
+        WorkGuard::requestStop();
     }
     EXPECT_EQ(gTablaConfiguracion, table);
     EXPECT_EQ(gCacheCfg.has_value(), cacheMade);
@@ -44,4 +46,5 @@ TEST(ProcessState, TheTestGuardPutsBackWhatTheCoreKeepsBetweenCalls) {
     EXPECT_EQ(accessNameRules().size(), rules);
     EXPECT_EQ(DB_Dll::programsWithoutDepositoView(), deposito);
     EXPECT_EQ(ProgramSettings::instance().defaultsPath(), defaults);
+    EXPECT_FALSE(WorkGuard::stopRequested()) << "a cancel asked in one test reached the next";
 }

@@ -6,6 +6,8 @@
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/util/RunMode.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 class UsuarioValidoTest : public ConnectedStartupTest {
@@ -201,7 +203,10 @@ TEST_F(UsuarioValidoTest, AStoredPasswordThisInstallationCannotDecodeIsToldAsSuc
         ASSERT_EQ(boxes.size(), before + 2);
         for (size_t i = before; i < boxes.size(); ++i) {
             EXPECT_TRUE(boxes[i].text.contains(QStringLiteral("ClaveCodificacion"))) << boxes[i].text.toStdString();
-            EXPECT_TRUE(boxes[i].text.contains(QStringLiteral("KXERR.LOG"))) << boxes[i].text.toStdString();
+            // Where the log is, as the program's other boxes say it; and written as they are, without accents.
+            EXPECT_TRUE(boxes[i].text.contains(path(QStringLiteral("KXERR.LOG")))) << boxes[i].text.toStdString();
+            EXPECT_FALSE(boxes[i].text.contains(QRegularExpression(QStringLiteral("[áéíóúñÁÉÍÓÚÑ]"))))
+                << boxes[i].text.toStdString();
             EXPECT_TRUE(boxes[i].text.contains(conf)) << boxes[i].text.toStdString();
             EXPECT_FALSE(boxes[i].text.contains(QStringLiteral("incorrect"))) << boxes[i].text.toStdString();
             EXPECT_EQ(boxes[i].style, mb::Critical);

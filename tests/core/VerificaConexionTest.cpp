@@ -28,7 +28,7 @@ public:
     void setTitle(const QString&) override {}
     void setLine(int, const QString& text) override { m_s->lines << text; }
     void setCancelVisible(bool) override {}
-    bool cancelRequested() const override { return false; }
+    void showStopRequested() override {}
     void startAnimation() override {}
     void stopAnimation() override {}
     void showWindow() override { ++m_s->shown; }

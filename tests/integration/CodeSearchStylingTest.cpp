@@ -29,10 +29,6 @@ protected:
         control = new BusquedaCodigo(&form);
         control->move(10, 30);
     }
-    void TearDown() override {
-        gDB().gDBName.clear();
-        PromptTest::TearDown();
-    }
     QAbstractButton* day(int index) const {
         return control->findChild<QAbstractButton*>(QStringLiteral("OptDia_%1").arg(index));
     }

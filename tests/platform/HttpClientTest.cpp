@@ -290,9 +290,7 @@ TEST_F(HttpClientTest, ASlowNameLookupHoldsNeitherTheLimitsNorTheStop) {
 // The person's stop (the busy banner's "Cancelar") ends a wait that lets events run at once, however silent
 // the server; a stop asked before the request keeps it from being sent.
 TEST_F(HttpClientTest, AStopAskedWhileWaitingEndsTheRequest) {
-    struct ClearStop {
-        ~ClearStop() { WorkGuard::clearStop(); }
-    } clear;
+    const ProcessStateGuard state; // the stop goes with the test
     m_fake.setAnswers({FakeAnswer("/silent").withSilence()});
     HttpRequest r = get(QStringLiteral("/silent"));
     r.wait = HttpWait::EventLoop;

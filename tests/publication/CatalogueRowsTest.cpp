@@ -131,7 +131,7 @@ TEST_F(CatalogueBuildTest, ACancelOrAFailureKeepsThePreviousBatch) {
     // milliseconds: the operator looks at the first two for a moment.
     m_banner.onLine = [this, n = 0](const QString&) mutable {
         if (++n == 3)
-            m_banner.pending = true;
+            WorkGuard::requestStop();
         else
             QThread::msleep(60);
     };
@@ -139,7 +139,7 @@ TEST_F(CatalogueBuildTest, ACancelOrAFailureKeepsThePreviousBatch) {
     EXPECT_EQ(batch(1), before);
     EXPECT_NE(m_banner.events.back(), "cerrar") << "the cancel stays pending for the run";
     m_banner.onLine = nullptr;
-    m_banner.pending = false;
+    WorkGuard::clearStop(); // the run's banner closes
 
     erp("UPDATE V_MA_PRECIOS SET precio1 = NULL WHERE IdArticulo = (SELECT MAX(IdArticulo) FROM V_MA_PRECIOS)");
     EXPECT_EQ(raised([] { CrearCatalogo(1); }).info().number, 94);

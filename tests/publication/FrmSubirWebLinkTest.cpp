@@ -115,7 +115,8 @@ TEST_F(FrmSubirWebLinkTest, TheWindowShowsFirstAndThenAsksForTheLinkOnce) {
         prompts().records()[0].text,
         QStringLiteral("No se pudo obtener el enlace publico del catalogo.\r\nNo se pudo conectar con el servicio "
                        "OrvoCore (") +
-            down + QStringLiteral("). El detalle quedo en el registro de errores (KXERR.LOG)."));
+            down + QStringLiteral("). El detalle quedo en el registro de errores: ") +
+            path(QStringLiteral("KXERR.LOG")));
     EXPECT_EQ(prompts().records()[0].title, QStringLiteral("Aviso"));
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Couldn't connect to server"))) << errorLog().toStdString();
 

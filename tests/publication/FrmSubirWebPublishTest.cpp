@@ -11,12 +11,14 @@
 #include "core/Globals.h"
 #include "core/ui/Lbf_CtrlDisplay.h"
 #include "core/ui/PictureBox.h"
+#include "platform/prompt_ui/QtPrompter.h"
 #include "platform/util/ProgramSettings.h"
 #include "platform/util/TextRules.h"
 #include "publication/ui/FittingLabel.h"
 #include "publication/ui/FrmSubirWeb.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,12 +113,15 @@ TEST_F(FrmSubirWebPublishTest, PublicarTodoSendsEveryThumbnailAndACancelAtPaso2E
     int checkpoints = 0;
     m_banner.onLine = [&](const QString& line) {
         if (line == QStringLiteral("Subiendo lista a la web") && ++checkpoints == 4)
-            m_banner.pending = true;
+            WorkGuard::requestStop();
     };
     prompts().answer(mb::Ok);
     f.cmdPublicarTodo_Click();
-    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(),
-              QStringLiteral("Proceso cancelado en el paso 2: la publicacion no termino."));
+    // The catalogue's rows are on the web by then, and the reason says so.
+    EXPECT_EQ(
+        child<QLabel>(f, "LblGrabado")->text(),
+        QStringLiteral("Proceso cancelado en el paso 2: el catalogo quedo publicado en la web, sin enlace publico; "
+                       "las imagenes que faltaban quedan para la proxima publicacion."));
     ASSERT_FALSE(prompts().records().empty());
     EXPECT_EQ(prompts().records().back().text, child<QLabel>(f, "LblGrabado")->text());
     EXPECT_EQ(finished(), 0);
@@ -389,8 +394,9 @@ TEST_F(FrmSubirWebPublishTest, ACancelWhileAnImageWaitsForTheFtpServerEndsTheRun
         {"the shop's logo", true,
          QStringLiteral("Proceso cancelado en el paso 2 (logo de la tienda): la publicacion no termino."), false},
         {"the article images", false,
-         QStringLiteral("Proceso cancelado en el paso 4 (subiendo las imagenes de los articulos): la publicacion no "
-                        "termino."),
+         QStringLiteral("Proceso cancelado en el paso 4 (subiendo las imagenes de los articulos): el catalogo quedo "
+                        "publicado en la web, sin enlace publico; las imagenes que faltaban quedan para la proxima "
+                        "publicacion."),
          true},
     };
     for (const Case& c : cases) {
@@ -544,6 +550,235 @@ TEST_F(FrmSubirWebPublishTest, CancelWhileTheLinkIsAskedForEndsTheRunAtOnce) {
     EXPECT_TRUE(launcher.launcher().starts.empty());
     EXPECT_EQ(service.requests().size(), 2u);
     EXPECT_EQ(finished(), batch());
+    EXPECT_EQ(webCount(QStringLiteral("catalogos")), batch());
+    EXPECT_TRUE(prompts().unscripted().empty());
+}
+
+// A sale price the ERP cannot give (the price class names a column, PRECIO9, that its price table lacks): each line's
+// box says in Spanish which value of which article could not be read, the driver's own text going to the error log.
+// Answered "Omitir" each time, the lines go with discount 0, and the run's end says how many went so, where the
+// progress showed and in a box: it is no published run.
+TEST_F(FrmSubirWebPublishTest, APriceThatCannotBeReadNamesItsLineAndTheEndSaysHowManyLinesWentWithout) {
+    setting("ClasePrecioVenta", QStringLiteral("9"));
+    RecordingLauncherGuard launcher;
+    PublishingForm& f = form();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    // The person goes on past every failed read ("Omitir") and takes note of the run's end.
+    prompts().onPrompt = [this](const PromptRecord& r) {
+        prompts().answer(r.title == QStringLiteral("Aviso") ? mb::Ok : mb::Ignore);
+    };
+    userinput::click(child<QPushButton>(f, "CmdPublicar"));
+    prompts().onPrompt = nullptr;
+
+    const long lines = batch();
+    ASSERT_GT(lines, 1);
+    EXPECT_EQ(webCount(QStringLiteral("catalogos")), lines);
+    EXPECT_EQ(webRows(QStringLiteral("SELECT DISTINCT porc_descuento + 0E0 FROM catalogos")),
+              std::vector<QString>{QStringLiteral("0")});
+    std::set<QString> named;
+    int runBoxes = 0;
+    for (const PromptRecord& r : prompts().records()) {
+        if (r.title != QStringLiteral("Aviso al Operador"))
+            continue;
+        ++runBoxes;
+        EXPECT_FALSE(r.text.contains(QStringLiteral("no such column"), Qt::CaseInsensitive)) << r.text.toStdString();
+        EXPECT_TRUE(r.text.contains(path(QStringLiteral("KXERR.LOG")))) << r.text.toStdString();
+        const QString line = QStringLiteral("No se pudo leer el precio de venta (VT_MA_PRECIOS_ARTICULOS.PRECIO9) del "
+                                            "articulo ");
+        if (r.text.startsWith(line))
+            named.insert(r.text.mid(line.size()).section(u' ', 0, 0));
+        else
+            EXPECT_TRUE(r.text.startsWith(QStringLiteral("No se pudieron leer los precios de venta de la lista ")))
+                << r.text.toStdString();
+    }
+    EXPECT_EQ(runBoxes, lines + 1) << "a box for the list and one for each line";
+    EXPECT_EQ(long(named.size()), lines) << "each line's box names its own article";
+    const QString reason = QStringLiteral("%1 lineas del catalogo se enviaron sin su precio de venta, con descuento 0: "
+                                          "no se pudo leer el precio de venta. El detalle quedo en el registro de "
+                                          "errores: ")
+                               .arg(lines) +
+                           path(QStringLiteral("KXERR.LOG"));
+    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), reason);
+    ASSERT_FALSE(prompts().records().empty());
+    EXPECT_EQ(prompts().records().back().text, reason);
+    EXPECT_EQ(prompts().records().back().title, QStringLiteral("Aviso"));
+    EXPECT_TRUE(
+        readAll(path(QStringLiteral("KXERR.LOG"))).contains(QStringLiteral("no such column"), Qt::CaseInsensitive))
+        << "the driver's detail";
+    EXPECT_TRUE(prompts().unscripted().empty());
+}
+
+// While the maker's service is asked for the link the run is not over: the caption says what it waits for, and says
+// "FINALIZADO!" only once the link came.
+TEST_F(FrmSubirWebPublishTest, TheCaptionSaysFinishedOnlyOnceTheLinkCame) {
+    const TestDeadline deadline(120s);
+    HttpFake service(HttpFake::Scheme::Https);
+    ASSERT_TRUE(service.running());
+    const QByteArray path = "/api/public-links/catalogo/tienda/45/1";
+    service.setAnswers({FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/antes"})").withTimes(1),
+                        FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/nuevo"})").withDelay(1.5)});
+    setting("CATALOGOS-ConfigurarWeb", QStringLiteral("SI"));
+    setting("CATALOGOS-RutaWeb", service.url(QStringLiteral("/tienda/45/")));
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreApiKey"), QStringLiteral("clave"));
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCorePublicHost"), QStringLiteral("catalogos.example"));
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreCaFile"), service.caFile());
+    RecordingLauncherGuard launcher;
+    PublishingForm& f = form();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    auto* link = child<QLineEdit>(f, "txtLink");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link->text().isEmpty(); }));
+    // Unticked without saving: PUBLICAR shows, and the run takes the stored settings, which ask the service.
+    QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
+    userinput::click(tabs, tabs->tabRect(1).center());
+    userinput::click(child<QCheckBox>(f, "chkCfgCatalogoWeb"), QPoint(8, 8));
+    userinput::click(tabs, tabs->tabRect(0).center());
+
+    // What the caption says in the second the service takes to answer the run's request.
+    auto* status = child<QLabel>(f, "LblGrabado");
+    std::set<QString> whileAsking;
+    QElapsedTimer asked;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (service.requests().size() < 2)
+            return;
+        if (!asked.isValid())
+            asked.start();
+        if (asked.elapsed() < 1000)
+            whileAsking.insert(status->text());
+    });
+    watcher.start(5);
+    userinput::click(child<QPushButton>(f, "CmdPublicar"));
+    watcher.stop();
+
+    EXPECT_EQ(whileAsking, std::set<QString>{QStringLiteral(" OBTENIENDO EL ENLACE PUBLICO, ESPERE POR FAVOR... ")});
+    EXPECT_EQ(status->text(), QStringLiteral("FINALIZADO!"));
+    EXPECT_EQ(link->text(), QStringLiteral("https://catalogos.example/c/nuevo"));
+    EXPECT_TRUE(prompts().records().empty());
+}
+
+/// The colour of the progress bar's drawn part (OLE colour 255).
+bool barColour(QRgb pixel) {
+    return (pixel & 0xFFFFFF) == 0xFF0000u;
+}
+
+// The bar of a run that ended keeps what it showed while the person widens the window and narrows it again: drawn
+// across the whole bar at each width, its text still there.
+TEST_F(FrmSubirWebPublishTest, TheProgressBarKeepsItsStateThroughAResize) {
+    RecordingLauncherGuard launcher;
+    PublishingForm& f = form();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    userinput::click(child<QPushButton>(f, "CmdPublicar"));
+    ASSERT_EQ(child<QLabel>(f, "LblGrabado")->text(), QStringLiteral("FINALIZADO!"));
+    auto* bar = child<PictureBox>(f, "PicMsg");
+    const QSize designed = f.size();
+    for (const QSize size : {designed + QSize(240, 60), designed}) {
+        SCOPED_TRACE(size.width());
+        f.windowHandle()->resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.size() == size; }));
+        QApplication::processEvents();
+        const QImage shown = bar->grab().toImage();
+        ASSERT_EQ(shown.width(), bar->width());
+        EXPECT_FALSE(blank(bar)) << "the bar went white";
+        for (const int x : {2, shown.width() / 4, shown.width() - 3})
+            EXPECT_TRUE(barColour(shown.pixel(x, 2))) << "not drawn at " << x << " of " << shown.width();
+    }
+    saveScreenshot(&f, QStringLiteral("FrmSubirWeb-resized"));
+}
+
+// "Cancelar" on the busy banner: the box that says the run ended opens over the publication window, not in the middle
+// of the screen where the banner or nothing was active.
+TEST_F(FrmSubirWebPublishTest, TheBoxAfterACancelOpensOverTheWindow) {
+    const SeamOverride<Prompter> realBoxes(Prompter::seam(), std::make_unique<QtPrompter>());
+    BusyBanner::seam().install(nullptr);
+    installBusyBanner();
+    PublishingForm& f = form();
+    f.move(0, 0); // away from the middle of the screen
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    bool clicked = false;
+    QRect box;
+    QString told;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* banner = qobject_cast<Lbf_CtrlDisplay*>(w);
+                !clicked && banner && banner->isVisible() && banner->LblCtrol[2]->text() == QStringLiteral("paso 1")) {
+                clicked = true;
+                // The window clicked becomes the active one, as the window manager makes it.
+                banner->activateWindow();
+                userinput::click(banner->CmdDisplayCancelar);
+            }
+            if (w->inherits("QMessageBox") && w->isVisible() && box.isNull()) {
+                box = w->frameGeometry();
+                told = w->property("text").toString();
+                QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection);
+            }
+        }
+    });
+    watcher.start(0);
+    userinput::click(child<QPushButton>(f, "CmdPublicar"));
+    watcher.stop();
+
+    ASSERT_TRUE(clicked);
+    ASSERT_FALSE(box.isNull()) << "no box";
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Proceso cancelado en el paso 1"))) << told.toStdString();
+    EXPECT_LE((box.center() - f.frameGeometry().center()).manhattanLength(), 4)
+        << "box at " << box.x() << "," << box.y() << "; window at " << f.frameGeometry().x() << ","
+        << f.frameGeometry().y() << " " << f.frameGeometry().width() << "x" << f.frameGeometry().height();
+}
+
+// Without the FTP server's name (SHOPCART_SERVER) no transfer is tried: no box for the logo, none naming an empty
+// server. The catalogue's rows go, and the run's end names the setting to fill in, as the link does.
+TEST_F(FrmSubirWebPublishTest, WithoutAnFtpServerNoImageIsTriedAndTheEndNamesTheSetting) {
+    setting("SHOPCART_SERVER", QString());
+    RecordingLauncherGuard launcher;
+    PublishingForm& f = form();
+    prompts().answer(mb::Ok); // the window's link, which names the setting too
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts().records().size() == 1; }));
+    ASSERT_TRUE(QFile::exists(path(QStringLiteral("ImagenesWeb/thumbs3/logo.bmp"))));
+    prompts().answer(mb::Ok); // the run's end
+    userinput::click(child<QPushButton>(f, "CmdPublicar"));
+
+    const QString reason = QStringLiteral("No se envio ninguna imagen, ni el logo de la tienda: no esta configurado el "
+                                          "Sitio Web (SHOPCART_SERVER, en Configurar). Las imagenes del catalogo "
+                                          "quedan marcadas para la proxima publicacion.");
+    ASSERT_EQ(prompts().records().size(), 2u) << prompts().records().back().text.toStdString();
+    EXPECT_TRUE(prompts().records().back().text.startsWith(reason)) << prompts().records().back().text.toStdString();
+    EXPECT_TRUE(child<QLabel>(f, "LblGrabado")->text().startsWith(reason));
+    EXPECT_EQ(webCount(QStringLiteral("catalogos")), batch());
+    EXPECT_EQ(finished(), batch());
+    EXPECT_TRUE(sentFiles().empty());
+    EXPECT_FALSE(prompts().records().back().text.contains(QStringLiteral("servidor FTP")));
+    EXPECT_TRUE(prompts().unscripted().empty());
+}
+
+// The shop's logo the FTP server did not take, passed over with "Omitir": the run's end names it with the images
+// that did not go either.
+TEST_F(FrmSubirWebPublishTest, ALogoPassedOverIsNamedAtTheEnd) {
+    const ClosedPort closed;
+    const EnvGuard port("EM_TAVELIN_FTP_PORT", QByteArray::number(closed.port()));
+    PublishingForm& f = form();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    prompts().onPrompt = [this](const PromptRecord& r) {
+        prompts().answer(r.text.startsWith(QStringLiteral("No se pudo subir el logo")) ? mb::Ignore : mb::Ok);
+    };
+    userinput::click(child<QPushButton>(f, "CmdPublicar"));
+    prompts().onPrompt = nullptr;
+
+    ASSERT_FALSE(prompts().records().empty());
+    EXPECT_TRUE(prompts().records().front().text.startsWith(QStringLiteral("No se pudo subir el logo ")))
+        << prompts().records().front().text.toStdString();
+    const QString reason = child<QLabel>(f, "LblGrabado")->text();
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("No se pudo subir el logo "))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("No se subieron las imagenes de los rubros"))) << reason.toStdString();
+    EXPECT_EQ(prompts().records().back().text, reason);
     EXPECT_EQ(webCount(QStringLiteral("catalogos")), batch());
     EXPECT_TRUE(prompts().unscripted().empty());
 }

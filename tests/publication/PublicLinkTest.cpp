@@ -260,7 +260,7 @@ TEST_F(PublicLinkService, AnUnreachableServiceIsSaidInSpanishWithItsDetailLogged
         QString message;
         EXPECT_TRUE(SolicitarEnlacePublico(r, message).isEmpty());
         EXPECT_EQ(message, "No se pudo obtener el enlace publico del catalogo." + CrLf + c.says +
-                               " El detalle quedo en el registro de errores (KXERR.LOG).");
+                               " El detalle quedo en el registro de errores: " + path(QStringLiteral("KXERR.LOG")));
         const QString log = readAll(path(QStringLiteral("KXERR.LOG")));
         EXPECT_TRUE(log.contains(c.logged, Qt::CaseInsensitive)) << log.toStdString();
         EXPECT_TRUE(log.contains(c.base + QStringLiteral("/api/public-links/catalogo/miweb/45/7")));
@@ -275,7 +275,7 @@ TEST_F(PublicLinkService, AReplyPastTheLinksLimitsGivesNoLink) {
     const QByteArray path = "/api/public-links/catalogo/miweb/45/7";
     const QString host = QStringLiteral("https://catalogos.example/");
     const QString at = " (" + m_fake.url(QString()) + ").";
-    const QString logged = " El detalle quedo en el registro de errores (KXERR.LOG).";
+    const QString logged = " El detalle quedo en el registro de errores: " + this->path(QStringLiteral("KXERR.LOG"));
     const QString tooLong = "OrvoCore no devolvio una URL publica valida: el enlace tiene mas de 4096 caracteres.";
     const QByteArray opening = R"({"ok":true,"url":"https://10.0.0.1:81/)";
     const qint64 fits = MaxLinkLength - host.size();

@@ -11,7 +11,6 @@
 #include "platform/util/Seam.h"
 #include "platform/util/TextRules.h"
 #include "publisher/EnviarCatalogoWeb.h"
-#include "publisher/VRLMySQL.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +70,8 @@ TEST_F(CatalogueRows, ACatalogueRunSendsTheAccountItsLogoAndItsLines) {
             "(2, 'DEMO01', 'otro catalogo')"_s);
         RecordingWindow window;
         QString list;
-        ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, &window, QString(), 0, list, m_ftp.account), UploadOutcome::Finished);
+        ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, &window, QString(), 0, list, storedUploadSettings(m_ftp.account)),
+                  UploadOutcome::Finished);
 
         const QString logo = logoName();
         EXPECT_EQ(webRows(u"SELECT * FROM cuentas"_s),
@@ -139,8 +139,9 @@ TEST_F(CatalogueRows, TheLineDiscountIsMeasuredFromTheListsSalePrice) {
                 .arg(ClsHerramientas::instance().AjustarAncho(article, 25), QLatin1String(c.list),
                      QLatin1String(c.price), QLatin1String(c.offer)));
         QString list;
-        ASSERT_EQ(EnviarCatalogoWeb(QString::number(n), nullptr, QString(), 0, list, m_ftp.account),
-                  UploadOutcome::Finished);
+        ASSERT_EQ(
+            EnviarCatalogoWeb(QString::number(n), nullptr, QString(), 0, list, storedUploadSettings(m_ftp.account)),
+            UploadOutcome::Finished);
         EXPECT_EQ(webRows(u"SELECT porc_descuento + 0E0 FROM catalogos WHERE idCatalogo = %1"_s.arg(n)),
                   std::vector<QString>{QLatin1String(c.discount)});
     }
@@ -155,7 +156,8 @@ TEST_F(CatalogueRows, TheLastProgressCountsEveryLineSentWhenACategoryIsListedTwi
         "JOIN V_MA_ARTICULOS b ON a.IdArticulo = b.IdArticulo WHERE a.IdInsert = 1)"_s);
     RecordingWindow window;
     QString list;
-    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, &window, QString(), 0, list, m_ftp.account), UploadOutcome::Finished);
+    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, &window, QString(), 0, list, storedUploadSettings(m_ftp.account)),
+              UploadOutcome::Finished);
     const long sent = webCount(u"catalogos"_s);
     EXPECT_GT(sent, erpCount(u"SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE IdInsert = 1"_s));
     ASSERT_FALSE(window.picMsg.empty());
@@ -199,7 +201,8 @@ TEST_F(CatalogueRows, ASalePriceThatCannotBeReadEndsTheRunInsteadOfAWrongDiscoun
             unattendedBoxes.emplace(Prompter::seam(), std::make_unique<UnattendedPrompter>());
         }
         QString list;
-        EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Left);
+        EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings(m_ftp.account)),
+                  UploadOutcome::Left);
         EXPECT_EQ(webRows(u"SELECT idArticulo, porc_descuento FROM catalogos"_s), before);
         EXPECT_EQ(prompts().records().size() - shown, c.answers.size());
         if (c.logged) {
@@ -212,7 +215,8 @@ TEST_F(CatalogueRows, ASalePriceThatCannotBeReadEndsTheRunInsteadOfAWrongDiscoun
 
     setting(u"ClasePrecioVenta"_s, u"4"_s);
     QString list;
-    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Finished);
+    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings(m_ftp.account)),
+              UploadOutcome::Finished);
     EXPECT_EQ(webCount(u"catalogos"_s), long(erpLines(1).size()));
     EXPECT_TRUE(webRows(u"SELECT idArticulo FROM catalogos WHERE porc_descuento + 0E0 < -100"_s).empty());
 }
@@ -254,8 +258,9 @@ TEST_F(CatalogueRows, ASalePricePassedOverSendsItsLineWithoutADiscount) {
             prompts().answer(answer);
 
         QString list;
-        EXPECT_EQ(EnviarCatalogoWeb(QString::number(n), nullptr, QString(), 0, list, m_ftp.account),
-                  UploadOutcome::Finished);
+        EXPECT_EQ(
+            EnviarCatalogoWeb(QString::number(n), nullptr, QString(), 0, list, storedUploadSettings(m_ftp.account)),
+            UploadOutcome::Finished);
         EXPECT_EQ(prompts().records().size() - shown, c.answers.size());
         EXPECT_EQ(prompts().pending(), 0u);
         EXPECT_EQ(webRows(u"SELECT idArticulo, precio + 0E0, idlista, porc_descuento FROM catalogos WHERE idCatalogo = "
@@ -281,7 +286,8 @@ TEST_F(CatalogueRows, ANulInALinesTextIsLeftOutAndTheRowNamed) {
         "WHERE LTRIM(IdArticulo) = '"_s +
         code + u"'"_s);
     QString list;
-    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Finished);
+    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings(m_ftp.account)),
+              UploadOutcome::Finished);
     EXPECT_EQ(webCount(u"catalogos"_s), long(erpLines(1).size())) << "the other lines are sent";
     EXPECT_EQ(webRows(u"SELECT descripcion, observaciones FROM catalogos WHERE idArticulo = '"_s + code + u"'"_s),
               std::vector<QString>{u"Tornillo|x"_s});
@@ -329,7 +335,8 @@ TEST_F(CatalogueRows, ACatalogueIsReplacedWholeOrNotAtAll) {
     web(u"ALTER TABLE catalogos ADD CONSTRAINT sin_1007 CHECK (idArticulo <> '1007')"_s);
     prompts().answer(mb::Abort);
     QString list;
-    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Left);
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings(m_ftp.account)),
+              UploadOutcome::Left);
     EXPECT_EQ(webRows(u"SELECT idArticulo FROM catalogos"_s), std::vector<QString>{u"viejo"_s});
     EXPECT_EQ(webRows(u"SELECT idarticulo, descripcion FROM articulos"_s), before);
     EXPECT_EQ(webCount(u"cuentas"_s), 1) << "the account is a step of its own";
@@ -338,12 +345,14 @@ TEST_F(CatalogueRows, ACatalogueIsReplacedWholeOrNotAtAll) {
     web(u"ALTER TABLE catalogos DROP CONSTRAINT sin_1007"_s);
     web(u"RENAME TABLE catalogos TO catalogos_fuera"_s);
     prompts().answer(mb::Ignore);
-    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Left);
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings(m_ftp.account)),
+              UploadOutcome::Left);
     EXPECT_EQ(webRows(u"SELECT idarticulo, descripcion FROM articulos"_s), before);
     web(u"RENAME TABLE catalogos_fuera TO catalogos"_s);
 
     // Sent whole, old lines replaced.
-    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Finished);
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings(m_ftp.account)),
+              UploadOutcome::Finished);
     EXPECT_EQ(webCount(u"catalogos"_s), long(erpLines(1).size()));
     EXPECT_EQ(webRows(u"SELECT descripcion FROM articulos WHERE idarticulo = '1004'"_s).size(), 1u);
     EXPECT_NE(webRows(u"SELECT descripcion FROM articulos WHERE idarticulo = '1004'"_s).front(), u"vieja"_s);
@@ -367,7 +376,8 @@ TEST_F(CatalogueRows, AnErpReadThatFailsHalfWayThroughTheLinesKeepsTheOldOnes) {
     // Neither reading again nor going on would leave one catalogue: the run ends, whatever the answer.
     prompts().answer(mb::Retry);
     QString list;
-    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Left);
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings(m_ftp.account)),
+              UploadOutcome::Left);
     EXPECT_EQ(prompts().records().size(), 1u);
     EXPECT_EQ(webRows(u"SELECT idArticulo FROM catalogos"_s), std::vector<QString>{u"viejo"_s});
     const QString log = readAll(path(QString::fromLatin1(errorlog::FileName)));
@@ -384,7 +394,8 @@ TEST_F(CatalogueRows, ALogoThatCannotBeSentReachesTheErrorBox) {
     m_ftp.account.password = u"no-es-la-clave"_s;
     prompts().answer(mb::Abort);
     QString list;
-    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Left);
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings(m_ftp.account)),
+              UploadOutcome::Left);
     ASSERT_EQ(prompts().records().size(), 1u);
     const PromptRecord& box = prompts().records()[0];
     EXPECT_EQ(box.title, u"Aviso al Operador"_s) << "not a routine's name";
@@ -404,7 +415,8 @@ TEST_F(CatalogueRows, ALogoThatCannotBeSentReachesTheErrorBox) {
     SeamOverride unattended(runmode::seam(), RunMode::Unattended);
     SeamOverride unattendedBoxes(Prompter::seam(), std::make_unique<UnattendedPrompter>());
     UploadReport report;
-    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account, &report), UploadOutcome::Left);
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings(m_ftp.account), &report),
+              UploadOutcome::Left);
     EXPECT_TRUE(report.reason.startsWith(u"No se pudo subir el logo "_s + logoName())) << report.reason.toStdString();
     EXPECT_FALSE(report.reason.contains(u"no-es-la-clave"_s));
 }
@@ -425,7 +437,8 @@ TEST_F(CatalogueRows, TheLogoWaitsUntilItsFolderIsStored) {
     // Passed over: the account goes without its logo on the server.
     prompts().answer(mb::Ignore);
     QString list;
-    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Finished);
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings(m_ftp.account)),
+              UploadOutcome::Finished);
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_TRUE(prompts().records()[0].text.contains(u"No se pudo grabar DIR_WEB_IMG_TMP = "_s + logos))
         << prompts().records()[0].text.toStdString();
@@ -438,7 +451,8 @@ TEST_F(CatalogueRows, TheLogoWaitsUntilItsFolderIsStored) {
         erp(u"DROP TRIGGER bloqueo_UPDATE"_s);
         erp(u"DROP TRIGGER bloqueo_INSERT"_s);
     };
-    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Finished);
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings(m_ftp.account)),
+              UploadOutcome::Finished);
     EXPECT_EQ(prompts().records().size(), 2u);
     EXPECT_EQ(vb::trim(Cfg(u"DIR_WEB_IMG_TMP"_s)), logos);
     EXPECT_EQ(readBytes(sent), readBytes(path(u"ImagenesWeb/thumbs3/logo.bmp"_s)));
@@ -448,7 +462,8 @@ TEST_F(CatalogueRows, AnAccountCodeThatNamesAPathGetsNoLogo) {
     makeErp(20);
     setting(u"FTP_CODIGOCTA"_s, u"../../fuera"_s);
     QString list;
-    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, m_ftp.account), UploadOutcome::Finished);
+    ASSERT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings(m_ftp.account)),
+              UploadOutcome::Finished);
     EXPECT_EQ(webRows(u"SELECT idcliente, logo FROM cuentas"_s), std::vector<QString>{u"../../fuera|"_s});
     EXPECT_TRUE(prompts().records().empty());
 }

@@ -7,7 +7,6 @@
 #include "platform/util/TextRules.h"
 #include "platform/util/WorkGuard.h"
 #include "publisher/VRLImgWeb.h"
-#include "publisher/VRLMySQL.h"
 #include "publisher/VRLMySQLImagenes.h"
 
 #include <QAbstractEventDispatcher>
@@ -77,7 +76,6 @@ TEST_F(ImageUpload, FilesLandInTheRemoteFolderByteForByte) {
         SubirImagenesCatalogo({u"uno.bmp"_s, u"dos ñ.bmp"_s}, u"ImagenesWeb"_s, m_ftp.remote + u"/logos"_s, account);
     ASSERT_TRUE(r.ok()) << r.failure().toStdString();
     EXPECT_EQ(r.sent(), (QStringList{u"uno.bmp"_s, u"dos ñ.bmp"_s}));
-    EXPECT_EQ(gRutaImagenes, path(u"ImagenesWeb/thumbs3"_s)) << "the relative folder lies under the program folder";
     for (const QString& name : {u"uno.bmp"_s, u"dos ñ.bmp"_s})
         EXPECT_EQ(readBytes(ftp.local(u'/' + m_ftp.remote + u"/logos/"_s + name)), readBytes(thumbs3(name)))
             << name.toStdString();
@@ -156,46 +154,26 @@ TEST_F(ImageUpload, AMissingSingleImageOrACancelRunsNoJob) {
     EXPECT_TRUE(r.job.files.empty());
 }
 
-TEST_F(ImageUpload, ACategorysImageGoesByItsCode) {
-    FtpServer ftp;
-    REQUIRE_FTP(ftp);
-    makeErp(20);
-    useFtp(ftp);
-    writeFile(path(u"ImagenesWeb/Rubro_12.bmp"_s), "rubro doce");
-    for (const char* work : {"TMPCMD.CMD", "tmpcomandos.txt", "imagenesactuales.txt"})
-        writeFile(path(QLatin1String(work)), "viejo");
-
-    const ImageUploadResult r =
-        ProcesarImagenesRubros(u" 12 "_s, path(u"ImagenesWeb"_s), m_ftp.remote + u"/rubros"_s, m_ftp.account);
-    ASSERT_TRUE(r.ok()) << r.failure().toStdString();
-    EXPECT_EQ(readBytes(ftp.local(u'/' + m_ftp.remote + u"/rubros/Rubro_12.bmp"_s)), QByteArray("rubro doce"));
-    EXPECT_EQ(r.sent(), QStringList{u"Rubro_12.bmp"_s});
-    for (const char* work : {"TMPCMD.CMD", "tmpcomandos.txt", "imagenesactuales.txt"})
-        EXPECT_FALSE(QFile::exists(path(QLatin1String(work)))) << work;
-
-    EXPECT_EQ(ProcesarImagenesRubros(u"13"_s, path(u"ImagenesWeb"_s), m_ftp.remote + u"/rubros"_s, m_ftp.account).end,
-              ImageUploadEnd::NoImage);
-    EXPECT_EQ(m_banner.events.back(), u"mostrar Finalizado."_s);
-}
-
-// A publication's category step with many categories: the banner is told the step once and then follows it
-// at the run's pace, here once an hour, so only the first and the last category show. The images still go
-// where ProcesarImagenesRubros sends them, and a cancel on the banner stops those not yet sent.
-TEST_F(ImageUpload, TheCategoryStepShowsOnTheBannerOnceNotForEachCategory) {
+// A publication's category step with many categories: each image goes by its category's code (blanks around it
+// trimmed), the old work files of the program folder go first, and a category without an image sends nothing. The
+// banner is told the step once and then follows it at the run's pace, here once an hour, so only the first and the
+// last category show. A cancel on the banner stops the images not yet sent.
+TEST_F(ImageUpload, TheCategoryStepSendsEachImageByItsCodeAndShowsOnTheBannerOnce) {
     FtpServer ftp;
     REQUIRE_FTP(ftp);
     makeErp(20);
     useFtp(ftp);
     for (int code : {2, 50, 99})
         writeFile(path(u"rubros/Rubro_%1.bmp"_s.arg(code)), "rubro " + QByteArray::number(code));
-    writeFile(path(u"TMPCMD.CMD"_s), "viejo");
+    for (const char* work : {"TMPCMD.CMD", "tmpcomandos.txt", "imagenesactuales.txt"})
+        writeFile(path(QLatin1String(work)), "viejo");
     m_banner.events.clear();
 
     const QString remote = m_ftp.remote + u"/rubros"_s;
     CategoryImageUploads images(path(u"rubros"_s), remote, m_ftp.account, std::chrono::hours(1));
     QStringList sent;
     for (int code = 1; code <= 100; ++code) {
-        const ImageUploadResult r = images.send(u" %1 "_s.arg(code), code == 100);
+        const ImageUploadResult r = images.ProcesarImagenesRubros(u" %1 "_s.arg(code), code == 100);
         if (r.end == ImageUploadEnd::NoImage)
             continue;
         EXPECT_TRUE(r.ok()) << code << ": " << r.failure().toStdString();
@@ -203,13 +181,14 @@ TEST_F(ImageUpload, TheCategoryStepShowsOnTheBannerOnceNotForEachCategory) {
     }
     EXPECT_EQ(sent, (QStringList{u"Rubro_2.bmp"_s, u"Rubro_50.bmp"_s, u"Rubro_99.bmp"_s}));
     EXPECT_EQ(readBytes(ftp.local(u'/' + remote + u"/Rubro_50.bmp"_s)), QByteArray("rubro 50"));
-    EXPECT_FALSE(QFile::exists(path(u"TMPCMD.CMD"_s)));
+    for (const char* work : {"TMPCMD.CMD", "tmpcomandos.txt", "imagenesactuales.txt"})
+        EXPECT_FALSE(QFile::exists(path(QLatin1String(work)))) << work;
     EXPECT_EQ(m_banner.events, (std::vector<QString>{u"mostrar Procesando Imagenes.|Este proceso puede demorarse"_s,
                                                      u"mostrar Finalizado."_s}));
 
     WorkGuard::requestStop(); // the banner's cancel button
-    const ImageUploadResult r = CategoryImageUploads(path(u"rubros"_s), remote, m_ftp.account).send(u"2"_s, true);
-    WorkGuard::clearStop();
+    const ImageUploadResult r =
+        CategoryImageUploads(path(u"rubros"_s), remote, m_ftp.account).ProcesarImagenesRubros(u"2"_s, true);
     EXPECT_EQ(r.end, ImageUploadEnd::Cancelled);
     EXPECT_TRUE(r.job.files.empty());
 }
@@ -230,7 +209,7 @@ TEST_F(ImageUpload, ThePreparedNamesGoByAtTheRunsPace) {
             return;
         ++shown;
         if (m_banner.events.back().endsWith(u"|n2999.bmp"_s))
-            m_banner.pending = true; // pressed while the last name is on show
+            WorkGuard::requestStop(); // pressed while the last name is on show
     };
     const ImageUploadResult r = SubirImagenesCatalogo(names, u"ImagenesWeb"_s, u"img"_s, nowhere);
     m_banner.onLine = nullptr;
@@ -240,7 +219,7 @@ TEST_F(ImageUpload, ThePreparedNamesGoByAtTheRunsPace) {
     EXPECT_LT(shown, 300) << "a line for each name";
 
     // The article upload shows no names (its caller has): nor does it let events run for each of them.
-    m_banner.pending = false;
+    WorkGuard::clearStop(); // the banner closes before the next upload
     int passes = 0;
     const QMetaObject::Connection counting =
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] { ++passes; });

@@ -65,7 +65,8 @@ protected:
     /// The catalogue sent with nobody else writing.
     WebState undisturbed() {
         QString list;
-        EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), UploadOutcome::Finished);
+        EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings()),
+                  UploadOutcome::Finished);
         const WebState s = state();
         EXPECT_NE(s.catalogos, m_before.catalogos);
         EXPECT_NE(s.articulos, m_before.articulos);
@@ -180,7 +181,7 @@ TEST_F(UploadConcurrency, ADeadlockSendsTheWholeTransactionAgainOrLeavesThePrevi
         for (size_t i = 0; i < c.boxes; ++i)
             prompts().answer(mb::Retry);
         QString list;
-        EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), c.outcome);
+        EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings()), c.outcome);
         shop.finish();
         EXPECT_EQ(shop.failure(), QString()) << "the shop's writer got what it waited for";
         ASSERT_GE(met.load(), 1) << "the run met the shop's writer";
@@ -256,7 +257,7 @@ TEST_F(UploadConcurrency, RunsToOneShopTakeTurns) {
                 heldByTheRun = takeLock(other);
         };
         QString list;
-        EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list), c.outcome);
+        EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings()), c.outcome);
         m_banner.onLine = nullptr;
         unattendedFace.reset();
         EXPECT_GE(waits, 1) << "the banner says why the run waits";

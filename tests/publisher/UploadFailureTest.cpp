@@ -175,7 +175,8 @@ TEST_F(UploadFailure, ATableThatCannotRollBackIsSentRowByRowAndTheRunSaysWhatSta
         prompts().answer(c.answer);
         QString list;
         UploadReport report;
-        EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, u"rubros"_s, 0, list, FtpAccount(), &report), c.outcome);
+        EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, u"rubros"_s, 0, list, CatalogueUploadSettings(), &report),
+                  c.outcome);
         const std::vector<LastingWebChange>& lasting = report.lasting;
         EXPECT_EQ(rubros(), c.rows) << "no row twice, and the old rows are gone for good";
         EXPECT_EQ(prompts().records().size(), before + 1) << "one box, for the refused row";

@@ -246,7 +246,7 @@ TEST_F(SampleUpload, ALargeCatalogueIsSentWhole) {
     erp(u"INSERT INTO V_MV_INSERT (IdInsert, FINALIZADO, IdArticulo) SELECT 7, 0, IdArticulo FROM V_MA_ARTICULOS"_s);
     web(u"INSERT INTO articulos (idarticulo, descripcion) VALUES ('ajeno', 'otro catálogo')"_s);
     QString list;
-    ASSERT_EQ(EnviarCatalogoWeb(u"7"_s, nullptr, QString(), 0, list), UploadOutcome::Finished);
+    ASSERT_EQ(EnviarCatalogoWeb(u"7"_s, nullptr, QString(), 0, list, storedUploadSettings()), UploadOutcome::Finished);
     EXPECT_EQ(webCount(u"articulos"_s),
               1 + erpCount(u"SELECT COUNT(*) AS n FROM V_MA_ARTICULOS WHERE suspendido = 0 AND suspendidoV = 0"_s))
         << "the catalogue's articles are replaced; others stay";

@@ -187,9 +187,6 @@ TEST_F(WebConnection, ARefusedLoginCanBeRetriedAndTheRunSendsNothing) {
 TEST_F(WebConnection, WhileTheServerIsWaitedForEventsRunAndACancelGivesTheWaitUp) {
     std::optional<MySqlProxy> proxy(std::in_place, m_server.port);
     proxy->freezeNow();
-    struct StopCleared {
-        ~StopCleared() { WorkGuard::clearStop(); }
-    } clearedAfter;
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {

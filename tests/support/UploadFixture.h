@@ -10,7 +10,9 @@
 #include "db/DB_Dll.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/WorkGuard.h"
 #include "publisher/BusyBanner.h"
+#include "publisher/CatalogueUploadSettings.h"
 #include "publisher/FtpAccount.h"
 #include "publisher/UploadWindow.h"
 #include "publisher/VRLMySQLConexion.h"
@@ -19,34 +21,32 @@
 #include <unistd.h>
 #include <vector>
 
-/// A banner that records what a run shows. `cancelAt` makes the cancel button "pressed" when a line
-/// starting with that text is shown; the request stays until CartelCerrar, as on the real banner.
+/// A banner that records what a run shows. `cancelAt` presses the cancel button (asks the work to stop, as the
+/// real button does) when a line starting with that text is shown; the request stays until CartelCerrar, as on
+/// the real banner. `onLine` may press it too (WorkGuard::requestStop).
 class RecordingBanner : public BusyBanner {
 public:
     struct State {
         std::vector<QString> events; ///< "inicio <title>", "mostrar <line1>|<line2>", "cerrar"
         QString cancelAt;
         std::function<void(const QString& line)> onLine; ///< called with each first line shown
-        bool pending = false;
     };
     explicit RecordingBanner(State* s) : m_s(s) {}
     void CartelInicio(const QString& title, bool) override { m_s->events.push_back(QStringLiteral("inicio ") + title); }
-    bool CartelMostrar(const std::optional<QString>& line1, const std::optional<QString>& line2,
-                       const std::optional<QString>&) override {
+
+protected:
+    void show(const std::optional<QString>& line1, const std::optional<QString>& line2,
+              const std::optional<QString>&) override {
         const QString l1 = line1.value_or(QStringLiteral("<keep>"));
         m_s->events.push_back(QStringLiteral("mostrar ") + l1 + (line2 ? u'|' + *line2 : QString()));
         if (!m_s->cancelAt.isEmpty() && line1 && line1->startsWith(m_s->cancelAt)) {
-            m_s->pending = true;
+            WorkGuard::requestStop();
             m_s->cancelAt.clear();
         }
         if (m_s->onLine && line1)
             m_s->onLine(*line1);
-        return m_s->pending;
     }
-    void CartelCerrar() override {
-        m_s->events.push_back(QStringLiteral("cerrar"));
-        m_s->pending = false;
-    }
+    void close() override { m_s->events.push_back(QStringLiteral("cerrar")); }
 
 private:
     State* m_s;
@@ -95,15 +95,6 @@ protected:
         BusyBanner::seam().install(std::make_unique<RecordingBanner>(&m_banner));
     }
 
-    void TearDown() override {
-        try {
-            if (gCnnMySQL().state() == ado::StateOpen)
-                gCnnMySQL().close();
-        } catch (...) {
-        }
-        PromptTest::TearDown();
-    }
-
     /// Writes the sample ERP with `articles` articles and connects gDB to it.
     void makeErp(int articles, bool webStoreRow = true) {
         SampleErp::Options o;
@@ -118,6 +109,16 @@ protected:
     long erpCount(const QString& sql) {
         Recordset rs = gDB().gCnn().execute(sql);
         return rs.value(QStringLiteral("n")).toInt32();
+    }
+    /// What a catalogue upload is given, read from the ERP's settings as a publication reads them once, with the
+    /// FTP account `ftp`.
+    static CatalogueUploadSettings storedUploadSettings(const FtpAccount& ftp = {}) {
+        CatalogueUploadSettings s;
+        s.accountCode = Cfg(QStringLiteral("FTP_CODIGOCTA"));
+        s.remoteImageFolder = Cfg(QStringLiteral("DIR_WEB_IMG"));
+        s.imageFolder = Cfg(QStringLiteral("SHOPCART_CARPETAIMG"));
+        s.ftp = ftp;
+        return s;
     }
 
     RecordingBanner::State m_banner;

@@ -291,7 +291,10 @@ TEST_F(OrvoCore, FailuresAreShownUnderOrvoCoreAndNeverShowAPassword) {
          {},
          false,
          QStringLiteral("No se pudo solicitar el ticket a OrvoCore.\r\n"),
-         QStringLiteral("Detalle: The reply is larger than the request allows")},
+         QStringLiteral(
+             "Detalle: OrvoCore respondio con mas de 64 KB, demasiado para un ticket.\r\nEl detalle quedo en "
+             "el registro de errores: ") +
+             path(QStringLiteral("KXERR.LOG"))},
         {"server fault",
          {FakeAnswer({}, 500, longReply.toLatin1())},
          {},

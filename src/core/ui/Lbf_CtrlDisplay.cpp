@@ -156,8 +156,9 @@ void Lbf_CtrlDisplay::Timer1_Timer() {
 void Lbf_CtrlDisplay::CmdDisplayCancelar_Click() {
     if (CmdDisplayCancelar->isHidden()) // a banner without cancelling has nothing to press
         return;
+    // The request ends a wait on a server at once, not at the run's next checkpoint; the caption shows it.
+    WorkGuard::requestStop();
     CmdDisplayCancelar->setText(QStringLiteral("Abortado"));
-    WorkGuard::requestStop(); // ends a wait on a server at once, not at the run's next checkpoint
 }
 
 // Owned by the window that started the work: the window manager keeps it above that window, also when the
@@ -184,8 +185,9 @@ void Lbf_CtrlDisplayWindow::setCancelVisible(bool visible) {
         m_form->CmdDisplayCancelar->setVisible(visible);
 }
 
-bool Lbf_CtrlDisplayWindow::cancelRequested() const {
-    return m_form && m_form->CmdDisplayCancelar->text() == QLatin1String("Abortado");
+void Lbf_CtrlDisplayWindow::showStopRequested() {
+    if (m_form)
+        m_form->CmdDisplayCancelar->setText(QStringLiteral("Abortado"));
 }
 
 void Lbf_CtrlDisplayWindow::startAnimation() {

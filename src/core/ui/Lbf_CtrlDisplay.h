@@ -15,7 +15,8 @@ class QTimer;
 /// window kept above its owner) and centred over it, following it when it moves; centred on the screen when
 /// no window is shown yet (the start-up). It has three text lines
 /// (LblCtrol_0 to LblCtrol_2), an animation (Image1, frames of ImageList1 moved on by Timer1) and the
-/// cancel button CmdDisplayCancelar, whose caption turns into "Abortado" when pressed.
+/// cancel button CmdDisplayCancelar: pressed, it asks the work to stop (WorkGuard::requestStop) and its caption
+/// turns into "Abortado".
 class Lbf_CtrlDisplay : public QWidget {
     Q_OBJECT
 public:
@@ -54,7 +55,7 @@ public:
     void setTitle(const QString& titulo) override;
     void setLine(int index, const QString& text) override;
     void setCancelVisible(bool visible) override;
-    bool cancelRequested() const override;
+    void showStopRequested() override;
     void startAnimation() override;
     void stopAnimation() override;
     void showWindow() override;

@@ -14,7 +14,7 @@ bool usable() {
     QString reason;
     if (ProgramSettings::instance().state(&reason) != ProgramSettings::FileState::Unusable)
         return true;
-    reportOnce(reason + QStringLiteral(" Mientras no se corrija, no se usa ningún usuario, contraseña ni clave "
+    reportOnce(reason + QStringLiteral(" Mientras no se corrija, no se usa ningun usuario, contrasena ni clave "
                                        "predeterminados."));
     return false;
 }

@@ -3,6 +3,7 @@
 #include "platform/util/AreaPlacement.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 
 namespace {
 QString titleOr(const QString& title) {
@@ -53,9 +55,55 @@ std::vector<ButtonDef> buttonsOf(int style) {
     }
 }
 
+/// Whether a box placed over `w` is placed over a window a person works in: shown, framed and no tool window (the
+/// busy banner is a frameless tool window).
+bool framedWindow(const QWidget* w) {
+    return w && w->isVisible() && w->isWindow() && w->windowType() != Qt::Tool && w->windowType() != Qt::Popup &&
+           w->windowType() != Qt::ToolTip && !(w->windowFlags() & Qt::FramelessWindowHint);
+}
+
+/// The framed window that was active last, while it lives: a box that comes when no window is active (the busy
+/// banner has just closed, and the window manager has not given the focus back yet) belongs to it.
+QPointer<QWidget>& lastActive() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
+void followActiveWindow() {
+    static bool following = false;
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (following || !app)
+        return;
+    following = true;
+    QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [] {
+        if (QWidget* active = QApplication::activeWindow(); framedWindow(active))
+            lastActive() = active;
+    });
+}
+
+/// The window a box belongs to: the window whose work it reports. That is the active window, or the window an
+/// active tool window (the busy banner) belongs to; when none is active, the framed window that was active last,
+/// else the one framed window of the program on the screen; none at start-up, before any is shown.
+QWidget* boxOwner() {
+    for (QWidget* w = QApplication::activeWindow(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (framedWindow(w))
+            return w;
+    if (framedWindow(lastActive()))
+        return lastActive();
+    QWidget* only = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!framedWindow(w) || qobject_cast<QDialog*>(w))
+            continue;
+        if (only)
+            return nullptr; // more than one: none of them is known to be the one
+        only = w;
+    }
+    return only;
+}
+
 /// A message box placed by the program once it has its size: over the middle of its owner's window, frame
-/// included, or of the screen when it has no framed window to belong to (the start-up, or the frameless busy
-/// banner), not wherever the window manager finds room. The size is known only once the box lays itself out
+/// included, or of the screen when it has no framed window to belong to (the start-up), not wherever the window
+/// manager finds room. The size is known only once the box lays itself out
 /// as it shows, so the box is placed then, before it reaches the screen.
 class PlacedMessageBox : public QMessageBox {
 public:
@@ -118,8 +166,12 @@ QString captionOf(int answer) {
 }
 } // namespace
 
+QtPrompter::QtPrompter() {
+    followActiveWindow();
+}
+
 int QtPrompter::msgBox(const QString& text, int style, const QString& title) {
-    QWidget* owner = QApplication::activeWindow();
+    QWidget* owner = boxOwner();
     PlacedMessageBox box(owner);
     box.setWindowTitle(titleOr(title));
     box.setTextFormat(Qt::PlainText); // error texts come from drivers and data: never markup
@@ -149,8 +201,7 @@ int QtPrompter::msgBox(const QString& text, int style, const QString& title) {
 
 std::optional<QString> QtPrompter::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt, QLineEdit::Normal,
-                                               defaultText, &ok);
+    const QString text = QInputDialog::getText(boxOwner(), titleOr(title), prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -158,24 +209,23 @@ std::optional<QString> QtPrompter::inputBox(const QString& prompt, const QString
 
 std::optional<QString> QtPrompter::secretInputBox(const QString& prompt, const QString& title) {
     bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt,
-                                               QLineEdit::Password, QString(), &ok);
+    const QString text = QInputDialog::getText(boxOwner(), titleOr(title), prompt, QLineEdit::Password, QString(), &ok);
     if (!ok)
         return std::nullopt;
     return text;
 }
 
 std::optional<QString> QtPrompter::openFile(const QString& title, const QString& filter, const QString& initialFolder) {
-    const QString file = QFileDialog::getOpenFileName(QApplication::activeWindow(), titleOr(title), initialFolder,
-                                                      translateFilter(filter));
+    const QString file =
+        QFileDialog::getOpenFileName(boxOwner(), titleOr(title), initialFolder, translateFilter(filter));
     if (file.isEmpty())
         return std::nullopt;
     return file;
 }
 
 std::optional<QString> QtPrompter::saveFile(const QString& title, const QString& filter, const QString& initialFolder) {
-    const QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(), titleOr(title), initialFolder,
-                                                      translateFilter(filter));
+    const QString file =
+        QFileDialog::getSaveFileName(boxOwner(), titleOr(title), initialFolder, translateFilter(filter));
     if (file.isEmpty())
         return std::nullopt;
     return file;

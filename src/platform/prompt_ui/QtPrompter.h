@@ -3,10 +3,12 @@
 #include "platform/prompt/Prompter.h"
 #include "platform/util/RunMode.h"
 
-/// The prompt layer's face for a person at the screen: real message boxes, input boxes and file
-/// dialogs, modal, parented to the active window.
+/// The prompt layer's face for a person at the screen: real message boxes, input boxes and file dialogs, modal.
+/// Each opens over the window whose work it reports, also when the busy banner of that work is the active window
+/// or has just closed.
 class QtPrompter : public Prompter {
 public:
+    QtPrompter();
     int msgBox(const QString& text, int style, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText = QString()) override;

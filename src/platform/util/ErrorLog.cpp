@@ -47,7 +47,7 @@ namespace {
 void tellLost(const QString& path, const QString& why) {
     if (stderrnotice::firstTime(QStringLiteral("log lost:") + path))
         stderrnotice::say(
-            QStringLiteral("el registro de errores \"%1\" no se puede escribir (%2); sus líneas se pierden.")
+            QStringLiteral("el registro de errores \"%1\" no se puede escribir (%2); sus lineas se pierden.")
                 .arg(path, why));
 }
 
@@ -71,7 +71,7 @@ int openLog(const QString& path) {
     if (fstat(fd, &st) != 0)
         refused = QString::fromLocal8Bit(std::strerror(errno));
     else if (!S_ISREG(st.st_mode))
-        refused = QStringLiteral("no es un archivo común");
+        refused = QStringLiteral("no es un archivo comun");
     else if (st.st_uid != geteuid())
         refused = QStringLiteral("es de otro usuario");
     else if (st.st_nlink != 1)
@@ -87,7 +87,7 @@ int openLog(const QString& path) {
 // Says once per path that its log is not renamed when full, and why.
 void tellNotRotated(const QString& path, const QString& why) {
     if (stderrnotice::firstTime(QStringLiteral("log not rotated:") + path))
-        stderrnotice::say(QStringLiteral("el registro de errores \"%1\" está lleno y no se puede renombrar a \"%1.1\" "
+        stderrnotice::say(QStringLiteral("el registro de errores \"%1\" esta lleno y no se puede renombrar a \"%1.1\" "
                                          "(%2); sigue creciendo.")
                               .arg(path, why));
 }
@@ -134,7 +134,7 @@ bool append(const QString& path, const QString& line) {
     }
     ::close(fd);
     if (!ok)
-        tellLost(path, QStringLiteral("falló la escritura"));
+        tellLost(path, QStringLiteral("fallo la escritura"));
     return ok;
 }
 
@@ -149,6 +149,11 @@ bool create(const QString& path) {
 QString tempLogPath() {
     const QString folder = paths::tempFolder();
     return folder.isEmpty() ? QString() : folder + u'/' + QString::fromLatin1(FileName);
+}
+
+QString detailInLog() {
+    const QString path = tempLogPath();
+    return path.isEmpty() ? QString() : QStringLiteral("El detalle quedo en el registro de errores: ") + path;
 }
 
 QString answerWord(int answer, bool accented) {

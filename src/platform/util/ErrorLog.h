@@ -34,6 +34,9 @@ bool append(const QString& path, const QString& line);
 bool create(const QString& path);
 /// The log in the user's temporary folder; empty when there is no safe temporary folder.
 QString tempLogPath();
+/// The sentence a box ends with when the detail of what it tells went to the log: "El detalle quedo en el registro
+/// de errores: " and the log's path (tempLogPath), so the person finds it; empty when there is no log.
+QString detailInLog();
 /// The word for an answer number: 4 "Reintentar", 5 "Ignorar", 3 "Abortar", 2 "Cancelar",
 /// 6 "Si" (or "Sí" with accented), 7 "No", anything else empty.
 QString answerWord(int answer, bool accented = false);

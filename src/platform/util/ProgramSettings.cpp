@@ -74,7 +74,7 @@ FileText readSettingsFile(const QString& path, Strictness strictness = Strictnes
         out.reason = why;
         return out;
     };
-    const QString name = QStringLiteral("El archivo de configuración \"%1\" ").arg(path);
+    const QString name = QStringLiteral("El archivo de configuracion \"%1\" ").arg(path);
     const bool strict = strictness == Strictness::SettingsFile;
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (strict ? O_NOFOLLOW : 0));
@@ -82,7 +82,7 @@ FileText readSettingsFile(const QString& path, Strictness strictness = Strictnes
         if (errno == ENOENT)
             return out;
         if (errno == ELOOP && strict)
-            return unusable(name + QStringLiteral("es un enlace simbólico; debe ser un archivo común."));
+            return unusable(name + QStringLiteral("es un enlace simbolico; debe ser un archivo comun."));
         return unusable(name + QStringLiteral("no se puede leer (%1).").arg(errnoText(errno)));
     }
     struct Closer {
@@ -95,9 +95,9 @@ FileText readSettingsFile(const QString& path, Strictness strictness = Strictnes
     if (S_ISDIR(st.st_mode))
         return unusable(name + QStringLiteral("es una carpeta."));
     if (!S_ISREG(st.st_mode))
-        return unusable(name + QStringLiteral("no es un archivo común."));
+        return unusable(name + QStringLiteral("no es un archivo comun."));
     if (st.st_size > LargestFile)
-        return unusable(name + QStringLiteral("está dañado: es demasiado grande."));
+        return unusable(name + QStringLiteral("no se puede usar: es demasiado grande."));
     QByteArray bytes;
     char buffer[16384];
     for (;;) {
@@ -110,17 +110,17 @@ FileText readSettingsFile(const QString& path, Strictness strictness = Strictnes
             break;
         bytes.append(buffer, n);
         if (bytes.size() > LargestFile)
-            return unusable(name + QStringLiteral("está dañado: es demasiado grande."));
+            return unusable(name + QStringLiteral("no se puede usar: es demasiado grande."));
     }
     if (bytes.contains('\0'))
-        return unusable(name + QStringLiteral("está dañado: no es texto."));
+        return unusable(name + QStringLiteral("no se puede usar: no es texto."));
     if (strict && bytes.trimmed().isEmpty())
-        return unusable(name + QStringLiteral("está dañado: está vacío."));
+        return unusable(name + QStringLiteral("no se puede usar: esta vacio."));
     out.mode = st.st_mode & 07777;
     out.text = textcodec::decode(bytes);
     const auto lines = QStringView(out.text).split(u'\n');
     if (!std::all_of(lines.begin(), lines.end(), settingsLine))
-        return unusable(name + QStringLiteral("está dañado: tiene líneas que no son ajustes."));
+        return unusable(name + QStringLiteral("no se puede usar: tiene lineas que no son ajustes."));
     out.state = ProgramSettings::FileState::Readable;
     return out;
 }
@@ -243,8 +243,8 @@ QString withValue(const QString& text, const QString& key, const QString& value)
 void warnIfOthersCanRead(const QString& path, mode_t mode) {
     if ((mode & S_IROTH) == 0 || !stderrnotice::firstTime(QStringLiteral("defaults readable:") + path))
         return;
-    const QString message = QStringLiteral("El archivo \"%1\" guarda contraseñas y claves, y otros usuarios de este "
-                                           "equipo pueden leerlo: déjelo legible solo por su dueño (chmod 600).")
+    const QString message = QStringLiteral("El archivo \"%1\" guarda contrasenas y claves, y otros usuarios de este "
+                                           "equipo pueden leerlo: dejelo legible solo por su propietario (chmod 600).")
                                 .arg(path);
     errorlog::append(errorlog::tempLogPath(),
                      errorlog::formatLine(Clock::instance().now(), QStringLiteral("- Configuracion"), message,

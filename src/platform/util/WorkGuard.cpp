@@ -1,5 +1,7 @@
 #include "WorkGuard.h"
 
+#include "Seam.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -24,6 +26,9 @@ State& state() {
     static State s;
     return s;
 }
+
+// A stop a test asked for is put back with the rest of the process state, never left for the next test.
+[[maybe_unused]] const bool stopEntered = processstate::addVariables(state().stop);
 
 void flushWhenIdle();
 

@@ -30,9 +30,11 @@ public:
     /// starts of work that must not be lost to a refusal (a timer that starts a run, for instance).
     static void afterWork(std::function<void()> task);
 
-    /// The person asked to stop the work under way (the busy banner's cancel button). A wait on a server that
-    /// lets events run looks at it after each pass and ends at once, so a cancel never waits for a silent peer.
-    /// It holds until the banner that took it closes (clearStop) or the work ends.
+    /// The person asked to stop the work under way: the one carrier of a cancel. The busy banner's "Cancelar"
+    /// raises it (its caption "Abortado" only shows it); the banner's checkpoints (CartelMostrar) report it, and
+    /// a wait on a server that lets events run looks at it after each pass and ends at once, so a cancel never
+    /// waits for a silent peer. It holds until the banner that took it closes (clearStop) or the work ends. It
+    /// is process state (processstate): a test's ProcessStateGuard clears it.
     static void requestStop();
     static bool stopRequested();
     static void clearStop();

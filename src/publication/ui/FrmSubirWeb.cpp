@@ -9,6 +9,7 @@
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsCampos.h"
 #include "platform/prompt/Prompter.h"
+#include "platform/util/ErrorLog.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/RunMode.h"
 #include "platform/util/Terminate.h"
@@ -416,7 +417,8 @@ void FrmSubirWeb::showSaveResult(const QString& routine, const QStringList& fail
     const QString what = QStringLiteral("No se pudo grabar: ") + failed.join(QStringLiteral(", ")) + u'.';
     LblGrabado->setText(what);
     logWindowFailure(routine, what);
-    msgBox(what + QStringLiteral("\r\nEl detalle quedo en el registro de errores (KXERR.LOG)."), mb::Exclamation,
+    const QString detail = errorlog::detailInLog();
+    msgBox(detail.isEmpty() ? what : what + QStringLiteral("\r\n") + detail, mb::Exclamation,
            QStringLiteral("Atencion"));
 }
 

@@ -82,8 +82,8 @@ void FrmImgNew::Form_Load() {
             break;
         }
         const ErrorInfo error = QFileInfo(path).isFile()
-                                    ? ErrorInfo{481, QStringLiteral("Imagen no válida: ") + path, {}}
-                                    : ErrorInfo{errnum::FileNotFound, QStringLiteral("No se encontró ") + path, {}};
+                                    ? ErrorInfo{481, QStringLiteral("Imagen no valida: ") + path, {}}
+                                    : ErrorInfo{errnum::FileNotFound, QStringLiteral("No se encontro ") + path, {}};
         const int answer = TratamientoErrores(error, Variant(), Variant(QStringLiteral("Load")));
         if (answer == 4)
             continue;

@@ -630,6 +630,29 @@ TEST_P(ListDialogLocal, PickersShowTheirOptions) {
                            {QStringLiteral("Rojo"), QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWW")});
 }
 
+// "N&uevo" in a picker names no table: it asks for the suite's table maintenance program, which this program folder
+// does not hold. The box says so in the program's own words, naming the program and the folder it looked in; the
+// picker stays open.
+TEST_P(ListDialogLocal, NewInAPickerSaysWhichProgramIsMissing) {
+    RecordingLauncherGuard launcher;
+    bool open = false;
+    whenShown<Lib_FrmCons3>([&](Lib_FrmCons3& f) {
+        prompts().answer(mb::Abort);
+        click(button(f, "CmdNuevo"));
+        open = f.isVisible();
+        click(button(f, "cmdCancelar"));
+    });
+    Lib_ClsCons3 consultas;
+    consultas.MenuOpciones(QStringLiteral("Colores"), {QStringLiteral("Rojo"), QStringLiteral("Verde")});
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(launcher.launcher().starts.empty());
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_EQ(prompts().records()[0].text,
+              QStringLiteral("Ha ocurrido el Siguiente Error (53) No se encontro el programa \"V_TA_TABLAS\" en la "
+                             "carpeta del programa (") +
+                  folder() + QStringLiteral(")."));
+}
+
 TEST_P(ListDialogLocal, NewOpensTheTablesMaintenanceProgram) {
     struct Case {
         const char* sql;

@@ -1,9 +1,0 @@
-#include "VRLMySQL.h"
-
-#include "platform/util/Seam.h"
-
-QString gRutaImagenes;
-
-namespace {
-[[maybe_unused]] const bool entered = processstate::addVariables(gRutaImagenes);
-}
