@@ -16,7 +16,8 @@
 #                                            syncs); then the same publication driven from the libraries
 #                                            (bench_publication) as a second table
 #   bash scripts/bench.sh ftp [files] [rounds]  the FTP job runner's list uploads (1,000 thumbnails) against
-#                                            the curl tool sending the same files over one connection
+#                                            libcurl sending the same files over one connection, plainly and with
+#                                            the runner's hidden names and renames (bench_curl_peer)
 #   bash scripts/bench.sh thumbnails [photos] [width] [height]  the thumbnail maker (500 photos of 1024x768)
 #                                            against a plain QImage loop and ImageMagick's convert
 # The benchmarks that need a server start the private servers and stop them again. The build is optimised
@@ -47,7 +48,7 @@ if [ "$which" = publication ] && [[ " $* " == *" --window "* ]] &&
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEM_TAVELIN_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "${BENCH_JOBS:-$(nproc)}" --target bench_recordset bench_sql_text bench_upload bench_ftp \
-  bench_thumbnails bench_publication EM_Tavelin sample_erp
+  bench_curl_peer bench_thumbnails bench_publication EM_Tavelin sample_erp
 
 if [ "$which" = sqltext ]; then
   "$build/bench/bench_sql_text" "$@"
