@@ -1,8 +1,8 @@
-// Sends 1,000 thumbnail-sized files (up to the 144,054 bytes of a 200 x 240 BMP) to the test FTP server twice:
-// by the FTP job runner's list mode, and by the curl tool in one invocation over one connection (login from a
-// netrc file), each into a fresh folder; checks both copies byte-identical and prints the times side by side.
-// Needs the EM_TAVELIN_TEST_FTP_* variables that scripts/servers.sh exports (scripts/bench.sh sets everything
-// up). Arguments: [files] [rounds].
+// Sends 1,000 thumbnail-sized files (up to the 144,054 bytes of a 200 x 240 BMP) to the test FTP server twice
+// a round: by the FTP job runner's list mode, and by libcurl over one connection (bench_curl_peer, which says
+// why it stands in for the curl tool), each into a fresh folder; checks both copies byte-identical and prints
+// the times side by side. Needs the EM_TAVELIN_TEST_FTP_* variables that scripts/servers.sh exports
+// (scripts/bench.sh sets everything up). Arguments: [files] [rounds].
 #include "transfer/SWFTPc.h"
 
 #include <QCoreApplication>
@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -88,23 +89,52 @@ double runRunner(const Server& s, const QString& local, const QString& programFo
     return seconds;
 }
 
-double runCurl(const Server& s, const QString& local, const QString& netrc, const QStringList& names,
-               const QString& remoteFolder) {
+/// The peer's time, and how often libcurl left it a data connection unstarted (see bench_curl_peer).
+struct PeerRun {
+    double seconds = -1;
+    int unstarted = 0;
+};
+
+PeerRun runPeer(const Server& s, const QString& local, const QString& netrc, const QStringList& names,
+                const QString& remoteFolder, const QString& listFile, bool renames) {
+    {
+        QFile list(listFile);
+        if (!list.open(QIODevice::WriteOnly))
+            return {};
+        for (const QString& n : names)
+            list.write(QStringLiteral("%1/%2\tftp://%3:%4%5/%2\n")
+                           .arg(local, n, s.host)
+                           .arg(s.port)
+                           .arg(remoteFolder)
+                           .toUtf8());
+    }
     QProcess p;
-    p.setWorkingDirectory(local);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    const QString url = QStringLiteral("ftp://%1:%2%3/").arg(s.host).arg(s.port).arg(remoteFolder);
-    const QStringList args{
-        QStringLiteral("-sS"), QStringLiteral("--netrc-file"), netrc, QStringLiteral("--ftp-create-dirs"),
-        QStringLiteral("-T"),  u'{' + names.join(u',') + u'}', url};
     QElapsedTimer t;
     t.start();
-    p.start(QStringLiteral("curl"), args);
+    QStringList args{netrc, listFile};
+    if (renames)
+        args.prepend(QStringLiteral("--rename"));
+    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_curl_peer"), args);
     if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        fprintf(stderr, "curl failed: %s\n", p.readAllStandardError().constData());
-        return -1;
+        fprintf(stderr, "the peer failed: %s\n", p.readAllStandardError().constData());
+        return {};
     }
-    return t.nsecsElapsed() / 1e9;
+    const double seconds = t.nsecsElapsed() / 1e9;
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("unstarted (\\d+) times"))
+                                          .match(QString::fromUtf8(p.readAllStandardOutput()));
+    return {seconds, m.hasMatch() ? m.captured(1).toInt() : -1};
+}
+
+/// "1.23x (1.10-1.40x)": the median of the rounds' ratios and their range.
+QString medianAndRange(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return QStringLiteral("%1x (%2-%3x over %4 rounds)")
+        .arg(median, 0, 'f', 2)
+        .arg(v.front(), 0, 'f', 2)
+        .arg(v.back(), 0, 'f', 2)
+        .arg(n);
 }
 
 } // namespace
@@ -140,25 +170,43 @@ int main(int argc, char** argv) {
     }
     printf("%d files, %.1f MB, to %s:%d\n", files, totalBytes / 1048576.0, qPrintable(s.host), s.port);
 
+    printf("each round: the runner; libcurl sending plain STORs; libcurl with the runner's protocol steps (a hidden\n"
+           "name, then RNFR and RNTO on the same connection). Ratios: the runner's time over each peer's.\n");
     const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
-    double bestRunner = 1e9, bestCurl = 1e9;
+    const QString list = dir.filePath(QStringLiteral("peer-list"));
+    std::vector<double> runnerTimes, plainRatios, renameRatios;
+    double bestPlain = 1e9, bestRenames = 1e9;
     for (int round = 1; round <= rounds; ++round) {
         const QString runnerFolder = QStringLiteral("/bench-ftp-%1-runner-%2").arg(stamp).arg(round);
-        const QString curlFolder = QStringLiteral("/bench-ftp-%1-curl-%2").arg(stamp).arg(round);
+        const QString plainFolder = QStringLiteral("/bench-ftp-%1-libcurl-%2").arg(stamp).arg(round);
+        const QString renameFolder = QStringLiteral("/bench-ftp-%1-libcurl-renames-%2").arg(stamp).arg(round);
         const double runner = runRunner(s, local, dir.path(), runnerFolder);
-        const double curl = runCurl(s, local, netrc, names, curlFolder);
-        if (runner < 0 || curl < 0)
+        const PeerRun plain = runPeer(s, local, netrc, names, plainFolder, list, false);
+        const PeerRun renames = runPeer(s, local, netrc, names, renameFolder, list, true);
+        if (runner < 0 || plain.seconds < 0 || renames.seconds < 0)
             return 1;
-        if (!sameFiles(local, s.root + runnerFolder, names) || !sameFiles(local, s.root + curlFolder, names))
-            return 1;
-        QDir(s.root + runnerFolder).removeRecursively();
-        QDir(s.root + curlFolder).removeRecursively();
-        printf("round %d: runner %7.3f s (%7.1f files/s)   curl %7.3f s (%7.1f files/s)   runner/curl %.2fx\n", round,
-               runner, files / runner, curl, files / curl, runner / curl);
-        bestRunner = std::min(bestRunner, runner);
-        bestCurl = std::min(bestCurl, curl);
+        for (const QString& folder : {runnerFolder, plainFolder, renameFolder}) {
+            if (!sameFiles(local, s.root + folder, names) ||
+                QDir(s.root + folder).entryList(QDir::Files | QDir::Hidden).size() != names.size()) {
+                fprintf(stderr, "%s does not hold exactly the files sent\n", qPrintable(s.root + folder));
+                return 1;
+            }
+            QDir(s.root + folder).removeRecursively();
+        }
+        printf("round %d: runner %6.3f s (%6.1f files/s)   libcurl %6.3f s (%.2fx)   libcurl with renames %6.3f s "
+               "(%.2fx)   [data connections libcurl left unstarted: %d, %d]\n",
+               round, runner, files / runner, plain.seconds, runner / plain.seconds, renames.seconds,
+               runner / renames.seconds, plain.unstarted, renames.unstarted);
+        fflush(stdout);
+        runnerTimes.push_back(runner);
+        plainRatios.push_back(runner / plain.seconds);
+        renameRatios.push_back(runner / renames.seconds);
+        bestPlain = std::min(bestPlain, plain.seconds);
+        bestRenames = std::min(bestRenames, renames.seconds);
     }
-    printf("best:    runner %7.3f s   curl %7.3f s   runner/curl %.2fx (goal: within 1.2x)\n", bestRunner, bestCurl,
-           bestRunner / bestCurl);
+    const double bestRunner = *std::min_element(runnerTimes.begin(), runnerTimes.end());
+    printf("best: runner %.3f s, libcurl %.3f s, libcurl with renames %.3f s\n", bestRunner, bestPlain, bestRenames);
+    printf("runner/libcurl               %s (goal: within 1.2x)\n", qPrintable(medianAndRange(plainRatios)));
+    printf("runner/libcurl with renames  %s\n", qPrintable(medianAndRange(renameRatios)));
     return 0;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The whole publication, timed as users run it:
-    scripts/bench.sh publication [--runs N] [--window] [--autocommit] [--no-library] [SIZES...]
+    scripts/bench.sh publication [--runs N] [--window] [--autocommit] [--rtt-ms MS] [--no-library] [SIZES...]
 
 For each size (articles of the sample ERP; 2,000, 20,000 and 100,000 unless told) it makes the sample
 ERP once. Then it runs N rounds (3 unless told). In each round every size gets, one right after the
@@ -13,10 +13,23 @@ other, so that a change of the machine's load between them moves all of them ali
     the run has ended. The window composes its link itself (web catalogue mode off: in that mode the
     window has no "PUBLICAR"), so the two are compared up to the link step;
   - its peers, on the same servers and the same rows and files: the mariadb client loading the web rows
-    the program wrote (mariadb-dump of them: multi-row INSERTs, one transaction per table); the server's
-    own LOAD DATA INFILE of the same rows, the floor of any load; with --autocommit, the same rows as one
-    autocommit INSERT per row (which measures the disk's syncs rather than any program); curl sending the
-    files the program uploaded, in one invocation over one connection.
+    the program wrote (mariadb-dump of them: multi-row INSERTs, one transaction per table); LOAD DATA
+    LOCAL INFILE of the same rows, the mariadb client sending them as one file a table over TCP as the
+    program's login; the server's own LOAD DATA INFILE of them, reading the files itself, the floor of any
+    load (it runs as the servers' admin account: the test login has no FILE right, which a load from the
+    server's own disk needs); with --autocommit, the same rows as one autocommit INSERT per row (which
+    measures the disk's syncs rather than any program); libcurl sending the files the program uploaded over
+    one connection (bench_curl_peer, as the curl tool does, without the tool's 1 s waits that libcurl 7.88's
+    unstarted data connections cause on loopback; bench/BenchCurlPeer.cpp says more).
+
+With --rtt-ms MS the FTP server is MS milliseconds of round trip away from the program and its FTP peer:
+a second FTP server on the same folder and login listens in a network namespace of the bench's own, joined
+to this one by two TUN devices, and bench_delay_link holds every packet MS/2 ms each way (the kernel here
+has no netem), so the control and the data connections, and every TCP round trip in them, meet the same
+delay. The web database and the link service stay on loopback; the library-level table too. Needs root
+(or sudo without a password) for the namespace and the devices; the namespace and the devices go when the
+bench ends. The measured round trip (TCP connects) is printed first.
+
 Every program run starts from a fresh copy of the sample's folder, an empty web database and an empty
 FTP root, so each does the same work. Ratios pair each program run with its peers of the same round and
 give the median over the rounds (and their range).
@@ -28,17 +41,22 @@ the kernel's account of the ended process (wait4). Last, bench_publication, the 
 from the libraries, gives a second table.
 
 Needs the EM_TAVELIN_TEST_* variables of scripts/servers.sh; --window also needs Xvfb and xdotool.
+
+To compare FTP alone with a 50 ms round trip (the FTP jobs against libcurl's one connection):
+    BENCH_JOBS=4 bash scripts/bench.sh publication --rtt-ms 50 --no-library 2000 20000
 """
 
 import argparse
 import json
 import os
 import shutil
+import socket
 import sqlite3
 import statistics
 import subprocess
 import sys
 import time
+import urllib.parse
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WEB_DB = "em_tavelin_bench_program"
@@ -102,6 +120,7 @@ class Servers:
         self.ftp_user = env("EM_TAVELIN_TEST_FTP_USER")
         self.ftp_password = env("EM_TAVELIN_TEST_FTP_PASSWORD")
         self.ftp_root = env("EM_TAVELIN_TEST_FTP_ROOT")
+        self.ftp_rtt_ms = None  # measured, when the FTP server is behind the delayed link
 
     def client(self, program, args, stdin=None, stdout=None):
         """Runs the mariadb client or mariadb-dump over TCP as the test user (the password in the
@@ -113,6 +132,17 @@ class Servers:
         took = time.monotonic() - start
         if p.returncode != 0:
             fail("%s failed: %s" % (program, p.stderr.decode(errors="replace").strip()))
+        return took
+
+    def admin(self, args):
+        """Runs the mariadb client as the servers' admin account (all rights, through the socket); returns
+        its wall time."""
+        start = time.monotonic()
+        cmd = ["mariadb", "--no-defaults", "--socket=" + self.admin_socket, "-u", self.admin_user] + args
+        p = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        took = time.monotonic() - start
+        if p.returncode != 0:
+            fail("mariadb (admin) failed: %s" % p.stderr.decode(errors="replace").strip())
         return took
 
     def sql(self, text, database=None):
@@ -134,6 +164,99 @@ class Servers:
         for t in WEB_TABLES:
             counts[t] = int(self.sql("SELECT COUNT(*) FROM `%s`" % t, name).strip())
         return counts
+
+
+def sql_text(value):
+    """A MariaDB string literal of the value."""
+    return "'" + value.replace("\\", "\\\\").replace("'", "''") + "'"
+
+
+class DelayedFtp:
+    """A second FTP server on the private one's folder and login, in a network namespace of the bench's own
+    that only a delayed link reaches (see --rtt-ms in the usage text). Once started, the servers' FTP host
+    and port are its own, so the program's runs and the FTP peer go through the link."""
+
+    def __init__(self, build, work, servers, rtt_ms):
+        self.prefix = [] if os.geteuid() == 0 else ["sudo", "-n"]
+        self.link = self.server = None
+        tag = "emtb%d" % os.getpid()
+        self.namespace, host_device, ns_device = tag, tag + "h", tag + "n"
+        used = subprocess.run(["ip", "-o", "-4", "addr"], capture_output=True, text=True).stdout
+        for n in range(os.getpid() % 250, os.getpid() % 250 + 250):
+            net = "10.254.%d." % (n % 250)
+            if net not in used:
+                break
+        else:
+            fail("no free address for the delayed link in 10.254.0.0/16")
+        self.host_address, self.ns_address = net + "1", net + "2"
+        try:
+            self.link = subprocess.Popen(self.prefix + [os.path.join(build, "bench", "bench_delay_link"), host_device,
+                                                        ns_device, str(rtt_ms / 2)],
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            if self.link.stdout.readline().strip() != "ready":
+                fail("bench_delay_link did not start: " + self.link.stderr.read().strip())
+            self.ip("netns", "add", self.namespace)
+            self.ip("link", "set", ns_device, "netns", self.namespace)
+            self.ip("addr", "add", self.host_address, "peer", self.ns_address, "dev", host_device)
+            self.ip("link", "set", host_device, "txqueuelen", "10000", "up")
+            self.ip("-n", self.namespace, "addr", "add", self.ns_address, "peer", self.host_address, "dev", ns_device)
+            self.ip("-n", self.namespace, "link", "set", ns_device, "txqueuelen", "10000", "up")
+            self.ip("-n", self.namespace, "link", "set", "lo", "up")
+            password = os.path.join(work, "delayed-ftp-password")
+            fd = os.open(password, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+            with os.fdopen(fd, "w") as f:
+                f.write(servers.ftp_password + "\n")
+            port_file = os.path.join(work, "delayed-ftp-port")
+            if os.path.exists(port_file):
+                os.remove(port_file)
+            # The server runs as the bench's own user, so that the files it writes are the bench's to remove.
+            as_user = [] if os.geteuid() == 0 else ["setpriv", "--reuid=%d" % os.geteuid(), "--regid=%d" % os.getegid(),
+                                                    "--init-groups"]
+            errors = os.path.join(work, "delayed-ftp.stderr")
+            with open(errors, "wb") as err:
+                self.server = subprocess.Popen(
+                    self.prefix + ["ip", "netns", "exec", self.namespace] + as_user +
+                    ["/usr/bin/python3", os.path.join(ROOT, "scripts", "ftp-server.py"), "--address", self.ns_address,
+                     "--root", servers.ftp_root, "--user", servers.ftp_user, "--password-file", password,
+                     "--port-file", port_file, "--log", os.path.join(work, "delayed-ftp.log")],
+                    stdout=subprocess.DEVNULL, stderr=err, stdin=subprocess.DEVNULL)
+            for _ in range(200):
+                if os.path.exists(port_file) or self.server.poll() is not None:
+                    break
+                time.sleep(0.05)
+            if not os.path.exists(port_file):
+                fail("the FTP server behind the delayed link did not start: " +
+                     open(errors, errors="replace").read().strip())
+            servers.ftp_host, servers.ftp_port = self.ns_address, open(port_file).read().strip()
+            servers.ftp_rtt_ms = self.round_trip_ms(int(servers.ftp_port))
+        except BaseException:
+            self.close()
+            raise
+
+    def ip(self, *args):
+        p = subprocess.run(self.prefix + ["ip"] + list(args), capture_output=True, text=True)
+        if p.returncode != 0:
+            fail("ip %s: %s" % (" ".join(args), p.stderr.strip()))
+
+    def round_trip_ms(self, port):
+        """The median time of a few TCP connects to the server: one round trip each."""
+        times = []
+        for _ in range(5):
+            start = time.monotonic()
+            with socket.create_connection((self.ns_address, port), timeout=10):
+                times.append((time.monotonic() - start) * 1000)
+        return statistics.median(times)
+
+    def close(self):
+        for proc in (self.server, self.link):
+            if proc and proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        subprocess.run(self.prefix + ["ip", "netns", "del", self.namespace], capture_output=True)
 
 
 def empty_folder(folder):
@@ -176,7 +299,7 @@ def make_sample(build, folder, articles, fake_port, certs, servers):
                     str(articles)], env=e, check=True, stdout=subprocess.DEVNULL)
     made = time.monotonic() - start
     erp_settings(os.path.join(folder, "ERP.sqlite"),
-                 {"SHOPCART_SERVER": "127.0.0.1", "SHOPCART_USER": servers.ftp_user,
+                 {"SHOPCART_SERVER": servers.ftp_host, "SHOPCART_USER": servers.ftp_user,
                   "SHOPCART_PASS": servers.ftp_password, "CATALOGOS-ConfigurarWeb": "SI",
                   "CATALOGOS-RutaWeb": "https://127.0.0.1:%s/tienda/bench/45/" % fake_port},
                  ("127.0.0.1", WEB_DB, servers.user, servers.password))
@@ -420,9 +543,10 @@ class Peers:
     """What the program's peers load and send for one size: the web rows and the files of its first
     unattended run, kept for every round."""
 
-    def __init__(self, servers, work, autocommit):
+    def __init__(self, servers, work, autocommit, build):
         self.servers = servers
         self.work = work
+        self.peer = os.path.join(build, "bench", "bench_curl_peer")
         self.counts = servers.row_counts(WEB_DB)
         self.tables = [t for t in WEB_TABLES if self.counts[t] > 0]
         common = ["--no-create-info", "--skip-add-locks", "--skip-disable-keys", "--skip-comments",
@@ -436,8 +560,8 @@ class Peers:
             with open(self.single, "wb") as out:
                 servers.client("mariadb-dump", ["--skip-extended-insert"] + common, stdout=out)
         # The rows as LOAD DATA reads them: one line a row, tab between fields, \N for NULL, backslash
-        # escapes. The private server allows no file of its own (secure_file_priv), so the rows are written
-        # through the client and sent by it (LOAD DATA LOCAL INFILE).
+        # escapes. Written through the client, by the bench's own user: the private server runs as that
+        # user, so it can read them itself too.
         self.datafiles = os.path.join(os.path.abspath(work), "load-data")
         if os.path.exists(self.datafiles):
             shutil.rmtree(self.datafiles)
@@ -451,10 +575,10 @@ class Peers:
                 servers.client("mariadb", ["--default-character-set=utf8mb4", "-B", "-N", "--raw", "-e",
                                            "SELECT CONCAT_WS(CHAR(9), %s) FROM `%s`" % (fields, t), WEB_DB],
                                stdout=out)
-        # The files the run uploaded, copied where curl sends them from.
+        # The files the run uploaded, copied where the FTP peer sends them from.
         self.files = uploaded_files(servers.ftp_root)
         self.size = sum(os.path.getsize(os.path.join(servers.ftp_root, f)) for f in self.files)
-        self.source = os.path.join(work, "curl-files")
+        self.source = os.path.join(work, "peer-files")
         if os.path.exists(self.source):
             shutil.rmtree(self.source)
         for rel in self.files:
@@ -481,12 +605,26 @@ class Peers:
         self._check("the mariadb client")
         return took
 
-    def load_data(self):
-        """The server's bulk load of the rows: LOAD DATA, one statement per table."""
+    def load_local(self):
+        """LOAD DATA LOCAL INFILE, one statement per table: the client reads each file and sends it over its
+        TCP connection, as the program's login."""
         self._empty_copy()
         took = self.servers.client("mariadb", ["--local-infile=1", "-e", "; ".join(
-            "LOAD DATA LOCAL INFILE '%s' INTO TABLE `%s` CHARACTER SET utf8mb4" % (self.datafile(t), t) for t in self.tables), COPY_DB])
-        self._check("LOAD DATA")
+            "LOAD DATA LOCAL INFILE %s INTO TABLE `%s` CHARACTER SET utf8mb4" % (sql_text(self.datafile(t)), t)
+            for t in self.tables), COPY_DB])
+        self._check("LOAD DATA LOCAL")
+        return took
+
+    def load_server(self):
+        """The server's own bulk load: LOAD DATA INFILE, one statement per table, the server reading each file
+        from its disk; nothing but the statements crosses the connection. It needs the FILE right, which the
+        test login has not (its rights are on the em_tavelin_* databases only), so it runs as the servers'
+        admin account."""
+        self._empty_copy()
+        took = self.servers.admin(["-e", "; ".join(
+            "LOAD DATA INFILE %s INTO TABLE `%s` CHARACTER SET utf8mb4" % (sql_text(self.datafile(t)), t)
+            for t in self.tables), COPY_DB])
+        self._check("LOAD DATA INFILE")
         return took
 
     def autocommit(self):
@@ -497,29 +635,27 @@ class Peers:
         self._check("the one-INSERT-per-row load")
         return took
 
-    def curl(self, round_):
-        """curl sends the files to a folder tree of their own, in one invocation over one connection."""
+    def ftp(self, round_):
+        """libcurl sends the files to a folder tree of their own over one connection (bench_curl_peer)."""
         s = self.servers
         netrc = os.path.join(self.work, "netrc")
         fd = os.open(netrc, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
         with os.fdopen(fd, "w") as f:
             f.write("machine %s login %s password %s\n" % (s.ftp_host, s.ftp_user, s.ftp_password))
-        config = os.path.join(self.work, "curl.conf")
-        remote = "curl-%d" % round_
-        with open(config, "w") as f:
+        listing = os.path.join(self.work, "peer-list")
+        remote = "peer-%d" % round_
+        with open(listing, "w") as f:
             for rel in self.files:
-                path = "/".join(part for part in [remote] + os.path.dirname(rel).split("/") if part)
-                url = "ftp://%s:%s/%s/" % (s.ftp_host, s.ftp_port, path)
-                f.write('upload-file = "%s"\nurl = "%s"\n' % (os.path.join(self.source, rel), url))
+                url = "ftp://%s:%s/%s" % (s.ftp_host, s.ftp_port, urllib.parse.quote(remote + "/" + rel))
+                f.write("%s\t%s\n" % (os.path.join(self.source, rel), url))
         start = time.monotonic()
-        p = subprocess.run(["curl", "-sS", "--netrc-file", netrc, "--ftp-create-dirs", "-K", config],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        p = subprocess.run([self.peer, netrc, listing], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         took = time.monotonic() - start
         if p.returncode != 0:
-            fail("curl failed: " + p.stderr.decode(errors="replace").strip())
+            fail("the FTP peer failed: " + p.stderr.decode(errors="replace").strip())
         for rel in self.files:
             if not os.path.exists(os.path.join(s.ftp_root, remote, rel)):
-                fail("curl did not send " + rel)
+                fail("the FTP peer did not send " + rel)
         shutil.rmtree(os.path.join(s.ftp_root, remote))
         return took
 
@@ -605,21 +741,23 @@ def report_size(s, runs_wanted):
     print("peers, same rows and files, run by run in the same rounds:")
     print("%-46s" % "seconds" + "".join("%9s" % ("run %d" % (i + 1)) for i in range(runs_wanted)))
     rows = [("mariadb client, dump of the web rows", s["client"]),
-            ("LOAD DATA of the rows, the server's (floor)", s["load"])]
+            ("LOAD DATA LOCAL, the client sends the rows", s["load_local"]),
+            ("LOAD DATA INFILE, the server's own (floor)", s["load"])]
     if s["autocommit"]:
         rows.append(("one autocommit INSERT per row (disk syncs)", s["autocommit"]))
-    rows.append(("curl, the files over one connection", s["curl"]))
+    rows.append(("libcurl, the files over one connection", s["ftp"]))
     for label, values in rows:
         print("%-46s" % label + "".join("%9.2f" % v for v in values))
     web = column(s["runs"], "web rows (paso 2)")
     print("ratios, each run against its own round's peers (median, range):")
     print("  web rows (paso 2) / mariadb client         %s" % ratio_text(paired(web, s["client"])))
-    print("  web rows (paso 2) / LOAD DATA              %s" % ratio_text(paired(web, s["load"])))
+    print("  web rows (paso 2) / LOAD DATA LOCAL        %s" % ratio_text(paired(web, s["load_local"])))
+    print("  web rows (paso 2) / LOAD DATA INFILE       %s" % ratio_text(paired(web, s["load"])))
     if s["autocommit"]:
         print("  one autocommit INSERT per row / web rows   %s   (the disk's syncs, not the program)" %
               ratio_text(paired(s["autocommit"], web), "%.1f"))
-    print("  the program's FTP jobs / curl              %s   (%d jobs, a connection each, against one)" % (
-        ratio_text(paired(column(s["runs"], FTP_JOBS), s["curl"]), "%.1f"), s["jobs"]))
+    print("  the program's FTP jobs / libcurl           %s   (%d jobs, a connection each, against one)" % (
+        ratio_text(paired(column(s["runs"], FTP_JOBS), s["ftp"]), "%.1f"), s["jobs"]))
     if s["window"]:
         print("  window / unattended, up to the link        %s" % ratio_text(
             paired(column(s["window"], UP_TO_LINK), column(s["runs"], UP_TO_LINK))))
@@ -635,18 +773,27 @@ def main():
                         help="also publish from the program's window on a display of the bench's own (Xvfb)")
     parser.add_argument("--autocommit", action="store_true",
                         help="also load the rows as one autocommit INSERT per row (the disk's syncs)")
+    parser.add_argument("--rtt-ms", type=float, default=0,
+                        help="put the FTP server this many milliseconds of round trip away from the program and "
+                             "its FTP peer (a network namespace behind a delayed link; needs root)")
     parser.add_argument("--no-library", action="store_true", help="leave out the library-level table")
     parser.add_argument("sizes", nargs="*", type=int)
     a = parser.parse_args()
     sizes = a.sizes or [2000, 20000, 100000]
     if a.runs < 1 or any(n < 1 for n in sizes):
         fail("runs and sizes must be whole numbers above 0")
+    if a.rtt_ms < 0:
+        fail("--rtt-ms must not be negative")
     servers = Servers()
     os.makedirs(a.work, exist_ok=True)
     fake, fake_port, certs = start_fake(a.work)
-    display = None
+    display = delayed = None
     summary = []
     try:
+        if a.rtt_ms:
+            delayed = DelayedFtp(a.build, a.work, servers, a.rtt_ms)
+            print("FTP server behind a delayed link: %s:%s, round trip %.1f ms (TCP connects, median of 5; asked "
+                  "%g ms)" % (servers.ftp_host, servers.ftp_port, servers.ftp_rtt_ms, a.rtt_ms), flush=True)
         if a.window:
             display = Display(a.work)
         for n in sizes:
@@ -655,8 +802,8 @@ def main():
             sample = os.path.join(work, "sample")
             made = make_sample(a.build, sample, n, fake_port, certs, servers)
             summary.append({"n": n, "work": work, "sample": sample, "made": made, "runs": [], "rss": [],
-                            "phase_rss": {}, "window": [], "window_rss": {}, "client": [], "load": [],
-                            "autocommit": [], "curl": [], "peers": None, "jobs": 0})
+                            "phase_rss": {}, "window": [], "window_rss": {}, "client": [], "load_local": [],
+                            "load": [], "autocommit": [], "ftp": [], "peers": None, "jobs": 0})
         # Round by round, every size and every peer in turn: a change of the machine's load between
         # rounds then moves a program run and the peers it is compared with alike.
         for r in range(1, a.runs + 1):
@@ -668,7 +815,7 @@ def main():
                 s["runs"].append(times)
                 s["rss"].append(peak)
                 if s["peers"] is None:
-                    s["peers"] = Peers(servers, work, a.autocommit)
+                    s["peers"] = Peers(servers, work, a.autocommit, a.build)
                 line = "  round %d, %d articles: unattended %.2f s" % (r, n, times["whole run (wall)"])
                 if display:
                     w, s["window_rss"], _, _, _ = run_program(a.build, s["sample"], work, servers, r, display)
@@ -679,18 +826,19 @@ def main():
                     line += ", from the window %.2f s (publication)" % w["publication"]
                 peers = s["peers"]
                 s["client"].append(peers.client())
-                s["load"].append(peers.load_data())
+                s["load_local"].append(peers.load_local())
+                s["load"].append(peers.load_server())
                 if a.autocommit:
                     s["autocommit"].append(peers.autocommit())
-                s["curl"].append(peers.curl(r))
+                s["ftp"].append(peers.ftp(r))
                 print(line + "; peers done", flush=True)
         for s in summary:
             report_size(s, a.runs)
 
         print("Summary: seconds as min-max over the rounds; ratios as the median of the rounds' own")
-        head = "%9s %15s %13s %11s %11s %13s %13s %10s" % (
-            "articles", "program wall", "web rows", "web/client", "web/LOAD", "row build", "image list",
-            "FTP/curl")
+        head = "%9s %15s %13s %11s %11s %11s %13s %13s %13s" % (
+            "articles", "program wall", "web rows", "web/client", "web/LOCAL", "web/INFILE", "row build",
+            "image list", "FTP/libcurl")
         if display:
             head += " %13s" % "window/unatt."
         print(head + " %9s" % "RSS MB")
@@ -698,17 +846,20 @@ def main():
             def col(label, runs=s["runs"]):
                 return fmt([t[label] for t in runs if label in t])
             web = column(s["runs"], "web rows (paso 2)")
-            line = "%9d %15s %13s %10.2fx %10.2fx %13s %13s %9.1fx" % (
+            line = "%9d %15s %13s %10.2fx %10.2fx %10.2fx %13s %13s %12.1fx" % (
                 s["n"], col("whole run (wall)"), col("web rows (paso 2)"),
-                statistics.median(paired(web, s["client"])), statistics.median(paired(web, s["load"])),
-                col("row build (V_MV_INSERT)"), col("image list (paso 3 to paso 4)"),
-                statistics.median(paired(column(s["runs"], FTP_JOBS), s["curl"]) or [0]))
+                statistics.median(paired(web, s["client"])), statistics.median(paired(web, s["load_local"])),
+                statistics.median(paired(web, s["load"])), col("row build (V_MV_INSERT)"),
+                col("image list (paso 3 to paso 4)"),
+                statistics.median(paired(column(s["runs"], FTP_JOBS), s["ftp"]) or [0]))
             if display:
                 line += " %12.2fx" % statistics.median(
                     paired(column(s["window"], UP_TO_LINK), column(s["runs"], UP_TO_LINK)))
             print(line + " %9s" % fmt([v / 1024 for v in s["rss"]], "%.0f"))
-        print("(web/LOAD: against the server's bulk load of the same rows, LOAD DATA, the floor; FTP/curl: the "
-              "program's FTP jobs alone, a connection each, against curl's one)")
+        print("(web/LOCAL: against LOAD DATA LOCAL INFILE of the same rows, the client sending them; web/INFILE: "
+              "against the server's own LOAD DATA INFILE of them, the floor; FTP/libcurl: the program's FTP jobs "
+              "alone, a connection each, against libcurl's one%s)" % (
+                  ", both %.0f ms of round trip from the FTP server" % servers.ftp_rtt_ms if delayed else ""))
         by = {s["n"]: column(s["runs"], "whole run (wall)") for s in summary}
         if 20000 in by and 100000 in by:
             print("whole run, 100,000 / 20,000 articles: %s (linear: 5x)" % ratio_text(paired(by[100000], by[20000])))
@@ -721,6 +872,8 @@ def main():
         fake.wait()
         if display:
             display.close()
+        if delayed:
+            delayed.close()
 
     if not a.no_library:
         print("Library level (bench_publication: the same publication driven from the libraries)")

@@ -5,18 +5,25 @@
 #   bash scripts/bench.sh recordset [rows]   the database layer against the private MariaDB and its client
 #   bash scripts/bench.sh upload [articles]  a full web shop upload of the sample ERP (20,000 articles) against
 #                                            the mariadb client loading the same rows, and one INSERT per row
-#   bash scripts/bench.sh publication [--runs N] [--window] [--autocommit] [articles...]
+#   bash scripts/bench.sh publication [--runs N] [--window] [--autocommit] [--rtt-ms MS] [--no-library]
+#                                     [articles...]
 #                                            the built EM_Tavelin publishing the sample ERP unattended (2,000,
 #                                            20,000 and 100,000 articles; 3 rounds), timed by phase from its trace,
 #                                            with its peak RSS; in each round, right beside each run, the mariadb
-#                                            client loading the same web rows, the server's LOAD DATA of them (the
-#                                            floor) and curl sending the same files (--window: also the publication
-#                                            from the window, on an Xvfb display of its own, PUBLICAR pressed with
+#                                            client loading the same web rows, LOAD DATA LOCAL INFILE of them (the
+#                                            client sends the rows), the server's own LOAD DATA INFILE of them (the
+#                                            server reads them from its disk: the floor) and libcurl sending the
+#                                            same files over one connection (--window: also the publication from
+#                                            the window, on an Xvfb display of its own, PUBLICAR pressed with
 #                                            xdotool; --autocommit: also one autocommit INSERT per row, the disk's
-#                                            syncs); then the same publication driven from the libraries
-#                                            (bench_publication) as a second table
+#                                            syncs; --rtt-ms: the FTP server MS ms of round trip away from the
+#                                            program and from libcurl, behind a delayed link in a network namespace,
+#                                            needs root); then the same publication driven from the libraries
+#                                            (bench_publication, on loopback) as a second table (not with
+#                                            --no-library)
 #   bash scripts/bench.sh ftp [files] [rounds]  the FTP job runner's list uploads (1,000 thumbnails) against
-#                                            the curl tool sending the same files over one connection
+#                                            libcurl sending the same files over one connection, plainly and with
+#                                            the runner's hidden names and renames (bench_curl_peer)
 #   bash scripts/bench.sh thumbnails [photos] [width] [height]  the thumbnail maker (500 photos of 1024x768)
 #                                            against a plain QImage loop and ImageMagick's convert
 # The benchmarks that need a server start the private servers and stop them again. The build is optimised
@@ -47,7 +54,7 @@ if [ "$which" = publication ] && [[ " $* " == *" --window "* ]] &&
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DEM_TAVELIN_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "${BENCH_JOBS:-$(nproc)}" --target bench_recordset bench_sql_text bench_upload bench_ftp \
-  bench_thumbnails bench_publication EM_Tavelin sample_erp
+  bench_curl_peer bench_delay_link bench_thumbnails bench_publication EM_Tavelin sample_erp
 
 if [ "$which" = sqltext ]; then
   "$build/bench/bench_sql_text" "$@"

@@ -2,12 +2,13 @@
 """A private FTP server on 127.0.0.1 for the tests, the demo and the benchmarks (Debian's pyftpdlib).
 
     /usr/bin/python3 scripts/ftp-server.py --root DIR --user NAME --password-file FILE
-        [--port N] [--port-file FILE] [--log FILE] [--no-mlsd] [--no-rename-over] [--no-rename]
-        [--no-delete] [--no-dot-names] [--max-cons-per-ip N] [--rename-delay MS] [--throttle BYTES]
-        [--listing endless|trickle]
+        [--address IP] [--port N] [--port-file FILE] [--log FILE] [--no-mlsd] [--no-rename-over]
+        [--no-rename] [--no-delete] [--no-dot-names] [--max-cons-per-ip N] [--rename-delay MS]
+        [--throttle BYTES] [--listing endless|trickle]
 
 One user, whose password is read from FILE (never given on the command line), with every right
-inside DIR. It listens on 127.0.0.1, on port N or else on a free port, and writes the port to
+inside DIR. It listens on 127.0.0.1 (or the --address given: the publication benchmark's server
+behind a delayed link), on port N or else on a free port, and writes the port to
 --port-file (placed atomically) once it accepts connections. Names are UTF-8. --no-mlsd takes the
 MLSD and MLST commands away, for a server that only lists with LIST. --no-rename-over refuses to rename
 onto an existing name, as IIS and other Windows servers do. --no-rename takes the right to rename away from
@@ -49,6 +50,7 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--user", required=True)
     parser.add_argument("--password-file", required=True)
+    parser.add_argument("--address", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--port-file")
     parser.add_argument("--log")
@@ -139,7 +141,7 @@ def main():
     if args.no_mlsd:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
 
-    server = FTPServer(("127.0.0.1", args.port), Handler)
+    server = FTPServer((args.address, args.port), Handler)
     server.max_cons = 64
     if args.max_cons_per_ip > 0:
         server.max_cons_per_ip = args.max_cons_per_ip
@@ -149,7 +151,7 @@ def main():
         with open(tmp, "w", encoding="ascii") as f:
             f.write("%d\n" % port)
         os.replace(tmp, args.port_file)
-    print("listening 127.0.0.1 %d" % port, flush=True)
+    print("listening %s %d" % (args.address, port), flush=True)
 
     def stop(*_):
         server.close_all()
