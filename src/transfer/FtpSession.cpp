@@ -30,6 +30,22 @@ constexpr qsizetype MaxReplies = 64;
 // libcurl's own wait for a reply ends later than the session's limits, which say why an operation ended.
 constexpr std::chrono::seconds ResponseBackstop{5};
 
+// How many times in a row libcurl is called again at once when it gave no socket to wait on.
+constexpr int MaxCallsAtOnce = 100;
+
+// Whether libcurl has a socket to wait on; not so when it left a data connection it had set up unstarted.
+bool waitsOnASocket(CURLM* multi) {
+    fd_set r;
+    fd_set w;
+    fd_set e;
+    FD_ZERO(&r);
+    FD_ZERO(&w);
+    FD_ZERO(&e);
+    int highest = -1;
+    curl_multi_fdset(multi, &r, &w, &e, &highest);
+    return highest >= 0;
+}
+
 // What the callbacks of one operation fill.
 struct Transfer {
     FtpOutcome* out = nullptr;
@@ -419,6 +435,7 @@ void FtpSession::wait(Active& awaited) {
             if (a && !a->ended)
                 f(*a);
     };
+    int idle = 0; // calls in a row that left libcurl no socket to wait on
     while (!awaited.ended) {
         int running = 0;
         const CURLMcode mc = curl_multi_perform(m_multi.get(), &running);
@@ -451,6 +468,12 @@ void FtpSession::wait(Active& awaited) {
             end(awaited, CURLE_FAILED_INIT, false);
             break;
         }
+        // libcurl may leave a data connection it has set up unstarted, with no socket to wait on, until it is
+        // called again: it is, at once, rather than after a whole poll.
+        if (waitsOnASocket(m_multi.get()))
+            idle = 0;
+        else if (idle++ < MaxCallsAtOnce)
+            continue;
         curl_multi_poll(m_multi.get(), nullptr, 0, PollMs, nullptr);
         letEventsRun();
     }
