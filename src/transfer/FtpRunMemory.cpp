@@ -49,6 +49,14 @@ void FtpRunMemory::addCleared(const QString& host, int port, const QString& user
     m_cleared.insert(loginKey(host, port, user) + u'\n' + folder);
 }
 
+bool FtpRunMemory::unlistable(const QString& host, int port, const QString& user) const {
+    return m_unlistable.count(loginKey(host, port, user)) > 0;
+}
+
+void FtpRunMemory::addUnlistable(const QString& host, int port, const QString& user) {
+    m_unlistable.insert(loginKey(host, port, user));
+}
+
 void FtpRunMemory::queueClearing(const QString& host, int port, const QString& user, const QString& folder) {
     QStringList& queued = m_queued[loginKey(host, port, user)];
     if (!queued.contains(folder))

@@ -13,7 +13,8 @@
 ///   once, each logged, with that reason;
 /// - a login whose uploads go straight to their names (it may not rename, or the server refuses hidden names) is told
 ///   once in the log, and the later jobs send straight away;
-/// - a folder cleared of left-over uploads, or whose clean-up could not list it, is not listed for them again;
+/// - a folder cleared of left-over uploads is not listed for them again, nor is any folder of a login whose server
+///   could not list one within the listing's bounds;
 /// - while clean-ups are held back (HoldClearing), a job's folder waits for the next job of the same login, which
 ///   clears it besides its own.
 class FtpRunMemory {
@@ -35,6 +36,9 @@ public:
     /// Folders (host, port, user and absolute folder) whose clean-up is done for this run.
     bool cleared(const QString& host, int port, const QString& user, const QString& folder) const;
     void addCleared(const QString& host, int port, const QString& user, const QString& folder);
+    /// Logins whose server could not list a folder within the listing's bounds: their clean-ups wait for another run.
+    bool unlistable(const QString& host, int port, const QString& user) const;
+    void addUnlistable(const QString& host, int port, const QString& user);
 
     /// Whether clean-ups wait for a later job: the shop's turn lock is held meanwhile, and a listing on a slow server
     /// must not keep every other publication to that shop waiting.
@@ -60,6 +64,7 @@ private:
     std::set<QString> m_servers;
     std::map<QString, StraightUploads> m_straight;
     std::set<QString> m_cleared;
+    std::set<QString> m_unlistable;
     std::map<QString, QStringList> m_queued;
     int m_held = 0;
 };

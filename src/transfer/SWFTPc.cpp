@@ -271,15 +271,20 @@ void JobRun::clearLeftovers() {
     if (scope)
         folders << scope->takeQueued(server, port, m_job.user);
     for (const QString& f : folders) {
-        if (scope && scope->cleared(server, port, m_job.user, f))
+        if (scope && (scope->cleared(server, port, m_job.user, f) || scope->unlistable(server, port, m_job.user)))
             continue;
         QString whyNotListed;
         if (m_client.removeLeftoverUploads(f, &whyNotListed) < 0 && whyNotListed.isEmpty())
             continue; // another client writes there: a later job clears it
-        if (!whyNotListed.isEmpty())
-            logNow(QStringLiteral("No se limpiaron los archivos ocultos que dejaron subidas cortadas en la carpeta ") +
-                   f + QStringLiteral(" del servidor FTP ") + server +
-                   QStringLiteral(": no se pudo listar la carpeta; se intentara en otra publicacion. ") + whyNotListed);
+        if (!whyNotListed.isEmpty()) {
+            // A server that lists one folder too slowly, or without end, lists the others no better.
+            logNow(QStringLiteral("No se limpiaron los archivos ocultos que dejaron subidas cortadas en el servidor "
+                                  "FTP ") +
+                   server + QStringLiteral(": no se pudo listar la carpeta ") + f +
+                   QStringLiteral("; se intentara en otra publicacion. ") + whyNotListed);
+            if (scope)
+                scope->addUnlistable(server, port, m_job.user);
+        }
         if (scope)
             scope->addCleared(server, port, m_job.user, f);
     }

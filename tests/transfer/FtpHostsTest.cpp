@@ -245,7 +245,7 @@ TEST_F(FtpHosts, AServerSlowerThanTheLimitsIsToldAsSlow) {
 }
 
 // A listing is read within bounds: a server whose listing never ends costs its size cap, one that trickles it the
-// minimum rate's time. The clean-up that lists the folder is then skipped for the run, said once in the log, and the
+// minimum rate's time. The clean-ups of that server are then skipped for the run, said once in the log, and the
 // files are sent all the same.
 TEST_F(FtpHosts, AListingThatNeverEndsIsBounded) {
     for (const char* kind : {"endless", "trickle"}) {
@@ -275,9 +275,10 @@ TEST_F(FtpHosts, AListingThatNeverEndsIsBounded) {
         {
             const TestDeadline bounded(30s);
             EXPECT_TRUE(send(s, names, QStringLiteral("/img"), run).ok());
-            EXPECT_TRUE(send(s, names, QStringLiteral("/img"), run).ok());
+            EXPECT_TRUE(send(s, names, QStringLiteral("/img/other"), run).ok());
         }
         expectArrived(s, names, QStringLiteral("/img"));
+        expectArrived(s, names, QStringLiteral("/img/other"));
         EXPECT_EQ(errorLog().count(u"No se limpiaron los archivos ocultos"), 1) << errorLog().toStdString();
     }
 }
