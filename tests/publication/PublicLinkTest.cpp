@@ -318,7 +318,7 @@ TEST_F(PublicLinkService, AReplyTricklingFromItsStatusLineIsLoggedAsSuch) {
     EXPECT_TRUE(SolicitarEnlacePublico(r, message).isEmpty());
     EXPECT_EQ(message, "No se pudo obtener el enlace publico del catalogo." + CrLf +
                            "El servicio OrvoCore no respondio a tiempo (" + m_fake.url(QString()) +
-                           "). El detalle quedo en el registro de errores (KXERR.LOG).");
+                           "). El detalle quedo en el registro de errores: " + path(QStringLiteral("KXERR.LOG")));
     const QString log = readAll(path(QStringLiteral("KXERR.LOG")));
     EXPECT_TRUE(log.contains(u"the request did not end within 3000 ms;")) << log.toStdString();
     EXPECT_TRUE(log.contains(u"encrypted bytes had come from the server")) << log.toStdString();
