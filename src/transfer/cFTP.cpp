@@ -156,16 +156,20 @@ bool cFTP::ready(const QString& routine, bool settleFirst) {
     return true;
 }
 
+QString cFTP::joined(const QString& name) const {
+    if (name.startsWith(u'/'))
+        return name;
+    const QString base = withoutTrailingSlash(m_currentDir);
+    return base == u"/" ? u'/' + name : base + u'/' + name;
+}
+
 std::optional<QString> cFTP::absolutePath(const QString& name, const QString& routine) {
     if (hasControlCharacter(name)) {
         // A line break would end the command and start another one on the server.
         SetLastErrorMessage(FtpStep::failed(ftpcode::InvalidName, routine));
         return std::nullopt;
     }
-    if (name.startsWith(u'/'))
-        return name;
-    const QString base = withoutTrailingSlash(m_currentDir);
-    return base == u"/" ? u'/' + name : base + u'/' + name;
+    return joined(name);
 }
 
 FtpOutcome cFTP::run(const FtpOperation& op, const ShownProgress* shown) {
@@ -347,23 +351,11 @@ QString cFTP::GetFTPDirectory() {
 
 bool cFTP::setDirectory(const QString& sDir, bool record) {
     const QString routine = QStringLiteral("FtpSetCurrentDirectory");
-    // An unrecorded try keeps the last error as it was, and shows nothing either.
-    const QString keptError = m_lastError;
-    const int keptCode = m_lastErrorCode;
-    const bool keptSlow = m_lastTooSlow;
-    auto fail = [&] {
-        if (!record) {
-            m_lastError = keptError;
-            m_lastErrorCode = keptCode;
-            m_lastTooSlow = keptSlow;
-        }
-        return false;
-    };
     if (!ready(routine, true))
-        return fail();
+        return false;
     const auto path = absolutePath(sDir, routine);
     if (!path)
-        return fail();
+        return false;
     FtpOperation op;
     op.url = m_session->baseUrl() + '/';
     op.nobody = true;
@@ -371,9 +363,9 @@ bool cFTP::setDirectory(const QString& sDir, bool record) {
     op.quote = {"CWD " + path->toUtf8(), "PWD"};
     const FtpOutcome out = run(op);
     if (out.code != CURLE_OK) {
-        if (record)
+        if (record) // a try that only asks whether the folder is there records nothing, and shows nothing either
             SetLastErrorMessage(FtpStep::failed(out, routine));
-        return fail();
+        return false;
     }
     // The server's own name of the folder it entered ("..", doubled slashes resolved).
     const std::optional<QString> entered = replyNumber(out.reply) == 257 ? quotedPath(out.reply) : std::nullopt;
@@ -495,21 +487,17 @@ void cFTP::finishUploads() {
 }
 
 int cFTP::removeLeftoverUploads(const QString& folderName, QString* whyNotListed) {
-    const QString routine = QStringLiteral("FtpFindFirstFile");
-    const QString keptError = m_lastError;
-    const int keptCode = m_lastErrorCode;
-    int dealt = -1;
-    if (ready(routine, true)) {
-        if (const auto path = absolutePath(folderName, routine)) {
-            FtpStep why;
-            const Raised busy(m_busy);
-            dealt = m_uploads.removeLeftovers(withoutTrailingSlash(*path), &why);
-            if (!why.ok() && whyNotListed)
-                *whyNotListed = errorText(why);
-        }
-    }
-    m_lastError = keptError;
-    m_lastErrorCode = keptCode;
+    // A clean-up records nothing of its own: the last error stays what the client was last asked to do.
+    if (m_busy || !isConnected() || hasControlCharacter(folderName))
+        return -1;
+    const Raised busy(m_busy);
+    m_uploads.settle();
+    if (!isConnected())
+        return -1;
+    FtpStep why;
+    const int dealt = m_uploads.removeLeftovers(withoutTrailingSlash(joined(folderName)), &why);
+    if (!why.ok() && whyNotListed)
+        *whyNotListed = errorText(why);
     return dealt;
 }
 

@@ -174,6 +174,9 @@ private:
     /// Runs one operation on the open session: the client is busy meanwhile, the last reply is kept, and a
     /// time-out gives the connection up.
     FtpOutcome run(const FtpOperation& op, const ShownProgress* shown = nullptr);
+    /// A name joined to the current folder, unless it is absolute.
+    QString joined(const QString& name) const;
+    /// The same for a name sent to the server; one that holds a line break fails, recorded under `routine`.
     std::optional<QString> absolutePath(const QString& name, const QString& routine);
     /// Runs commands; a failure is recorded under `routine`.
     bool command(const QString& routine, const QList<QByteArray>& commands);
