@@ -25,7 +25,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <sys/select.h>
 #include <vector>
 
 namespace {
@@ -38,17 +37,6 @@ struct FileCloser {
     void operator()(FILE* f) const noexcept { fclose(f); }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
-
-/// Whether libcurl gave a socket to wait on (not so when it left a data connection unstarted).
-bool hasSocket(CURLM* multi) {
-    fd_set r, w, e;
-    FD_ZERO(&r);
-    FD_ZERO(&w);
-    FD_ZERO(&e);
-    int highest = -1;
-    curl_multi_fdset(multi, &r, &w, &e, &highest);
-    return highest >= 0;
-}
 
 /// Runs the easy handle's transfer to its end in the multi handle; each time libcurl waited on no socket
 /// counts in `unstarted`.
@@ -63,7 +51,7 @@ CURLcode transfer(CURLM* multi, CURL* easy, long* unstarted) {
             return CURLE_FAILED_INIT;
         if (running == 0)
             break;
-        if (hasSocket(multi)) {
+        if (curlWaitsOnASocket(multi)) {
             idle = 0;
         } else {
             if (idle++ == 0)

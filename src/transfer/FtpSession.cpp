@@ -33,19 +33,6 @@ constexpr std::chrono::seconds ResponseBackstop{5};
 // How many times in a row libcurl is called again at once when it gave no socket to wait on.
 constexpr int MaxCallsAtOnce = 100;
 
-// Whether libcurl has a socket to wait on; not so when it left a data connection it had set up unstarted.
-bool waitsOnASocket(CURLM* multi) {
-    fd_set r;
-    fd_set w;
-    fd_set e;
-    FD_ZERO(&r);
-    FD_ZERO(&w);
-    FD_ZERO(&e);
-    int highest = -1;
-    curl_multi_fdset(multi, &r, &w, &e, &highest);
-    return highest >= 0;
-}
-
 // What the callbacks of one operation fill.
 struct Transfer {
     FtpOutcome* out = nullptr;
@@ -470,7 +457,7 @@ void FtpSession::wait(Active& awaited) {
         }
         // libcurl may leave a data connection it has set up unstarted, with no socket to wait on, until it is
         // called again: it is, at once, rather than after a whole poll.
-        if (waitsOnASocket(m_multi.get()))
+        if (curlWaitsOnASocket(m_multi.get()))
             idle = 0;
         else if (idle++ < MaxCallsAtOnce)
             continue;

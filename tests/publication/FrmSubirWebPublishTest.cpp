@@ -60,6 +60,21 @@ protected:
         return *m_form;
     }
 
+    /// The window shown, with the stored settings asking `service` for the link, which it shows at once.
+    PublishingForm& formAskingTheService(const HttpFake& service) {
+        setting("CATALOGOS-ConfigurarWeb", QStringLiteral("SI"));
+        setting("CATALOGOS-RutaWeb", service.url(QStringLiteral("/tienda/45/")));
+        ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreApiKey"), QStringLiteral("clave"));
+        ProgramSettings::instance().setValue(QStringLiteral("OrvoCorePublicHost"), QStringLiteral("catalogos.example"));
+        ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreCaFile"), service.caFile());
+        PublishingForm& f = form();
+        f.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+        auto* link = child<QLineEdit>(f, "txtLink");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !link->text().isEmpty(); }));
+        return f;
+    }
+
     std::unique_ptr<PublishingForm> m_form;
 };
 
@@ -503,17 +518,10 @@ TEST_F(FrmSubirWebPublishTest, CancelWhileTheLinkIsAskedForEndsTheRunAtOnce) {
     const QByteArray path = "/api/public-links/catalogo/tienda/45/1";
     service.setAnswers({FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/antes"})").withTimes(1),
                         FakeAnswer(path).withSilence()});
-    setting("CATALOGOS-ConfigurarWeb", QStringLiteral("SI"));
-    setting("CATALOGOS-RutaWeb", service.url(QStringLiteral("/tienda/45/")));
-    ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreApiKey"), QStringLiteral("clave"));
-    ProgramSettings::instance().setValue(QStringLiteral("OrvoCorePublicHost"), QStringLiteral("catalogos.example"));
-    ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreCaFile"), service.caFile());
     RecordingLauncherGuard launcher;
-    PublishingForm& f = form();
-    f.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    PublishingForm& f = formAskingTheService(service);
     auto* link = child<QLineEdit>(f, "txtLink");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !link->text().isEmpty(); }));
+    ASSERT_FALSE(link->text().isEmpty());
     EXPECT_EQ(link->text(), QStringLiteral("https://catalogos.example/c/antes"));
     QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
     userinput::click(tabs, tabs->tabRect(1).center());
@@ -618,17 +626,10 @@ TEST_F(FrmSubirWebPublishTest, TheCaptionSaysFinishedOnlyOnceTheLinkCame) {
     const QByteArray path = "/api/public-links/catalogo/tienda/45/1";
     service.setAnswers({FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/antes"})").withTimes(1),
                         FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/nuevo"})").withDelay(1.5)});
-    setting("CATALOGOS-ConfigurarWeb", QStringLiteral("SI"));
-    setting("CATALOGOS-RutaWeb", service.url(QStringLiteral("/tienda/45/")));
-    ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreApiKey"), QStringLiteral("clave"));
-    ProgramSettings::instance().setValue(QStringLiteral("OrvoCorePublicHost"), QStringLiteral("catalogos.example"));
-    ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreCaFile"), service.caFile());
     RecordingLauncherGuard launcher;
-    PublishingForm& f = form();
-    f.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    PublishingForm& f = formAskingTheService(service);
     auto* link = child<QLineEdit>(f, "txtLink");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !link->text().isEmpty(); }));
+    ASSERT_FALSE(link->text().isEmpty());
     // Unticked without saving: PUBLICAR shows, and the run takes the stored settings, which ask the service.
     QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
     userinput::click(tabs, tabs->tabRect(1).center());

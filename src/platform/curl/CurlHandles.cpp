@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <new>
+#include <sys/select.h>
 
 void curlGlobalInit() {
     static std::once_flag once;
@@ -33,6 +34,18 @@ void appendCurlSlist(CurlSlist& list, const char* line) {
         throw std::bad_alloc(); // the old list is still whole and still held
     static_cast<void>(list.release());
     list.reset(grown);
+}
+
+bool curlWaitsOnASocket(CURLM* multi) {
+    fd_set r;
+    fd_set w;
+    fd_set e;
+    FD_ZERO(&r);
+    FD_ZERO(&w);
+    FD_ZERO(&e);
+    int highest = -1;
+    curl_multi_fdset(multi, &r, &w, &e, &highest);
+    return highest >= 0;
 }
 
 CurlMultiAttachment::CurlMultiAttachment(CURLM* multi, CURL* easy) noexcept

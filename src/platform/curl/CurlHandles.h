@@ -27,6 +27,9 @@ CurlEasy makeCurlEasy();
 CurlMulti makeCurlMulti();
 /// Appends a copy of `line` to the list; throws std::bad_alloc when libcurl cannot.
 void appendCurlSlist(CurlSlist& list, const char* line);
+/// Whether the multi handle gave a socket to wait on. Not so while it runs a transfer when libcurl 7.88 has set up an
+/// FTP data connection without starting it: it starts it when called again, which a wait on the sockets never does.
+bool curlWaitsOnASocket(CURLM* multi);
 
 /// Keeps an easy handle inside a multi handle for its life and takes it out again, as libcurl asks,
 /// before either handle is cleaned up. Declare it after both holders.
