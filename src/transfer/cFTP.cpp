@@ -41,6 +41,19 @@ bool hasControlCharacter(const QString& text) {
     return false;
 }
 
+// "/a/b" or "/a/b/": absolute, with no empty, "." or ".." level.
+bool isPlainAbsolute(const QString& path) {
+    if (!path.startsWith(u'/'))
+        return false;
+    const QStringList levels = path.mid(1).split(u'/');
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        const QString& level = levels[i];
+        if ((level.isEmpty() && i + 1 < levels.size()) || level == u"." || level == u"..")
+            return false;
+    }
+    return true;
+}
+
 // "/a/b/" -> "/a/b"; "" and "/" -> "/".
 QString withoutTrailingSlash(QString path) {
     while (path.size() > 1 && path.endsWith(u'/'))
@@ -360,7 +373,12 @@ bool cFTP::setDirectory(const QString& sDir, bool record) {
     op.url = m_session->baseUrl() + '/';
     op.nobody = true;
     op.binary = m_binary;
-    op.quote = {"CWD " + path->toUtf8(), "PWD"};
+    // A plain absolute path is the folder's name as it stands; any other is learned from the server (PWD), which
+    // resolves ".." and doubled slashes its own way.
+    const bool plain = isPlainAbsolute(*path);
+    op.quote = {"CWD " + path->toUtf8()};
+    if (!plain)
+        op.quote << "PWD";
     const FtpOutcome out = run(op);
     if (out.code != CURLE_OK) {
         if (record) // a try that only asks whether the folder is there records nothing, and shows nothing either
@@ -368,7 +386,8 @@ bool cFTP::setDirectory(const QString& sDir, bool record) {
         return false;
     }
     // The server's own name of the folder it entered ("..", doubled slashes resolved).
-    const std::optional<QString> entered = replyNumber(out.reply) == 257 ? quotedPath(out.reply) : std::nullopt;
+    const std::optional<QString> entered =
+        !plain && replyNumber(out.reply) == 257 ? quotedPath(out.reply) : std::nullopt;
     m_currentDir = withoutTrailingSlash(entered && entered->startsWith(u'/') ? *entered : *path);
     return true;
 }
@@ -590,6 +609,7 @@ FtpOutcome cFTP::listInto(const QString& folder, bool mlsd, QByteArray* body, st
     FtpOperation op;
     op.url = m_session->urlOf(folder, true);
     op.listCommand = mlsd ? QByteArray("MLSD") : QByteArray("LIST");
+    op.binary = m_binary; // no change of transfer type between a listing and the uploads around it
     op.body = body;
     op.maxBody = ListingMaxBytes;
     op.paced = true;
