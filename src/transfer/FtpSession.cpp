@@ -200,6 +200,23 @@ QByteArray FtpSession::urlOf(const QString& absolute, bool folder) const {
     return url;
 }
 
+FtpOperation FtpSession::commands(const QList<QByteArray>& quote, bool binary) const {
+    FtpOperation op;
+    op.url = m_baseUrl + '/';
+    op.nobody = true;
+    op.binary = binary;
+    op.quote = quote;
+    return op;
+}
+
+FtpOperation FtpSession::sizeOf(const QString& absolute) const {
+    FtpOperation op;
+    op.url = urlOf(absolute, false);
+    op.nobody = true;
+    op.binary = true; // the size in bytes, whatever the transfer type
+    return op;
+}
+
 CURLcode FtpSession::setUp(Active& a, const FtpOperation& op, bool behind) {
     a.session = this;
     Transfer& t = a.t;
@@ -511,11 +528,7 @@ bool FtpSession::startBehind(const QList<QByteArray>& commands, const FtpTimeout
     auto a = std::make_unique<Active>();
     a->handle = m_behindEasy.get();
     a->timeouts = timeouts;
-    FtpOperation op;
-    op.url = m_baseUrl + '/';
-    op.nobody = true;
-    op.quote = commands;
-    if (setUp(*a, op, true) != CURLE_OK || !attach(*a))
+    if (setUp(*a, this->commands(commands, false), true) != CURLE_OK || !attach(*a))
         return false;
     m_behind = std::move(a);
     // The first command goes out now.

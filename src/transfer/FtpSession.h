@@ -50,6 +50,10 @@ public:
     /// The URL of an absolute server path: "%2F" keeps it absolute whatever the login folder; every part is
     /// percent-encoded, so blanks, "#", "?" and "%" in names are sent as they are. A folder's ends in "/".
     QByteArray urlOf(const QString& absolute, bool folder) const;
+    /// An operation of commands only (and the login, on a new connection), in the transfer type given.
+    FtpOperation commands(const QList<QByteArray>& quote, bool binary) const;
+    /// The operation that asks a remote file's size in bytes (CURLE_REMOTE_FILE_NOT_FOUND when there is none).
+    FtpOperation sizeOf(const QString& absolute) const;
 
     /// Runs one operation and waits for it, letting Qt's events run meanwhile. `onMoved` hears the data bytes
     /// moved so far after each piece of data. A pause longer than `timeouts.stall` drops the connection and gives

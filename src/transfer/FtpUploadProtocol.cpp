@@ -121,20 +121,11 @@ QString FtpUploadProtocol::partName(const QString& absolute, const QString& endi
 }
 
 FtpOutcome FtpUploadProtocol::command(const QList<QByteArray>& commands) {
-    FtpOperation op;
-    op.url = m_connection.session().baseUrl() + '/';
-    op.nobody = true;
-    op.binary = m_connection.binary();
-    op.quote = commands;
-    return m_connection.transfer(op, false);
+    return m_connection.transfer(m_connection.session().commands(commands, m_connection.binary()), false);
 }
 
 int64_t FtpUploadProtocol::sizeOf(const QString& absolute) {
-    FtpOperation op;
-    op.url = m_connection.session().urlOf(absolute, false);
-    op.nobody = true;
-    op.binary = true; // the size in bytes, whatever the transfer type
-    const FtpOutcome out = m_connection.transfer(op, false);
+    const FtpOutcome out = m_connection.transfer(m_connection.session().sizeOf(absolute), false);
     if (out.code == CURLE_REMOTE_FILE_NOT_FOUND)
         return -1;
     return out.code == CURLE_OK && out.contentLength >= 0 ? out.contentLength : -2;

@@ -280,11 +280,7 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
     m_lastReply.clear();
 
     // Logging in at once: the server's greeting, USER, PASS and PWD (the login folder), nothing else.
-    FtpOperation op;
-    op.url = m_session->baseUrl() + '/';
-    op.nobody = true;
-    op.binary = m_binary;
-    const FtpOutcome out = run(op);
+    const FtpOutcome out = run(m_session->commands({}, m_binary));
     if (out.code != CURLE_OK) {
         SetLastErrorMessage(FtpStep::failed(out, routine));
         m_session.reset();
@@ -313,12 +309,7 @@ void cFTP::CloseConnection() {
 }
 
 bool cFTP::command(const QString& routine, const QList<QByteArray>& commands) {
-    FtpOperation op;
-    op.url = m_session->baseUrl() + '/';
-    op.nobody = true;
-    op.binary = m_binary;
-    op.quote = commands;
-    const FtpOutcome out = run(op);
+    const FtpOutcome out = run(m_session->commands(commands, m_binary));
     if (out.code != CURLE_OK) {
         SetLastErrorMessage(FtpStep::failed(out, routine));
         return false;
@@ -369,17 +360,13 @@ bool cFTP::setDirectory(const QString& sDir, bool record) {
     const auto path = absolutePath(sDir, routine);
     if (!path)
         return false;
-    FtpOperation op;
-    op.url = m_session->baseUrl() + '/';
-    op.nobody = true;
-    op.binary = m_binary;
     // A plain absolute path is the folder's name as it stands; any other is learned from the server (PWD), which
     // resolves ".." and doubled slashes its own way.
     const bool plain = isPlainAbsolute(*path);
-    op.quote = {"CWD " + path->toUtf8()};
+    QList<QByteArray> quote{"CWD " + path->toUtf8()};
     if (!plain)
-        op.quote << "PWD";
-    const FtpOutcome out = run(op);
+        quote << "PWD";
+    const FtpOutcome out = run(m_session->commands(quote, m_binary));
     if (out.code != CURLE_OK) {
         if (record) // a try that only asks whether the folder is there records nothing, and shows nothing either
             SetLastErrorMessage(FtpStep::failed(out, routine));
@@ -422,11 +409,7 @@ int64_t cFTP::GetFTPFileSize(const QString& sFile) {
     const auto path = absolutePath(sFile, routine);
     if (!path)
         return -2;
-    FtpOperation op;
-    op.url = m_session->urlOf(*path, false);
-    op.nobody = true;
-    op.binary = true; // the size in bytes, whatever the transfer type
-    const FtpOutcome out = run(op);
+    const FtpOutcome out = run(m_session->sizeOf(*path));
     if (out.code == CURLE_REMOTE_FILE_NOT_FOUND)
         return -1;
     if (out.code != CURLE_OK) {
