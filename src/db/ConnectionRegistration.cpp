@@ -12,8 +12,8 @@
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/WorkGuard.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -126,7 +126,7 @@ bool EjecutarCmdRegDB(const QString& Archivo, QString& ErrDevuelto) {
         return false;
     }
     while (process.state() != QProcess::NotRunning) {
-        QCoreApplication::processEvents();
+        WorkGuard::processEvents();
         process.waitForFinished(50);
     }
     return true;

@@ -320,7 +320,7 @@ HttpResult perform(const HttpRequest& request, QSaveFile* file) {
             // Time spent in the caller's events (another request started from a timer, say) is not a
             // pause of this transfer: its data may be waiting unread.
             const SteadyClock::time_point before = SteadyClock::now();
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            WorkGuard::processEvents();
             t.lastActivity += SteadyClock::now() - before;
             if (stopAsked(request))
                 return cancelled();

@@ -29,8 +29,9 @@ enum class HttpMethod { Get, Post };
 /// How the caller waits for the reply.
 enum class HttpWait {
     Blocking, ///< nothing else runs meanwhile
-    /// Qt's pending events are processed while waiting, so windows repaint and timers fire; a stop the
-    /// person asks for meanwhile (WorkGuard::stopRequested) ends the request at once.
+    /// Qt's pending events are processed while waiting (WorkGuard::processEvents), so windows repaint and timers
+    /// fire, and a window closed meanwhile closes once the work has ended; a stop the person asks for meanwhile
+    /// (WorkGuard::stopRequested) ends the request at once.
     EventLoop,
 };
 

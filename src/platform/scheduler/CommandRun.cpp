@@ -1,8 +1,14 @@
 #include "platform/scheduler/CommandRun.h"
 
-#include <QEventLoop>
+#include "platform/util/WorkGuard.h"
+
 #include <QProcess>
 #include <QTimer>
+
+namespace {
+/// How long the program is waited for between two passes of the events.
+constexpr int PollMs = 25;
+} // namespace
 
 CommandRun runCommand(const QString& program, const QStringList& arguments, const QByteArray& input,
                       std::chrono::milliseconds limit) {
@@ -10,21 +16,16 @@ CommandRun runCommand(const QString& program, const QStringList& arguments, cons
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
-    QEventLoop loop;
     bool done = false;
     bool timedOut = false;
-    const auto finish = [&] {
-        done = true;
-        loop.quit();
-    };
-    QObject::connect(&process, &QProcess::finished, &loop, finish);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+    QObject::connect(&process, &QProcess::finished, [&] { done = true; });
+    QObject::connect(&process, &QProcess::errorOccurred, [&](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            finish();
+            done = true;
     });
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+    QObject::connect(&deadline, &QTimer::timeout, [&] {
         timedOut = true;
         process.kill();
     });
@@ -36,8 +37,13 @@ CommandRun runCommand(const QString& program, const QStringList& arguments, cons
         process.write(input);
     process.closeWriteChannel();
     deadline.start(limit);
-    if (!done && !(process.state() == QProcess::NotRunning && process.error() == QProcess::FailedToStart))
-        loop.exec();
+    // Events run through the one guard while the program runs, so a window closed meanwhile closes once the work
+    // has ended; between passes the wait is the program's own.
+    while (!done && !(process.state() == QProcess::NotRunning && process.error() == QProcess::FailedToStart)) {
+        WorkGuard::processEvents();
+        if (!done)
+            process.waitForFinished(PollMs);
+    }
     deadline.stop();
 
     if (process.error() == QProcess::FailedToStart) {

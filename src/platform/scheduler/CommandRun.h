@@ -23,7 +23,7 @@ struct CommandRun {
 };
 
 /// Runs `program` with `arguments` (never through a shell), feeding it `input` on standard input, and
-/// waits for its end in a local event loop, so windows stay live without a busy loop. A run longer than
+/// waits for its end letting events run (WorkGuard::processEvents), so windows stay live. A run longer than
 /// `limit` is killed. The caller guards against a second start while it waits (WorkGuard).
 CommandRun runCommand(const QString& program, const QStringList& arguments, const QByteArray& input = QByteArray(),
                       std::chrono::milliseconds limit = std::chrono::seconds(60));

@@ -8,10 +8,10 @@
 #include "platform/util/Clock.h"
 #include "platform/util/ErrorLog.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/WorkGuard.h"
 #include "suitecontrols/codesearch/AddableTables.h"
 #include "suitecontrols/codesearch/CodeText.h"
 
-#include <QCoreApplication>
 #include <mutex>
 
 namespace {
@@ -155,8 +155,8 @@ QString CodeSearchDatabase::sp_Cfg(const QString& Campo, QString& ValorAux) {
                     bool& busy;
                     ~Release() { busy = false; }
                 } release{m_busy};
-                if (QCoreApplication::instance())
-                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                const WorkGuard::HoldInput holdInput;
+                WorkGuard::processEvents();
             }
             // The procedure's parameter is a fixed-length text of 50 characters.
             rs = Conexion().callProcedure(QLatin1String(SettingsProcedure), {Variant(Campo.left(50))});
