@@ -201,7 +201,9 @@ private:
             m_window->drawPicMsg(progressPercent(i, upperBound), 255, loopProgressText(i, upperBound));
     }
 
-    const PublicationSettings& m_s;
+    /// The run's own copy: it works to its end on what it was given when it started, whatever becomes of the
+    /// caller's settings meanwhile (a save in the window while the run lets events run).
+    const PublicationSettings m_s;
     const bool m_publishAll;
     PublicationWindow* const m_window;
     BusyBanner& m_banner;

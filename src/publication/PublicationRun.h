@@ -46,7 +46,8 @@ struct PublicationOutcome {
     QString webLink() const;
 };
 
-/// Runs one publication with `settings` (the handler of "PUBLICAR" calls it). `publishAll` sends every
+/// Runs one publication with `settings` (the handler of "PUBLICAR" calls it), copied as the run starts: what
+/// becomes of the caller's object while the run lets events run changes nothing of it. `publishAll` sends every
 /// image whose thumbnail exists, changed or not. Progress goes to `window` when one is given. Boxes go
 /// through the prompt layer: an unattended run logs them and takes their safe answer. Failures that escape
 /// a step raise after the banner was closed.

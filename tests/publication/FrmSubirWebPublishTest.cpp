@@ -784,4 +784,147 @@ TEST_F(FrmSubirWebPublishTest, ALogoPassedOverIsNamedAtTheEnd) {
     EXPECT_TRUE(prompts().unscripted().empty());
 }
 
+/// The banner has shown the start of an image upload (the shop's logo is the run's first).
+bool imagesOnTheirWay(const RecordingBanner::State& banner) {
+    return std::any_of(banner.events.begin(), banner.events.end(), [](const QString& e) {
+        return e.startsWith(QStringLiteral("mostrar Subiendo imagenes |Total a subir"));
+    });
+}
+
+/// "Configurar catalogo en web" unticked without saving, which shows PUBLICAR: a run takes the stored settings, and
+/// asks the service for its link when they say so.
+void untickWebCatalogue(FrmSubirWeb& f) {
+    QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
+    userinput::click(tabs, tabs->tabRect(1).center());
+    userinput::click(child<QCheckBox>(f, "chkCfgCatalogoWeb"), QPoint(8, 8));
+    userinput::click(tabs, tabs->tabRect(0).center());
+}
+
+// The window's close box (or Alt+F4) while a run waits on a server: the run goes on to its end, its link included,
+// and the window closes only then, whichever server the run was waiting for.
+TEST_F(FrmSubirWebPublishTest, AWindowClosedDuringARunClosesOnceTheRunHasEnded) {
+    const TestDeadline deadline(120s);
+    HttpFake service(HttpFake::Scheme::Https);
+    ASSERT_TRUE(service.running());
+    const QByteArray path = "/api/public-links/catalogo/tienda/45/1";
+    struct Case {
+        const char* waitingFor;
+        bool linkAsked; ///< the close comes once the run has asked for its link; before, once the logo is on its way
+    };
+    for (const Case c : {Case{"the FTP server", false}, Case{"the link service", true}}) {
+        SCOPED_TRACE(c.waitingFor);
+        service.setAnswers({FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/antes"})").withTimes(1),
+                            FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/nuevo"})").withDelay(1.5)});
+        RecordingLauncherGuard launcher;
+        m_banner.events.clear();
+        PublishingForm& f = formAskingTheService(service);
+        const size_t asked = service.requests().size();
+        untickWebCatalogue(f);
+        auto* status = child<QLabel>(f, "LblGrabado");
+        bool closed = false;
+        bool shownAfterClose = false;
+        bool unloadedDuringRun = false;
+        QTimer person;
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            if (f.unloads > 0 && f.publishing())
+                unloadedDuringRun = true;
+            const bool due = c.linkAsked ? service.requests().size() > asked : imagesOnTheirWay(m_banner);
+            if (closed || !due)
+                return;
+            closed = true;
+            f.windowHandle()->close(); // as the window manager asks for it
+            unloadedDuringRun = f.unloads > 0;
+            shownAfterClose = f.isVisible();
+        });
+        person.start(0);
+        userinput::click(child<QPushButton>(f, "CmdPublicar"));
+        person.stop();
+
+        ASSERT_TRUE(closed) << "the run never let events run while it waited";
+        EXPECT_FALSE(unloadedDuringRun) << "the program ended in the middle of the run";
+        EXPECT_TRUE(shownAfterClose);
+        EXPECT_EQ(status->text(), QStringLiteral("FINALIZADO!"));
+        EXPECT_EQ(child<QLineEdit>(f, "txtLink")->text(), QStringLiteral("https://catalogos.example/c/nuevo"));
+        ASSERT_FALSE(launcher.launcher().starts.empty());
+        EXPECT_EQ(launcher.launcher().starts.back().arguments,
+                  QStringList{QStringLiteral("https://catalogos.example/c/nuevo")});
+        EXPECT_EQ(finished(), batch());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.unloads == 1; })) << "the close was lost";
+        EXPECT_FALSE(f.isVisible());
+        m_form.reset();
+    }
+    EXPECT_TRUE(prompts().records().empty());
+}
+
+// What a person does in the window while a run sends its images (types another "Ruta Remota de Imagenes" and presses
+// "Grabar", ticks "Configurar catalogo en web", presses "Ver Catalogo") changes nothing of the run: every image goes
+// to the folder it started with, the only link asked for is its own, and its caption stays its own. Once it has
+// ended, the same save is taken, for the next run.
+TEST_F(FrmSubirWebPublishTest, WhatThePersonDoesDuringARunChangesNothingOfIt) {
+    const TestDeadline deadline(120s);
+    HttpFake service(HttpFake::Scheme::Https);
+    ASSERT_TRUE(service.running());
+    service.setAnswers(
+        {FakeAnswer("/api/public-links/catalogo/tienda/45/1", 200, R"({"ok":true,"url":"https://h/c/nuevo"})")});
+    RecordingLauncherGuard launcher;
+    PublishingForm& f = formAskingTheService(service);
+    const size_t asked = service.requests().size();
+    untickWebCatalogue(f);
+    QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
+    QLineEdit* remoteFolder = f.campo(QStringLiteral("DIR_WEB_IMG"));
+    auto* status = child<QLabel>(f, "LblGrabado");
+    const QString otherFolder = m_remote + QStringLiteral("-otra/");
+    const auto typeRemoteFolderAndSave = [&] {
+        userinput::click(tabs, tabs->tabRect(1).center());
+        userinput::click(remoteFolder);
+        userinput::press(remoteFolder, Qt::Key_A, Qt::ControlModifier);
+        userinput::typeKeys(remoteFolder, otherFolder);
+        userinput::click(child<QPushButton>(f, "CmdGuardar"));
+    };
+    const std::set<QString> changed = thumbnails(true);
+    ASSERT_FALSE(changed.empty());
+
+    bool acted = false;
+    std::set<QString> captions;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        captions.insert(status->text());
+        if (acted || !imagesOnTheirWay(m_banner))
+            return;
+        acted = true;
+        typeRemoteFolderAndSave();
+        userinput::click(child<QCheckBox>(f, "chkCfgCatalogoWeb"), QPoint(8, 8));
+        userinput::click(tabs, tabs->tabRect(0).center());
+        userinput::click(child<QPushButton>(f, "CmdVerCatalogo"));
+        captions.insert(status->text());
+    });
+    person.start(0);
+    userinput::click(child<QPushButton>(f, "CmdPublicar"));
+    person.stop();
+
+    ASSERT_TRUE(acted) << "the run never let events run while the logo went";
+    EXPECT_EQ(status->text(), QStringLiteral("FINALIZADO!"));
+    EXPECT_EQ(captions.count(QStringLiteral("Grabado correctamente!.")), 0u);
+    const std::set<QString> sent = sentFiles();
+    for (const QString& name : changed)
+        EXPECT_EQ(sent.count(name), 1u) << name.toStdString();
+    EXPECT_EQ(sent.count(QStringLiteral("DEMO011/rubros/Rubro_1.bmp")), 1u);
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const QString& n) { return n.startsWith("logos/"); }));
+    EXPECT_FALSE(QFileInfo::exists(m_ftp.local(u'/' + otherFolder))) << "part of the run went to the other folder";
+    EXPECT_EQ(service.requests().size(), asked + 1) << "a link asked for besides the run's own";
+    ASSERT_EQ(launcher.launcher().starts.size(), 1u);
+    EXPECT_EQ(launcher.launcher().starts.back().arguments,
+              QStringList{QStringLiteral("https://catalogos.example/c/nuevo")});
+    EXPECT_EQ(child<QLineEdit>(f, "txtLink")->text(), QStringLiteral("https://catalogos.example/c/nuevo"));
+    gTablaConfiguracion.clear();
+    EXPECT_EQ(vb::trim(Cfg(QStringLiteral("DIR_WEB_IMG"))), m_remote);
+
+    // After the run the save is taken, for the next one.
+    typeRemoteFolderAndSave();
+    EXPECT_EQ(status->text(), QStringLiteral("Grabado correctamente!."));
+    gTablaConfiguracion.clear();
+    EXPECT_EQ(vb::trim(Cfg(QStringLiteral("DIR_WEB_IMG"))), otherFolder);
+    EXPECT_TRUE(prompts().unscripted().empty());
+}
+
 } // namespace

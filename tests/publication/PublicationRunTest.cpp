@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <set>
 
 using namespace std::chrono_literals;
@@ -130,6 +131,45 @@ TEST_F(PublicationCore, ARunUsesTheSettingsItWasGivenAndNotTheStoredOnes) {
     EXPECT_EQ(vb::trim(Cfg(QStringLiteral("DIR_WEB_IMG_TMP"))), m_remote + QStringLiteral("/dada/OTRA21/rubros"));
     ASSERT_TRUE(QDir().rename(path(QStringLiteral("ImagenesDadas")), path(QStringLiteral("ImagenesWeb"))));
     EXPECT_TRUE(thumbnails(true).empty()) << "the images that arrived lose their mark";
+}
+
+// The caller's settings object changed while the run lets events run (a save in the window during the logo's
+// upload): the run goes on with what it started with, its whole catalogue in one folder and its link from the same
+// place.
+TEST_F(PublicationCore, SettingsChangedDuringTheRunChangeNothingOfIt) {
+    m_fake.setAnswers(
+        {FakeAnswer("/api/public-links/catalogo/tienda/45/1", 200, R"({"ok":true,"url":"https://h/c/1"})")});
+    std::set<QString> expected = thumbnails(true);
+    ASSERT_GE(expected.size(), 2u);
+    const QDate today = FechaServidor().date();
+    expected.insert(QStringLiteral("logos/DEMO01%1%2%3.bmp").arg(today.day()).arg(today.month()).arg(today.year()));
+    expected.insert(QStringLiteral("DEMO011/rubros/Rubro_1.bmp"));
+    PublicationSettings s = settings();
+    bool changed = false;
+    m_banner.onLine = [&](const QString& line) {
+        if (changed || !line.startsWith(QStringLiteral("Subiendo imagenes")))
+            return;
+        changed = true;
+        s.remoteImageFolder = m_remote + QStringLiteral("/otra");
+        s.imageFolder = QStringLiteral("NoHayTal");
+        s.accountCode = QStringLiteral("OTRA2");
+        s.publicWebPath = m_fake.url(QStringLiteral("/otra/46/"));
+    };
+
+    const PublicationOutcome outcome = publishCatalogue(s, false);
+
+    ASSERT_TRUE(changed) << "no image upload to change the settings in";
+    EXPECT_EQ(outcome.end, PublicationEnd::Published) << outcome.reason.toStdString();
+    std::set<QString> sent = sentFiles();
+    std::erase_if(sent, [](const QString& f) {
+        return f.startsWith(QStringLiteral("DEMO011/rubros/Rubro_")) &&
+               f != QStringLiteral("DEMO011/rubros/Rubro_1.bmp");
+    });
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(webRows(QStringLiteral("SELECT DISTINCT idcliente FROM catalogos")),
+              std::vector<QString>{QStringLiteral("DEMO01")});
+    ASSERT_EQ(m_fake.requests().size(), 1u);
+    EXPECT_EQ(m_fake.requests()[0].path.toStdString(), "/api/public-links/catalogo/tienda/45/1");
 }
 
 // An ERP write of the image steps that fails: the reason names what did not happen, and only that.

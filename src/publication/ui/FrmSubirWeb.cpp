@@ -127,7 +127,8 @@ void FrmSubirWeb::scheduleLostFocusSave(int index) {
 }
 
 void FrmSubirWeb::runLostFocusSave() {
-    if (!m_lostFocusField)
+    // No setting is saved under a running publication: the save waits for its end (setPublishing).
+    if (!m_lostFocusField || m_publishing)
         return;
     const int index = *m_lostFocusField;
     m_lostFocusField.reset();

@@ -76,9 +76,11 @@ public:
     /// The start-up, in its 23 steps. Called once, before the window is first shown.
     void Form_Load();
     /// Ends the program at once with the run's status (closing the window does this); it does not
-    /// return in the program.
+    /// return in the program. A window session a person closes ends with 0: each of its publications has told
+    /// the person how it ended (a close during one waits for its end box); only an unattended run's status
+    /// says whether the catalogue was published.
     virtual void Form_Unload();
-    /// How the run ends when the window closes: the publication sets it (Published, no reason, until
+    /// How the run ends when the window closes: an unattended publication sets it (Published, no reason, until
     /// then). A status other than Published goes to the error log and standard error with its reason.
     void setRunOutcome(ExitStatus status, const QString& reason);
     ExitStatus runStatus() const { return m_runStatus; }
@@ -125,8 +127,10 @@ public:
 
     // ---- handlers -----------------------------------------------------------------------------------
     /// "PUBLICAR": the publication (publishCatalogue) with the settings read again, or, started by the load,
-    /// with those the load read. PUBLICAR, PUBLICAR TODO and Salir are disabled while it runs. The window
-    /// shows the link the run gives back; an unattended run prints it and ends the program with its outcome.
+    /// with those the load read; refused while other work runs (WorkGuard). Until its end box has been read,
+    /// whatever starts work or saves a setting is unavailable (setPublishing) and a window closed meanwhile closes
+    /// only then. The window shows the link the run gives back; an unattended run prints it and ends the program
+    /// with its outcome.
     virtual void CmdPublicar_Click();
     /// "PUBLICAR TODO": every image counts as changed, then the publication.
     void cmdPublicarTodo_Click();
@@ -285,7 +289,8 @@ private:
     /// Shows what a publication gave back: its link, or why there is none. `earlierLink` is what the link box
     /// held before the run: it stays while the web still holds what it showed.
     void showOutcome(const PublicationOutcome& outcome, const QString& earlierLink);
-    /// Enables or disables the buttons a running publication must not be started or left by.
+    /// Makes unavailable, or available again, what a running publication must not be started, left or changed by:
+    /// the publishing buttons, Salir, the link, QR and image buttons, the "Configurar" tab and the task frame.
     void setPublishing(bool on);
     QString publicLink(const QString& tipo, const QString& IdWeb, int32_t idBase, int32_t IdReferencia,
                        QString& mensajeError);

@@ -19,6 +19,7 @@
 #include "platform/util/RunMode.h"
 #include "platform/util/RuntimeError.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/WorkGuard.h"
 #include "publication/CatalogueLinkIds.h"
 #include "publication/PublicLink.h"
 #include "publication/PublicationRun.h"
@@ -29,11 +30,14 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -102,33 +106,46 @@ private:
 
 void FrmSubirWeb::setPublishing(bool on) {
     m_publishing = on;
-    for (QPushButton* b : {CmdPublicar, cmdPublicarTodo, cmdSalir})
-        b->setEnabled(!on);
+    // Until the run's end nothing in the window starts work of its own or saves a setting: the run goes on with
+    // what it read as it started, and a save meanwhile would show as done while the run sent with the old values.
+    // The "Configurar" tab and the task frame stay readable; the run's end box is the run's, not theirs.
+    for (QWidget* w : std::initializer_list<QWidget*>{CmdPublicar, cmdPublicarTodo, cmdSalir, cmdEditarCatalogo,
+                                                      CmdCopiarLink, CmdVerCatalogo, Frame1, cmdPublicarImagenes,
+                                                      SSTab1->widget(1), frmTareaProgramada})
+        w->setEnabled(!on);
+    // A field left meanwhile is stored now.
+    if (!on && m_lostFocusField)
+        m_lostFocusTimer->start(0);
 }
 
 void FrmSubirWeb::CmdPublicar_Click() {
-    if (m_publishing)
-        return;
-    const QString earlierLink = txtLink->text();
-    txtLink->clear();
     PublicationOutcome outcome;
     {
-        setPublishing(true);
-        struct Done {
-            FrmSubirWeb& f;
-            ~Done() { f.setPublishing(false); }
-        } done{*this};
-        // A publication the person starts reads its settings afresh; the load's own takes what the load read.
-        if (!m_settingsFresh)
-            reloadSettings();
-        // Nothing of an earlier run stays on show.
-        LblGrabado->setText(QStringLiteral("..."));
-        LblGrabado->setToolTip(QString());
-        PicMsg->clear();
-        WindowProgress progress(LblGrabado, PicMsg, lblTitulo);
-        outcome = publishCatalogue(m_settings, PublicarTodo, &progress);
+        // The run and its end box are one piece of work: a start meanwhile is refused, and the window, closed
+        // meanwhile, closes once the person has been told how the run ended.
+        const WorkGuard work;
+        if (!work)
+            return;
+        const QString earlierLink = txtLink->text();
+        txtLink->clear();
+        {
+            setPublishing(true);
+            struct Done {
+                FrmSubirWeb& f;
+                ~Done() { f.setPublishing(false); }
+            } done{*this};
+            // A publication the person starts reads its settings afresh; the load's own takes what the load read.
+            if (!m_settingsFresh)
+                reloadSettings();
+            // Nothing of an earlier run stays on show.
+            LblGrabado->setText(QStringLiteral("..."));
+            LblGrabado->setToolTip(QString());
+            PicMsg->clear();
+            WindowProgress progress(LblGrabado, PicMsg, lblTitulo);
+            outcome = publishCatalogue(m_settings, PublicarTodo, &progress);
+        }
+        showOutcome(outcome, earlierLink);
     }
-    showOutcome(outcome, earlierLink);
     if (!runmode::unattended())
         return;
     // An unattended run always ends here, with its outcome; the link it prints is the one the run gave back.
@@ -176,7 +193,8 @@ void FrmSubirWeb::showOutcome(const PublicationOutcome& outcome, const QString& 
 }
 
 void FrmSubirWeb::cmdPublicarTodo_Click() {
-    if (m_publishing)
+    // A refused start asks nothing of the next one.
+    if (WorkGuard::running())
         return;
     PublicarTodo = true;
     CmdPublicar_Click();
