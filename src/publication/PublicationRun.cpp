@@ -165,6 +165,13 @@ private:
     void workOutFolders();
     End collectImageNames(); // paso 3
     End collectCategories(); // paso 4
+    /// The thumbnails the article images' upload takes: those that exist and changed (all that exist with
+    /// PUBLICAR TODO). `shown`: the window follows the names.
+    QStringList queuedThumbnails(bool shown);
+    /// A category of the catalogue has its image where the category images are sent from.
+    bool categoryImageQueued() const;
+    /// The images did not go (m_imagesStopped): says so when any was to go.
+    void tellImagesStopped();
     End sendThumbnails();
     End sendCategoryImages();
     PublicationOutcome finish();
@@ -258,6 +265,8 @@ PublicationOutcome Publication::runSteps() {
         return *end;
     if (End end = sendCategoryImages())
         return *end;
+    if (!m_imagesStopped.isEmpty())
+        tellImagesStopped();
     // The banner stays up until the run ends (BannerScope), holding a cancel pressed on it meanwhile.
     if (stopAsked())
         return cancelled(QStringLiteral("paso 4"));
@@ -411,34 +420,50 @@ Publication::End Publication::collectCategories() {
     gDB().AbrirRecordset(query, lines);
     for (; lines.state() != 0 && !lines.eof(); lines.moveNext())
         m_categories.add(fieldText(lines.value(QStringLiteral("idRubro"))));
-    // Images that were never to be sent are not told as unsent.
-    if (!m_imagesStopped.isEmpty() &&
-        (m_logoUnsent || !vb::trim(m_names).isEmpty() || !vb::trim(m_categories.text()).isEmpty()))
-        m_unsent << m_imagesStopped;
     return std::nullopt;
+}
+
+QStringList Publication::queuedThumbnails(bool shown) {
+    // The changed thumbnails (every one with PUBLICAR TODO), from the folder the upload sends them from.
+    const QString thumbs = webThumbnailsFolder(m_s.imageFolder) + u'/';
+    const QStringList all = m_names.split(u',');
+    const int u = int(all.size()) - 1;
+    QStringList queued;
+    ImageMarks marks;
+    ProgressThrottle throttle;
+    for (int i = 0; i <= u; ++i) {
+        const QString name = vb::trim(all[i]);
+        const QString file = thumbs + name + QStringLiteral(".bmp");
+        if (PuedeAbrirArchivo(file) && (m_publishAll || marks.changed(name)) && QFileInfo(file).size() > 0)
+            queued << name + QStringLiteral(".bmp");
+        if (shown && throttle.due(i == u)) {
+            caption(QStringLiteral("CREANDO ARCHIVO ") + name);
+            progress(i, u);
+        }
+    }
+    return queued;
+}
+
+bool Publication::categoryImageQueued() const {
+    for (const QString& code : categoryCodes(m_categories.text()))
+        if (!categoryImage(code, m_localImages).isEmpty())
+            return true;
+    return false;
+}
+
+void Publication::tellImagesStopped() {
+    // Only images that were to go are told as unsent: the logo, a thumbnail the upload would have sent, a
+    // category's image that is there to send.
+    if (m_logoUnsent || (!vb::trim(m_names).isEmpty() && !queuedThumbnails(false).isEmpty()) ||
+        (!vb::trim(m_categories.text()).isEmpty() && categoryImageQueued()))
+        m_unsent << m_imagesStopped;
 }
 
 Publication::End Publication::sendThumbnails() {
     if (!m_imagesStopped.isEmpty() || vb::trim(m_names).isEmpty())
         return std::nullopt;
     const runtrace::Span traced("thumbnails");
-    // The changed thumbnails, from the folder the upload sends them from.
-    const QString thumbs = webThumbnailsFolder(m_s.imageFolder) + u'/';
-    const QStringList all = m_names.split(u',');
-    const int u = int(all.size()) - 1;
-    QStringList queued;
-    ImageMarks marks;
-    ProgressThrottle shown;
-    for (int i = 0; i <= u; ++i) {
-        const QString name = vb::trim(all[i]);
-        const QString file = thumbs + name + QStringLiteral(".bmp");
-        if (PuedeAbrirArchivo(file) && (m_publishAll || marks.changed(name)) && QFileInfo(file).size() > 0)
-            queued << name + QStringLiteral(".bmp");
-        if (shown.due(i == u)) {
-            caption(QStringLiteral("CREANDO ARCHIVO ") + name);
-            progress(i, u);
-        }
-    }
+    const QStringList queued = queuedThumbnails(true);
     if (!queued.isEmpty()) {
         const runtrace::Span tracedUpload("thumbnail upload");
         caption(QStringLiteral("Subiendo Imagenes... "));

@@ -35,15 +35,14 @@ bool deleteOldWorkFiles() {
     return true;
 }
 
-/// The image of a category, "Rubro_" & trimmed code & ".bmp", when it is in `carpetaLocal`; empty otherwise.
+const QString Finished = QStringLiteral("Finalizado.");
+
+} // namespace
+
 QString categoryImage(const QString& codigo, const QString& carpetaLocal) {
     const QString image = QStringLiteral("Rubro_") + vb::trim(codigo) + QStringLiteral(".bmp");
     return ExisteArchivo(absoluteFolder(carpetaLocal) + image) ? image : QString();
 }
-
-const QString Finished = QStringLiteral("Finalizado.");
-
-} // namespace
 
 ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres, const QString& carpetaImagenes,
                                         const QString& carpetaRemota, const FtpAccount& ftp) {

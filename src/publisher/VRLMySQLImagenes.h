@@ -47,5 +47,8 @@ private:
     bool m_workFilesGone = false;
 };
 
+/// The image of a category, "Rubro_" & trimmed code & ".bmp", when it is in `carpetaLocal`; empty otherwise.
+QString categoryImage(const QString& codigo, const QString& carpetaLocal);
+
 /// A code made into a web file name (NormalizarNombre).
 QString NombreArchivoImagen(const QString& codigo);

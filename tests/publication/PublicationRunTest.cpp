@@ -172,6 +172,63 @@ TEST_F(PublicationCore, SettingsChangedDuringTheRunChangeNothingOfIt) {
     EXPECT_EQ(m_fake.requests()[0].path.toStdString(), "/api/public-links/catalogo/tienda/45/1");
 }
 
+// Without an FTP server (SHOPCART_SERVER empty) no image is tried, and the run tells it only when an image was to go:
+// the shop's logo, a changed thumbnail (every one with PUBLICAR TODO), a category's image. A shop with none to send
+// is published.
+TEST_F(PublicationCore, WithoutAnFtpServerOnlyImagesThatWereToGoAreToldAsUnsent) {
+    m_fake.setAnswers({FakeAnswer({}, 200, R"({"ok":true,"url":"https://h/c/1"})")});
+    setting("SHOPCART_SERVER", QString());
+    const QString images = path(QStringLiteral("ImagenesWeb/"));
+    const QString someThumbnail = thumbnails(false).begin()->section(u'/', 1).chopped(4);
+    // Puts a file in its place, or aside.
+    const auto place = [](const QString& file, bool there) {
+        const QString aside = file + QStringLiteral(".aparte");
+        if (there && !QFile::exists(file)) {
+            ASSERT_TRUE(QFile::rename(aside, file)) << file.toStdString();
+        }
+        if (!there && QFile::exists(file)) {
+            ASSERT_TRUE(QFile::rename(file, aside)) << file.toStdString();
+        }
+    };
+    const QString noImage = QStringLiteral("No se envio ninguna imagen del catalogo: no esta configurado el Sitio Web "
+                                           "(SHOPCART_SERVER, en Configurar).");
+    const QString noLogo = QStringLiteral("No se envio ninguna imagen, ni el logo de la tienda: ");
+    const struct Case {
+        const char* what;
+        bool logo, changedThumbnail, categoryImage, publishAll;
+        QString reason; ///< how the reason begins; empty: published
+    } cases[] = {
+        {"nothing to send", false, false, false, false, {}},
+        {"the shop's logo", true, false, false, false, noLogo},
+        {"a changed thumbnail", false, true, false, false, noImage},
+        {"every thumbnail (PUBLICAR TODO)", false, false, false, true, noImage},
+        {"a category's image", false, false, true, false, noImage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        place(images + QStringLiteral("thumbs3/logo.bmp"), c.logo);
+        for (const char* k : {"1", "2", "4"}) {
+            place(images + QStringLiteral("Rubro_%1.bmp").arg(QLatin1String(k)), c.categoryImage);
+            place(images + QStringLiteral("thumbs3/Rubro_%1.bmp").arg(QLatin1String(k)), c.categoryImage);
+        }
+        erp(QStringLiteral("UPDATE V_MA_ARTICULOS SET ModificoImagen = CASE WHEN LTRIM(IdArticulo) = '%1' THEN %2 "
+                           "ELSE 0 END")
+                .arg(someThumbnail)
+                .arg(c.changedThumbnail ? 1 : 0));
+
+        const PublicationOutcome outcome = publishCatalogue(settings(), c.publishAll);
+
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(outcome.end, PublicationEnd::Published) << outcome.reason.toStdString();
+        } else {
+            EXPECT_EQ(outcome.end, PublicationEnd::NotPublished);
+            EXPECT_TRUE(outcome.reason.startsWith(c.reason)) << outcome.reason.toStdString();
+        }
+        EXPECT_FALSE(outcome.webLink().isEmpty());
+        EXPECT_TRUE(sentFiles().empty());
+    }
+}
+
 // An ERP write of the image steps that fails: the reason names what did not happen, and only that.
 TEST_F(PublicationCore, AFailedErpWriteOfTheImageStepsNamesOnlyWhatWasLeftUndone) {
     const SeamOverride unattended(runmode::seam(), RunMode::Unattended);
