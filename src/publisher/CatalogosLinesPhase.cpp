@@ -50,12 +50,15 @@ void logSentWithoutPrice(const QString& line) {
 }
 
 /// What the operator reads when a value a line's discount is measured against could not be read: the value
-/// (`value`, with where it is kept), the line's article and its list, and what going on past it does.
-QString lineValueNotRead(const QString& value, const QString& article, const QString& list) {
-    return QStringLiteral("No se pudo leer ") + value + QStringLiteral(" del articulo ") + vb::trim(article) +
-           QStringLiteral(" en la lista ") + vb::trim(list) +
-           QStringLiteral(", con el que se calcula el descuento de su linea del catalogo. Omitir: la linea se envia "
-                          "sin descuento (porc_descuento 0)");
+/// (`value`, with where it is kept), the line's article and its list, and in the box what going on past it does.
+/// The text is made only when the read fails.
+UploadRun::ReadFailure lineValueNotRead(const QString& value, const QString& article, const QString& list) {
+    return {[&value, &article, &list] {
+                return QStringLiteral("No se pudo leer ") + value + QStringLiteral(" del articulo ") +
+                       vb::trim(article) + QStringLiteral(" en la lista ") + vb::trim(list) +
+                       QStringLiteral(", con el que se calcula el descuento de su linea del catalogo.");
+            },
+            QStringLiteral("Omitir: la linea se envia sin descuento (porc_descuento 0)")};
 }
 
 /// Where the sale price is kept, as the operator reads of it: the price class's column, or why the class names
@@ -207,8 +210,11 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
     for (const QString& list : std::as_const(named)) {
         // A list whose prices cannot be read now is asked again by each of its lines.
         run.step([&] { prices.readAhead(vb::trim(list)); }, QStringLiteral("VT_MA_PRECIOS_ARTICULOS ") + vb::trim(list),
-                 QStringLiteral("No se pudieron leer los precios de venta de la lista ") + vb::trim(list) + u' ' +
-                     priceSource + QStringLiteral(". Omitir: cada linea de la lista los pide de nuevo"));
+                 {[&] {
+                      return QStringLiteral("No se pudieron leer los precios de venta de la lista ") + vb::trim(list) +
+                             u' ' + priceSource + u'.';
+                  },
+                  QStringLiteral("Omitir: cada linea de la lista los pide de nuevo")});
         if (run.finalPrices && !vb::trim(list).isEmpty())
             taxesOf(list);
     }
@@ -238,8 +244,13 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
     // for every line they cost more than the line itself.
     ProgressThrottle shown;
     QString last;
+    // The line being sent, as the boxes of its reads name it: their texts are made only when a read fails.
+    QString article;
+    QString listRead;
+    const UploadRun::ReadFailure priceNotRead = lineValueNotRead(priceValue, article, listRead);
+    const UploadRun::ReadFailure taxesNotRead = lineValueNotRead(taxesValue, article, listRead);
     do {
-        const QString article = valueText(rows.value(c[Articulo]));
+        article = valueText(rows.value(c[Articulo]));
         last = article;
         const long position = rows.position();
         const bool show = shown.due(position == count);
@@ -257,7 +268,7 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
         QString list;
         Currency price;
         bool read = false; // the list and the price were read
-        const QString listRead = valueText(rows.value(c[Lista]));
+        listRead = valueText(rows.value(c[Lista]));
         Currency sale;
         StepResult priced = run.step(
             [&] {
@@ -266,14 +277,14 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
                 read = true;
                 sale = prices.price(article, vb::trim(list));
             },
-            what, lineValueNotRead(priceValue, article, listRead));
+            what, priceNotRead);
         if (priced == StepResult::Done)
             priced = run.step(
                 [&] {
                     const ListTaxes* taxes = run.finalPrices && !vb::trim(list).isEmpty() ? taxesOf(list) : nullptr;
                     off = discount(price, withTaxes(sale, article, list, run.finalPrices, taxes));
                 },
-                what, lineValueNotRead(taxesValue, article, listRead));
+                what, taxesNotRead);
         const StepResult sent = run.step(
             [&] {
                 if (!read) {

@@ -184,7 +184,7 @@ UploadRun::UploadRun(const QString& catalogue, UploadWindow* window, const QStri
     : m_catalogue(catalogue), m_window(window), m_mode(mode), m_labelIndex(labelIndex), m_priceList(priceList),
       m_banner(banner) {}
 
-StepResult UploadRun::step(const std::function<void()>& fn, const QString& what, const QString& told) {
+StepResult UploadRun::step(const std::function<void()>& fn, const QString& what, const ReadFailure& told) {
     return runStep(fn, what, false, told);
 }
 
@@ -192,7 +192,7 @@ StepResult UploadRun::webStep(const std::function<void()>& fn, const QString& wh
     return runStep(fn, what, true);
 }
 
-StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& what, bool web, const QString& told) {
+StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& what, bool web, const ReadFailure& told) {
     if (web && m_writer)
         m_writer->settle();
     for (;;) {
@@ -207,8 +207,11 @@ StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& wh
             if (web && webDeadlock() && restartTransaction(e.info(), what))
                 continue;
             const bool lost = web && webLinkLost();
-            const QString text = told.isEmpty() || web ? failureText(e.info(), subject) : told;
-            const int answer = reportFailure(Routine, text, e.info(), mb::AbortRetryIgnore | mb::Critical, subject);
+            const QString toldText = web || !told.what ? QString() : told.what();
+            const QString text = toldText.isEmpty() ? failureText(e.info(), subject) : toldText;
+            // What "Omitir" does means nothing once the run has ended: the box says it, the run's reason does not.
+            const QString box = toldText.isEmpty() || told.onIgnore.isEmpty() ? text : text + u' ' + told.onIgnore;
+            const int answer = reportFailure(Routine, box, e.info(), mb::AbortRetryIgnore | mb::Critical, subject);
             if (lost)
                 throw UploadRunEnded{UploadOutcome::Left, text};
             if (answer == mb::Retry)

@@ -79,11 +79,18 @@ public:
     long linesWithoutPrice = 0;
 
     // ---- steps ------------------------------------------------------------------------------------
+    /// What the box of a failed read of the ERP says in the operator's words, made only when a read fails.
+    struct ReadFailure {
+        /// Which value of which line could not be read: the box's sentence, and the reason the run ends with
+        /// when the operator leaves it there.
+        std::function<QString()> what;
+        /// What "Omitir" does: said in the box only.
+        QString onIgnore;
+    };
     /// Runs one step with the run's error handling (see the class comment). `what` names the step in
     /// the error box (a table and row) and in the log. `told`, when given, is what the box says of a failed
-    /// read of the ERP, in the operator's words (which value of which line could not be read); the driver's
-    /// own text then goes to the error log only.
-    StepResult step(const std::function<void()>& fn, const QString& what = QString(), const QString& told = QString());
+    /// read of the ERP; the driver's own text then goes to the error log only.
+    StepResult step(const std::function<void()>& fn, const QString& what = QString(), const ReadFailure& told = {});
     /// As step, for work on the web connection: a lost link ends the run.
     StepResult webStep(const std::function<void()>& fn, const QString& what = QString());
     /// Runs one statement on the web connection as a web step, kept with the open transaction once the
@@ -177,7 +184,7 @@ public:
                                      const QString& tail = QString());
 
 private:
-    StepResult runStep(const std::function<void()>& fn, const QString& what, bool web, const QString& told = QString());
+    StepResult runStep(const std::function<void()>& fn, const QString& what, bool web, const ReadFailure& told = {});
     StepResult send(const QString& statement, const QString& what, long* affected, bool keep);
 
     QString m_catalogue;

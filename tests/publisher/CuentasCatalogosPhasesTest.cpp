@@ -180,6 +180,7 @@ TEST_F(CatalogueRows, ASalePriceThatCannotBeReadEndsTheRunInsteadOfAWrongDiscoun
     } cases[] = {
         // The database class's box, then the run's.
         {"a price class the ERP lacks", "9", true, {mb::Abort, mb::Abort}, nullptr},
+        {"the same, left at a line's box", "9", true, {mb::Abort, mb::Ignore, mb::Abort, mb::Abort}, nullptr},
         {"the same, unattended", "9", true, {}, "PRECIO9"},
         {"a price class that names no column", "abc", true, {mb::Abort}, nullptr},
         {"taxes that cannot be read", "4", false, {mb::Abort, mb::Abort}, nullptr},
@@ -201,10 +202,18 @@ TEST_F(CatalogueRows, ASalePriceThatCannotBeReadEndsTheRunInsteadOfAWrongDiscoun
             unattendedBoxes.emplace(Prompter::seam(), std::make_unique<UnattendedPrompter>());
         }
         QString list;
-        EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings(m_ftp.account)),
+        UploadReport report;
+        EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings(m_ftp.account), &report),
                   UploadOutcome::Left);
         EXPECT_EQ(webRows(u"SELECT idArticulo, porc_descuento FROM catalogos"_s), before);
         EXPECT_EQ(prompts().records().size() - shown, c.answers.size());
+        // The run ends with what could not be read: what "Omitir" would have done is the box's alone.
+        EXPECT_FALSE(report.reason.isEmpty());
+        EXPECT_FALSE(report.reason.contains(u"Omitir"_s)) << report.reason.toStdString();
+        if (!c.answers.empty()) {
+            EXPECT_TRUE(prompts().records().back().text.startsWith(report.reason + u" Omitir: "_s))
+                << prompts().records().back().text.toStdString();
+        }
         if (c.logged) {
             const QString log = readAll(path(QString::fromLatin1(errorlog::FileName)));
             EXPECT_TRUE(log.contains(QLatin1String(c.logged))) << log.toStdString();
