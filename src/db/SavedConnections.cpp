@@ -68,8 +68,12 @@ QString path() {
     return paths::programFile(QString::fromLatin1(FileName));
 }
 
+bool isLocalFolder(const QString& servidor) {
+    return vb::trim(servidor).startsWith(QStringLiteral("sqlite:"), Qt::CaseInsensitive);
+}
+
 qsizetype portSeparator(const QString& servidor) {
-    if (vb::trim(servidor).startsWith(QStringLiteral("sqlite:"), Qt::CaseInsensitive))
+    if (isLocalFolder(servidor))
         return -1;
     return servidor.indexOf(u':');
 }

@@ -26,6 +26,8 @@ inline constexpr const char* FileName = "BASES.TXT";
 
 /// The file's path, found in the program folder without regard to letter case.
 QString path();
+/// The server text names a local database folder ("sqlite:<folder>"): no platform, no port.
+bool isLocalFolder(const QString& servidor);
 /// Where the ":port" of a server text begins: its first ":", or -1. A local database folder
 /// ("sqlite:<folder>") has no port: its own ":" is part of its name.
 qsizetype portSeparator(const QString& servidor);

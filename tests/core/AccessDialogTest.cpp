@@ -271,6 +271,43 @@ TEST_F(AccessDialogTest, AcceptingHandsTheBoxesBackAsTyped) {
     EXPECT_EQ(readAll(basesFile()), QString()); // accepting registers nothing while the file exists
 }
 
+// A local database folder ("sqlite:") has neither a platform nor a port: the dialog shows that row for a server
+// only, whether the server comes with the dialog (again after a wrong password) or the person types it.
+TEST_F(AccessDialogTest, ThePlatformAndPortShowOnlyForAServer) {
+    writeFile(basesFile(), "");
+    const struct Case {
+        const char* given;
+        bool serverRow;
+        const char* typed; ///< of the other kind
+    } cases[] = {
+        {"sqlite:/datos/erp", false, "host\\inst"},
+        {" SQLite:/datos", false, "tcp/host:1433"},
+        {"host\\inst", true, "sqlite:/datos/erp"},
+        {"tcp/host:1433", true, "sqlite:/otra"},
+    };
+    const auto rowShown = [](frmAcceso& f) {
+        const bool label = f.Label6->isVisible(), platform = f.CboPlataformaDB->isVisible();
+        const bool port = f.TxtPuerto->isVisible();
+        EXPECT_TRUE(label == platform && platform == port) << "half a row";
+        return platform;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        AccessDialog::Values values{QStringLiteral("ERP"), QLatin1String(c.given), QStringLiteral("ana"),
+                                    QStringLiteral("mal"), 0};
+        std::optional<bool> shownGiven, shownTyped;
+        showWith(values, [&](frmAcceso& f) {
+            shownGiven = rowShown(f);
+            userinput::click(f.TxtServidor);
+            userinput::press(f.TxtServidor, Qt::Key_A, Qt::ControlModifier);
+            userinput::typeKeys(f.TxtServidor, QLatin1String(c.typed));
+            shownTyped = rowShown(f);
+        });
+        EXPECT_EQ(shownGiven, c.serverRow);
+        EXPECT_EQ(shownTyped, !c.serverRow);
+    }
+}
+
 TEST_F(AccessDialogTest, WhatTheOperatorTypesIsTheWholeTextOfABox) {
     writeFile(basesFile(), "");
     AccessDialog::Values values; // a first start: nothing known yet

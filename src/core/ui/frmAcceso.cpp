@@ -211,6 +211,12 @@ void frmAcceso::buildControls() {
 
     for (QLineEdit* box : {TxtUserPassword, TxtDbName, TxtServidor})
         connect(box, &QLineEdit::textChanged, this, [this, box] { MensajeInicial(box); });
+    // A local database folder has neither a platform to choose nor a port: the row is not shown for it.
+    connect(TxtServidor, &QLineEdit::textChanged, this, [this](const QString& server) {
+        const bool serverRow = !SavedConnections::isLocalFolder(server);
+        for (QWidget* w : std::initializer_list<QWidget*>{Label6, CboPlataformaDB, TxtPuerto})
+            w->setVisible(serverRow);
+    });
     connect(bcAceptar, &QPushButton::clicked, this, &frmAcceso::bcAceptar_Click);
     connect(bcCancelar, &QPushButton::clicked, this, &frmAcceso::bcCancelar_Click);
     connect(CmdRegistrar, &QPushButton::clicked, this, &frmAcceso::CmdRegistrar_Click);
