@@ -3,6 +3,7 @@
 #include "AplicarEstilo.h"
 #include "DefaultForm.h"
 #include "WindowPlacement.h"
+#include "platform/prompt_ui/WindowOwner.h"
 #include "platform/util/Twips.h"
 
 #include <QLabel>
@@ -51,7 +52,7 @@ void FrmMsgWindow::showWindow() {
     FrmMsg& f = form();
     // Each showing comes up over the window whose transfer it reports; once shown it stays where it is.
     if (!f.isVisible())
-        placeNear(&f, ownerWindow(&f));
+        centreOver(&f, ownerWindow(OwnerKind::AnyWindow, &f));
     f.show();
 }
 

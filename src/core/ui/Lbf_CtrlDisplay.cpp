@@ -1,13 +1,11 @@
 #include "Lbf_CtrlDisplay.h"
 
 #include "AplicarEstilo.h"
-#include "WindowPlacement.h"
+#include "platform/prompt_ui/WindowOwner.h"
 #include "platform/util/Twips.h"
 #include "platform/util/WorkGuard.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -48,21 +46,6 @@ QPixmap animationFrame(int index, QSize size) {
         p.drawEllipse(centre + QPointF(std::cos(angle) * radius, std::sin(angle) * radius), r, r);
     }
     return pm;
-}
-
-/// The window whose work the banner shows: the active window, else a visible main window of the program;
-/// none before any is shown (the start-up).
-QWidget* ownerWindow() {
-    const auto owns = [](QWidget* w) {
-        return w && w->isVisible() && w->windowType() == Qt::Window && !qobject_cast<QDialog*>(w) &&
-               !qobject_cast<Lbf_CtrlDisplay*>(w);
-    };
-    if (QWidget* active = QApplication::activeWindow(); owns(active))
-        return active;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (owns(w))
-            return w;
-    return nullptr;
 }
 
 } // namespace
@@ -111,10 +94,7 @@ void Lbf_CtrlDisplay::place() {
     QWidget* owner = parentWidget();
     if (!owner || !owner->isVisible())
         return; // the load has centred it on the screen
-    QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
-    const QRect over = owner->frameGeometry();
-    const QRect wanted(over.center() - QPoint(width() / 2, height() / 2), size());
-    move(screen ? withinArea(wanted, screen->availableGeometry()) : wanted.topLeft());
+    centreOver(this, owner);
 }
 
 bool Lbf_CtrlDisplay::eventFilter(QObject* watched, QEvent* event) {
@@ -163,7 +143,7 @@ void Lbf_CtrlDisplay::CmdDisplayCancelar_Click() {
 
 // Owned by the window that started the work: the window manager keeps it above that window, also when the
 // person clicks the window during the work, and it goes with it.
-Lbf_CtrlDisplayWindow::Lbf_CtrlDisplayWindow() : m_form(new Lbf_CtrlDisplay(ownerWindow())) {}
+Lbf_CtrlDisplayWindow::Lbf_CtrlDisplayWindow() : m_form(new Lbf_CtrlDisplay(ownerWindow(OwnerKind::MainWindow))) {}
 
 Lbf_CtrlDisplayWindow::~Lbf_CtrlDisplayWindow() {
     if (m_form && QCoreApplication::instance())

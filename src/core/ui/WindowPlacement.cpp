@@ -45,37 +45,10 @@ private:
     QWidget* m_window;
 };
 
-bool ordinary(const QWidget* w) {
-    const Qt::WindowType type = w->windowType();
-    return type == Qt::Window || type == Qt::Dialog;
-}
 } // namespace
 
 void keepOnScreen(QWidget* window) {
     if (!window || window->findChild<OnScreenKeeper*>(QStringLiteral("OnScreenKeeper"), Qt::FindDirectChildrenOnly))
         return;
     (new OnScreenKeeper(window))->keep();
-}
-
-QWidget* ownerWindow(const QWidget* window) {
-    QWidget* active = QApplication::activeWindow();
-    if (active && active != window && ordinary(active))
-        return active;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != window && w->isVisible() && w->windowType() == Qt::Window)
-            return w;
-    return nullptr;
-}
-
-void placeNear(QWidget* window, QWidget* owner) {
-    const QRect around = owner ? owner->frameGeometry() : availableFor(window);
-    const QSize size = window->frameGeometry().size();
-    const QRect area = owner ? availableFor(owner) : around;
-    window->move(withinArea(QRect(around.center() - QPoint(size.width() / 2, size.height() / 2), size), area));
-    // Above its owner, as the window manager keeps a window over the one it belongs to.
-    if (owner && owner->windowHandle()) {
-        window->winId();
-        if (QWindow* handle = window->windowHandle())
-            handle->setTransientParent(owner->windowHandle());
-    }
 }

@@ -1,17 +1,13 @@
 #include "QtPrompter.h"
 
-#include "platform/util/AreaPlacement.h"
+#include "WindowOwner.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
-#include <QWindow>
 
 namespace {
 QString titleOr(const QString& title) {
@@ -55,56 +51,10 @@ std::vector<ButtonDef> buttonsOf(int style) {
     }
 }
 
-/// Whether a box placed over `w` is placed over a window a person works in: shown, framed and no tool window (the
-/// busy banner is a frameless tool window).
-bool framedWindow(const QWidget* w) {
-    return w && w->isVisible() && w->isWindow() && w->windowType() != Qt::Tool && w->windowType() != Qt::Popup &&
-           w->windowType() != Qt::ToolTip && !(w->windowFlags() & Qt::FramelessWindowHint);
-}
-
-/// The framed window that was active last, while it lives: a box that comes when no window is active (the busy
-/// banner has just closed, and the window manager has not given the focus back yet) belongs to it.
-QPointer<QWidget>& lastActive() {
-    static QPointer<QWidget> window;
-    return window;
-}
-
-void followActiveWindow() {
-    static bool following = false;
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (following || !app)
-        return;
-    following = true;
-    QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [] {
-        if (QWidget* active = QApplication::activeWindow(); framedWindow(active))
-            lastActive() = active;
-    });
-}
-
-/// The window a box belongs to: the window whose work it reports. That is the active window, or the window an
-/// active tool window (the busy banner) belongs to; when none is active, the framed window that was active last,
-/// else the one framed window of the program on the screen; none at start-up, before any is shown.
-QWidget* boxOwner() {
-    for (QWidget* w = QApplication::activeWindow(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
-        if (framedWindow(w))
-            return w;
-    if (framedWindow(lastActive()))
-        return lastActive();
-    QWidget* only = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!framedWindow(w) || qobject_cast<QDialog*>(w))
-            continue;
-        if (only)
-            return nullptr; // more than one: none of them is known to be the one
-        only = w;
-    }
-    return only;
-}
-
 /// A message box placed by the program once it has its size: over the middle of its owner's window, frame
 /// included, or of the screen when it has no framed window to belong to (the start-up), not wherever the window
-/// manager finds room. The size is known only once the box lays itself out
-/// as it shows, so the box is placed then, before it reaches the screen.
+/// manager finds room. The size is known only once the box lays itself out as it shows, so the box is placed then,
+/// before it reaches the screen.
 class PlacedMessageBox : public QMessageBox {
 public:
     explicit PlacedMessageBox(QWidget* owner) : QMessageBox(owner), m_owner(owner) {}
@@ -113,33 +63,10 @@ protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
         if (!event->spontaneous())
-            place();
+            centreOver(this, m_owner);
     }
 
 private:
-    void place() {
-        const bool framed = m_owner && m_owner->isVisible() && !(m_owner->windowFlags() & Qt::FramelessWindowHint);
-        const QScreen* screen = framed && m_owner->screen() ? m_owner->screen() : QGuiApplication::primaryScreen();
-        const QRect area = framed ? m_owner->frameGeometry() : screen ? screen->availableGeometry() : QRect();
-        if (!area.isValid())
-            return;
-        // The box gets the same frame as its owner's: centre the frame, not only the inside.
-        QMargins frame;
-        if (framed) {
-            const QRect inside = m_owner->geometry();
-            const QRect outside = m_owner->frameGeometry();
-            frame = QMargins(inside.left() - outside.left(), inside.top() - outside.top(),
-                             outside.right() - inside.right(), outside.bottom() - inside.bottom());
-        }
-        const QSize outer = size().grownBy(frame);
-        QPoint topLeft = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
-        // Wholly on the screen, even over an owner that reaches beyond it.
-        if (screen)
-            topLeft = withinArea(QRect(topLeft, outer), screen->availableGeometry());
-        // Once the box exists, a move places its inside; the frame goes around it.
-        move(topLeft + QPoint(frame.left(), frame.top()));
-    }
-
     QPointer<QWidget> m_owner;
 };
 
@@ -171,7 +98,7 @@ QtPrompter::QtPrompter() {
 }
 
 int QtPrompter::msgBox(const QString& text, int style, const QString& title) {
-    QWidget* owner = boxOwner();
+    QWidget* owner = ownerWindow();
     PlacedMessageBox box(owner);
     box.setWindowTitle(titleOr(title));
     box.setTextFormat(Qt::PlainText); // error texts come from drivers and data: never markup
@@ -201,7 +128,8 @@ int QtPrompter::msgBox(const QString& text, int style, const QString& title) {
 
 std::optional<QString> QtPrompter::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     bool ok = false;
-    const QString text = QInputDialog::getText(boxOwner(), titleOr(title), prompt, QLineEdit::Normal, defaultText, &ok);
+    const QString text =
+        QInputDialog::getText(ownerWindow(), titleOr(title), prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -209,7 +137,8 @@ std::optional<QString> QtPrompter::inputBox(const QString& prompt, const QString
 
 std::optional<QString> QtPrompter::secretInputBox(const QString& prompt, const QString& title) {
     bool ok = false;
-    const QString text = QInputDialog::getText(boxOwner(), titleOr(title), prompt, QLineEdit::Password, QString(), &ok);
+    const QString text =
+        QInputDialog::getText(ownerWindow(), titleOr(title), prompt, QLineEdit::Password, QString(), &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -217,7 +146,7 @@ std::optional<QString> QtPrompter::secretInputBox(const QString& prompt, const Q
 
 std::optional<QString> QtPrompter::openFile(const QString& title, const QString& filter, const QString& initialFolder) {
     const QString file =
-        QFileDialog::getOpenFileName(boxOwner(), titleOr(title), initialFolder, translateFilter(filter));
+        QFileDialog::getOpenFileName(ownerWindow(), titleOr(title), initialFolder, translateFilter(filter));
     if (file.isEmpty())
         return std::nullopt;
     return file;
@@ -225,7 +154,7 @@ std::optional<QString> QtPrompter::openFile(const QString& title, const QString&
 
 std::optional<QString> QtPrompter::saveFile(const QString& title, const QString& filter, const QString& initialFolder) {
     const QString file =
-        QFileDialog::getSaveFileName(boxOwner(), titleOr(title), initialFolder, translateFilter(filter));
+        QFileDialog::getSaveFileName(ownerWindow(), titleOr(title), initialFolder, translateFilter(filter));
     if (file.isEmpty())
         return std::nullopt;
     return file;
