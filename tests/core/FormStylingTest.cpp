@@ -211,6 +211,28 @@ TEST_F(FormStylingTest, ButtonsTakeTheColourOfTheirRole) {
     }
 }
 
+TEST_F(FormStylingTest, ADisabledButtonLooksDisabledWhateverItsRole) {
+    // Salir and Grabar keep their red and green while a run makes them do nothing; a person must see that they do.
+    configure(QStringLiteral("1"));
+    for (const char* caption : {"&Salir", "Grabar"}) {
+        SCOPED_TRACE(caption);
+        QWidget window;
+        window.resize(200, 60);
+        auto* b = add<QPushButton>(&window, "Command1");
+        b->setText(QLatin1String(caption));
+        b->setGeometry(10, 10, 120, 30);
+        AplicarEstilo(&window, true, -1);
+        window.show();
+        const auto face = [&] { return b->grab().toImage().pixelColor(4, b->height() / 2); };
+        const QColor on = face();
+        b->setEnabled(false);
+        const QColor off = face();
+        EXPECT_LT(off.hsvSaturation(), 40) << off.name().toStdString();
+        EXPECT_GT(std::abs(on.value() - off.value()) + std::abs(on.hsvSaturation() - off.hsvSaturation()), 30)
+            << on.name().toStdString() << " " << off.name().toStdString();
+    }
+}
+
 TEST_F(FormStylingTest, LabelsTextBoxesAndFonts) {
     configure(QStringLiteral("4"), QStringLiteral("DejaVu Serif"), QStringLiteral("11"));
     const PaletaEstilo pal = paletteForStyle(4, false);

@@ -102,14 +102,18 @@ void styleButton(QPushButton* b, const PaletaEstilo& pal, bool flat) {
     setRole(b, QPalette::Button, back);
     setRole(b, QPalette::ButtonText, fore);
     const OleColor edge = MezclarColor(back, 0, 0.25f);
+    // A button that does nothing for now (Salir while a publication runs) must not look like one that does: its
+    // face turns grey and its caption dim, whatever colour its role gives it.
+    const OleColor offBack = MezclarColor(back, rgbColor(200, 200, 200), 0.8f);
+    const OleColor offFore = MezclarColor(offBack, 0, 0.45f);
     // The focus is a ring in the text's colour, as plain on the button's face as its caption; the padding
     // gives back the ring's extra width, so the caption does not move.
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background-color:%1;color:%2;border:1px solid %3;padding:2px 8px;}"
-                       "QPushButton:focus{border:2px solid %2;padding:1px 7px;}"
-                       "QPushButton:pressed{background-color:%3;}"
-                       "QPushButton:disabled{color:%4;}")
-            .arg(cssColor(back), cssColor(fore), cssColor(edge), cssColor(MezclarColor(back, fore, 0.45f))));
+    b->setStyleSheet(QStringLiteral("QPushButton{background-color:%1;color:%2;border:1px solid %3;padding:2px 8px;}"
+                                    "QPushButton:focus{border:2px solid %2;padding:1px 7px;}"
+                                    "QPushButton:pressed{background-color:%3;}"
+                                    "QPushButton:disabled{background-color:%4;color:%5;border:1px solid %6;}")
+                         .arg(cssColor(back), cssColor(fore), cssColor(edge), cssColor(offBack), cssColor(offFore),
+                              cssColor(MezclarColor(offBack, 0, 0.25f))));
 }
 
 void colourStep(QWidget* w, ControlType type, const PaletaEstilo& pal, bool flat) {
