@@ -243,9 +243,6 @@ void JobRun::noteRenames() {
     case StraightUploads::HiddenNamesRefused:
         cause = QStringLiteral(" no acepta nombres de archivo que empiezan con punto");
         break;
-    case StraightUploads::RecordedOnThisComputer:
-        cause = QStringLiteral(" no deja a este usuario renombrar ni borrar archivos (quedo anotado en este equipo)");
-        break;
     default:
         cause = QStringLiteral(" no deja a este usuario renombrar archivos");
         break;

@@ -109,15 +109,15 @@ TEST_F(FtpHosts, AHostThatRefusesDotNamesGetsTheFilesStraight) {
 }
 
 // A login that may neither rename nor delete keeps the hidden copies of the files sent before the refusal was known
-// (the first one, and the one that travelled while its rename was refused); this computer then remembers the login,
-// and later runs send straight from the start: no new copy on every run.
-TEST_F(FtpHosts, ALoginThatMayNeitherRenameNorDeleteKeepsOneHiddenCopy) {
+// (the first one, and the one that travelled while its rename was refused): at most two a run. Nothing of the login
+// is kept on this computer, where a reboot would clear it and anyone sharing the temporary folder could plant it.
+TEST_F(FtpHosts, ALoginThatMayNeitherRenameNorDeleteGainsAtMostTwoHiddenCopiesARun) {
     OwnFtpServer::Options options;
     options.rename = false;
     options.remove = false;
     OwnFtpServer own(options);
-    const QStringList names = pictures(2, 1000);
-    qsizetype firstRunCopies = 0;
+    const QStringList names = pictures(3, 1000);
+    qsizetype copies = 0;
     for (int runs = 1; runs <= 3; ++runs) {
         SCOPED_TRACE(runs);
         const FtpRunMemory run;
@@ -126,15 +126,52 @@ TEST_F(FtpHosts, ALoginThatMayNeitherRenameNorDeleteKeepsOneHiddenCopy) {
         for (const QString& name : names)
             EXPECT_EQ(fileBytes(own.server().local(QStringLiteral("/img/") + name)),
                       fileBytes(path(QStringLiteral("pics/") + name)));
-        const qsizetype copies = hidden(own.server(), QStringLiteral("/img")).size();
-        if (runs == 1) {
-            firstRunCopies = copies;
-            EXPECT_GE(copies, 1);
-            EXPECT_LE(copies, 2);
-        }
-        EXPECT_EQ(copies, firstRunCopies);
+        const qsizetype now = hidden(own.server(), QStringLiteral("/img")).size();
+        EXPECT_GE(now - copies, 1);
+        EXPECT_LE(now - copies, 2);
+        copies = now;
     }
-    EXPECT_TRUE(errorLog().contains(u"renombrar ni borrar")) << errorLog().toStdString();
+    EXPECT_EQ(errorLog().count(u"no deja a este usuario renombrar"), 3) << errorLog().toStdString();
+    for (const QString& kept : QDir(path(QString())).entryList({QStringLiteral("EM_Tavelin-ftp-*")}, QDir::Files))
+        EXPECT_TRUE(kept.endsWith(QStringLiteral(".lock"))) << kept.toStdString() << ": only the folder's lock is kept";
+}
+
+// A refusal that may pass says nothing of the login's rights: a busy 550 (a Windows host's scanner holding the new
+// file) to a rename and to the delete after it, a 4xx to either command of a rename, a rename refused twice after
+// another took its name, a hidden name refused once after two were stored. Every file arrives with its name, nothing
+// is logged of the login, and the run's next job still sends through hidden names.
+TEST_F(FtpHosts, ARefusalThatMayPassIsNoConclusion) {
+    const struct Case {
+        const char* what;
+        const char* busy;
+    } cases[] = {
+        {"a busy 550 to a rename and to the delete after it", "RNFR,DELE"},
+        {"a 450 to the old name", "RNFR:450"},
+        {"a 450 to the new name", "RNTO:450"},
+        {"a rename refused twice after another went through", "RNFR@2,RNFR@3"},
+        {"a hidden name refused after two were stored", "STOR@3"},
+    };
+    const QRegularExpression hiddenStored(QStringLiteral("STOR \\S*/img/\\.\\S* completed=1"));
+    const QRegularExpression straightStored(QStringLiteral("STOR \\S*/img/[^./]+\\.bmp completed=1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path("KXERR.LOG"));
+        OwnFtpServer::Options options;
+        options.busyOnce = QString::fromLatin1(c.busy);
+        OwnFtpServer own(options);
+        const QStringList names = pictures(4, 3000);
+        const FtpRunMemory run;
+        FtpJobResult r = send(own.server(), names, QStringLiteral("/img"));
+        EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+        const qsizetype seen = own.log().size();
+        r = send(own.server(), names, QStringLiteral("/img"));
+        EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+        expectArrived(own.server(), names, QStringLiteral("/img"));
+        EXPECT_FALSE(errorLog().contains(u"van directo")) << errorLog().toStdString();
+        const QString later = own.log().mid(seen);
+        EXPECT_EQ(later.count(hiddenStored), names.size()) << later.toStdString();
+        EXPECT_EQ(later.count(straightStored), 0) << later.toStdString();
+    }
 }
 
 // A rename refused because the hidden file is gone (renamed by a command whose reply was lost, removed by another
