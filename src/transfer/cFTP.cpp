@@ -592,7 +592,9 @@ FtpOutcome cFTP::listInto(const QString& folder, bool mlsd, QByteArray* body, st
     FtpOperation op;
     op.url = m_session->urlOf(folder, true);
     op.listCommand = mlsd ? QByteArray("MLSD") : QByteArray("LIST");
-    op.binary = m_binary; // no change of transfer type between a listing and the uploads around it
+    // libcurl asks for ASCII (TYPE A) before any listing whatever this says, and the binary transfer after it asks for
+    // binary again: two commands more around a listing.
+    op.binary = m_binary;
     op.body = body;
     op.maxBody = ListingMaxBytes;
     op.paced = true;
