@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <new>
@@ -192,6 +193,19 @@ struct FtpSession::Active {
 FtpSession::FtpSession(QByteArray baseUrl, QByteArray user, QByteArray password, bool passive)
     : m_baseUrl(std::move(baseUrl)), m_user(std::move(user)), m_password(std::move(password)), m_passive(passive) {}
 
+void FtpSession::pinAddress(const QString& host, int port, const QByteArray& address) {
+    const QByteArray name = host.toUtf8();
+    in6_addr any{};
+    if (address.isEmpty() || inet_pton(AF_INET, name.constData(), &any) == 1 ||
+        inet_pton(AF_INET6, name.constData(), &any) == 1)
+        return;
+    CurlSlist entry;
+    appendCurlSlist(
+        entry, (name + ':' + QByteArray::number(port) + ':' + (address.contains(':') ? '[' + address + ']' : address))
+                   .constData());
+    m_resolve = std::move(entry);
+}
+
 int FtpSession::onSocketOpened(void* user, curl_socket_t fd, curlsocktype purpose) noexcept {
     // The data connection is the operation's last: accepted in active mode, opened otherwise. A socket libcurl later
     // closes without telling (an accepted one) is told from whatever gets its number next by its inode.
@@ -348,6 +362,8 @@ CURLcode FtpSession::setUp(Active& a, const FtpOperation& op, bool behind) {
     // A connection keeps the close function of the operation that opened it, and may outlive that operation.
     option(curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &FtpSession::onSocketClosing));
     option(curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this));
+    if (m_resolve)
+        option(curl_easy_setopt(h, CURLOPT_RESOLVE, m_resolve.get()));
     if (behind)
         option(curl_easy_setopt(h, CURLOPT_SHARE, m_behindCache.get()));
     if (a.quote)
@@ -582,6 +598,9 @@ void FtpSession::end(Active& a, CURLcode code, bool reported) {
         char* entry = nullptr;
         if (curl_easy_getinfo(a.handle, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
             out.entryPath = QString::fromUtf8(entry);
+        char* address = nullptr;
+        if (curl_easy_getinfo(a.handle, CURLINFO_PRIMARY_IP, &address) == CURLE_OK && address)
+            out.address = QByteArray(address);
     }
     // Taking the handle out before libcurl has finished with it drops its connection without waiting for the
     // server.

@@ -61,6 +61,10 @@ public:
     /// The operation that asks a remote file's size in bytes (CURLE_REMOTE_FILE_NOT_FOUND when there is none).
     FtpOperation sizeOf(const QString& absolute) const;
 
+    /// Every later connection to `host`:`port` goes to `address` (numeric) without looking the name up. A host given
+    /// as an address needs none.
+    void pinAddress(const QString& host, int port, const QByteArray& address);
+
     /// Runs one operation and waits for it, letting Qt's events run meanwhile. `onMoved` hears the data bytes
     /// moved so far after each piece of data. A pause longer than `timeouts.stall` drops the connection and gives
     /// CURLE_OPERATION_TIMEDOUT with `stalled` set; an operation over one of its limits does too, with `tooSlow`.
@@ -115,6 +119,7 @@ private:
     std::unique_ptr<Active> m_behind;
     Active* m_awaited = nullptr;                      ///< the operation run() waits for, while it runs
     std::chrono::steady_clock::time_point m_lastPass; ///< when the events last ran inside a wait
+    CurlSlist m_resolve;                              ///< the pinned address, for every handle
     QByteArray m_baseUrl;
     QByteArray m_user;
     QByteArray m_password;

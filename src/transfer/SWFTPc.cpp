@@ -96,6 +96,8 @@ public:
     JobRun(const FtpJob& job, QString localFolder, const FtpRunOptions& options)
         : m_job(job), m_localFolder(std::move(localFolder)), m_turns(NotificationWindow::instance().showingInterval()) {
         m_client.setTimeouts(options.timeouts);
+        if (FtpRunMemory* scope = FtpRunMemory::current())
+            m_client.setHostAddresses(&scope->hostAddresses());
     }
 
     FtpJobResult run();
