@@ -51,10 +51,10 @@ enum class StraightUploads {
 ///   The rename is asked once more after a short pause. A login that may not rename is concluded only from a refusal
 ///   about the right (5xx) to both, of a hidden file that is there (or where the server knows no SIZE to tell), and
 ///   never in a session that has renamed: its files then go straight under their names from then on. A file whose
-///   rename is refused twice otherwise goes straight to its name, alone. A refused RNFR
-///   whose hidden file is gone (a rename done whose reply was lost, a file another client removed) sends the file
-///   again. A server that will not store a hidden name gets that file straight to its name; the second such
-///   refusal, in a session that has stored no hidden name, sends the later files straight as well.
+///   rename is refused twice otherwise goes straight to its name, alone. A refused RNFR whose hidden file is gone (a
+///   rename done whose reply was lost, a file another client removed) sends the file again. A server that will not
+///   store a hidden name gets that file straight to its name; the second such refusal, in a session that has stored
+///   no hidden name, sends the later files straight as well.
 /// - Nothing of this is kept beyond the session: a login that may neither rename nor delete keeps the hidden copy of
 ///   the file whose rename was refused (and of the one that travelled meanwhile) in every run.
 /// - With renames behind (setRenameBehind, while more files follow), an upload that arrived whole returns at once and

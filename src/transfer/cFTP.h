@@ -106,7 +106,7 @@ public:
     /// Lists the entries matching the filter ("*.*" or "*" every entry; "*.bmp"; a folder part "img/*.bmp")
     /// with MLSD where the server offers it, else LIST. No list when nothing matched or on failure;
     /// Directory() then holds what was read (nothing, for no match). A listing slower than the minimum rate for
-    /// what it sent, or larger than ListingMaxBytes, fails.
+    /// what it sent, or larger than ListingMaxBytes, fails; the connection stays.
     const cDirList* GetDirectoryListing(const QString& sFilter);
 
     void SetTransferASCII();
