@@ -1,7 +1,8 @@
-// Sends 1,000 thumbnail-sized files (up to the 144,054 bytes of a 200 x 240 BMP) to the test FTP server twice
-// a round: by the FTP job runner's list mode, and by libcurl over one connection (bench_curl_peer, which says
-// why it stands in for the curl tool), each into a fresh folder; checks both copies byte-identical and prints
-// the times side by side. Needs the EM_TAVELIN_TEST_FTP_* variables that scripts/servers.sh exports
+// Sends 1,000 thumbnail-sized files (up to the 144,054 bytes of a 200 x 240 BMP) to the test FTP server three times
+// a round: by the FTP job runner's list mode (the files on one connection, their renames on a second), and by
+// libcurl over one connection (bench_curl_peer, which says why it stands in for the curl tool), plainly and with the
+// runner's hidden names and renames, each into a fresh folder; checks every copy byte-identical and prints the
+// times side by side. Needs the EM_TAVELIN_TEST_FTP_* variables that scripts/servers.sh exports
 // (scripts/bench.sh sets everything up). Arguments: [files] [rounds].
 #include "transfer/SWFTPc.h"
 
@@ -170,8 +171,10 @@ int main(int argc, char** argv) {
     }
     printf("%d files, %.1f MB, to %s:%d\n", files, totalBytes / 1048576.0, qPrintable(s.host), s.port);
 
-    printf("each round: the runner; libcurl sending plain STORs; libcurl with the runner's protocol steps (a hidden\n"
-           "name, then RNFR and RNTO on the same connection). Ratios: the runner's time over each peer's.\n");
+    printf("each round: the runner, on two connections (the files on one, each file's RNFR and RNTO on a second while\n"
+           "the next file travels); libcurl on one connection sending plain STORs; libcurl on one connection taking\n"
+           "the runner's protocol steps (a hidden name, then RNFR and RNTO) one after the other. Ratios: the runner's\n"
+           "time over each peer's, so two connections against one.\n");
     const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
     const QString list = dir.filePath(QStringLiteral("peer-list"));
     std::vector<double> runnerTimes, plainRatios, renameRatios;
@@ -193,8 +196,8 @@ int main(int argc, char** argv) {
             }
             QDir(s.root + folder).removeRecursively();
         }
-        printf("round %d: runner %6.3f s (%6.1f files/s)   libcurl %6.3f s (%.2fx)   libcurl with renames %6.3f s "
-               "(%.2fx)   [data connections libcurl left unstarted: %d, %d]\n",
+        printf("round %d: runner (2 connections) %6.3f s (%6.1f files/s)   libcurl (1) %6.3f s (%.2fx)   libcurl with "
+               "renames (1) %6.3f s (%.2fx)   [data connections libcurl left unstarted: %d, %d]\n",
                round, runner, files / runner, plain.seconds, runner / plain.seconds, renames.seconds,
                runner / renames.seconds, plain.unstarted, renames.unstarted);
         fflush(stdout);
@@ -205,8 +208,11 @@ int main(int argc, char** argv) {
         bestRenames = std::min(bestRenames, renames.seconds);
     }
     const double bestRunner = *std::min_element(runnerTimes.begin(), runnerTimes.end());
-    printf("best: runner %.3f s, libcurl %.3f s, libcurl with renames %.3f s\n", bestRunner, bestPlain, bestRenames);
-    printf("runner/libcurl               %s (goal: within 1.2x)\n", qPrintable(medianAndRange(plainRatios)));
-    printf("runner/libcurl with renames  %s\n", qPrintable(medianAndRange(renameRatios)));
+    printf("best: runner (2 connections) %.3f s, libcurl (1) %.3f s, libcurl with renames (1) %.3f s\n", bestRunner,
+           bestPlain, bestRenames);
+    printf("runner on 2 connections / libcurl's plain STORs on 1          %s (goal: within 1.2x)\n",
+           qPrintable(medianAndRange(plainRatios)));
+    printf("runner on 2 connections / libcurl's same steps on 1          %s\n",
+           qPrintable(medianAndRange(renameRatios)));
     return 0;
 }

@@ -269,7 +269,8 @@ int main(int argc, char** argv) {
                built, sent);
         printf("one publication                            %8.2f s\n", total);
         printf("  row build (V_MV_INSERT)                  %8.2f s  %9.0f rows/s\n", rowsBuilt, built / rowsBuilt);
-        printf("  (a) web rows (paso 1 and 2)              %8.2f s  %9.0f rows/s\n", webRows, sent / webRows);
+        printf("  (a) web rows (paso 1 and 2; the logo's FTP upload, on loopback, included) %8.2f s  %9.0f rows/s\n",
+               webRows, sent / webRows);
         printf("  images (lists, thumbnails, categories)   %8.2f s\n", images);
         printf("  link                                     %8.2f s\n", link);
         printf("(b) mariadb client, SQL file               %8.2f s  %9.0f rows/s\n", b, sent / b);

@@ -63,9 +63,12 @@ WEB_DB = "em_tavelin_bench_program"
 COPY_DB = "em_tavelin_bench_program_copy"
 WEB_TABLES = ["cuentas", "catalogos", "rubros", "vendedores", "clientes", "articulos", "precios"]
 
+# The web rows without the shop logo's FTP upload, which the account's row waits for: what the row loads are
+# compared with (with --rtt-ms the logo's upload crosses the delayed link, the loads do not).
+WEB_ROWS = "web rows, its logo's FTP job left out"
 # The table's rows: a label and how the time is taken from a run's trace ("span" a step's begin to its
-# end; "between" the begin of one step to the end of another; "sum" every span of a step that repeats).
-# "launch" and "exit" are this script's.
+# end; "span-without" that less the spans of another step inside it; "between" the begin of one step to the end
+# of another; "sum" every span of a step that repeats). "launch" and "exit" are this script's.
 PHASES = [
     ("whole run (wall)", ("between", "launch", "exit")),
     ("start-up and login", ("between", "launch", "begin publication")),
@@ -73,7 +76,8 @@ PHASES = [
     ("publication up to the link", ("between", "begin publication", "begin link")),
     ("row build (V_MV_INSERT)", ("span", "row build")),
     ("web connect (paso 1)", ("span", "web connect")),
-    ("web rows (paso 2)", ("span", "web rows")),
+    ("web rows (paso 2, logo upload included)", ("span", "web rows")),
+    (WEB_ROWS, ("span-without", "web rows", "ftp job")),
     ("  cuentas (and logo upload)", ("span", "web cuentas")),
     ("  catalogos delete", ("span", "web catalogos delete")),
     ("  catalogos lines", ("span", "web catalogos lines")),
@@ -121,6 +125,14 @@ class Servers:
         self.ftp_password = env("EM_TAVELIN_TEST_FTP_PASSWORD")
         self.ftp_root = env("EM_TAVELIN_TEST_FTP_ROOT")
         self.ftp_rtt_ms = None  # measured, when the FTP server is behind the delayed link
+        # The FTP server's log, a line per login: how many connections the program's FTP jobs opened.
+        self.ftp_log = os.path.join(env("EM_TAVELIN_TEST_SERVERS_DIR"), "ftp", "server.log")
+
+    def ftp_logins(self):
+        if not os.path.exists(self.ftp_log):
+            return 0
+        with open(self.ftp_log, errors="replace") as f:
+            return sum(1 for line in f if " logged in." in line)
 
     def client(self, program, args, stdin=None, stdout=None):
         """Runs the mariadb client or mariadb-dump over TCP as the test user (the password in the
@@ -228,6 +240,7 @@ class DelayedFtp:
                 fail("the FTP server behind the delayed link did not start: " +
                      open(errors, errors="replace").read().strip())
             servers.ftp_host, servers.ftp_port = self.ns_address, open(port_file).read().strip()
+            servers.ftp_log = os.path.join(work, "delayed-ftp.log")
             servers.ftp_rtt_ms = self.round_trip_ms(int(servers.ftp_port))
         except BaseException:
             self.close()
@@ -340,6 +353,22 @@ def summed_spans(lines, step):
     return total, count
 
 
+def spans_inside(lines, step, outer):
+    """The time spent in every span of a step that lies inside the first span of another."""
+    total, inside, began = 0.0, False, None
+    for event, at in lines:
+        if event == "begin " + outer:
+            inside = True
+        elif event == "end " + outer:
+            break
+        elif inside and event == "begin " + step:
+            began = at
+        elif inside and event == "end " + step and began is not None:
+            total += at - began
+            began = None
+    return total
+
+
 def phase_times(events, lines):
     """Seconds by phase label, the peak RSS (KiB) the process had reached when each phase ended, and how
     many FTP jobs the run made."""
@@ -349,6 +378,11 @@ def phase_times(events, lines):
             total, jobs = summed_spans(lines, how[1])
             if jobs:
                 times[label] = total
+            continue
+        if how[0] == "span-without":
+            a, b = "begin " + how[1], "end " + how[1]
+            if a in events and b in events:
+                times[label] = events[b][0] - events[a][0] - spans_inside(lines, how[2], how[1])
             continue
         if how[0] == "span":
             a, b = "begin " + how[1], "end " + how[1]
@@ -467,7 +501,7 @@ def drive_window(display, proc, trace):
 
 def run_program(build, sample, work, servers, run, display=None):
     """One publication from a fresh copy of the sample, unattended or (with a display) from the window;
-    returns (phase times, peak RSS by phase, peak RSS KiB, printed link, FTP jobs)."""
+    returns (phase times, peak RSS by phase, peak RSS KiB, printed link, FTP jobs, FTP connections)."""
     kind = "window" if display else "unattended"
     folder = os.path.join(work, "run")
     if os.path.exists(folder):
@@ -499,6 +533,7 @@ def run_program(build, sample, work, servers, run, display=None):
     out_file = os.path.join(work, "link-%s-%d.txt" % (kind, run))
     err_file = os.path.join(work, "stderr-%s-%d.txt" % (kind, run))
     trouble = None
+    logins = servers.ftp_logins()
     with open(out_file, "wb") as out, open(err_file, "wb") as err:
         launch = time.monotonic()
         p = Child(cmd, env=e, stdout=out, stderr=err, stdin=subprocess.DEVNULL)
@@ -528,7 +563,7 @@ def run_program(build, sample, work, servers, run, display=None):
     if display:
         for label in ("whole run (wall)", "start-up and login", "end (window closed, exit)"):
             times.pop(label, None)  # they hold the bench's own waits around the key presses
-    return times, rss, usage.ru_maxrss, link, jobs
+    return times, rss, usage.ru_maxrss, link, jobs, servers.ftp_logins() - logins
 
 
 def uploaded_files(root):
@@ -748,16 +783,16 @@ def report_size(s, runs_wanted):
     rows.append(("libcurl, the files over one connection", s["ftp"]))
     for label, values in rows:
         print("%-46s" % label + "".join("%9.2f" % v for v in values))
-    web = column(s["runs"], "web rows (paso 2)")
-    print("ratios, each run against its own round's peers (median, range):")
-    print("  web rows (paso 2) / mariadb client         %s" % ratio_text(paired(web, s["client"])))
-    print("  web rows (paso 2) / LOAD DATA LOCAL        %s" % ratio_text(paired(web, s["load_local"])))
-    print("  web rows (paso 2) / LOAD DATA INFILE       %s" % ratio_text(paired(web, s["load"])))
+    web = column(s["runs"], WEB_ROWS)
+    print("ratios, each run against its own round's peers (median, range; the web rows without the logo's upload):")
+    print("  web rows / mariadb client                  %s" % ratio_text(paired(web, s["client"])))
+    print("  web rows / LOAD DATA LOCAL                 %s" % ratio_text(paired(web, s["load_local"])))
+    print("  web rows / LOAD DATA INFILE                %s" % ratio_text(paired(web, s["load"])))
     if s["autocommit"]:
         print("  one autocommit INSERT per row / web rows   %s   (the disk's syncs, not the program)" %
               ratio_text(paired(s["autocommit"], web), "%.1f"))
-    print("  the program's FTP jobs / libcurl           %s   (%d jobs, a connection each, against one)" % (
-        ratio_text(paired(column(s["runs"], FTP_JOBS), s["ftp"]), "%.1f"), s["jobs"]))
+    print("  the program's FTP jobs / libcurl           %s   (%d jobs on %d connections, against libcurl's one)" % (
+        ratio_text(paired(column(s["runs"], FTP_JOBS), s["ftp"]), "%.1f"), s["jobs"], s["connections"]))
     if s["window"]:
         print("  window / unattended, up to the link        %s" % ratio_text(
             paired(column(s["window"], UP_TO_LINK), column(s["runs"], UP_TO_LINK))))
@@ -803,13 +838,15 @@ def main():
             made = make_sample(a.build, sample, n, fake_port, certs, servers)
             summary.append({"n": n, "work": work, "sample": sample, "made": made, "runs": [], "rss": [],
                             "phase_rss": {}, "window": [], "window_rss": {}, "client": [], "load_local": [],
-                            "load": [], "autocommit": [], "ftp": [], "peers": None, "jobs": 0})
+                            "load": [], "autocommit": [], "ftp": [], "peers": None, "jobs": 0,
+                            "connections": 0})
         # Round by round, every size and every peer in turn: a change of the machine's load between
         # rounds then moves a program run and the peers it is compared with alike.
         for r in range(1, a.runs + 1):
             for s in summary:
                 n, work = s["n"], s["work"]
-                times, s["phase_rss"], peak, link, s["jobs"] = run_program(a.build, s["sample"], work, servers, r)
+                times, s["phase_rss"], peak, link, s["jobs"], s["connections"] = run_program(
+                    a.build, s["sample"], work, servers, r)
                 if not link:
                     fail("run %d printed no link" % r)
                 s["runs"].append(times)
@@ -818,7 +855,7 @@ def main():
                     s["peers"] = Peers(servers, work, a.autocommit, a.build)
                 line = "  round %d, %d articles: unattended %.2f s" % (r, n, times["whole run (wall)"])
                 if display:
-                    w, s["window_rss"], _, _, _ = run_program(a.build, s["sample"], work, servers, r, display)
+                    w, s["window_rss"], _, _, _, _ = run_program(a.build, s["sample"], work, servers, r, display)
                     if servers.row_counts(WEB_DB) != s["peers"].counts:
                         fail("the publication from the window wrote other rows than the unattended one: %s against "
                              "%s" % (servers.row_counts(WEB_DB), s["peers"].counts))
@@ -845,9 +882,9 @@ def main():
         for s in summary:
             def col(label, runs=s["runs"]):
                 return fmt([t[label] for t in runs if label in t])
-            web = column(s["runs"], "web rows (paso 2)")
+            web = column(s["runs"], WEB_ROWS)
             line = "%9d %15s %13s %10.2fx %10.2fx %10.2fx %13s %13s %12.1fx" % (
-                s["n"], col("whole run (wall)"), col("web rows (paso 2)"),
+                s["n"], col("whole run (wall)"), col(WEB_ROWS),
                 statistics.median(paired(web, s["client"])), statistics.median(paired(web, s["load_local"])),
                 statistics.median(paired(web, s["load"])), col("row build (V_MV_INSERT)"),
                 col("image list (paso 3 to paso 4)"),
@@ -856,9 +893,10 @@ def main():
                 line += " %12.2fx" % statistics.median(
                     paired(column(s["window"], UP_TO_LINK), column(s["runs"], UP_TO_LINK)))
             print(line + " %9s" % fmt([v / 1024 for v in s["rss"]], "%.0f"))
-        print("(web/LOCAL: against LOAD DATA LOCAL INFILE of the same rows, the client sending them; web/INFILE: "
-              "against the server's own LOAD DATA INFILE of them, the floor; FTP/libcurl: the program's FTP jobs "
-              "alone, a connection each, against libcurl's one%s)" % (
+        print("(web rows: paso 2 without the logo's FTP upload; web/LOCAL: against LOAD DATA LOCAL INFILE of the same "
+              "rows, the client sending them; web/INFILE: against the server's own LOAD DATA INFILE of them, the "
+              "floor; FTP/libcurl: the program's FTP jobs alone, on the connections counted above (a job of more "
+              "than one file renames on a second), against libcurl's one%s)" % (
                   ", both %.0f ms of round trip from the FTP server" % servers.ftp_rtt_ms if delayed else ""))
         by = {s["n"]: column(s["runs"], "whole run (wall)") for s in summary}
         if 20000 in by and 100000 in by:

@@ -5,6 +5,9 @@
         [--address IP] [--port N] [--port-file FILE] [--log FILE] [--no-mlsd] [--no-rename-over]
         [--no-rename] [--no-delete] [--no-dot-names] [--max-cons-per-ip N] [--rename-delay MS]
         [--throttle BYTES] [--listing endless|trickle]
+        [--busy-once CMD[:CODE][@N],...]
+        [--stop-after BYTES]
+        [--no-size]
 
 One user, whose password is read from FILE (never given on the command line), with every right
 inside DIR. It listens on 127.0.0.1 (or the --address given: the publication benchmark's server
@@ -17,7 +20,13 @@ refuses to store a file whose name begins with a dot (553), as many hosts' FTP d
 takes at most N control connections from one address ("421 Too many connections" to the next). --rename-delay
 answers each RNTO MS milliseconds late, as over a distant link. --throttle moves data at most BYTES a second each way,
 as a server on a poor link trickles. --listing makes every MLSD and LIST a listing that never ends: "endless" sends it
-as fast as it can, "trickle" one byte at a time (at --throttle bytes a second, 2 unless given). SIGTERM stops it.
+as fast as it can, "trickle" one byte at a time (at --throttle bytes a second, 2 unless given).
+--busy-once answers the first use of each command named (RNFR, RNTO, DELE, STOR, ...), or its N-th use, with "550 The
+process cannot access the file because it is being used by another process.", as a Windows host does while its
+scanner holds a new file, or with the CODE given (450, say); every other use is taken as usual.
+--stop-after stops reading an upload's data once BYTES of it have come, and never answers for that file, as a server
+that has stopped taking bytes mid-file.
+--no-size takes the SIZE command away. SIGTERM stops it.
 """
 import argparse
 import logging
@@ -63,7 +72,17 @@ def main():
     parser.add_argument("--rename-delay", type=int, default=0)
     parser.add_argument("--throttle", type=int, default=0)
     parser.add_argument("--listing", choices=["endless", "trickle"])
+    parser.add_argument("--busy-once", default="")
+    parser.add_argument("--stop-after", type=int, default=0)
+    parser.add_argument("--no-size", action="store_true")
     args = parser.parse_args()
+
+    busy = {}  # (command, use) -> code
+    for item in filter(None, args.busy_once.split(",")):
+        item, _, use = item.partition("@")
+        command, _, code = item.partition(":")
+        busy[(command.strip().upper(), int(use) if use else 1)] = int(code) if code else 550
+    uses = {}
 
     with open(args.password_file, encoding="utf-8") as f:
         password = f.read().strip()
@@ -83,6 +102,16 @@ def main():
     authorizer.add_user(args.user, password, os.path.abspath(args.root), perm=perm)
 
     class Handler(FTPHandler):
+        def process_command(self, cmd, *args, **kwargs):
+            uses[cmd] = uses.get(cmd, 0) + 1
+            code = busy.get((cmd, uses[cmd]))
+            if code is not None:
+                text = "The process cannot access the file because it is being used by another process."
+                self.respond("%d %s" % (code, text))
+                self.log_cmd(cmd, args[0] if args else "", code, text)
+                return None
+            return FTPHandler.process_command(self, cmd, *args, **kwargs)
+
         def ftp_RNTO(self, path):
             if args.rename_delay > 0:
                 self.ioloop.call_later(args.rename_delay / 1000.0, self._rename_to, path)
@@ -138,8 +167,26 @@ def main():
             write_limit = args.throttle if args.throttle > 0 else 2
 
         Handler.dtp_handler = Throttled
+    if args.stop_after > 0:
+        class Stopping(Handler.dtp_handler):
+            """Takes the first --stop-after bytes of an upload, then reads no more of it and says nothing."""
+
+            def recv(self, buffer_size):
+                got = getattr(self, "_taken", 0)
+                chunk = super().recv(min(buffer_size, args.stop_after - got))
+                self._taken = got + len(chunk)
+                if self._taken >= args.stop_after:
+                    self.del_channel()
+                return chunk
+
+        Handler.dtp_handler = Stopping
+    left_out = set()
     if args.no_mlsd:
-        Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
+        left_out |= {"MLSD", "MLST"}
+    if args.no_size:
+        left_out.add("SIZE")
+    if left_out:
+        Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in left_out}
 
     server = FTPServer((args.address, args.port), Handler)
     server.max_cons = 64

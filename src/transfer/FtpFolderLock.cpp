@@ -1,6 +1,10 @@
 #include "FtpFolderLock.h"
 
+#include "platform/util/Clock.h"
+#include "platform/util/ErrorLog.h"
+#include "platform/util/OwnFile.h"
 #include "platform/util/ProgramFolder.h"
+#include "platform/util/StderrNotice.h"
 #include "platform/util/WorkGuard.h"
 
 #include <QCryptographicHash>
@@ -46,8 +50,18 @@ bool FtpFolderLock::open() {
         return true;
     if (m_path.isEmpty())
         return false;
-    // Not inherited by the programs this one starts: a browser left open must not keep the lock.
-    m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Not inherited by the programs this one starts (a browser left open must not keep the lock), and never a file
+    // another user put under the name: it could hold the lock for ever.
+    QString why;
+    m_fd = ownfile::open(m_path, O_RDWR, &why);
+    if (m_fd < 0 && stderrnotice::firstTime(QStringLiteral("ftp lock refused:") + m_path))
+        errorlog::append(errorlog::tempLogPath(),
+                         errorlog::formatLine(Clock::instance().now(), QStringLiteral("- FtpFolderLock"),
+                                              QStringLiteral("No se usa el bloqueo de carpeta FTP \"") + m_path +
+                                                  QStringLiteral("\" (") + why +
+                                                  QStringLiteral("): las subidas a esa carpeta no llevan su marca, y "
+                                                                 "ninguna limpieza quita lo que dejen si se cortan."),
+                                              QString(), QString()));
     return m_fd >= 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <curl/curl.h>
@@ -21,6 +22,7 @@ struct FtpOutcome {
     int64_t moved = 0; ///< data bytes moved either way
     int64_t contentLength = -1;
     QString entryPath;   ///< the login folder the server named
+    QByteArray address;  ///< the address the connection went to (numeric), when it got there
     QString reply;       ///< the server's last whole reply during the operation (the refusal, for a refused command)
     QString replyBefore; ///< the whole reply before that one
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FtpHostAddresses.h"
 #include "FtpUploadProtocol.h"
 
 #include <QString>
@@ -40,6 +41,9 @@ public:
     bool unlistable(const QString& host, int port, const QString& user) const;
     void addUnlistable(const QString& host, int port, const QString& user);
 
+    /// The addresses the run's servers were reached at: each name is looked up once a run.
+    FtpHostAddresses& hostAddresses() { return m_addresses; }
+
     /// Whether clean-ups wait for a later job: the shop's turn lock is held meanwhile, and a listing on a slow server
     /// must not keep every other publication to that shop waiting.
     bool clearingHeld() const { return m_held > 0; }
@@ -66,5 +70,6 @@ private:
     std::set<QString> m_cleared;
     std::set<QString> m_unlistable;
     std::map<QString, QStringList> m_queued;
+    FtpHostAddresses m_addresses;
     int m_held = 0;
 };

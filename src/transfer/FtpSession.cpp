@@ -10,8 +10,15 @@
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/sockios.h>
 #include <new>
 #include <optional>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 using SteadyClock = std::chrono::steady_clock;
@@ -113,9 +120,10 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) noexcept {
             return 0;
         }
     } else if (t->body) {
-        if (t->maxBody >= 0 && t->body->size() + static_cast<int64_t>(n) > t->maxBody) {
-            t->tooLarge = true; // what a listing sends past its cap is not read at all
-            return 0;
+        if (t->tooLarge || (t->maxBody >= 0 && t->body->size() + static_cast<int64_t>(n) > t->maxBody)) {
+            // What a listing sends past its cap is not kept; the session ends its data connection.
+            t->tooLarge = true;
+            return n;
         }
         try {
             t->body->append(data, static_cast<qsizetype>(n));
@@ -145,7 +153,21 @@ struct FtpSession::Active {
     FtpTimeouts timeouts;
     std::optional<SteadyClock::duration> limit; ///< the whole-transfer limit, for a transfer of known size
     bool paced = false;
+    bool listing = false;
     milliseconds within{0};
+    /// The connection the operation opened last (after its control connection, when it opened one): its data
+    /// connection, while open.
+    curl_socket_t dataSocket = CURL_SOCKET_BAD;
+    ino_t dataInode = 0;
+    int64_t sourceSize = 0;
+    curl_off_t written = 0; ///< an upload's bytes handed to the kernel
+    /// An upload's data connection once its last byte was handed over: libcurl has let it go, the session keeps it
+    /// (its sending side shut, as a close would) to watch what the server still takes of it.
+    int handedOver = -1;
+    /// The bytes the server had not taken of the upload when it last took some after the handover; -1 before it.
+    int64_t untaken = -1;
+    /// A listing cut at one of its bounds (the stop that cut it): its data connection ended, its login kept.
+    Stop cut = Stop::None;
     SteadyClock::time_point started;
     SteadyClock::duration inEvents{}; ///< time spent in the owner's events, which is no time of the server's
     Stop stop = Stop::None;           ///< why the operation must end, once a check said so
@@ -154,8 +176,14 @@ struct FtpSession::Active {
     Active() = default;
     Active(const Active&) = delete;
     Active& operator=(const Active&) = delete;
+    void letGo() noexcept {
+        if (handedOver >= 0)
+            ::close(handedOver);
+        handedOver = -1;
+    }
     /// Nothing of the operation may stay pointed at by the handle once it is gone.
     ~Active() {
+        letGo();
         attached.reset();
         if (handle)
             curl_easy_reset(handle);
@@ -164,6 +192,52 @@ struct FtpSession::Active {
 
 FtpSession::FtpSession(QByteArray baseUrl, QByteArray user, QByteArray password, bool passive)
     : m_baseUrl(std::move(baseUrl)), m_user(std::move(user)), m_password(std::move(password)), m_passive(passive) {}
+
+void FtpSession::pinAddress(const QString& host, int port, const QByteArray& address) {
+    const QByteArray name = host.toUtf8();
+    in6_addr any{};
+    if (address.isEmpty() || inet_pton(AF_INET, name.constData(), &any) == 1 ||
+        inet_pton(AF_INET6, name.constData(), &any) == 1)
+        return;
+    CurlSlist entry;
+    appendCurlSlist(
+        entry, (name + ':' + QByteArray::number(port) + ':' + (address.contains(':') ? '[' + address + ']' : address))
+                   .constData());
+    m_resolve = std::move(entry);
+}
+
+int FtpSession::onSocketOpened(void* user, curl_socket_t fd, curlsocktype purpose) noexcept {
+    // The data connection is the operation's last: accepted in active mode, opened otherwise. A socket libcurl later
+    // closes without telling (an accepted one) is told from whatever gets its number next by its inode.
+    struct stat st {};
+    auto* a = static_cast<Active*>(user);
+    if ((purpose == CURLSOCKTYPE_IPCXN || purpose == CURLSOCKTYPE_ACCEPT) && fstat(fd, &st) == 0) {
+        a->dataSocket = fd;
+        a->dataInode = st.st_ino;
+    }
+    return CURL_SOCKOPT_OK;
+}
+
+int FtpSession::onSocketClosing(void* user, curl_socket_t fd) noexcept {
+    // Every connection of the session closes here, the session's own end included.
+    const auto* s = static_cast<const FtpSession*>(user);
+    Active* a = s ? s->m_awaited : nullptr;
+    if (!a || fd != a->dataSocket)
+        return ::close(fd);
+    a->dataSocket = CURL_SOCKET_BAD;
+    int queued = 0;
+    if (a->t.source && a->t.sourceLeft == 0 && a->handedOver < 0 && ioctl(fd, SIOCOUTQ, &queued) == 0 &&
+        shutdown(fd, SHUT_WR) == 0) {
+        // libcurl lets an upload's data connection go once the kernel has its last byte, and waits for the server's
+        // word on the whole file. The server sees the end of the data as a close shows it, and the session sees what
+        // it still takes.
+        a->handedOver = fd;
+        a->untaken = std::max(queued, 0);
+        a->t.lastActivity = SteadyClock::now();
+        return 0;
+    }
+    return ::close(fd);
+}
 
 FtpSession::~FtpSession() {
     m_behind.reset();
@@ -184,6 +258,11 @@ FtpSession::~FtpSession() {
     } catch (...) {
         // Without it the goodbye only takes longer.
     }
+    // The connections close (onSocketClosing) while the session is whole.
+    m_behindEasy.reset();
+    m_behindCache.reset();
+    m_easy.reset();
+    m_multi.reset();
     m_password.fill('\0');
 }
 
@@ -236,6 +315,8 @@ CURLcode FtpSession::setUp(Active& a, const FtpOperation& op, bool behind) {
     if (op.wholeBytes >= 0)
         a.limit = a.timeouts.transferLimit(op.wholeBytes);
     a.paced = op.paced;
+    a.listing = !op.listCommand.isEmpty();
+    a.sourceSize = op.source ? op.sourceSize : 0;
     a.within = op.within;
 
     CURL* h = a.handle;
@@ -276,6 +357,13 @@ CURLcode FtpSession::setUp(Active& a, const FtpOperation& op, bool behind) {
     option(curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L));
     option(curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &FtpSession::onProgress));
     option(curl_easy_setopt(h, CURLOPT_XFERINFODATA, &a));
+    option(curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, &FtpSession::onSocketOpened));
+    option(curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &a));
+    // A connection keeps the close function of the operation that opened it, and may outlive that operation.
+    option(curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &FtpSession::onSocketClosing));
+    option(curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this));
+    if (m_resolve)
+        option(curl_easy_setopt(h, CURLOPT_RESOLVE, m_resolve.get()));
     if (behind)
         option(curl_easy_setopt(h, CURLOPT_SHARE, m_behindCache.get()));
     if (a.quote)
@@ -312,15 +400,73 @@ bool FtpSession::attach(Active& a) {
 FtpSession::Stop FtpSession::due(const Active& a, SteadyClock::time_point now) const {
     if (WorkGuard::stopRequested())
         return Stop::Cancelled;
-    const SteadyClock::duration ran = now - a.started - a.inEvents;
-    // Every byte of an upload is on its way: what is left is the server reading them, which its whole limit bounds.
-    const bool handedOver = a.t.source && a.t.sourceLeft == 0 && a.limit;
-    if (!handedOver && now - a.t.lastActivity > a.timeouts.stall)
+    const SteadyClock::duration pause = now - a.t.lastActivity;
+    if (a.cut != Stop::None) // a listing cut at its bound: only the server's word on it is awaited
+        return pause > a.timeouts.stall ? Stop::Stalled : Stop::None;
+    if (a.handedOver >= 0) {
+        // Every byte of the upload was handed to the kernel. A server that reads slowly takes the rest at the minimum
+        // rate at least; one that has stopped taking bytes is given up once the pause limit, and what it had still to
+        // take at that rate, have passed since it last took some.
+        if (pause > a.timeouts.transferLimit(a.untaken))
+            return Stop::Unconfirmed;
+    } else if (pause > a.timeouts.stall && !(a.t.source && a.written >= a.sourceSize)) {
+        // An upload handed over whole whose queue could not be seen (an active-mode data connection, which libcurl
+        // closes itself) waits under its whole limit.
         return Stop::Stalled;
-    if ((a.limit && ran > *a.limit) || (a.paced && ran > a.timeouts.transferLimit(a.out.moved)) ||
-        (a.within.count() > 0 && ran > a.within))
-        return Stop::TooSlow;
+    }
+    const SteadyClock::duration ran = now - a.started - a.inEvents;
+    if (a.limit && ran > *a.limit)
+        return Stop::OverLimit;
+    if (a.paced && ran > a.timeouts.transferLimit(a.out.moved))
+        return Stop::OverPace;
+    if (a.within.count() > 0 && ran > a.within)
+        return Stop::OverWithin;
     return Stop::None;
+}
+
+FtpSession::Stop FtpSession::check(Active& a, SteadyClock::time_point now) {
+    if (a.t.source) {
+        // The bytes the kernel takes of an upload are its activity, not only the pieces libcurl reads; after the
+        // handover, the bytes the server takes.
+        curl_off_t written = 0;
+        if (curl_easy_getinfo(a.handle, CURLINFO_SIZE_UPLOAD_T, &written) == CURLE_OK && written > a.written) {
+            a.written = written;
+            a.t.lastActivity = now;
+        }
+        int queued = 0;
+        if (a.handedOver >= 0 && ioctl(a.handedOver, SIOCOUTQ, &queued) == 0 && queued < a.untaken) {
+            a.untaken = std::max(queued, 0);
+            a.t.lastActivity = now;
+        }
+    }
+    Stop stop = due(a, now);
+    if (a.t.tooLarge && a.cut == Stop::None && stop == Stop::None)
+        stop = Stop::OverSize;
+    const bool bound = stop == Stop::OverPace || stop == Stop::OverWithin || stop == Stop::OverSize;
+    if (bound && a.listing && cut(a)) {
+        a.cut = stop;
+        a.t.lastActivity = now;
+        return Stop::None;
+    }
+    return stop;
+}
+
+bool FtpSession::cut(Active& a) {
+    curl_socket_t control = CURL_SOCKET_BAD;
+    struct stat st {};
+    if (a.dataSocket == CURL_SOCKET_BAD || fstat(a.dataSocket, &st) != 0 || st.st_ino != a.dataInode ||
+        (curl_easy_getinfo(a.handle, CURLINFO_ACTIVESOCKET, &control) == CURLE_OK && control == a.dataSocket))
+        return false;
+    // libcurl ends a transfer it is told to stop by dropping the control connection, and the login with it. A data
+    // connection that ends is a transfer that ended: the data socket is replaced by one that says so at once, and the
+    // server, whose data connection is reset, answers on the control connection, which stays.
+    int ended[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ended) != 0)
+        return false;
+    ::close(ended[1]);
+    const bool replaced = dup3(ended[0], a.dataSocket, O_CLOEXEC) >= 0;
+    ::close(ended[0]);
+    return replaced;
 }
 
 void FtpSession::letEventsRun() {
@@ -345,7 +491,7 @@ int FtpSession::onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_
         // libcurl is inside one of its own waits (a transfer's closing reply, the commands after it): the window
         // and the person's "Cancelar" get their turn here, and so do the limits.
         s.letEventsRun();
-        a->stop = s.due(*a, SteadyClock::now());
+        a->stop = s.check(*a, SteadyClock::now());
         return a->stop == Stop::None ? 0 : 1;
     } catch (...) {
         a->t.memoryFailed = true;
@@ -369,20 +515,50 @@ void FtpSession::end(Active& a, CURLcode code, bool reported) {
         out.stalled = true;
         out.curlText = QStringLiteral("nothing came from the server for %1 ms").arg(a.timeouts.stall.count());
         break;
-    case Stop::TooSlow:
+    case Stop::Unconfirmed:
+        code = CURLE_OPERATION_TIMEDOUT;
+        out.stalled = true;
+        out.curlText = QStringLiteral("every byte of the file was handed over, and the server took no more of it "
+                                      "and said nothing of the whole file for %1 ms: the pause limit, and the %2 "
+                                      "bytes it had still to take at %3 bytes per second")
+                           .arg(duration_cast<milliseconds>(a.timeouts.transferLimit(a.untaken)).count())
+                           .arg(a.untaken)
+                           .arg(a.timeouts.minimumRate);
+        break;
+    case Stop::OverLimit:
         code = CURLE_OPERATION_TIMEDOUT;
         out.tooSlow = true;
-        if (a.limit)
-            out.curlText = QStringLiteral("the transfer took longer than %1 ms, its limit at %2 bytes per second; "
-                                          "%3 bytes had moved")
-                               .arg(duration_cast<milliseconds>(*a.limit).count())
-                               .arg(a.timeouts.minimumRate)
-                               .arg(out.moved);
-        else
-            out.curlText = QStringLiteral("the listing came slower than %1 bytes per second, or took longer than "
-                                          "its limit; %2 bytes had come")
-                               .arg(a.timeouts.minimumRate)
-                               .arg(out.moved);
+        out.curlText = QStringLiteral("the transfer took longer than %1 ms, its limit at %2 bytes per second; "
+                                      "%3 bytes had moved")
+                           .arg(duration_cast<milliseconds>(*a.limit).count())
+                           .arg(a.timeouts.minimumRate)
+                           .arg(out.moved);
+        break;
+    case Stop::OverPace:
+    case Stop::OverWithin:
+    case Stop::OverSize:
+        break; // a listing that could not be cut: told below
+    }
+    switch (a.stop != Stop::None ? a.stop : a.cut) {
+    case Stop::OverPace:
+        code = CURLE_OPERATION_TIMEDOUT;
+        out.tooSlow = true;
+        out.curlText = QStringLiteral("the listing came slower than %1 bytes per second; %2 bytes had come in %3 ms")
+                           .arg(a.timeouts.minimumRate)
+                           .arg(out.moved)
+                           .arg(duration_cast<milliseconds>(SteadyClock::now() - a.started - a.inEvents).count());
+        break;
+    case Stop::OverWithin:
+        code = CURLE_OPERATION_TIMEDOUT;
+        out.tooSlow = true;
+        out.curlText = QStringLiteral("the listing took longer than its limit of %1 ms; %2 bytes had come")
+                           .arg(a.within.count())
+                           .arg(out.moved);
+        break;
+    case Stop::OverSize:
+        code = CURLE_FILESIZE_EXCEEDED;
+        break;
+    default:
         break;
     }
     if (a.t.tooLarge) {
@@ -422,10 +598,14 @@ void FtpSession::end(Active& a, CURLcode code, bool reported) {
         char* entry = nullptr;
         if (curl_easy_getinfo(a.handle, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
             out.entryPath = QString::fromUtf8(entry);
+        char* address = nullptr;
+        if (curl_easy_getinfo(a.handle, CURLINFO_PRIMARY_IP, &address) == CURLE_OK && address)
+            out.address = QByteArray(address);
     }
     // Taking the handle out before libcurl has finished with it drops its connection without waiting for the
     // server.
     a.attached.reset();
+    a.letGo();
     curl_easy_reset(a.handle);
 }
 
@@ -461,7 +641,7 @@ void FtpSession::wait(Active& awaited) {
         }
         const SteadyClock::time_point now = SteadyClock::now();
         forEachRunning([&](Active& a) {
-            a.stop = due(a, now);
+            a.stop = check(a, now);
             if (a.stop != Stop::None)
                 end(a, CURLE_ABORTED_BY_CALLBACK, false);
         });

@@ -26,8 +26,15 @@
 /// than the pause limit, a transfer of known size that outlasts FtpTimeouts::transferLimit, a listing slower than
 /// that rule for what it moved so far or past its own limit. libcurl waits inside one call for a transfer's closing
 /// reply and for the commands after it; there its progress callback lets the events run and checks the same limits
-/// about once a second. An upload whose every byte is handed over waits for the server's closing reply under its
-/// whole-transfer limit, not the pause limit: a server that reads slowly is slow, not silent.
+/// about once a second. Once every byte of an upload is handed to the kernel, the server's word on the whole file is
+/// awaited as long as the server takes what the kernel still holds for it, and the pause limit plus what it has still
+/// to take at the minimum rate after it last took some (within the transfer's whole limit): a server that reads
+/// slowly gets that, one that stopped taking bytes no more.
+///
+/// A listing cut at one of its bounds (its size cap, its pace, its own limit) ends its data connection only: the
+/// server answers on the control connection, and the login stays for the next operation. libcurl asks for ASCII
+/// (TYPE A) before every listing, whatever transfer type is set, so the binary transfer after it asks for TYPE I
+/// again.
 ///
 /// Error contract: run() and finishBehind() raise nothing for a network or server failure; their outcome keeps
 /// libcurl's code and text and the server's last reply. Only std::bad_alloc leaves them. The password reaches
@@ -46,7 +53,6 @@ public:
     FtpSession(const FtpSession&) = delete;
     FtpSession& operator=(const FtpSession&) = delete;
 
-    const QByteArray& baseUrl() const { return m_baseUrl; }
     /// The URL of an absolute server path: "%2F" keeps it absolute whatever the login folder; every part is
     /// percent-encoded, so blanks, "#", "?" and "%" in names are sent as they are. A folder's ends in "/".
     QByteArray urlOf(const QString& absolute, bool folder) const;
@@ -54,6 +60,10 @@ public:
     FtpOperation commands(const QList<QByteArray>& quote, bool binary) const;
     /// The operation that asks a remote file's size in bytes (CURLE_REMOTE_FILE_NOT_FOUND when there is none).
     FtpOperation sizeOf(const QString& absolute) const;
+
+    /// Every later connection to `host`:`port` goes to `address` (numeric) without looking the name up. A host given
+    /// as an address needs none.
+    void pinAddress(const QString& host, int port, const QByteArray& address);
 
     /// Runs one operation and waits for it, letting Qt's events run meanwhile. `onMoved` hears the data bytes
     /// moved so far after each piece of data. A pause longer than `timeouts.stall` drops the connection and gives
@@ -63,7 +73,6 @@ public:
 
     /// Starts `commands` behind; false when something runs behind already or libcurl refused.
     bool startBehind(const QList<QByteArray>& commands, const FtpTimeouts& timeouts);
-    bool behindStarted() const { return m_behind != nullptr; }
     /// Waits for the commands started behind and gives what came of them (a default outcome when none run).
     FtpOutcome finishBehind();
     /// Ends what runs behind at once, without waiting for the server (whose connection was given up); what had
@@ -72,7 +81,10 @@ public:
 
 private:
     struct Active;
-    enum class Stop { None, Stalled, TooSlow, Cancelled };
+    /// Why an operation must end: OverLimit a transfer past its whole limit; OverPace, OverWithin and OverSize a
+    /// listing slower than its pace, past its own limit or its size cap; Unconfirmed an upload handed over whole
+    /// whose server said nothing in the time it was given.
+    enum class Stop { None, Stalled, Unconfirmed, OverLimit, OverPace, OverWithin, OverSize, Cancelled };
     struct CurlShareDeleter {
         void operator()(CURLSH* share) const noexcept { curl_share_cleanup(share); }
     };
@@ -84,6 +96,14 @@ private:
     void wait(Active& awaited);
     /// Why `a` must end now, if it must.
     Stop due(const Active& a, std::chrono::steady_clock::time_point now) const;
+    /// Takes in what `a` moved, and what must end it now: a listing at one of its bounds is cut (cut()) and goes on
+    /// until the server's word on it.
+    Stop check(Active& a, std::chrono::steady_clock::time_point now);
+    /// Ends the data connection of a listing under way and keeps the control connection; false when it has none.
+    bool cut(Active& a);
+    /// libcurl's socket callbacks: the operation's data connection, and the close of every connection.
+    static int onSocketOpened(void* user, curl_socket_t fd, curlsocktype purpose) noexcept;
+    static int onSocketClosing(void* user, curl_socket_t fd) noexcept;
     /// Lets the events run, and counts the time they took as nobody's: no operation under way is charged for it.
     void letEventsRun();
     /// libcurl's progress callback: inside one of libcurl's own waits, the wait's pass happens here.
@@ -99,6 +119,7 @@ private:
     std::unique_ptr<Active> m_behind;
     Active* m_awaited = nullptr;                      ///< the operation run() waits for, while it runs
     std::chrono::steady_clock::time_point m_lastPass; ///< when the events last ran inside a wait
+    CurlSlist m_resolve;                              ///< the pinned address, for every handle
     QByteArray m_baseUrl;
     QByteArray m_user;
     QByteArray m_password;

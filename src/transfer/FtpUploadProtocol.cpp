@@ -6,18 +6,16 @@
 #include "FtpReply.h"
 #include "FtpSession.h"
 
-#include "platform/util/ProgramFolder.h"
 #include "platform/util/WorkGuard.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
-#include <fcntl.h>
-#include <unistd.h>
+#include <QThread>
+#include <algorithm>
 
 namespace {
 using ftpreply::replyNumber;
@@ -43,25 +41,9 @@ QString uploadStep(const FtpOutcome& out, int64_t size) {
     return out.dataPhase ? QStringLiteral("InternetWriteFile2") : QStringLiteral("FtpOpenFile:PutFile");
 }
 
-// A file that records, in the user's temporary folder, a login that may neither rename nor delete.
-QString straightRecordPath(const QString& host, int port, const QString& user) {
-    const QString temp = paths::tempFolder();
-    if (temp.isEmpty())
-        return QString();
-    const QByteArray key = host.trimmed().toLower().toUtf8() + ':' + QByteArray::number(port) + '\n' + user.toUtf8();
-    return temp + QStringLiteral("/EM_Tavelin-ftp-") +
-           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32)) +
-           QStringLiteral(".straight");
-}
-
-void recordStraight(const QString& host, int port, const QString& user) {
-    const QString path = straightRecordPath(host, port, user);
-    if (path.isEmpty())
-        return;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0)
-        ::close(fd);
-}
+// How long a refusal that may pass (a Windows host's scanner holds a new file for a moment) is given before the
+// request goes once more.
+constexpr std::chrono::milliseconds RefusalPause{1000};
 
 } // namespace
 
@@ -90,19 +72,17 @@ FtpUploadProtocol::FtpUploadProtocol(Connection& connection)
 
 FtpUploadProtocol::~FtpUploadProtocol() = default;
 
-bool FtpUploadProtocol::recordedStraight(const QString& host, int port, const QString& user) {
-    const QString path = straightRecordPath(host, port, user);
-    return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
 void FtpUploadProtocol::connected(const QString& host, int port, const QString& user) {
-    if (host.compare(m_host, Qt::CaseInsensitive) != 0 || port != m_port || user != m_user)
-        m_straight = StraightUploads::No; // what was learned holds for that server and login only
+    if (host.compare(m_host, Qt::CaseInsensitive) != 0 || port != m_port || user != m_user) {
+        // What was learned holds for that server and login only.
+        m_straight = StraightUploads::No;
+        m_renamed = false;
+        m_storedHidden = false;
+        m_hiddenRefusals = 0;
+    }
     m_host = host;
     m_port = port;
     m_user = user;
-    if (m_straight == StraightUploads::No && recordedStraight(host, port, user))
-        m_straight = StraightUploads::RecordedOnThisComputer;
 }
 
 void FtpUploadProtocol::disconnected() {
@@ -175,15 +155,20 @@ FtpStep FtpUploadProtocol::upload(QFile& source, const QString& local, const QSt
     }
     settle(); // the last file's rename went on while this one travelled
 
+    if (viaPart && out.dataPhase)
+        m_storedHidden = true;
+    if (viaPart && !behind && out.code == CURLE_OK)
+        m_renamed = true;
     const Pending named{local, remote, part, target};
     if (viaPart && !behind && out.code == CURLE_QUOTE_ERROR)
         return afterRefusal(named, out, false); // the file arrived whole; its name was refused
     if (out.code != CURLE_OK) {
         if (viaPart && !out.dataPhase && !out.localRead && !out.closing && replyNumber(out.reply) >= 500) {
             // The server will not store the hidden name (many refuse names that begin with a dot): the file goes
-            // straight to its name, and so do the later ones when that works.
+            // straight to its name. Only a second such refusal, in a login that has stored no hidden name, says the
+            // server refuses them all; the later files then go straight at once.
             const FtpStep straight = sendStraight(local, target);
-            if (straight.ok())
+            if (straight.ok() && ++m_hiddenRefusals >= 2 && !m_storedHidden)
                 m_straight = StraightUploads::HiddenNamesRefused;
             return straight;
         }
@@ -233,7 +218,18 @@ FtpStep FtpUploadProtocol::sendStraight(const QString& local, const QString& tar
 FtpStep FtpUploadProtocol::sendAgain(const Pending& p) {
     FtpStep failure;
     const std::optional<FtpOutcome> out = send(p.local, p.part, renameCommands(p.part, p.target), &failure);
+    if (out && out->code == CURLE_OK)
+        m_renamed = true;
     return out && out->code == CURLE_QUOTE_ERROR ? afterRefusal(p, *out, true) : failure;
+}
+
+bool FtpUploadProtocol::pause() {
+    const auto until = std::chrono::steady_clock::now() + std::min(RefusalPause, m_connection.limits().stall);
+    while (std::chrono::steady_clock::now() < until && !WorkGuard::stopRequested()) {
+        QThread::msleep(20);
+        WorkGuard::processEvents();
+    }
+    return !WorkGuard::stopRequested();
 }
 
 void FtpUploadProtocol::settle() {
@@ -257,6 +253,7 @@ FtpStep FtpUploadProtocol::afterRename(const Pending& p, const FtpOutcome& out) 
         return afterRefusal(p, out, false);
     if (out.code != CURLE_OK)
         return FtpStep::failed(out, QStringLiteral("RenameFTPFile"));
+    m_renamed = true;
     return FtpStep::done();
 }
 
@@ -267,40 +264,48 @@ std::vector<FtpUploadProtocol::Settled> FtpUploadProtocol::takeSettled() {
 }
 
 FtpStep FtpUploadProtocol::afterRefusal(const Pending& p, const FtpOutcome& refused, bool again) {
-    const FtpStep refusal = FtpStep::failed(refused, QStringLiteral("RenameFTPFile"));
     if (!m_connection.usable())
-        return refusal;
+        return FtpStep::failed(refused, QStringLiteral("RenameFTPFile"));
     if (replyNumber(refused.replyBefore) == 350) {
         // RNFR was taken and RNTO refused: the name is the trouble. Some servers (IIS, for one) do not rename onto an
-        // existing file; that one is moved aside. Onto no file, the login may not rename, or the name is a folder's.
-        const int64_t there = sizeOf(p.target);
-        if (there >= 0)
+        // existing file; that one is moved aside.
+        if (sizeOf(p.target) >= 0)
             return replaceByRename(p, refused);
-        if (there == -1)
-            return straightAfterRefusal(p);
-        remove(p.part);
-        return refusal;
+    } else if (sizeOf(p.part) == -1) {
+        // RNFR refused, and the hidden file is gone: it was renamed by a command whose reply was lost, or another
+        // client removed it. The file is sent once more.
+        return again ? FtpStep::failed(refused, QStringLiteral("RenameFTPFile")) : sendAgain(p);
     }
-    // RNFR refused: about the right to rename only when the hidden file is there. Gone, it was renamed by a command
-    // whose reply was lost, or another client removed it: the file is sent once more.
-    const int64_t hidden = sizeOf(p.part);
-    if (hidden == -1 && !again)
-        return sendAgain(p);
-    if (hidden < 0)
-        return refusal;
-    return straightAfterRefusal(p);
+    return renameAgain(p, refused);
 }
 
-FtpStep FtpUploadProtocol::straightAfterRefusal(const Pending& p) {
-    const FtpOutcome removal = command({"DELE " + p.part.toUtf8()});
+FtpStep FtpUploadProtocol::renameAgain(const Pending& p, const FtpOutcome& refused) {
+    if (m_straight == StraightUploads::RenamesRefused)
+        return straightAfterRefusal(p, true); // learned already
+    // The hidden file is there, or the server cannot say (it knows no SIZE). The refusal may pass (a 4xx always
+    // does; a scanner holding the new file gives a 550 too): after a pause the rename is asked once more.
+    if (!pause())
+        return FtpStep::failed(ftpcode::Cancelled, QStringLiteral("RenameFTPFile"));
+    const FtpOutcome retried = command(renameCommands(p.part, p.target));
+    if (retried.code == CURLE_OK) {
+        m_renamed = true;
+        return FtpStep::done();
+    }
+    if (retried.code != CURLE_QUOTE_ERROR)
+        return FtpStep::failed(retried, QStringLiteral("RenameFTPFile"));
+    // Refused twice about the right itself (5xx), in a login that has renamed nothing: it may not rename. Any other
+    // pair of refusals sends this file alone straight to its name.
+    return straightAfterRefusal(p,
+                                replyNumber(refused.reply) >= 500 && replyNumber(retried.reply) >= 500 && !m_renamed);
+}
+
+FtpStep FtpUploadProtocol::straightAfterRefusal(const Pending& p, bool mayNotRename) {
+    // A login that may not delete either keeps that hidden copy.
+    command({"DELE " + p.part.toUtf8()});
     const FtpStep straight = sendStraight(p.local, p.target);
-    if (!straight.ok())
-        return straight;
-    m_straight = StraightUploads::RenamesRefused;
-    // A login that may not delete either keeps that hidden copy: later runs on this computer go straight at once.
-    if (removal.code == CURLE_QUOTE_ERROR && replyNumber(removal.reply) >= 500)
-        recordStraight(m_host, m_port, m_user);
-    return FtpStep::done();
+    if (straight.ok() && mayNotRename)
+        m_straight = StraightUploads::RenamesRefused;
+    return straight;
 }
 
 FtpStep FtpUploadProtocol::replaceByRename(const Pending& p, const FtpOutcome& refused) {
@@ -316,6 +321,7 @@ FtpStep FtpUploadProtocol::replaceByRename(const Pending& p, const FtpOutcome& r
         remove(p.part);
         return FtpStep::failed(placed, QStringLiteral("RenameFTPFile"));
     }
+    m_renamed = true;
     remove(aside);
     return FtpStep::done();
 }
@@ -348,6 +354,7 @@ int FtpUploadProtocol::removeLeftovers(const QString& folder, FtpStep* why) {
             if (m.captured(2) == u"old" && !files.contains(name)) {
                 // The move aside was cut off before the new file took the name: the old one comes back.
                 if (command(renameCommands(entry, inFolder(folder, name))).code == CURLE_OK) {
+                    m_renamed = true;
                     files.insert(name);
                     ++dealt;
                 }

@@ -36,11 +36,10 @@ struct FtpStep {
 
 /// Why uploads go straight to their names instead of through a hidden name.
 enum class StraightUploads {
-    No,                    ///< hidden names, renamed once whole
-    Told,                  ///< the owner said so (an earlier job of the run learned one of the reasons below)
-    RenamesRefused,        ///< the server refused to rename a hidden file that was there: the login may not rename
-    HiddenNamesRefused,    ///< the server refused to store a name that begins with a dot
-    RecordedOnThisComputer ///< an earlier run found this login may neither rename nor delete (see recordedStraight)
+    No,                ///< hidden names, renamed once whole
+    Told,              ///< the owner said so (an earlier job of the run learned one of the reasons below)
+    RenamesRefused,    ///< the server refused, twice, to rename a hidden file that was there: the login may not rename
+    HiddenNamesRefused ///< the server refused, twice, to store a name that begins with a dot
 };
 
 /// How an upload reaches its name on an FTP server, so that a cut transfer never leaves a truncated file under it:
@@ -48,12 +47,16 @@ enum class StraightUploads {
 ///
 /// - A server that will not rename onto an existing file (IIS) gets that file moved aside first
 ///   (".<name>.<tag>.old") and put back when the new one cannot take its place.
-/// - A login that may not rename (the hidden file is there, and RNFR or RNTO onto a new name is refused) gets its
-///   files straight under their names from then on, as a server that refuses to store a dot name does. Nothing else
-///   is taken for that: a refused RNFR whose hidden file is gone (a rename done whose reply was lost, a file another
-///   client removed) sends the file again.
-/// - A login that may neither rename nor delete would keep a hidden copy of the first file of every run: it is
-///   recorded on this computer (in the user's temporary folder), and later runs send its files straight from the start.
+/// - A refused rename may pass: a 4xx always does, and a Windows host whose scanner holds the new file gives a 550.
+///   The rename is asked once more after a short pause. A login that may not rename is concluded only from a refusal
+///   about the right (5xx) to both, of a hidden file that is there (or where the server knows no SIZE to tell), and
+///   never in a session that has renamed: its files then go straight under their names from then on. A file whose
+///   rename is refused twice otherwise goes straight to its name, alone. A refused RNFR whose hidden file is gone (a
+///   rename done whose reply was lost, a file another client removed) sends the file again. A server that will not
+///   store a hidden name gets that file straight to its name; the second such refusal, in a session that has stored
+///   no hidden name, sends the later files straight as well.
+/// - Nothing of this is kept beyond the session: a login that may neither rename nor delete keeps the hidden copy of
+///   the file whose rename was refused (and of the one that travelled meanwhile) in every run.
 /// - With renames behind (setRenameBehind, while more files follow), an upload that arrived whole returns at once and
 ///   its rename goes out on a second connection while the next file travels; that connection logs in while the
 ///   first such file travels. A second connection the server refuses (421), drops or never answers makes the renames
@@ -129,9 +132,6 @@ public:
     void settle();
     std::vector<Settled> takeSettled();
 
-    /// A login recorded on this computer as one that may neither rename nor delete (see above).
-    static bool recordedStraight(const QString& host, int port, const QString& user);
-
 private:
     struct Pending {
         QString local;
@@ -145,8 +145,13 @@ private:
     /// The outcome of a rename of `p` on the connection or behind, with the fallbacks a refusal calls for.
     FtpStep afterRename(const Pending& p, const FtpOutcome& out);
     FtpStep afterRefusal(const Pending& p, const FtpOutcome& refused, bool again);
-    /// The login may not rename: the hidden file goes, the file goes straight to its name, and so do later ones.
-    FtpStep straightAfterRefusal(const Pending& p);
+    /// The rename of a hidden file that is there, refused (`refused`): asked once more after a pause, and what a
+    /// second refusal says.
+    FtpStep renameAgain(const Pending& p, const FtpOutcome& refused);
+    /// Lets the events run for the pause a passing refusal is given; false when the operator asked to stop.
+    bool pause();
+    /// The hidden file goes and the file goes straight to its name; when the login `mayNotRename`, so do later ones.
+    FtpStep straightAfterRefusal(const Pending& p, bool mayNotRename);
     /// Moves an existing `target` aside, renames the hidden file to it and removes the old one, putting it back when
     /// the new one cannot take its place.
     FtpStep replaceByRename(const Pending& p, const FtpOutcome& refused);
@@ -170,6 +175,9 @@ private:
     QString m_tag; ///< "<pid>-<random>", for partName
     std::map<QString, std::unique_ptr<FtpFolderLock>> m_folderLocks;
     StraightUploads m_straight = StraightUploads::No;
+    bool m_renamed = false;      ///< a rename of this login went through: a refusal is no more about the right
+    bool m_storedHidden = false; ///< the server took a hidden name of this login
+    int m_hiddenRefusals = 0;    ///< hidden names the server refused to store
     bool m_renameBehind = false;
     std::optional<Pending> m_pending; ///< the upload whose rename runs behind
     Behind m_behind = Behind::None;

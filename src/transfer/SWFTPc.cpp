@@ -96,6 +96,8 @@ public:
     JobRun(const FtpJob& job, QString localFolder, const FtpRunOptions& options)
         : m_job(job), m_localFolder(std::move(localFolder)), m_turns(NotificationWindow::instance().showingInterval()) {
         m_client.setTimeouts(options.timeouts);
+        if (FtpRunMemory* scope = FtpRunMemory::current())
+            m_client.setHostAddresses(&scope->hostAddresses());
     }
 
     FtpJobResult run();
@@ -242,9 +244,6 @@ void JobRun::noteRenames() {
     switch (why) {
     case StraightUploads::HiddenNamesRefused:
         cause = QStringLiteral(" no acepta nombres de archivo que empiezan con punto");
-        break;
-    case StraightUploads::RecordedOnThisComputer:
-        cause = QStringLiteral(" no deja a este usuario renombrar ni borrar archivos (quedo anotado en este equipo)");
         break;
     default:
         cause = QStringLiteral(" no deja a este usuario renombrar archivos");

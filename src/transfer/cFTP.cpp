@@ -1,6 +1,7 @@
 #include "cFTP.h"
 
 #include "FtpErrorCode.h"
+#include "FtpHostAddresses.h"
 #include "FtpReply.h"
 #include "FtpSession.h"
 #include "FtpTransferObserver.h"
@@ -275,6 +276,8 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
 
     m_session =
         std::make_unique<FtpSession>(url.toEncoded(QUrl::RemovePath), sUser.toUtf8(), sPassword.toUtf8(), m_passive);
+    const QByteArray known = m_addresses ? m_addresses->address(host, port) : QByteArray();
+    m_session->pinAddress(url.host(), port, known);
     m_uploads.connected(host, port, sUser);
     m_mlsdOffered.reset();
     m_lastReply.clear();
@@ -283,10 +286,16 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
     const FtpOutcome out = run(m_session->commands({}, m_binary));
     if (out.code != CURLE_OK) {
         SetLastErrorMessage(FtpStep::failed(out, routine));
+        if (m_addresses && !known.isEmpty() && !out.closing)
+            m_addresses->forget(host, port); // the server may have moved: the next connection looks again
         m_session.reset();
         m_gaveUp = false;
         return false;
     }
+    // The connections after this one, the renames' second connection included, need no lookup.
+    m_session->pinAddress(url.host(), port, out.address);
+    if (m_addresses && !out.address.isEmpty())
+        m_addresses->remember(host, port, out.address);
     m_connected = true;
     m_currentDir =
         out.entryPath.startsWith(u'/') ? withoutTrailingSlash(out.entryPath) : QStringLiteral("/") + out.entryPath;
@@ -592,7 +601,9 @@ FtpOutcome cFTP::listInto(const QString& folder, bool mlsd, QByteArray* body, st
     FtpOperation op;
     op.url = m_session->urlOf(folder, true);
     op.listCommand = mlsd ? QByteArray("MLSD") : QByteArray("LIST");
-    op.binary = m_binary; // no change of transfer type between a listing and the uploads around it
+    // libcurl asks for ASCII (TYPE A) before any listing whatever this says, and the binary transfer after it asks for
+    // binary again: two commands more around a listing.
+    op.binary = m_binary;
     op.body = body;
     op.maxBody = ListingMaxBytes;
     op.paced = true;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class FtpHostAddresses;
 class FtpSession;
 class FtpTransferObserver;
 struct FtpOperation;
@@ -105,7 +106,7 @@ public:
     /// Lists the entries matching the filter ("*.*" or "*" every entry; "*.bmp"; a folder part "img/*.bmp")
     /// with MLSD where the server offers it, else LIST. No list when nothing matched or on failure;
     /// Directory() then holds what was read (nothing, for no match). A listing slower than the minimum rate for
-    /// what it sent, or larger than ListingMaxBytes, fails.
+    /// what it sent, or larger than ListingMaxBytes, fails; the connection stays.
     const cDirList* GetDirectoryListing(const QString& sFilter);
 
     void SetTransferASCII();
@@ -120,6 +121,9 @@ public:
     /// Who hears FileTransferProgress (not owned; may be null).
     void setObserver(FtpTransferObserver* observer) { m_observer = observer; }
     void setTimeouts(const FtpTimeouts& timeouts) { m_timeouts = timeouts; }
+    /// Where the run keeps the addresses its servers were reached at (not owned; may be null: every connection
+    /// looks its server's name up).
+    void setHostAddresses(FtpHostAddresses* addresses) { m_addresses = addresses; }
     const FtpTimeouts& timeouts() const { return m_timeouts; }
 
     /// The port a blank port text stands for: EM_TAVELIN_FTP_PORT when it holds one, else 21.
@@ -219,6 +223,7 @@ private:
     std::unique_ptr<cDirList> m_directory;
     FtpTransferObserver* m_observer = nullptr;
     FtpTimeouts m_timeouts = FtpTimeouts::configured();
+    FtpHostAddresses* m_addresses = nullptr;
     const ShownProgress* m_uploadShown = nullptr; ///< what the upload under way shows of its data
     FtpUploadProtocol m_uploads{*this};
 };

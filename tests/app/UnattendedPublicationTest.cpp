@@ -639,9 +639,10 @@ TEST_F(PublicationRunMariaDb, AnFtpServerThatIsDownKeepsTheMarksAndNamesTheImage
 
 // Shop hosting often gives an FTP login without the right to rename. Every image still goes, straight to its
 // name, the run ends published, and the log says once why.
-// FTP hosts as hosting companies set them up: a login that may not rename, a host that takes one connection per address
-// and answers renames late, one that refuses names beginning with a dot. The whole publication arrives on each, with
-// status 0; where the files go straight to their names the log says why once.
+// FTP hosts as hosting companies set them up: a login that may not rename (also on a host without SIZE), a host that
+// takes one connection per address and answers renames late, one that refuses names beginning with a dot, a Windows
+// host whose scanner holds a new file once. The whole publication arrives on each, with status 0; where the files go
+// straight to their names the log says why once, and nowhere else does it say so.
 struct FtpHostCase {
     const char* name;
     OwnFtpServer::Options options;
@@ -682,17 +683,22 @@ TEST_P(PublicationRunOnFtpHost, PublishesEverything) {
             << name.toStdString();
     if (GetParam().logged) {
         EXPECT_EQ(errorLog().count(QString::fromUtf8(GetParam().logged)), 1) << errorLog().toStdString();
+    } else {
+        EXPECT_FALSE(errorLog().contains(u"van directo")) << errorLog().toStdString();
     }
     EXPECT_FALSE(errorLog().contains(u"no responde")) << errorLog().toStdString();
     EXPECT_FALSE(errorLog().contains(own.server().password));
 }
 
-OwnFtpServer::Options hostOptions(bool rename, int maxConsPerIp, int renameDelayMs, bool dotNames) {
+OwnFtpServer::Options hostOptions(bool rename, int maxConsPerIp, int renameDelayMs, bool dotNames, bool size = true,
+                                  const char* busyOnce = "") {
     OwnFtpServer::Options o;
     o.rename = rename;
     o.maxConsPerIp = maxConsPerIp;
     o.renameDelayMs = renameDelayMs;
     o.dotNames = dotNames;
+    o.size = size;
+    o.busyOnce = QString::fromLatin1(busyOnce);
     return o;
 }
 
@@ -700,7 +706,10 @@ INSTANTIATE_TEST_SUITE_P(
     Hosts, PublicationRunOnFtpHost,
     ::testing::Values(FtpHostCase{"NoRenameRight", hostOptions(false, 0, 0, true), "no deja a este usuario renombrar"},
                       FtpHostCase{"OneConnectionPerAddress", hostOptions(true, 1, 50, true), nullptr},
-                      FtpHostCase{"NoDotNames", hostOptions(true, 0, 0, false), "no acepta nombres de archivo"}),
+                      FtpHostCase{"NoDotNames", hostOptions(true, 0, 0, false), "no acepta nombres de archivo"},
+                      FtpHostCase{"NoRenameRightNoSize", hostOptions(false, 0, 0, true, false),
+                                  "no deja a este usuario renombrar"},
+                      FtpHostCase{"BusyOnce", hostOptions(true, 0, 0, true, true, "RNFR,DELE"), nullptr}),
     [](const auto& host) { return std::string(host.param.name); });
 
 TEST_F(PublicationRunMariaDb, TheScheduledTaskPublishesUnderCronAndASecondStartEndsAtOnce) {

@@ -1,5 +1,7 @@
 #include "FtpFixture.h"
 
+#include "StandInProcess.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -44,6 +46,7 @@ OwnFtpServer::OwnFtpServer(Options options) : m_options(options) {
                             ? QStringLiteral("pw-") + QString::number(QDateTime::currentMSecsSinceEpoch(), 36)
                             : options.password;
     m_server.root = m_dir.filePath(QStringLiteral("root"));
+    endsWithTheTest(m_process);
     QDir().mkpath(m_server.root);
     {
         QFile pw(m_dir.filePath(QStringLiteral("password")));
@@ -95,6 +98,12 @@ bool OwnFtpServer::start() {
         args << QStringLiteral("--throttle") << QString::number(m_options.throttle);
     if (!m_options.listing.isEmpty())
         args << QStringLiteral("--listing") << m_options.listing;
+    if (!m_options.busyOnce.isEmpty())
+        args << QStringLiteral("--busy-once") << m_options.busyOnce;
+    if (m_options.stopAfter > 0)
+        args << QStringLiteral("--stop-after") << QString::number(m_options.stopAfter);
+    if (!m_options.size)
+        args << QStringLiteral("--no-size");
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(python(), args);
     QElapsedTimer waited;

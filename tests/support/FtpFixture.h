@@ -53,6 +53,11 @@ public:
         int renameDelayMs = 0;  ///< how late each RNTO is answered
         int throttle = 0;       ///< bytes a second each way; 0: no limit
         QString listing{};      ///< "endless" or "trickle": every listing never ends; empty: real listings
+        /// Commands whose first use is refused as busy: "RNFR,DELE" (550), "RNTO:450" (the code given).
+        QString busyOnce{};
+        /// Bytes of each upload taken before the server stops reading it and never answers; 0: every byte.
+        int stopAfter = 0;
+        bool size = true; ///< false: the server knows no SIZE command
     };
     OwnFtpServer() : OwnFtpServer(Options{}) {}
     explicit OwnFtpServer(Options options);
@@ -72,6 +77,8 @@ public:
     const FtpServer& server() const { return m_server; }
     /// What the server logged: a line per login, command refused and transfer.
     QString log() const;
+    /// The server's process id; 0 when it is not running.
+    qint64 processId() const { return m_process.processId(); }
     /// The logins it has seen.
     int logins() const { return static_cast<int>(log().count(QStringLiteral(" logged in."))); }
 

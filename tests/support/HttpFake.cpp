@@ -1,5 +1,7 @@
 #include "HttpFake.h"
 
+#include "StandInProcess.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -44,6 +46,7 @@ HttpFake::HttpFake(Scheme scheme) : m_scheme(scheme) {
                   << QStringLiteral("--key") << m_dir.filePath(QStringLiteral("certs/server.key"));
     }
     setAnswers({});
+    endsWithTheTest(m_process);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(python(), arguments);
     QByteArray line;

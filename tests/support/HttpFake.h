@@ -102,6 +102,8 @@ public:
     HttpFake& operator=(const HttpFake&) = delete;
 
     bool running() const { return m_port > 0; }
+    /// The fake's process id; 0 when it is not running.
+    qint64 processId() const { return m_process.processId(); }
     int port() const { return m_port; }
     /// "http://127.0.0.1:PORT" (or https) followed by the target.
     QString url(const QString& target) const;

@@ -9,7 +9,8 @@
 /// Ends the test run when the scope is not left in time: a watchdog prints the test's name and the
 /// limit on standard error and ends the process with a failure, so a hang (an endless loop, a server
 /// that never answers, a window that never comes) fails in seconds instead of stalling ctest. Put one
-/// at the top of every network test, or in its fixture.
+/// at the top of every network test, or in its fixture. The stand-in servers the test started (OwnFtpServer,
+/// HttpFake) end with the process (see StandInProcess.h), so none of them holds ctest up afterwards.
 class TestDeadline {
 public:
     explicit TestDeadline(std::chrono::milliseconds limit);

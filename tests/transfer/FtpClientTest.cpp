@@ -1,6 +1,7 @@
 #include "FtpTestSupport.h"
 #include "LoopbackPorts.h"
 
+#include "transfer/FtpFolderLock.h"
 #include "transfer/cFTP.h"
 
 #include "platform/util/ProgramSettings.h"
@@ -8,10 +9,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -484,6 +490,59 @@ TEST_F(FtpClient, LeftoverUploadsGoOnlyWhenNoClientCanStillBeWritingThem) {
     // The cleaner now writes into the folder itself: the names it makes carry the same lock's mark.
     EXPECT_TRUE(later.partName(QStringLiteral("/img/7.bmp")).endsWith(u'-' + mark + QStringLiteral(".part")));
     EXPECT_FALSE(later.partName(QStringLiteral("/img/sub/7.bmp")).contains(mark)) << "another folder, another lock";
+}
+
+// Another user of a shared temporary folder may put a file of theirs (held locked), or a link, where a folder's lock
+// goes: it is not used. The upload goes on at once, its hidden name without the lock's mark (so no clean-up ever takes
+// it for a leftover), nothing is written through the link, and the log says so once.
+TEST_F(FtpClient, ALockFileAnotherUserPutInTheTemporaryFolderIsNotUsed) {
+    writeFile(path("a.bmp"), patternBytes(3000, 1));
+    writeFile(path("victim"), "untouched");
+    int held = -1;
+    const struct Case {
+        const char* what;
+        std::function<void(const QString& lock)> plant;
+        bool needsRoot;
+    } cases[] = {
+        {"another user's file, held",
+         [&held](const QString& lock) {
+             writeFile(lock, "");
+             chmod(QFile::encodeName(lock).constData(), 0666);
+             ASSERT_EQ(chown(QFile::encodeName(lock).constData(), 65534, 65534), 0);
+             held = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CLOEXEC);
+             ASSERT_EQ(flock(held, LOCK_EX), 0);
+         },
+         true},
+        {"a link to a file of this user",
+         [this](const QString& lock) { ASSERT_TRUE(QFile::link(path("victim"), lock)); }, false},
+    };
+    FtpTimeouts limits;
+    limits.stall = std::chrono::seconds(5);
+    for (const Case& c : cases) {
+        if (c.needsRoot && geteuid() != 0)
+            continue; // only the superuser can give a file away
+        SCOPED_TRACE(c.what);
+        const QString folder = remote(QString::fromLatin1(c.what).section(u' ', 0, 0));
+        const FtpFolderLock lock(m_server.host, m_server.port, m_server.user, folder);
+        c.plant(lock.path());
+        cFTP ftp;
+        ftp.setTimeouts(limits);
+        ASSERT_TRUE(connect(ftp));
+        ftp.FtpCreaArbolDirectorios(folder);
+        QElapsedTimer took;
+        took.start();
+        for (const char* name : {"/a.bmp", "/b.bmp"})
+            EXPECT_TRUE(ftp.FTPUploadFile(path("a.bmp"), folder + QLatin1String(name)))
+                << ftp.GetLastErrorMessage().toStdString();
+        EXPECT_LT(took.elapsed(), 4000) << "the upload waited for the other user's lock";
+        EXPECT_EQ(fileBytes(onServer(folder + QStringLiteral("/b.bmp"))), fileBytes(path("a.bmp")));
+        EXPECT_FALSE(ftp.partName(folder + QStringLiteral("/c.bmp")).contains(lock.mark()));
+        EXPECT_EQ(ftp.removeLeftoverUploads(folder), -1);
+        EXPECT_EQ(readAll(path("KXERR.LOG")).count(lock.path()), 1) << readAll(path("KXERR.LOG")).toStdString();
+        EXPECT_EQ(readAll(path("victim")), QStringLiteral("untouched"));
+    }
+    if (held >= 0)
+        ::close(held);
 }
 
 // A server that trickles its data never pauses long enough for the pause limit; the transfer as a whole is bounded.

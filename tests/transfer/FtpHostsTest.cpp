@@ -109,15 +109,15 @@ TEST_F(FtpHosts, AHostThatRefusesDotNamesGetsTheFilesStraight) {
 }
 
 // A login that may neither rename nor delete keeps the hidden copies of the files sent before the refusal was known
-// (the first one, and the one that travelled while its rename was refused); this computer then remembers the login,
-// and later runs send straight from the start: no new copy on every run.
-TEST_F(FtpHosts, ALoginThatMayNeitherRenameNorDeleteKeepsOneHiddenCopy) {
+// (the first one, and the one that travelled while its rename was refused): at most two a run. Nothing of the login
+// is kept on this computer, where a reboot would clear it and anyone sharing the temporary folder could plant it.
+TEST_F(FtpHosts, ALoginThatMayNeitherRenameNorDeleteGainsAtMostTwoHiddenCopiesARun) {
     OwnFtpServer::Options options;
     options.rename = false;
     options.remove = false;
     OwnFtpServer own(options);
-    const QStringList names = pictures(2, 1000);
-    qsizetype firstRunCopies = 0;
+    const QStringList names = pictures(3, 1000);
+    qsizetype copies = 0;
     for (int runs = 1; runs <= 3; ++runs) {
         SCOPED_TRACE(runs);
         const FtpRunMemory run;
@@ -126,15 +126,52 @@ TEST_F(FtpHosts, ALoginThatMayNeitherRenameNorDeleteKeepsOneHiddenCopy) {
         for (const QString& name : names)
             EXPECT_EQ(fileBytes(own.server().local(QStringLiteral("/img/") + name)),
                       fileBytes(path(QStringLiteral("pics/") + name)));
-        const qsizetype copies = hidden(own.server(), QStringLiteral("/img")).size();
-        if (runs == 1) {
-            firstRunCopies = copies;
-            EXPECT_GE(copies, 1);
-            EXPECT_LE(copies, 2);
-        }
-        EXPECT_EQ(copies, firstRunCopies);
+        const qsizetype now = hidden(own.server(), QStringLiteral("/img")).size();
+        EXPECT_GE(now - copies, 1);
+        EXPECT_LE(now - copies, 2);
+        copies = now;
     }
-    EXPECT_TRUE(errorLog().contains(u"renombrar ni borrar")) << errorLog().toStdString();
+    EXPECT_EQ(errorLog().count(u"no deja a este usuario renombrar"), 3) << errorLog().toStdString();
+    for (const QString& kept : QDir(path(QString())).entryList({QStringLiteral("EM_Tavelin-ftp-*")}, QDir::Files))
+        EXPECT_TRUE(kept.endsWith(QStringLiteral(".lock"))) << kept.toStdString() << ": only the folder's lock is kept";
+}
+
+// A refusal that may pass says nothing of the login's rights: a busy 550 (a Windows host's scanner holding the new
+// file) to a rename and to the delete after it, a 4xx to either command of a rename, a rename refused twice after
+// another took its name, a hidden name refused once after two were stored. Every file arrives with its name, nothing
+// is logged of the login, and the run's next job still sends through hidden names.
+TEST_F(FtpHosts, ARefusalThatMayPassIsNoConclusion) {
+    const struct Case {
+        const char* what;
+        const char* busy;
+    } cases[] = {
+        {"a busy 550 to a rename and to the delete after it", "RNFR,DELE"},
+        {"a 450 to the old name", "RNFR:450"},
+        {"a 450 to the new name", "RNTO:450"},
+        {"a rename refused twice after another went through", "RNFR@2,RNFR@3"},
+        {"a hidden name refused after two were stored", "STOR@3"},
+    };
+    const QRegularExpression hiddenStored(QStringLiteral("STOR \\S*/img/\\.\\S* completed=1"));
+    const QRegularExpression straightStored(QStringLiteral("STOR \\S*/img/[^./]+\\.bmp completed=1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path("KXERR.LOG"));
+        OwnFtpServer::Options options;
+        options.busyOnce = QString::fromLatin1(c.busy);
+        OwnFtpServer own(options);
+        const QStringList names = pictures(4, 3000);
+        const FtpRunMemory run;
+        FtpJobResult r = send(own.server(), names, QStringLiteral("/img"));
+        EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+        const qsizetype seen = own.log().size();
+        r = send(own.server(), names, QStringLiteral("/img"));
+        EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+        expectArrived(own.server(), names, QStringLiteral("/img"));
+        EXPECT_FALSE(errorLog().contains(u"van directo")) << errorLog().toStdString();
+        const QString later = own.log().mid(seen);
+        EXPECT_EQ(later.count(hiddenStored), names.size()) << later.toStdString();
+        EXPECT_EQ(later.count(straightStored), 0) << later.toStdString();
+    }
 }
 
 // A rename refused because the hidden file is gone (renamed by a command whose reply was lost, removed by another
@@ -186,21 +223,22 @@ TEST_F(FtpHosts, AFileWhoseNameCannotBeTakenFailsThoughItsDataArrived) {
     EXPECT_TRUE(errorLog().contains(u"2.bmp: fallo")) << errorLog().toStdString();
 }
 
-// A server that reads slowly keeps the last bytes of an upload in the buffers between the two sides while the
-// program waits for its word on the whole file. That wait follows the transfer's whole limit, not the pause limit;
-// the window's events run through it, and "Cancelar" ends it.
+// A server that reads slowly keeps the last bytes of an upload in this computer's send queue while the program waits
+// for its word on the whole file. That wait is the pause limit and those bytes at the minimum rate, not the pause
+// limit alone; the window's events run through it, and "Cancelar" ends it.
 TEST_F(FtpHosts, AServerThatReadsSlowlyGetsWhatItsLimitsAllow) {
     OwnFtpServer::Options options;
-    options.throttle = 2048;
+    options.throttle = 64 * 1024;
     OwnFtpServer own(options);
     const FtpServer& s = own.server();
-    writeFile(path("slow.bmp"), patternBytes(8 * 1024, 3));
+    writeFile(path("slow.bmp"), patternBytes(384 * 1024, 3));
     FtpTimeouts limits;
-    limits.stall = 1s;
-    limits.minimumRate = 1024; // 8 KB may take 1 s and 8 s more
+    limits.stall = 3s;
+    limits.minimumRate = 16 * 1024; // the server needs some 6 s; the file may take 3 s and 24 s more
     cFTP ftp;
     ftp.setTimeouts(limits);
     ftp.SetTransferBinary();
+    ftp.SetModePassive(); // as every job
     ASSERT_TRUE(ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
     int ticks = 0;
     QTimer tick;
@@ -221,16 +259,43 @@ TEST_F(FtpHosts, AServerThatReadsSlowlyGetsWhatItsLimitsAllow) {
     EXPECT_LT(waited.elapsed(), 3500);
 }
 
-// Slower than the limits allow, a transfer ends at its limit, and the job says the server was too slow, not that it
-// did not answer.
+// A server that stops taking an upload's bytes mid-file (its disk full, its process hung) is given up once the pause
+// limit has passed and what it had not taken when the last byte was handed over would have come at the minimum rate:
+// not at the whole file's limit. The reason names that wait.
+TEST_F(FtpHosts, AServerThatStopsTakingBytesMidFileIsGivenUpSoon) {
+    OwnFtpServer::Options options;
+    options.stopAfter = 1536 * 1024;
+    OwnFtpServer own(options);
+    const FtpServer& s = own.server();
+    writeFile(path("big.bmp"), patternBytes(2 * 1024 * 1024, 4));
+    FtpTimeouts limits;
+    limits.stall = 1s;
+    limits.minimumRate = 64 * 1024; // the whole file may take 1 s and 32 s more; the last 512 KB 1 s and 8 s more
+    cFTP ftp;
+    ftp.setTimeouts(limits);
+    ftp.SetTransferBinary();
+    ftp.SetModePassive(); // as every job
+    ASSERT_TRUE(ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(ftp.FTPUploadFile(path("big.bmp"), QStringLiteral("/big.bmp")));
+    EXPECT_LT(waited.elapsed(), 12000);
+    EXPECT_EQ(ftp.lastErrorCode(), 12002) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_TRUE(ftp.GetLastErrorMessage().contains(u"said nothing of the whole file"))
+        << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_FALSE(QFile::exists(s.local(QStringLiteral("/big.bmp"))));
+}
+
+// Slower than the limits allow (it keeps taking the data, too slowly), a transfer ends at its limit, and the job says
+// the server was too slow, not that it did not answer.
 TEST_F(FtpHosts, AServerSlowerThanTheLimitsIsToldAsSlow) {
     OwnFtpServer::Options options;
-    options.throttle = 512;
+    options.throttle = 32 * 1024;
     OwnFtpServer own(options);
-    const QStringList names = pictures(3, 4096);
+    const QStringList names = pictures(3, 512 * 1024);
     FtpRunOptions run;
-    run.timeouts.stall = 1s;
-    run.timeouts.minimumRate = 4096; // each file may take 2 s; the server needs 8
+    run.timeouts.stall = 4s;
+    run.timeouts.minimumRate = 256 * 1024; // each file may take 6 s; the server needs 16
     FtpJobResult r;
     {
         const TestDeadline bounded(30s);
@@ -280,6 +345,56 @@ TEST_F(FtpHosts, AListingThatNeverEndsIsBounded) {
         expectArrived(s, names, QStringLiteral("/img"));
         expectArrived(s, names, QStringLiteral("/img/other"));
         EXPECT_EQ(errorLog().count(u"No se limpiaron los archivos ocultos"), 1) << errorLog().toStdString();
+    }
+}
+
+// A listing cut at one of its bounds (the size cap, the minimum rate, a clean-up's own limit) ends its data connection
+// only: the reason names the bound that ended it, and the next operation goes on the same login.
+TEST_F(FtpHosts, AListingCutByItsBoundsKeepsTheLogin) {
+    const struct Case {
+        const char* what;
+        const char* listing;
+        int throttle;
+        bool cleanUp;
+        const char* reason;
+    } cases[] = {
+        {"a listing that never ends", "endless", 0, false, "the listing passed 33554432 bytes"},
+        {"a listing a byte at a time", "trickle", 0, false, "the listing came slower than 1024 bytes per second"},
+        {"a clean-up's listing past its own limit", "endless", 64 * 1024, true,
+         "the listing took longer than its limit of 2000 ms"},
+    };
+    writeFile(path("a.bmp"), patternBytes(2000, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnFtpServer::Options options;
+        options.listing = QString::fromLatin1(c.listing);
+        options.throttle = c.throttle;
+        OwnFtpServer own(options);
+        const FtpServer& s = own.server();
+        FtpTimeouts limits;
+        limits.stall = 2s;
+        limits.minimumRate = 1024;
+        cFTP ftp;
+        ftp.setTimeouts(limits);
+        ftp.SetTransferBinary();
+        ftp.SetModePassive(); // as every job
+        ASSERT_TRUE(ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+        QString why;
+        {
+            const TestDeadline bounded(30s);
+            if (c.cleanUp) {
+                EXPECT_EQ(ftp.removeLeftoverUploads(QStringLiteral("/"), &why), -1);
+            } else {
+                EXPECT_EQ(ftp.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+                why = ftp.GetLastErrorMessage();
+            }
+        }
+        EXPECT_TRUE(why.contains(QString::fromLatin1(c.reason))) << why.toStdString();
+        EXPECT_TRUE(ftp.isConnected());
+        EXPECT_TRUE(ftp.FTPUploadFile(path("a.bmp"), QStringLiteral("/a.bmp")))
+            << ftp.GetLastErrorMessage().toStdString();
+        EXPECT_EQ(fileBytes(s.local(QStringLiteral("/a.bmp"))), fileBytes(path("a.bmp")));
+        EXPECT_EQ(own.logins(), 1) << own.log().toStdString();
     }
 }
 

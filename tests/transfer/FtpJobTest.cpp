@@ -602,17 +602,19 @@ TEST_F(FtpJobRun, ALaterJobRemovesWhatACutUploadLeftButNotAFileInFlight) {
     EXPECT_EQ(own.log().count(QRegularExpression("STOR \\S*big\\.bin")), 1) << own.log().toStdString();
 }
 
-// A login that may not rename gets its files straight under their names, and the log says so once in a run; one
-// that may not rename onto an existing file gets the old file moved aside. Either way each file arrives whole
-// and nothing hidden stays.
+// A login that may not rename gets its files straight under their names, and the log says so once in a run, also
+// where the server knows no SIZE to tell whether a hidden file is there; one that may not rename onto an existing file
+// gets the old file moved aside. Either way each file arrives whole and nothing hidden stays.
 TEST_F(FtpJobRun, EveryFileArrivesWhereRenamingIsRestricted) {
     const struct Case {
         const char* what;
         bool renameOver;
         bool rename;
+        bool size;
     } cases[] = {
-        {"a login that may not rename", true, false},
-        {"a server that will not rename onto a file", false, true},
+        {"a login that may not rename", true, false, true},
+        {"a login that may not rename, on a server without SIZE", true, false, false},
+        {"a server that will not rename onto a file", false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -620,6 +622,7 @@ TEST_F(FtpJobRun, EveryFileArrivesWhereRenamingIsRestricted) {
         OwnFtpServer::Options options;
         options.renameOver = c.renameOver;
         options.rename = c.rename;
+        options.size = c.size;
         OwnFtpServer own(options);
         const FtpServer s = own.server();
         m_port.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(s.port));

@@ -1,6 +1,7 @@
 #include "FtpTestSupport.h"
 #include "SlowNameLookup.h"
 
+#include "transfer/SWFTPc.h"
 #include "transfer/cFTP.h"
 
 #include "platform/util/WorkGuard.h"
@@ -60,6 +61,37 @@ TEST_F(FtpNameLookup, ASlowLookupHoldsNeitherTheConnectLimitNorTheStop) {
         ftp.OpenConnection(SlowNameLookup::host(), m_server.user, m_server.password, QString::number(m_server.port)))
         << ftp.GetLastErrorMessage().toStdString();
     EXPECT_TRUE(ftp.SetFTPDirectory(remote())) << ftp.GetLastErrorMessage().toStdString();
+}
+
+// The jobs of a run reach one server again and again (the logo, the thumbnails, each category's image), each with a
+// second connection for its renames: the server's name is looked up once in the run, not once a job.
+TEST_F(FtpNameLookup, AServersNameIsLookedUpOnceARun) {
+    SlowNameLookup lookup(300ms);
+    OwnFtpServer own;
+    writeFile(path("pics/1.bmp"), patternBytes(2000, 1));
+    writeFile(path("pics/2.bmp"), patternBytes(2000, 2));
+    FtpJob job;
+    job.download = QStringLiteral("NO");
+    job.server = SlowNameLookup::host();
+    job.user = own.server().user;
+    job.password = own.server().password;
+    job.port = QString::number(own.server().port);
+    job.archivo = QStringLiteral("ComandosI.txt");
+    job.files = QStringList{"1.bmp", "2.bmp"};
+    job.dirDestino = path("pics/");
+    {
+        const FtpRunMemory run;
+        for (const char* folder : {"/logos", "/img", "/rubros"}) {
+            job.dirWeb = QString::fromLatin1(folder);
+            const FtpJobResult r = EjecutarTrabajoFTP(job);
+            EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+        }
+    }
+    EXPECT_EQ(own.logins(), 6);
+    EXPECT_EQ(lookup.started(), 1);
+    const FtpRunMemory next;
+    EXPECT_TRUE(EjecutarTrabajoFTP(job).ok());
+    EXPECT_EQ(lookup.started(), 2) << "a later run looks again";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ErrorLog.h"
 
+#include "OwnFile.h"
 #include "ProgramFolder.h"
 #include "StderrNotice.h"
 #include "TextRules.h"
@@ -51,36 +52,14 @@ void tellLost(const QString& path, const QString& why) {
                 .arg(path, why));
 }
 
-// Opens the log for appending. The folder may be one every user can write (TMPDIR=/tmp): the name
-// is never followed, and what is found there must be this user's own ordinary file.
+// Opens the log for appending. The folder may be one every user can write (TMPDIR=/tmp).
 int openLog(const QString& path) {
     if (path.isEmpty())
         return -1; // no safe folder: already said where the folder was looked for
-    if (!path.startsWith(u'/')) {
-        tellLost(path, QStringLiteral("no es una ruta absoluta"));
-        return -1;
-    }
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        tellLost(path, errno == ELOOP ? QStringLiteral("es un enlace") : QString::fromLocal8Bit(std::strerror(errno)));
-        return -1;
-    }
-    struct stat st {};
-    QString refused;
-    if (fstat(fd, &st) != 0)
-        refused = QString::fromLocal8Bit(std::strerror(errno));
-    else if (!S_ISREG(st.st_mode))
-        refused = QStringLiteral("no es un archivo comun");
-    else if (st.st_uid != geteuid())
-        refused = QStringLiteral("es de otro usuario");
-    else if (st.st_nlink != 1)
-        refused = QStringLiteral("tiene otros nombres (enlaces)");
-    if (!refused.isEmpty()) {
-        ::close(fd);
-        tellLost(path, refused);
-        return -1;
-    }
+    QString why;
+    const int fd = ownfile::open(path, O_WRONLY | O_APPEND, &why);
+    if (fd < 0)
+        tellLost(path, why);
     return fd;
 }
 
