@@ -5,6 +5,8 @@
         [--address IP] [--port N] [--port-file FILE] [--log FILE] [--no-mlsd] [--no-rename-over]
         [--no-rename] [--no-delete] [--no-dot-names] [--max-cons-per-ip N] [--rename-delay MS]
         [--throttle BYTES] [--listing endless|trickle]
+        [--refuse-first-logins N] [--refuse-every-login N]
+        [--drop-rename-connection N]
 
 One user, whose password is read from FILE (never given on the command line), with every right
 inside DIR. It listens on 127.0.0.1 (or the --address given: the publication benchmark's server
@@ -17,7 +19,11 @@ refuses to store a file whose name begins with a dot (553), as many hosts' FTP d
 takes at most N control connections from one address ("421 Too many connections" to the next). --rename-delay
 answers each RNTO MS milliseconds late, as over a distant link. --throttle moves data at most BYTES a second each way,
 as a server on a poor link trickles. --listing makes every MLSD and LIST a listing that never ends: "endless" sends it
-as fast as it can, "trickle" one byte at a time (at --throttle bytes a second, 2 unless given). SIGTERM stops it.
+as fast as it can, "trickle" one byte at a time (at --throttle bytes a second, 2 unless given).
+--refuse-first-logins answers "421 Service not available, try later." to the greeting of the first N connections, and
+--refuse-every-login to that of every Nth connection (the Nth, the 2Nth, ...), as a host that is busy now and then
+does; the connection is closed after it. --drop-rename-connection closes the Nth connection without a word when it
+asks to rename (RNFR), as a link that breaks does. SIGTERM stops it.
 """
 import argparse
 import logging
@@ -63,6 +69,9 @@ def main():
     parser.add_argument("--rename-delay", type=int, default=0)
     parser.add_argument("--throttle", type=int, default=0)
     parser.add_argument("--listing", choices=["endless", "trickle"])
+    parser.add_argument("--refuse-first-logins", type=int, default=0)
+    parser.add_argument("--refuse-every-login", type=int, default=0)
+    parser.add_argument("--drop-rename-connection", type=int, default=0)
     args = parser.parse_args()
 
     with open(args.password_file, encoding="utf-8") as f:
@@ -82,7 +91,25 @@ def main():
         perm = perm.replace("d", "")
     authorizer.add_user(args.user, password, os.path.abspath(args.root), perm=perm)
 
+    connections = [0]
+
     class Handler(FTPHandler):
+        def handle(self):
+            connections[0] += 1
+            n = connections[0]
+            self._number = n
+            if n <= args.refuse_first_logins or (args.refuse_every_login > 0 and n % args.refuse_every_login == 0):
+                self.respond_w_warning("421 Service not available, try later.")
+                self.close_when_done()
+                return None
+            return FTPHandler.handle(self)
+
+        def ftp_RNFR(self, path):
+            if args.drop_rename_connection > 0 and self._number == args.drop_rename_connection:
+                self.close()
+                return None
+            return FTPHandler.ftp_RNFR(self, path)
+
         def ftp_RNTO(self, path):
             if args.rename_delay > 0:
                 self.ioloop.call_later(args.rename_delay / 1000.0, self._rename_to, path)
@@ -98,7 +125,7 @@ def main():
 
         def ftp_STOR(self, file, mode="w"):
             if args.no_dot_names and os.path.basename(file).startswith("."):
-                self.respond("553 Names beginning with a dot are not allowed.")
+                self.respond_w_warning("553 Names beginning with a dot are not allowed.")
                 return None
             return FTPHandler.ftp_STOR(self, file, mode)
 

@@ -43,16 +43,19 @@ struct FtpServer {
 class OwnFtpServer {
 public:
     struct Options {
-        bool mlsd = true;       ///< false: the server lists with LIST only
-        QString password;       ///< empty: a made-up one
-        bool renameOver = true; ///< false: renaming onto an existing name is refused (as IIS does)
-        bool rename = true;     ///< false: the user has no right to rename (RNFR is refused)
-        bool remove = true;     ///< false: the user has no right to delete
-        bool dotNames = true;   ///< false: storing a name that begins with a dot is refused (553)
-        int maxConsPerIp = 0;   ///< control connections one address may hold; 0: no limit
-        int renameDelayMs = 0;  ///< how late each RNTO is answered
-        int throttle = 0;       ///< bytes a second each way; 0: no limit
-        QString listing{};      ///< "endless" or "trickle": every listing never ends; empty: real listings
+        bool mlsd = true;             ///< false: the server lists with LIST only
+        QString password;             ///< empty: a made-up one
+        bool renameOver = true;       ///< false: renaming onto an existing name is refused (as IIS does)
+        bool rename = true;           ///< false: the user has no right to rename (RNFR is refused)
+        bool remove = true;           ///< false: the user has no right to delete
+        bool dotNames = true;         ///< false: storing a name that begins with a dot is refused (553)
+        int maxConsPerIp = 0;         ///< control connections one address may hold; 0: no limit
+        int renameDelayMs = 0;        ///< how late each RNTO is answered
+        int throttle = 0;             ///< bytes a second each way; 0: no limit
+        QString listing{};            ///< "endless" or "trickle": every listing never ends; empty: real listings
+        int refuseFirstLogins = 0;    ///< the first N connections get "421 Service not available" to their greeting
+        int refuseEveryLogin = 0;     ///< every Nth connection gets that 421; 0: none
+        int dropRenameConnection = 0; ///< the Nth connection is closed without a word when it asks to rename
     };
     OwnFtpServer() : OwnFtpServer(Options{}) {}
     explicit OwnFtpServer(Options options);
