@@ -57,17 +57,27 @@ void FtpRunMemory::addUnlistable(const QString& host, int port, const QString& u
     m_unlistable.insert(loginKey(host, port, user));
 }
 
-void FtpRunMemory::queueClearing(const QString& host, int port, const QString& user, const QString& folder) {
-    QStringList& queued = m_queued[loginKey(host, port, user)];
-    if (!queued.contains(folder))
-        queued << folder;
+void FtpRunMemory::queueClearing(const FtpJob& job, int port, const QString& folder) {
+    const QString key = loginKey(job.server, port, job.user);
+    auto found = m_queued.find(key);
+    if (found == m_queued.end()) {
+        Queued queued;
+        queued.job = job;
+        queued.job.download = QStringLiteral("NO");
+        queued.job.archivo = QStringLiteral("ComandosI.txt");
+        queued.job.files = QStringList();
+        queued.job.dirWeb = folder;
+        found = m_queued.emplace(key, std::move(queued)).first;
+    }
+    if (!found->second.folders.contains(folder))
+        found->second.folders << folder;
 }
 
 QStringList FtpRunMemory::takeQueued(const QString& host, int port, const QString& user) {
     const auto found = m_queued.find(loginKey(host, port, user));
     if (found == m_queued.end())
         return {};
-    QStringList queued = std::move(found->second);
+    QStringList queued = std::move(found->second.folders);
     m_queued.erase(found);
     return queued;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FtpJob.h"
 #include "FtpUploadProtocol.h"
 
 #include <QString>
@@ -17,6 +18,8 @@
 ///   could not list one within the listing's bounds;
 /// - while clean-ups are held back (HoldClearing), a job's folder waits for the next job of the same login, which
 ///   clears it besides its own.
+///
+/// A job is handed the memory it learns from and adds to (FtpRunOptions); the run keeps it.
 class FtpRunMemory {
 public:
     FtpRunMemory();
@@ -43,8 +46,9 @@ public:
     /// Whether clean-ups wait for a later job: the shop's turn lock is held meanwhile, and a listing on a slow server
     /// must not keep every other publication to that shop waiting.
     bool clearingHeld() const { return m_held > 0; }
-    /// A folder to clear at the login's next job; the folders waiting for it, taken.
-    void queueClearing(const QString& host, int port, const QString& user, const QString& folder);
+    /// A folder to clear at the next job of the login `job` logs in with (its server, user and password, on `port`).
+    void queueClearing(const FtpJob& job, int port, const QString& folder);
+    /// The folders waiting for that login's next job, taken.
     QStringList takeQueued(const QString& host, int port, const QString& user);
 
     /// Holds clean-ups back in the scope in force, if any, for its life.
@@ -65,6 +69,10 @@ private:
     std::map<QString, StraightUploads> m_straight;
     std::set<QString> m_cleared;
     std::set<QString> m_unlistable;
-    std::map<QString, QStringList> m_queued;
+    struct Queued {
+        FtpJob job; ///< the login, and the first folder
+        QStringList folders;
+    };
+    std::map<QString, Queued> m_queued;
     int m_held = 0;
 };

@@ -46,7 +46,6 @@ public:
     FtpSession(const FtpSession&) = delete;
     FtpSession& operator=(const FtpSession&) = delete;
 
-    const QByteArray& baseUrl() const { return m_baseUrl; }
     /// The URL of an absolute server path: "%2F" keeps it absolute whatever the login folder; every part is
     /// percent-encoded, so blanks, "#", "?" and "%" in names are sent as they are. A folder's ends in "/".
     QByteArray urlOf(const QString& absolute, bool folder) const;
@@ -63,7 +62,6 @@ public:
 
     /// Starts `commands` behind; false when something runs behind already or libcurl refused.
     bool startBehind(const QList<QByteArray>& commands, const FtpTimeouts& timeouts);
-    bool behindStarted() const { return m_behind != nullptr; }
     /// Waits for the commands started behind and gives what came of them (a default outcome when none run).
     FtpOutcome finishBehind();
     /// Ends what runs behind at once, without waiting for the server (whose connection was given up); what had

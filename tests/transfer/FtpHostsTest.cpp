@@ -58,26 +58,44 @@ protected:
     QString errorLog() const { return readAll(path("KXERR.LOG")); }
 };
 
-// A host that takes one connection per address refuses the second connection the renames would use; every file
-// still arrives, over the one connection, and with its name. Renames answered late, as over a real network, change
-// nothing.
-TEST_F(FtpHosts, OneConnectionPerAddressGetsEveryFileWithItsName) {
-    for (const int renameDelay : {0, 50}) {
-        SCOPED_TRACE(renameDelay);
-        OwnFtpServer::Options options;
-        options.maxConsPerIp = 1;
-        options.renameDelayMs = renameDelay;
-        OwnFtpServer own(options);
-        const QStringList names = pictures(8, 3000);
-        const FtpRunMemory run;
-        const FtpJobResult r = send(own.server(), names, QStringLiteral("/img/new"));
-        EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
-        EXPECT_FALSE(r.unanswered);
-        EXPECT_EQ(r.done(), names);
-        expectArrived(own.server(), names, QStringLiteral("/img/new"));
-        EXPECT_EQ(own.logins(), 1) << "the upload never lost its connection";
-        EXPECT_FALSE(errorLog().contains(u"no responde")) << errorLog().toStdString();
+// The connection the renames go on while the next file travels breaks at its first rename: that rename, and every
+// later one, goes on over the upload's own connection. Every file arrives with its name, and nothing hidden stays.
+TEST_F(FtpHosts, ARenameBehindWhoseConnectionBreaksGoesOnOverTheMainConnection) {
+    OwnFtpServer::Options options;
+    options.dropRenameConnection = 2; // the job's second connection, the one behind
+    OwnFtpServer own(options);
+    const QStringList names = pictures(5, 3000);
+    const FtpRunMemory run;
+    FtpJobResult r;
+    {
+        const TestDeadline bounded(20s);
+        r = send(own.server(), names, QStringLiteral("/img"), {});
     }
+    EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+    EXPECT_EQ(r.done(), names);
+    expectArrived(own.server(), names, QStringLiteral("/img"));
+    EXPECT_EQ(own.logins(), 2) << "the broken connection is not logged in again";
+}
+
+// What one job of a run learned of a login (its files go straight to their names) holds for the run's next job of the
+// same login: that one stores no hidden name at all, and the log says it once.
+TEST_F(FtpHosts, TheRunsStraightUploadsReachItsNextJobOfTheSameLogin) {
+    OwnFtpServer::Options options;
+    options.dotNames = false;
+    OwnFtpServer own(options);
+    const QStringList names = pictures(3, 1500);
+    const FtpRunMemory run;
+    ASSERT_TRUE(send(own.server(), names, QStringLiteral("/img")).ok());
+    ASSERT_EQ(run.straight(own.server().host, own.server().port, own.server().user),
+              StraightUploads::HiddenNamesRefused);
+    const qsizetype before = own.log().size();
+    ASSERT_TRUE(own.log().contains(u"Names beginning with a dot are not allowed")) << "the first job tried one";
+    const FtpJobResult r = send(own.server(), names, QStringLiteral("/img/next"));
+    EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+    expectArrived(own.server(), names, QStringLiteral("/img/next"));
+    const QString second = own.log().mid(before);
+    EXPECT_FALSE(second.contains(u"Names beginning with a dot are not allowed")) << second.toStdString();
+    EXPECT_EQ(errorLog().count(u"no acepta nombres de archivo que empiezan con punto"), 1) << errorLog().toStdString();
 }
 
 // A refused command (a folder that is not there yet, a file that exists) is an answer: the job keeps its login. A

@@ -1,0 +1,65 @@
+#include "FtpJobLink.h"
+
+#include "FtpErrorCode.h"
+#include "FtpJobLog.h"
+#include "cFTP.h"
+
+#include "platform/util/WorkGuard.h"
+
+FtpJobLink::FtpJobLink(cFTP& client, FtpJob& job, QString fallbackServer, QStringList& errors)
+    : m_client(client), m_job(job), m_fallback(std::move(fallbackServer).trimmed()), m_errors(errors) {}
+
+bool FtpJobLink::usable() const {
+    return m_state == State::Ready && m_client.isConnected();
+}
+
+FtpJobLink::State FtpJobLink::connect() {
+    m_timedOut = false;
+    m_error.clear();
+    if (!logInAnywhere()) {
+        m_state = State::NotConnected;
+        return m_state;
+    }
+    QString dirWeb = m_job.dirWeb.trimmed();
+    if (dirWeb.isEmpty())
+        dirWeb = QStringLiteral("/");
+    else if (!dirWeb.startsWith(u'/'))
+        dirWeb = u'/' + dirWeb;
+    m_job.dirWeb = dirWeb;
+    m_client.FtpCreaArbolDirectorios(dirWeb);
+    if (!m_client.SetFTPDirectory(dirWeb)) {
+        // Files would land in whatever folder is current: nothing is sent instead.
+        failed();
+        m_state = State::FolderNotEntered;
+        return m_state;
+    }
+    m_state = State::Ready;
+    return m_state;
+}
+
+bool FtpJobLink::logInAnywhere() {
+    if (logIn())
+        return true;
+    if (WorkGuard::stopRequested())
+        return false;
+    // The other server is used only when someone set one: the shop's login goes nowhere else by itself.
+    if (m_fallback.isEmpty() || m_fallback.compare(m_job.server.trimmed(), Qt::CaseInsensitive) == 0)
+        return false;
+    ftpjoblog::note(QStringLiteral("El servidor FTP ") + m_job.server.trimmed() +
+                    QStringLiteral(" rechazo la conexion; el trabajo sigue con el servidor alternativo ") + m_fallback);
+    m_job.server = m_fallback;
+    return logIn();
+}
+
+bool FtpJobLink::logIn() {
+    if (m_client.OpenConnection(m_job.server, m_job.user, m_job.password, m_job.port))
+        return true;
+    failed();
+    return false;
+}
+
+void FtpJobLink::failed() {
+    m_error = m_client.GetLastErrorMessage();
+    m_timedOut = m_client.lastErrorCode() == ftpcode::Timeout;
+    m_errors << m_error;
+}

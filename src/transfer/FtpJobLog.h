@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+/// What an FTP job writes as it happens: each line to KXERR.LOG at once, and to standard error when nobody
+/// watches the screen (an unattended run, whose standard error cron mails).
+namespace ftpjoblog {
+
+/// A line to KXERR.LOG, and to standard error in an unattended run.
+void say(const QString& message);
+/// A line to KXERR.LOG only.
+void note(const QString& message);
+
+} // namespace ftpjoblog
