@@ -32,6 +32,17 @@ void FtpRunMemory::addUnanswered(const QString& host, int port) {
     m_servers.insert(serverKey(host, port));
 }
 
+bool FtpRunMemory::refusedAgain(const QString& host, int port) const {
+    return m_refusing.count(serverKey(host, port)) > 0;
+}
+
+void FtpRunMemory::setRefusedAgain(const QString& host, int port, bool refused) {
+    if (refused)
+        m_refusing.insert(serverKey(host, port));
+    else
+        m_refusing.erase(serverKey(host, port));
+}
+
 StraightUploads FtpRunMemory::straight(const QString& host, int port, const QString& user) const {
     const auto found = m_straight.find(loginKey(host, port, user));
     return found == m_straight.end() ? StraightUploads::No : found->second;

@@ -12,6 +12,8 @@
 /// nest, the innermost is the one in force:
 /// - a server that stopped answering in one job is not waited for again: the later jobs to it fail every file at
 ///   once, each logged, with that reason;
+/// - a server that refused a login again after the pause (FtpJobLink) is not paused for again: the later jobs to it
+///   log in once each, until one gets through;
 /// - a login whose uploads go straight to their names (it may not rename, or the server refuses hidden names) is told
 ///   once in the log, and the later jobs send straight away;
 /// - a folder cleared of left-over uploads is not listed for them again, nor is any folder of a login whose server
@@ -33,6 +35,9 @@ public:
     /// Host (letter case and blanks around ignored) and port.
     bool unanswered(const QString& host, int port) const;
     void addUnanswered(const QString& host, int port);
+    /// Servers (host and port) that refused a login again after its pause, and none got through since.
+    bool refusedAgain(const QString& host, int port) const;
+    void setRefusedAgain(const QString& host, int port, bool refused);
     /// Logins (host, port and user) whose uploads go straight to their names, and why.
     StraightUploads straight(const QString& host, int port, const QString& user) const;
     void addStraight(const QString& host, int port, const QString& user, StraightUploads why);
@@ -66,6 +71,7 @@ public:
 private:
     FtpRunMemory* m_outer;
     std::set<QString> m_servers;
+    std::set<QString> m_refusing;
     std::map<QString, StraightUploads> m_straight;
     std::set<QString> m_cleared;
     std::set<QString> m_unlistable;

@@ -78,7 +78,7 @@ public:
     /// `options`: the rules complete (rulesAtStart).
     JobRun(const FtpJob& job, QString localFolder, const FtpRunOptions& options)
         : m_job(job), m_localFolder(std::move(localFolder)), m_port(jobPort(job.port)),
-          m_link(m_client, m_job, options.fallbackServer.value_or(QString()), m_result.errors),
+          m_link(m_client, m_job, m_port, options.memory, options.fallbackServer.value_or(QString()), m_result.errors),
           m_patience(options.memory, m_port), m_files(m_client, m_job, m_port, options.memory, m_result.files),
           m_clearing(options.memory, options.memory && options.memory->clearingHeld()) {
         m_client.setTimeouts(options.timeouts);

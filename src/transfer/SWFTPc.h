@@ -66,11 +66,13 @@ inline constexpr const char* FtpListFileName = "ComandosI.txt";
 /// downloads or deletes one file, every file of a folder ("TODOS") or every file named in the list file
 /// (ARCHIVO "ComandosI.txt", read from `localFolder`; empty: the program folder). A failed upload of a
 /// list or of "TODOS" reconnects and tries that file once more; after a lost or refused connection every
-/// later file still gets its reconnection and try, since the server may be back. A server that stops answering (no
-/// reply or byte within the pause limit) is another matter: once a connection or reconnection gets no answer in time,
-/// or a transfer times out again after its reconnection, the rest of the job fails at once. Every failed file is
-/// written to KXERR.LOG as it fails (and to standard error in an unattended run). Progress shows in the corner
-/// notification.
+/// later file still gets its reconnection and try, since the server may be back. A login the server refuses, the
+/// job's first or a reconnection's, gets a short pause and one more login, then the other server, before the job
+/// counts its files as failed: a busy host, or another run on its one connection, costs a pause (FtpJobLink). A
+/// server that stops answering (no reply or byte within the pause limit) is another matter: once a connection or
+/// reconnection gets no answer in time, or a transfer times out again after its reconnection, the rest of the job fails
+/// at once. Every failed file is written to KXERR.LOG as it fails (and to standard error in an unattended run).
+/// Progress shows in the corner notification.
 ///
 /// An upload first removes from the remote folder the hidden files that uploads of this program on this computer
 /// left there when cut off (cFTP::removeLeftoverUploads; never one another client may still write); a folder that
@@ -81,9 +83,9 @@ inline constexpr const char* FtpListFileName = "ComandosI.txt";
 /// (WorkGuard::stopRequested) ends the transfer under way at once and the job with it: no reconnection, no retry,
 /// no further file (`cancelled`).
 ///
-/// An empty job string shows the FTP window instead; any other job closes it at the end. A refused connection goes
-/// on against the other server of the options (the setting "FtpServidorAlternativo") when one is set (logged), else
-/// the job ends with every file failed. A step that fails inside the job (an unreadable
+/// An empty job string shows the FTP window instead; any other job closes it at the end. A login refused again after
+/// its pause goes on against the other server of the options (the setting "FtpServidorAlternativo") when one is set
+/// (logged), else the job ends with every file failed. A step that fails inside the job (an unreadable
 /// list file, a local folder that cannot be made) asks "Atencion" (Abort, Retry, Ignore); Abort leaves the
 /// job at once. A listed name holding "/" or "\", or "." or "..", fails without being sent.
 FtpJobResult EjecutarTrabajoFTP(const QString& job, const QString& localFolder = QString(),

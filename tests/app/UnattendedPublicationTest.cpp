@@ -696,12 +696,55 @@ OwnFtpServer::Options hostOptions(bool rename, int maxConsPerIp, int renameDelay
     return o;
 }
 
+/// A host that answers "421 Service not available" to the greeting of its `first` connections (the logo's) and of
+/// every `nth` one (a thumbnail's second connection, a category image's).
+OwnFtpServer::Options refusingLogins(int first, int nth) {
+    OwnFtpServer::Options o;
+    o.refuseFirstLogins = first;
+    o.refuseEveryLogin = nth;
+    return o;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Hosts, PublicationRunOnFtpHost,
     ::testing::Values(FtpHostCase{"NoRenameRight", hostOptions(false, 0, 0, true), "no deja a este usuario renombrar"},
                       FtpHostCase{"OneConnectionPerAddress", hostOptions(true, 1, 50, true), nullptr},
-                      FtpHostCase{"NoDotNames", hostOptions(true, 0, 0, false), "no acepta nombres de archivo"}),
+                      FtpHostCase{"NoDotNames", hostOptions(true, 0, 0, false), "no acepta nombres de archivo"},
+                      FtpHostCase{"RefusesTheFirstLogin", refusingLogins(1, 0), nullptr},
+                      FtpHostCase{"RefusesALoginNowAndThen", refusingLogins(0, 3), nullptr}),
     [](const auto& host) { return std::string(host.param.name); });
+
+// Two publications of the shop that overlap on a host taking one connection per address: one's logo meets the
+// other's thumbnails on the only connection, is refused, and goes through after a pause. Both publish everything.
+TEST_F(PublicationRunMariaDb, TwoPublicationsOverlappingOnAOneConnectionHostBothPublish) {
+    m_fake.setAnswers({FakeAnswer({}, 200, R"({"ok":true,"url":"https://h/c/abc"})")});
+    erp(QStringLiteral("UPDATE V_MA_ARTICULOS SET ModificoImagen = 1"));
+    splitCatalogue();
+    std::set<QString> expected = expectedFiles(1);
+    expected.merge(expectedFiles(2));
+    // Renames answered late, as over a real network, keep the first run's thumbnails on the connection a while.
+    OwnFtpServer own(hostOptions(true, 1, 50, true));
+    setting("SHOPCART_USER", own.server().user);
+    setting("SHOPCART_PASS", own.server().password);
+
+    m_erp.close();
+    const std::unique_ptr<QProcess> first = start(QStringLiteral("1|AUTOMATICO"), std::nullopt, own.server().port);
+    const std::unique_ptr<QProcess> second = start(QStringLiteral("2|AUTOMATICO"), std::nullopt, own.server().port);
+    const Run r1 = finish(*first);
+    const Run r2 = finish(*second);
+    m_erp.open(SqliteFixture::connectionText(folder(), QStringLiteral("ERP")));
+    EXPECT_EQ(r1.exitCode, 0) << r1.err.toStdString() << errorLog().toStdString();
+    EXPECT_EQ(r2.exitCode, 0) << r2.err.toStdString() << errorLog().toStdString();
+
+    const QString root = own.server().local(u'/' + m_name);
+    std::set<QString> sent;
+    for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = QDir(root).relativeFilePath(it.next());
+        if (!file.startsWith(QStringLiteral("logos/")))
+            sent.insert(file);
+    }
+    EXPECT_EQ(sent, expected);
+}
 
 TEST_F(PublicationRunMariaDb, TheScheduledTaskPublishesUnderCronAndASecondStartEndsAtOnce) {
     m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});

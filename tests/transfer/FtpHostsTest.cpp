@@ -58,6 +58,94 @@ protected:
     QString errorLog() const { return readAll(path("KXERR.LOG")); }
 };
 
+// A login the host refuses for the moment ("421 Service not available", or its one connection per address held by
+// another run of the shop a little longer) costs a short pause and one more login, never the job: every file arrives.
+TEST_F(FtpHosts, ALoginRefusedForTheMomentIsTriedAgainAfterAPause) {
+    const struct Case {
+        const char* what;
+        int refuseFirstLogins;
+        int maxConsPerIp;
+    } cases[] = {
+        {"421 to the greeting of the job's first connection", 1, 0},
+        {"the one connection of the address held by another client a moment", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnFtpServer::Options options;
+        options.refuseFirstLogins = c.refuseFirstLogins;
+        options.maxConsPerIp = c.maxConsPerIp;
+        OwnFtpServer own(options);
+        const FtpServer& s = own.server();
+        cFTP other;
+        if (c.maxConsPerIp > 0) {
+            ASSERT_TRUE(other.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+            QTimer::singleShot(300, [&other] { other.CloseConnection(); });
+        }
+        const QStringList names = pictures(3, 2000);
+        FtpRunOptions run;
+        run.timeouts.stall = 2s;
+        const FtpRunMemory memory;
+        FtpJobResult r;
+        {
+            const TestDeadline bounded(20s);
+            r = send(s, names, QStringLiteral("/img"), run);
+        }
+        EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(r.connected);
+        EXPECT_FALSE(r.unanswered);
+        EXPECT_EQ(r.done(), names);
+        expectArrived(s, names, QStringLiteral("/img"));
+    }
+}
+
+// A host that refuses every login (it is down, or busy for longer) gets one pause and one more login, no more: the job
+// then fails its files, each logged, and the run's later jobs to that host log in once each, without the pause.
+// "Cancelar" during the pause ends the job at once.
+TEST_F(FtpHosts, AHostThatRefusesEveryLoginCostsOnePauseARun) {
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled during the pause" : "refused twice");
+        QFile::remove(path("KXERR.LOG"));
+        OwnFtpServer::Options options;
+        options.refuseEveryLogin = 1;
+        OwnFtpServer own(options);
+        const QStringList names = pictures(3, 2000);
+        FtpRunOptions run;
+        run.timeouts.stall = 2s;
+        const FtpRunMemory memory;
+        const WorkGuard work;
+        if (cancel)
+            QTimer::singleShot(500, [] { WorkGuard::requestStop(); });
+        QElapsedTimer took;
+        took.start();
+        FtpJobResult r;
+        {
+            const TestDeadline bounded(20s);
+            r = send(own.server(), names, QStringLiteral("/img"), run);
+        }
+        WorkGuard::clearStop();
+        EXPECT_FALSE(r.connected);
+        EXPECT_EQ(r.failed(), names);
+        EXPECT_EQ(r.cancelled, cancel);
+        EXPECT_FALSE(r.unanswered) << "a refusal is an answer";
+        EXPECT_EQ(own.log().count(u"Service not available, try later."), cancel ? 1 : 2) << own.log().toStdString();
+        EXPECT_EQ(own.logins(), 0);
+        if (cancel) {
+            EXPECT_LT(took.elapsed(), 1500);
+            continue;
+        }
+        EXPECT_GE(took.elapsed(), 1000) << "a pause before the second login";
+        EXPECT_LT(took.elapsed(), 6000);
+        for (const QString& name : names)
+            EXPECT_TRUE(errorLog().contains(name + QStringLiteral(": fallo"))) << errorLog().toStdString();
+
+        took.restart();
+        r = send(own.server(), names, QStringLiteral("/img/next"), run);
+        EXPECT_EQ(r.failed(), names);
+        EXPECT_LT(took.elapsed(), 1000) << "no second pause in the run";
+        EXPECT_EQ(own.log().count(u"Service not available, try later."), 3) << own.log().toStdString();
+    }
+}
+
 // The connection the renames go on while the next file travels breaks at its first rename: that rename, and every
 // later one, goes on over the upload's own connection. Every file arrives with its name, and nothing hidden stays.
 TEST_F(FtpHosts, ARenameBehindWhoseConnectionBreaksGoesOnOverTheMainConnection) {

@@ -258,8 +258,10 @@ TEST_F(FtpJobRun, ARefusedServerFailsEveryFileQuietlyUnlessAFallbackIsSet) {
     writeList("1.bmp\n");
     FtpServer refusing = m_server;
     refusing.host = QStringLiteral("127.0.0.2"); // nothing listens there
-    FtpJobResult r =
-        EjecutarTrabajoFTP(job(remote(), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &refusing));
+    FtpRunOptions shortPause; // a refused login is tried again after a pause no longer than the pause limit
+    shortPause.timeouts.stall = std::chrono::seconds(1);
+    FtpJobResult r = EjecutarTrabajoFTP(job(remote(), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &refusing),
+                                        QString(), shortPause);
     EXPECT_FALSE(r.connected);
     EXPECT_EQ(r.failed(), QStringList{"1.bmp"});
     EXPECT_TRUE(r.errors.value(0).startsWith(u"InternetConnect error code: ")) << r.errors.join(u'\n').toStdString();
@@ -267,7 +269,8 @@ TEST_F(FtpJobRun, ARefusedServerFailsEveryFileQuietlyUnlessAFallbackIsSet) {
     EXPECT_TRUE(prompts().records().empty());
 
     ASSERT_TRUE(ProgramSettings::instance().setValue(QStringLiteral("FtpServidorAlternativo"), m_server.host));
-    r = EjecutarTrabajoFTP(job(remote(), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &refusing));
+    r = EjecutarTrabajoFTP(job(remote(), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &refusing), QString(),
+                           shortPause);
     EXPECT_TRUE(r.connected);
     EXPECT_EQ(r.done(), QStringList{"1.bmp"});
     const QString log = readAll(path("KXERR.LOG"));
