@@ -1,5 +1,7 @@
 #include "FtpRunMemory.h"
 
+#include <algorithm>
+
 namespace {
 FtpRunMemory* innermostScope = nullptr;
 
@@ -79,6 +81,8 @@ void FtpRunMemory::queueClearing(const FtpJob& job, int port, const QString& fol
         queued.job.files = QStringList();
         queued.job.dirWeb = folder;
         found = m_queued.emplace(key, std::move(queued)).first;
+        if (std::find(m_queueOrder.begin(), m_queueOrder.end(), key) == m_queueOrder.end())
+            m_queueOrder.push_back(key);
     }
     if (!found->second.folders.contains(folder))
         found->second.folders << folder;
@@ -91,6 +95,16 @@ QStringList FtpRunMemory::takeQueued(const QString& host, int port, const QStrin
     QStringList queued = std::move(found->second.folders);
     m_queued.erase(found);
     return queued;
+}
+
+std::vector<FtpJob> FtpRunMemory::clearingsLeft() const {
+    std::vector<FtpJob> jobs;
+    for (const QString& key : m_queueOrder) {
+        const auto found = m_queued.find(key);
+        if (found != m_queued.end())
+            jobs.push_back(found->second.job);
+    }
+    return jobs;
 }
 
 FtpRunMemory::HoldClearing::HoldClearing() : m_scope(innermostScope) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <map>
 #include <set>
+#include <vector>
 
 /// What one run learned of its FTP servers, kept while one lives (a publication holds one for its whole run); scopes
 /// nest, the innermost is the one in force:
@@ -19,7 +20,7 @@
 /// - a folder cleared of left-over uploads is not listed for them again, nor is any folder of a login whose server
 ///   could not list one within the listing's bounds;
 /// - while clean-ups are held back (HoldClearing), a job's folder waits for the next job of the same login, which
-///   clears it besides its own.
+///   clears it besides its own; what no later job took is cleared at the run's end (clearingsLeft).
 ///
 /// A job is handed the memory it learns from and adds to (FtpRunOptions); the run keeps it.
 class FtpRunMemory {
@@ -55,6 +56,9 @@ public:
     void queueClearing(const FtpJob& job, int port, const QString& folder);
     /// The folders waiting for that login's next job, taken.
     QStringList takeQueued(const QString& host, int port, const QString& user);
+    /// What still waits, as jobs that clear it: one per login, in the order they were held, into the login's first
+    /// waiting folder and sending nothing. Its folders stay queued for that job to take.
+    std::vector<FtpJob> clearingsLeft() const;
 
     /// Holds clean-ups back in the scope in force, if any, for its life.
     class HoldClearing {
@@ -80,5 +84,6 @@ private:
         QStringList folders;
     };
     std::map<QString, Queued> m_queued;
+    std::vector<QString> m_queueOrder; ///< logins as they were first queued
     int m_held = 0;
 };

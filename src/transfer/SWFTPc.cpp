@@ -492,3 +492,14 @@ FtpJobResult EjecutarTrabajoFTP(const FtpJob& job, const QString& localFolder, c
     JobRun run(job, localFolder, rulesAtStart(options));
     return run.run();
 }
+
+void clearHeldBackFolders(const FtpRunOptions& options) {
+    const FtpRunOptions rules = rulesAtStart(options);
+    if (!rules.memory || rules.memory->clearingHeld())
+        return;
+    for (const FtpJob& job : rules.memory->clearingsLeft()) {
+        if (WorkGuard::stopRequested())
+            return;
+        EjecutarTrabajoFTP(job, QString(), rules);
+    }
+}

@@ -77,9 +77,10 @@ inline constexpr const char* FtpListFileName = "ComandosI.txt";
 /// An upload first removes from the remote folder the hidden files that uploads of this program on this computer
 /// left there when cut off (cFTP::removeLeftoverUploads; never one another client may still write); a folder that
 /// cannot be listed within the listing's bounds is left as it is for this run (logged once), and while the run holds
-/// clean-ups back (FtpRunMemory::HoldClearing) the folder waits for the login's next job. Each file takes its name
-/// while the next one travels; a file counts as done only once it has. A login whose files go straight to their
-/// names (see FtpUploadProtocol) has that written to KXERR.LOG once a run. A stop asked by the operator
+/// clean-ups back (FtpRunMemory::HoldClearing) the folder waits for the login's next job, or for the run's end
+/// (clearHeldBackFolders). Each file takes its name while the next one travels; a file counts as done only once it
+/// has. A login whose files go straight to their names (see FtpUploadProtocol) has that written to KXERR.LOG once a
+/// run. A stop asked by the operator
 /// (WorkGuard::stopRequested) ends the transfer under way at once and the job with it: no reconnection, no retry,
 /// no further file (`cancelled`).
 ///
@@ -94,3 +95,8 @@ FtpJobResult EjecutarTrabajoFTP(const QString& job, const QString& localFolder =
 /// without a list file.
 FtpJobResult EjecutarTrabajoFTP(const FtpJob& job, const QString& localFolder = QString(),
                                 const FtpRunOptions& options = {});
+
+/// Clears the folders whose clean-up the run held back (FtpRunMemory::HoldClearing) and no later job of their login
+/// took: one job per login, sending nothing. Nothing while the clean-ups are still held back, or without a run's
+/// memory; a stop asked by the operator ends it.
+void clearHeldBackFolders(const FtpRunOptions& options = {});

@@ -18,6 +18,7 @@
 #include "platform/recordset/Recordset.h"
 #include "platform/scheduler/ScheduledRunLine.h"
 #include "publication/ScheduledTaskRegistration.h"
+#include "transfer/cFTP.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -744,6 +745,30 @@ TEST_F(PublicationRunMariaDb, TwoPublicationsOverlappingOnAOneConnectionHostBoth
             sent.insert(file);
     }
     EXPECT_EQ(sent, expected);
+}
+
+// What a cut upload left in the logo's folder is cleared by the run, also when the logo is the run's only image: its
+// clean-up, held back while the shop's turn lock was held, waits for no later job and is done at the run's end.
+TEST_F(PublicationRunMariaDb, ALeftoverInTheLogoFolderIsClearedWhenTheLogoIsTheOnlyImage) {
+    m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
+    erp(QStringLiteral("UPDATE V_MA_ARTICULOS SET ModificoImagen = 0"));
+    for (const QString& folder : {path("ImagenesWeb"), path("ImagenesWeb/thumbs3")})
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("Rubro_*")}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(folder + u'/' + name));
+    // A logo upload of this computer cut off in the shop's logo folder, under the folder's mark.
+    const QString logos = u'/' + m_name + QStringLiteral("/logos");
+    cFTP writer;
+    ASSERT_TRUE(writer.OpenConnection(m_ftp.host, m_ftp.user, m_ftp.password, QString::number(m_ftp.port)));
+    writer.FtpCreaArbolDirectorios(logos);
+    ASSERT_TRUE(writer.FTPUploadFile(path("ImagenesWeb/thumbs3/logo.bmp"), logos + QStringLiteral("/old.bmp")));
+    const QString left = writer.partName(logos + QStringLiteral("/cut.bmp"));
+    writer.CloseConnection();
+    writeFile(m_ftp.local(left), "cut");
+
+    const Run r = run();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString() << errorLog().toStdString();
+    EXPECT_FALSE(QFile::exists(m_ftp.local(left))) << "the logo folder's leftover stayed";
+    EXPECT_TRUE(QFile::exists(m_ftp.local(logos + QStringLiteral("/old.bmp"))));
 }
 
 TEST_F(PublicationRunMariaDb, TheScheduledTaskPublishesUnderCronAndASecondStartEndsAtOnce) {

@@ -416,4 +416,32 @@ TEST_F(FtpHosts, AHeldBackCleanUpIsDoneByTheNextJob) {
     EXPECT_FALSE(QFile::exists(s.local(left))) << "the next job cleared the logos folder too";
 }
 
+// A clean-up held back while the turn lock was held, and taken by no later job of the login (the run had no other
+// image to send), is done at the run's end, once the clean-ups are no longer held.
+TEST_F(FtpHosts, AHeldBackCleanUpNoLaterJobTookIsDoneAtTheRunsEnd) {
+    OwnFtpServer own;
+    const FtpServer& s = own.server();
+    const QStringList names = pictures(1, 1000);
+    cFTP writer;
+    ASSERT_TRUE(writer.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+    writer.FtpCreaArbolDirectorios(QStringLiteral("/logos"));
+    ASSERT_TRUE(writer.FTPUploadFile(path("pics/1.bmp"), QStringLiteral("/logos/1.bmp")));
+    const QString left = writer.partName(QStringLiteral("/logos/9.bmp"));
+    writer.CloseConnection();
+    writeFile(s.local(left), "cut");
+    const FtpRunMemory run;
+    {
+        const FtpRunMemory::HoldClearing held;
+        ASSERT_TRUE(send(s, names, QStringLiteral("/logos")).ok());
+        clearHeldBackFolders();
+        EXPECT_TRUE(QFile::exists(s.local(left))) << "nothing is listed while the clean-ups are held back";
+    }
+    const int logins = own.logins();
+    clearHeldBackFolders();
+    EXPECT_FALSE(QFile::exists(s.local(left)));
+    EXPECT_EQ(own.logins(), logins + 1);
+    clearHeldBackFolders();
+    EXPECT_EQ(own.logins(), logins + 1) << "a folder is cleared once a run";
+}
+
 } // namespace
