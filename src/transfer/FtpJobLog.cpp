@@ -12,7 +12,9 @@ void say(const QString& message) {
     note(message);
     if (!runmode::unattended())
         return;
-    const QByteArray out = (QStringLiteral("EM_Tavelin: ") + message + u'\n').toUtf8();
+    QString line = message;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    const QByteArray out = (QStringLiteral("EM_Tavelin: ") + line + u'\n').toUtf8();
     std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stderr);
     std::fflush(stderr);
 }

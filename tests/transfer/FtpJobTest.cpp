@@ -5,6 +5,7 @@
 #include "transfer/SWFTPc.h"
 
 #include "platform/util/ProgramSettings.h"
+#include "platform/util/RunMode.h"
 #include "platform/util/WorkGuard.h"
 #include "transfer/cFTP.h"
 
@@ -330,6 +331,25 @@ TEST_F(FtpJobRun, UnattendedAFailingJobAbortsAndLogsNoPassword) {
     // Left at once: the notification is not closed, nor the FTP window.
     EXPECT_FALSE(m_windows->shown().events.contains(u"close"));
     EXPECT_TRUE(m_window->calls.isEmpty());
+}
+
+// Unattended, every failed file is one line on standard error (which cron mails), whatever its name holds: a line
+// break in an article code is a blank there, as in KXERR.LOG, and makes up no line of its own.
+TEST_F(FtpJobRun, UnattendedEachFailedFileIsOneLineOnStandardError) {
+    runmode::set(RunMode::Unattended);
+    FtpJob j = FtpJob::parse(job(remote()));
+    j.files = QStringList{QStringLiteral("a\nEM_Tavelin: publicado.bmp"), QStringLiteral("b\r\nc.bmp"),
+                          QStringLiteral("d\re.bmp")};
+    ::testing::internal::CaptureStderr();
+    const FtpJobResult r = EjecutarTrabajoFTP(j);
+    const QString err = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(r.failed().size(), 3);
+    EXPECT_FALSE(err.contains(u'\r')) << err.toStdString();
+    const QStringList lines = err.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.filter(QStringLiteral(": fallo en el servidor FTP")).size(), 3) << err.toStdString();
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.startsWith(u"EM_Tavelin: publicado")) << err.toStdString();
+    EXPECT_TRUE(err.contains(u"a EM_Tavelin: publicado.bmp: fallo")) << err.toStdString();
 }
 
 TEST_F(FtpJobRun, APasswordHoldingASemicolonTravelsInTheJobValues) {
