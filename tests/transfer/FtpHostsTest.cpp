@@ -56,6 +56,15 @@ protected:
         EXPECT_EQ(hidden(server, folder), QStringList());
     }
     QString errorLog() const { return readAll(path("KXERR.LOG")); }
+    /// How often the server's log says `text`, once it said it `expected` times or a moment has passed: it writes a
+    /// reply to its log after sending it.
+    static qsizetype logged(const OwnFtpServer& own, const QString& text, qsizetype expected) {
+        QElapsedTimer waited;
+        waited.start();
+        while (own.log().count(text) < expected && waited.elapsed() < 2000)
+            QThread::msleep(20);
+        return own.log().count(text);
+    }
 };
 
 // A login the host refuses for the moment ("421 Service not available", or its one connection per address held by
@@ -127,7 +136,8 @@ TEST_F(FtpHosts, AHostThatRefusesEveryLoginCostsOnePauseARun) {
         EXPECT_EQ(r.failed(), names);
         EXPECT_EQ(r.cancelled, cancel);
         EXPECT_FALSE(r.unanswered) << "a refusal is an answer";
-        EXPECT_EQ(own.log().count(u"Service not available, try later."), cancel ? 1 : 2) << own.log().toStdString();
+        EXPECT_EQ(logged(own, QStringLiteral("Service not available, try later."), cancel ? 1 : 2), cancel ? 1 : 2)
+            << own.log().toStdString();
         EXPECT_EQ(own.logins(), 0);
         if (cancel) {
             EXPECT_LT(took.elapsed(), 1500);
@@ -142,7 +152,7 @@ TEST_F(FtpHosts, AHostThatRefusesEveryLoginCostsOnePauseARun) {
         r = send(own.server(), names, QStringLiteral("/img/next"), run);
         EXPECT_EQ(r.failed(), names);
         EXPECT_LT(took.elapsed(), 1000) << "no second pause in the run";
-        EXPECT_EQ(own.log().count(u"Service not available, try later."), 3) << own.log().toStdString();
+        EXPECT_EQ(logged(own, QStringLiteral("Service not available, try later."), 3), 3) << own.log().toStdString();
     }
 }
 
