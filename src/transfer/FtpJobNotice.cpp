@@ -3,6 +3,8 @@
 #include "core/NotificationWindow.h"
 #include "platform/util/WorkGuard.h"
 
+#include <QTimer>
+
 namespace {
 
 const QString Subiendo = QStringLiteral("||FTP Subiendo||");
@@ -15,7 +17,14 @@ void showNotification() {
 
 } // namespace
 
-FtpJobNotice::FtpJobNotice() : m_turns(NotificationWindow::instance().showingInterval()) {}
+FtpJobNotice::FtpJobNotice()
+    : m_turns(NotificationWindow::instance().showingInterval()),
+      m_interval(NotificationWindow::instance().showingInterval()), m_later(std::make_unique<QTimer>()) {
+    m_later->setSingleShot(true);
+    QObject::connect(m_later.get(), &QTimer::timeout, [this] { nameWaiting(); });
+}
+
+FtpJobNotice::~FtpJobNotice() = default;
 
 void FtpJobNotice::put(const QString& caption, const QString& titulo, const QString& info) {
     NotificationWindow& n = NotificationWindow::instance();
@@ -26,20 +35,40 @@ void FtpJobNotice::put(const QString& caption, const QString& titulo, const QStr
 
 void FtpJobNotice::starts(const QString& titulo, const QString& name, bool last, bool named) {
     m_shown = false;
-    if (!named || !m_turns.due(last))
+    m_waiting.reset();
+    if (!named)
         return;
+    if (!m_turns.due(last)) {
+        m_waiting = Waiting{titulo, name};
+        if (!m_later->isActive())
+            m_later->start(m_interval);
+        return;
+    }
     put(Subiendo, titulo, QStringLiteral("Subiendo ") + name);
     showNotification();
     m_shown = true;
     WorkGuard::processEvents();
 }
 
+void FtpJobNotice::nameWaiting() {
+    if (!m_waiting)
+        return;
+    if (!m_turns.due()) {
+        m_later->start(m_interval);
+        return;
+    }
+    put(Subiendo, m_waiting->titulo, QStringLiteral("Subiendo ") + m_waiting->name);
+    m_waiting.reset();
+}
+
 void FtpJobNotice::ends() {
+    m_waiting.reset();
     if (m_shown)
         WorkGuard::processEvents();
 }
 
 void FtpJobNotice::failure(const QString& titulo, const QString& name, bool show) {
+    m_waiting.reset();
     put(Subiendo, titulo, QStringLiteral("** FALLO  ") + name);
     if (show)
         this->show();
@@ -67,5 +96,7 @@ void FtpJobNotice::single(bool download, const QString& name) {
 }
 
 void FtpJobNotice::close() {
+    m_waiting.reset();
+    m_later->stop();
     NotificationWindow::instance().showNotification(1, 220, 5, 6375, 2190);
 }

@@ -3,6 +3,10 @@
 #include "platform/util/ProgressThrottle.h"
 
 #include <QString>
+#include <memory>
+#include <optional>
+
+class QTimer;
 
 /// The corner notification of one FTP job: its caption ("||FTP Subiendo||", "||FTP Descargando||"), a title and an
 /// information line; the bar and its line are the client's (OcultarMsg). A job of many files names them at the
@@ -13,10 +17,13 @@
 class FtpJobNotice {
 public:
     FtpJobNotice();
+    ~FtpJobNotice();
+    FtpJobNotice(const FtpJobNotice&) = delete;
+    FtpJobNotice& operator=(const FtpJobNotice&) = delete;
 
     /// A file of a list or of "TODOS" starts its upload under `titulo`: "Subiendo " and its name, shown at once with
-    /// the window's events let run when it is the first, the `last` or due. Nothing of it is shown unless `named` (the
-    /// job has no server, or was stopped).
+    /// the window's events let run when it is the first, the `last` or due; else shown once the interval is over.
+    /// Nothing of it is shown unless `named` (the job has no server, or was stopped).
     void starts(const QString& titulo, const QString& name, bool last, bool named);
     /// That file's upload is over: the window's events run once more when its start or a failure was shown.
     void ends();
@@ -34,7 +41,16 @@ public:
 
 private:
     void put(const QString& caption, const QString& titulo, const QString& info);
+    /// Names the file waiting for its turn, once the interval is over.
+    void nameWaiting();
 
     ProgressThrottle m_turns;
+    std::chrono::milliseconds m_interval;
+    struct Waiting {
+        QString titulo;
+        QString name;
+    };
+    std::optional<Waiting> m_waiting; ///< the file travelling unnamed
+    std::unique_ptr<QTimer> m_later;
     bool m_shown = false; ///< the file's start or a failure of it was shown
 };

@@ -155,6 +155,35 @@ TEST_F(FtpJobRun, AJobOfManyFilesShowsTheFirstTheLastAndEveryFailure) {
     EXPECT_EQ(shown.events.last(), u"close");
 }
 
+// A file that starts too soon after the one before to be shown at once is named once the notification's interval is
+// over, while it travels; the bytes shown with it are the latest the job has sent, not those of its first moment.
+TEST_F(FtpJobRun, TheNotificationNamesTheFileThatTravelsWithItsLatestBytes) {
+    OwnFtpServer::Options options;
+    options.throttle = 32 * 1024; // the middle file takes about 2 s to be read
+    OwnFtpServer own(options);
+    const FtpServer s = own.server();
+    constexpr int64_t Middle = 96 * 1024;
+    writeFile(path("pics/1.bmp"), patternBytes(1000, 1));
+    writeFile(path("pics/2.bmp"), patternBytes(Middle, 2));
+    writeFile(path("pics/3.bmp"), patternBytes(1000, 3));
+    writeList("1.bmp\n2.bmp\n3.bmp\n");
+    m_windows->shown().interval = std::chrono::milliseconds(1000);
+    QString bytesWhenNamed;
+    m_windows->shown().onEvent = [&](const QString& e) {
+        const QStringList bytes = m_windows->shown().with(QStringLiteral("progreso:"));
+        if (e == u"info:Subiendo 2.bmp")
+            bytesWhenNamed = bytes.isEmpty() ? QStringLiteral("none") : bytes.last();
+    };
+    FtpJob j = FtpJob::parse(job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &s));
+    j.port = QString::number(s.port);
+    const FtpJobResult r = EjecutarTrabajoFTP(j);
+    m_windows->shown().onEvent = nullptr;
+    EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+    EXPECT_EQ(m_windows->shown().with(QStringLiteral("info:")),
+              (QStringList{"Subiendo 1.bmp", "Subiendo 2.bmp", "Subiendo 3.bmp"}));
+    EXPECT_EQ(bytesWhenNamed, cFTP::MuestraMB(Middle, Middle)) << "every byte was on its way by then";
+}
+
 TEST_F(FtpJobRun, ModesFollowArchivoAndDownload) {
     struct Case {
         const char* what;
