@@ -8,6 +8,8 @@
         [--busy-once CMD[:CODE][@N],...]
         [--stop-after BYTES]
         [--no-size]
+        [--refuse-first-logins N] [--refuse-every-login N]
+        [--drop-rename-connection N]
 
 One user, whose password is read from FILE (never given on the command line), with every right
 inside DIR. It listens on 127.0.0.1 (or the --address given: the publication benchmark's server
@@ -26,7 +28,11 @@ process cannot access the file because it is being used by another process.", as
 scanner holds a new file, or with the CODE given (450, say); every other use is taken as usual.
 --stop-after stops reading an upload's data once BYTES of it have come, and never answers for that file, as a server
 that has stopped taking bytes mid-file.
---no-size takes the SIZE command away. SIGTERM stops it.
+--no-size takes the SIZE command away.
+--refuse-first-logins answers "421 Service not available, try later." to the greeting of the first N connections, and
+--refuse-every-login to that of every Nth connection (the Nth, the 2Nth, ...), as a host that is busy now and then
+does; the connection is closed after it. --drop-rename-connection closes the Nth connection without a word when it
+asks to rename (RNFR), as a link that breaks does. SIGTERM stops it.
 """
 import argparse
 import logging
@@ -75,6 +81,9 @@ def main():
     parser.add_argument("--busy-once", default="")
     parser.add_argument("--stop-after", type=int, default=0)
     parser.add_argument("--no-size", action="store_true")
+    parser.add_argument("--refuse-first-logins", type=int, default=0)
+    parser.add_argument("--refuse-every-login", type=int, default=0)
+    parser.add_argument("--drop-rename-connection", type=int, default=0)
     args = parser.parse_args()
 
     busy = {}  # (command, use) -> code
@@ -101,6 +110,8 @@ def main():
         perm = perm.replace("d", "")
     authorizer.add_user(args.user, password, os.path.abspath(args.root), perm=perm)
 
+    connections = [0]
+
     class Handler(FTPHandler):
         def process_command(self, cmd, *args, **kwargs):
             uses[cmd] = uses.get(cmd, 0) + 1
@@ -111,6 +122,22 @@ def main():
                 self.log_cmd(cmd, args[0] if args else "", code, text)
                 return None
             return FTPHandler.process_command(self, cmd, *args, **kwargs)
+
+        def handle(self):
+            connections[0] += 1
+            n = connections[0]
+            self._number = n
+            if n <= args.refuse_first_logins or (args.refuse_every_login > 0 and n % args.refuse_every_login == 0):
+                self.respond_w_warning("421 Service not available, try later.")
+                self.close_when_done()
+                return None
+            return FTPHandler.handle(self)
+
+        def ftp_RNFR(self, path):
+            if args.drop_rename_connection > 0 and self._number == args.drop_rename_connection:
+                self.close()
+                return None
+            return FTPHandler.ftp_RNFR(self, path)
 
         def ftp_RNTO(self, path):
             if args.rename_delay > 0:
@@ -127,7 +154,7 @@ def main():
 
         def ftp_STOR(self, file, mode="w"):
             if args.no_dot_names and os.path.basename(file).startswith("."):
-                self.respond("553 Names beginning with a dot are not allowed.")
+                self.respond_w_warning("553 Names beginning with a dot are not allowed.")
                 return None
             return FTPHandler.ftp_STOR(self, file, mode)
 

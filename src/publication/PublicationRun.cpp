@@ -239,7 +239,8 @@ PublicationOutcome Publication::runSteps() {
     const runtrace::Span traced("publication");
     if (End end = checkInputs())
         return *end;
-    // An FTP server that stops answering is waited for once, not again by each later image job of the run.
+    // An FTP server that stops answering is waited for once, not again by each later image job of the run. The
+    // clean-ups the shop's turn lock held back and no later job of their login took are done once the images are.
     const FtpRunMemory ftpRun;
     buildRows();
     m_banner.CartelInicio(BannerTitle, true);
@@ -267,6 +268,7 @@ PublicationOutcome Publication::runSteps() {
         return *end;
     if (!m_imagesStopped.isEmpty())
         tellImagesStopped();
+    clearHeldBackFolders();
     // The banner stays up until the run ends (BannerScope), holding a cancel pressed on it meanwhile.
     if (stopAsked())
         return cancelled(QStringLiteral("paso 4"));

@@ -63,6 +63,8 @@ QString logoNotSent(const QString& name, const QString& host, const ImageUploadR
     QString why;
     if (sent.end != ImageUploadEnd::JobRan)
         why = QStringLiteral("no se encontro la imagen a subir");
+    else if (sent.job.unanswered && sent.job.tooSlow)
+        why = QStringLiteral("el servidor recibe los archivos mas despacio que lo minimo admitido");
     else if (sent.job.unanswered)
         why = QStringLiteral("el servidor no respondio a tiempo");
     else if (!sent.job.connected)

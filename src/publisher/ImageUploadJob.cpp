@@ -71,6 +71,9 @@ QString ImageUploadResult::cause() const {
     if (job.ok())
         return QString();
     const QString named = server.isEmpty() ? QString() : u' ' + server;
+    if (job.unanswered && job.tooSlow)
+        return QStringLiteral("El servidor FTP") + named +
+               QStringLiteral(" recibe los archivos mas despacio que lo minimo admitido.");
     if (job.unanswered)
         return QStringLiteral("El servidor FTP") + named + QStringLiteral(" no respondio a tiempo.");
     if (!job.connected)

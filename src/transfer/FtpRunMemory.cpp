@@ -1,5 +1,7 @@
 #include "FtpRunMemory.h"
 
+#include <algorithm>
+
 namespace {
 FtpRunMemory* innermostScope = nullptr;
 
@@ -32,6 +34,17 @@ void FtpRunMemory::addUnanswered(const QString& host, int port) {
     m_servers.insert(serverKey(host, port));
 }
 
+bool FtpRunMemory::refusedAgain(const QString& host, int port) const {
+    return m_refusing.count(serverKey(host, port)) > 0;
+}
+
+void FtpRunMemory::setRefusedAgain(const QString& host, int port, bool refused) {
+    if (refused)
+        m_refusing.insert(serverKey(host, port));
+    else
+        m_refusing.erase(serverKey(host, port));
+}
+
 StraightUploads FtpRunMemory::straight(const QString& host, int port, const QString& user) const {
     const auto found = m_straight.find(loginKey(host, port, user));
     return found == m_straight.end() ? StraightUploads::No : found->second;
@@ -57,19 +70,41 @@ void FtpRunMemory::addUnlistable(const QString& host, int port, const QString& u
     m_unlistable.insert(loginKey(host, port, user));
 }
 
-void FtpRunMemory::queueClearing(const QString& host, int port, const QString& user, const QString& folder) {
-    QStringList& queued = m_queued[loginKey(host, port, user)];
-    if (!queued.contains(folder))
-        queued << folder;
+void FtpRunMemory::queueClearing(const FtpJob& job, int port, const QString& folder) {
+    const QString key = loginKey(job.server, port, job.user);
+    auto found = m_queued.find(key);
+    if (found == m_queued.end()) {
+        Queued queued;
+        queued.job = job;
+        queued.job.download = QStringLiteral("NO");
+        queued.job.archivo = QStringLiteral("ComandosI.txt");
+        queued.job.files = QStringList();
+        queued.job.dirWeb = folder;
+        found = m_queued.emplace(key, std::move(queued)).first;
+        if (std::find(m_queueOrder.begin(), m_queueOrder.end(), key) == m_queueOrder.end())
+            m_queueOrder.push_back(key);
+    }
+    if (!found->second.folders.contains(folder))
+        found->second.folders << folder;
 }
 
 QStringList FtpRunMemory::takeQueued(const QString& host, int port, const QString& user) {
     const auto found = m_queued.find(loginKey(host, port, user));
     if (found == m_queued.end())
         return {};
-    QStringList queued = std::move(found->second);
+    QStringList queued = std::move(found->second.folders);
     m_queued.erase(found);
     return queued;
+}
+
+std::vector<FtpJob> FtpRunMemory::clearingsLeft() const {
+    std::vector<FtpJob> jobs;
+    for (const QString& key : m_queueOrder) {
+        const auto found = m_queued.find(key);
+        if (found != m_queued.end())
+            jobs.push_back(found->second.job);
+    }
+    return jobs;
 }
 
 FtpRunMemory::HoldClearing::HoldClearing() : m_scope(innermostScope) {

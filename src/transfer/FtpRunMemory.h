@@ -1,23 +1,29 @@
 #pragma once
 
 #include "FtpHostAddresses.h"
+#include "FtpJob.h"
 #include "FtpUploadProtocol.h"
 
 #include <QString>
 #include <QStringList>
 #include <map>
 #include <set>
+#include <vector>
 
 /// What one run learned of its FTP servers, kept while one lives (a publication holds one for its whole run); scopes
 /// nest, the innermost is the one in force:
 /// - a server that stopped answering in one job is not waited for again: the later jobs to it fail every file at
 ///   once, each logged, with that reason;
+/// - a server that refused a login again after the pause (FtpJobLink) is not paused for again: the later jobs to it
+///   log in once each, until one gets through;
 /// - a login whose uploads go straight to their names (it may not rename, or the server refuses hidden names) is told
 ///   once in the log, and the later jobs send straight away;
 /// - a folder cleared of left-over uploads is not listed for them again, nor is any folder of a login whose server
 ///   could not list one within the listing's bounds;
 /// - while clean-ups are held back (HoldClearing), a job's folder waits for the next job of the same login, which
-///   clears it besides its own.
+///   clears it besides its own; what no later job took is cleared at the run's end (clearingsLeft).
+///
+/// A job is handed the memory it learns from and adds to (FtpRunOptions); the run keeps it.
 class FtpRunMemory {
 public:
     FtpRunMemory();
@@ -31,6 +37,9 @@ public:
     /// Host (letter case and blanks around ignored) and port.
     bool unanswered(const QString& host, int port) const;
     void addUnanswered(const QString& host, int port);
+    /// Servers (host and port) that refused a login again after its pause, and none got through since.
+    bool refusedAgain(const QString& host, int port) const;
+    void setRefusedAgain(const QString& host, int port, bool refused);
     /// Logins (host, port and user) whose uploads go straight to their names, and why.
     StraightUploads straight(const QString& host, int port, const QString& user) const;
     void addStraight(const QString& host, int port, const QString& user, StraightUploads why);
@@ -47,9 +56,13 @@ public:
     /// Whether clean-ups wait for a later job: the shop's turn lock is held meanwhile, and a listing on a slow server
     /// must not keep every other publication to that shop waiting.
     bool clearingHeld() const { return m_held > 0; }
-    /// A folder to clear at the login's next job; the folders waiting for it, taken.
-    void queueClearing(const QString& host, int port, const QString& user, const QString& folder);
+    /// A folder to clear at the next job of the login `job` logs in with (its server, user and password, on `port`).
+    void queueClearing(const FtpJob& job, int port, const QString& folder);
+    /// The folders waiting for that login's next job, taken.
     QStringList takeQueued(const QString& host, int port, const QString& user);
+    /// What still waits, as jobs that clear it: one per login, in the order they were held, into the login's first
+    /// waiting folder and sending nothing. Its folders stay queued for that job to take.
+    std::vector<FtpJob> clearingsLeft() const;
 
     /// Holds clean-ups back in the scope in force, if any, for its life.
     class HoldClearing {
@@ -66,10 +79,16 @@ public:
 private:
     FtpRunMemory* m_outer;
     std::set<QString> m_servers;
+    std::set<QString> m_refusing;
     std::map<QString, StraightUploads> m_straight;
     std::set<QString> m_cleared;
     std::set<QString> m_unlistable;
-    std::map<QString, QStringList> m_queued;
+    struct Queued {
+        FtpJob job; ///< the login, and the first folder
+        QStringList folders;
+    };
+    std::map<QString, Queued> m_queued;
+    std::vector<QString> m_queueOrder; ///< logins as they were first queued
     FtpHostAddresses m_addresses;
     int m_held = 0;
 };

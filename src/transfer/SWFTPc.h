@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 /// What became of one file of a job.
@@ -45,8 +46,16 @@ struct FtpJobResult {
     bool ok() const;
 };
 
+/// The rules a job runs by, taken once as it starts: its limits, and what the run it belongs to has learned of its
+/// servers and lets it do.
 struct FtpRunOptions {
     FtpTimeouts timeouts = FtpTimeouts::configured();
+    /// The run's memory the job reads and adds to; null: the one in force as the job starts (FtpRunMemory::current(),
+    /// the publication's while one runs), if any. Whether the run holds clean-ups back is read from it then.
+    FtpRunMemory* memory = nullptr;
+    /// The server a refused login turns to, with the same user and password; unset: the setting
+    /// "FtpServidorAlternativo" as the job starts; empty: none.
+    std::optional<QString> fallbackServer = std::nullopt;
 };
 
 /// The list file that puts the runner in list mode (letter case ignored).
@@ -57,23 +66,26 @@ inline constexpr const char* FtpListFileName = "ComandosI.txt";
 /// downloads or deletes one file, every file of a folder ("TODOS") or every file named in the list file
 /// (ARCHIVO "ComandosI.txt", read from `localFolder`; empty: the program folder). A failed upload of a
 /// list or of "TODOS" reconnects and tries that file once more; after a lost or refused connection every
-/// later file still gets its reconnection and try, since the server may be back. A server that stops
-/// answering (no reply or byte within the pause limit) is another matter: once a connection or reconnection
-/// gets no answer in time, or a transfer times out again after its reconnection, the rest of the job fails at
-/// once. Every failed file is written to KXERR.LOG as it fails (and to standard error in an unattended
-/// run). Progress shows in the corner notification.
+/// later file still gets its reconnection and try, since the server may be back. A login the server refuses, the
+/// job's first or a reconnection's, gets a short pause and one more login, then the other server, before the job
+/// counts its files as failed: a busy host, or another run on its one connection, costs a pause (FtpJobLink). A
+/// server that stops answering (no reply or byte within the pause limit) is another matter: once a connection or
+/// reconnection gets no answer in time, or a transfer times out again after its reconnection, the rest of the job fails
+/// at once. Every failed file is written to KXERR.LOG as it fails (and to standard error in an unattended run).
+/// Progress shows in the corner notification.
 ///
 /// An upload first removes from the remote folder the hidden files that uploads of this program on this computer
 /// left there when cut off (cFTP::removeLeftoverUploads; never one another client may still write); a folder that
 /// cannot be listed within the listing's bounds is left as it is for this run (logged once), and while the run holds
-/// clean-ups back (FtpRunMemory::HoldClearing) the folder waits for the login's next job. Each file takes its name
-/// while the next one travels; a file counts as done only once it has. A login whose files go straight to their
-/// names (see FtpUploadProtocol) has that written to KXERR.LOG once a run. A stop asked by the operator
+/// clean-ups back (FtpRunMemory::HoldClearing) the folder waits for the login's next job, or for the run's end
+/// (clearHeldBackFolders). Each file takes its name while the next one travels; a file counts as done only once it
+/// has. A login whose files go straight to their names (see FtpUploadProtocol) has that written to KXERR.LOG once a
+/// run. A stop asked by the operator
 /// (WorkGuard::stopRequested) ends the transfer under way at once and the job with it: no reconnection, no retry,
 /// no further file (`cancelled`).
 ///
-/// An empty job string shows the FTP window instead; any other job closes it at the end. A refused
-/// connection goes on against the fallback server of the setting "FtpServidorAlternativo" when one is set
+/// An empty job string shows the FTP window instead; any other job closes it at the end. A login refused again after
+/// its pause goes on against the other server of the options (the setting "FtpServidorAlternativo") when one is set
 /// (logged), else the job ends with every file failed. A step that fails inside the job (an unreadable
 /// list file, a local folder that cannot be made) asks "Atencion" (Abort, Retry, Ignore); Abort leaves the
 /// job at once. A listed name holding "/" or "\", or "." or "..", fails without being sent.
@@ -83,3 +95,8 @@ FtpJobResult EjecutarTrabajoFTP(const QString& job, const QString& localFolder =
 /// without a list file.
 FtpJobResult EjecutarTrabajoFTP(const FtpJob& job, const QString& localFolder = QString(),
                                 const FtpRunOptions& options = {});
+
+/// Clears the folders whose clean-up the run held back (FtpRunMemory::HoldClearing) and no later job of their login
+/// took: one job per login, sending nothing. Nothing while the clean-ups are still held back, or without a run's
+/// memory; a stop asked by the operator ends it.
+void clearHeldBackFolders(const FtpRunOptions& options = {});

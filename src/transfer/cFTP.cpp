@@ -25,7 +25,6 @@
 #include <functional>
 
 namespace {
-using SteadyClock = std::chrono::steady_clock;
 using ftpcode::numberOf;
 using ftpreply::quotedPath;
 using ftpreply::replyNumber;
@@ -33,7 +32,6 @@ using ftpreply::replyNumber;
 // The size of one block: progress is raised after each.
 constexpr int64_t BlockSize = 255;
 // How often the notification's bar and label are repainted while a transfer runs.
-constexpr std::chrono::milliseconds RepaintInterval{100};
 
 bool hasControlCharacter(const QString& text) {
     for (QChar c : text)
@@ -189,12 +187,12 @@ std::optional<QString> cFTP::absolutePath(const QString& name, const QString& ro
 FtpOutcome cFTP::run(const FtpOperation& op, const ShownProgress* shown) {
     const Raised busy(m_busy);
 
-    // Progress: a FileTransferProgress after every whole block; the notification at most every
-    // RepaintInterval, so many small blocks cost no repaints.
+    // Progress: a FileTransferProgress after every whole block; the notification gets the latest count each time,
+    // and shows it at its own pace (it keeps the latest for when its interval is over), so the bytes it shows are never
+    // those of a moment long gone.
     int64_t nextMark = BlockSize;
     const int64_t total = shown ? shown->total : 0;
     const int64_t unit = barUnit(total);
-    SteadyClock::time_point lastRepaint{};
     NotificationWindow* notification = shown && shown->notify ? &NotificationWindow::instance() : nullptr;
     std::function<void(int64_t)> onMoved;
     if (shown) {
@@ -204,8 +202,7 @@ FtpOutcome cFTP::run(const FtpOperation& op, const ShownProgress* shown) {
                     m_observer->FileTransferProgress(nextMark, total);
                 nextMark += BlockSize;
             }
-            if (notification && SteadyClock::now() - lastRepaint >= RepaintInterval) {
-                lastRepaint = SteadyClock::now();
+            if (notification) {
                 notification->setValue(static_cast<int>(std::min(moved, total) / unit));
                 notification->setProgress(MuestraMB(moved, total));
             }

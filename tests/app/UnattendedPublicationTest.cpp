@@ -18,6 +18,7 @@
 #include "platform/recordset/Recordset.h"
 #include "platform/scheduler/ScheduledRunLine.h"
 #include "publication/ScheduledTaskRegistration.h"
+#include "transfer/cFTP.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -702,6 +703,15 @@ OwnFtpServer::Options hostOptions(bool rename, int maxConsPerIp, int renameDelay
     return o;
 }
 
+/// A host that answers "421 Service not available" to the greeting of its `first` connections (the logo's) and of
+/// every `nth` one (a thumbnail's second connection, a category image's).
+OwnFtpServer::Options refusingLogins(int first, int nth) {
+    OwnFtpServer::Options o;
+    o.refuseFirstLogins = first;
+    o.refuseEveryLogin = nth;
+    return o;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Hosts, PublicationRunOnFtpHost,
     ::testing::Values(FtpHostCase{"NoRenameRight", hostOptions(false, 0, 0, true), "no deja a este usuario renombrar"},
@@ -709,8 +719,66 @@ INSTANTIATE_TEST_SUITE_P(
                       FtpHostCase{"NoDotNames", hostOptions(true, 0, 0, false), "no acepta nombres de archivo"},
                       FtpHostCase{"NoRenameRightNoSize", hostOptions(false, 0, 0, true, false),
                                   "no deja a este usuario renombrar"},
-                      FtpHostCase{"BusyOnce", hostOptions(true, 0, 0, true, true, "RNFR,DELE"), nullptr}),
+                      FtpHostCase{"BusyOnce", hostOptions(true, 0, 0, true, true, "RNFR,DELE"), nullptr},
+                      FtpHostCase{"RefusesTheFirstLogin", refusingLogins(1, 0), nullptr},
+                      FtpHostCase{"RefusesALoginNowAndThen", refusingLogins(0, 3), nullptr}),
     [](const auto& host) { return std::string(host.param.name); });
+
+// Two publications of the shop that overlap on a host taking one connection per address: one's logo meets the
+// other's thumbnails on the only connection, is refused, and goes through after a pause. Both publish everything.
+TEST_F(PublicationRunMariaDb, TwoPublicationsOverlappingOnAOneConnectionHostBothPublish) {
+    m_fake.setAnswers({FakeAnswer({}, 200, R"({"ok":true,"url":"https://h/c/abc"})")});
+    erp(QStringLiteral("UPDATE V_MA_ARTICULOS SET ModificoImagen = 1"));
+    splitCatalogue();
+    std::set<QString> expected = expectedFiles(1);
+    expected.merge(expectedFiles(2));
+    // Renames answered late, as over a real network, keep the first run's thumbnails on the connection a while.
+    OwnFtpServer own(hostOptions(true, 1, 50, true));
+    setting("SHOPCART_USER", own.server().user);
+    setting("SHOPCART_PASS", own.server().password);
+
+    m_erp.close();
+    const std::unique_ptr<QProcess> first = start(QStringLiteral("1|AUTOMATICO"), std::nullopt, own.server().port);
+    const std::unique_ptr<QProcess> second = start(QStringLiteral("2|AUTOMATICO"), std::nullopt, own.server().port);
+    const Run r1 = finish(*first);
+    const Run r2 = finish(*second);
+    m_erp.open(SqliteFixture::connectionText(folder(), QStringLiteral("ERP")));
+    EXPECT_EQ(r1.exitCode, 0) << r1.err.toStdString() << errorLog().toStdString();
+    EXPECT_EQ(r2.exitCode, 0) << r2.err.toStdString() << errorLog().toStdString();
+
+    const QString root = own.server().local(u'/' + m_name);
+    std::set<QString> sent;
+    for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = QDir(root).relativeFilePath(it.next());
+        if (!file.startsWith(QStringLiteral("logos/")))
+            sent.insert(file);
+    }
+    EXPECT_EQ(sent, expected);
+}
+
+// What a cut upload left in the logo's folder is cleared by the run, also when the logo is the run's only image: its
+// clean-up, held back while the shop's turn lock was held, waits for no later job and is done at the run's end.
+TEST_F(PublicationRunMariaDb, ALeftoverInTheLogoFolderIsClearedWhenTheLogoIsTheOnlyImage) {
+    m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
+    erp(QStringLiteral("UPDATE V_MA_ARTICULOS SET ModificoImagen = 0"));
+    for (const QString& folder : {path("ImagenesWeb"), path("ImagenesWeb/thumbs3")})
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("Rubro_*")}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(folder + u'/' + name));
+    // A logo upload of this computer cut off in the shop's logo folder, under the folder's mark.
+    const QString logos = u'/' + m_name + QStringLiteral("/logos");
+    cFTP writer;
+    ASSERT_TRUE(writer.OpenConnection(m_ftp.host, m_ftp.user, m_ftp.password, QString::number(m_ftp.port)));
+    writer.FtpCreaArbolDirectorios(logos);
+    ASSERT_TRUE(writer.FTPUploadFile(path("ImagenesWeb/thumbs3/logo.bmp"), logos + QStringLiteral("/old.bmp")));
+    const QString left = writer.partName(logos + QStringLiteral("/cut.bmp"));
+    writer.CloseConnection();
+    writeFile(m_ftp.local(left), "cut");
+
+    const Run r = run();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString() << errorLog().toStdString();
+    EXPECT_FALSE(QFile::exists(m_ftp.local(left))) << "the logo folder's leftover stayed";
+    EXPECT_TRUE(QFile::exists(m_ftp.local(logos + QStringLiteral("/old.bmp"))));
+}
 
 TEST_F(PublicationRunMariaDb, TheScheduledTaskPublishesUnderCronAndASecondStartEndsAtOnce) {
     m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});

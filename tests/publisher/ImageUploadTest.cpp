@@ -4,6 +4,7 @@
 #include "UploadFixture.h"
 
 #include "core/NotificationWindow.h"
+#include "platform/util/ProgramSettings.h"
 #include "platform/util/TextRules.h"
 #include "platform/util/WorkGuard.h"
 #include "publisher/VRLImgWeb.h"
@@ -304,6 +305,28 @@ TEST_F(ImageUpload, ACancelDuringTheUploadEndsItAtOnceAndSaysSo) {
 }
 
 // The images arrived: a mark the ERP refuses to clear only sends them again next time, and the log says so.
+// A server that takes the images slower than the limits allow is told as slow to the operator, as the job's own line
+// in the log tells it, not as a server that did not answer.
+TEST_F(ImageUpload, AServerSlowerThanTheLimitsIsToldAsSlowAsTheLogSays) {
+    const TestDeadline deadline(std::chrono::seconds(60));
+    OwnFtpServer::Options options;
+    options.throttle = 512;
+    OwnFtpServer own(options);
+    makeErp(20);
+    useFtp(own.server());
+    ASSERT_TRUE(ProgramSettings::instance().setValue(u"FtpStallSeconds"_s, u"1"_s));
+    ASSERT_TRUE(ProgramSettings::instance().setValue(u"FtpMinimumRate"_s, u"1"_s)); // 3 KB may take 1 s and 3 s more
+    for (const char* name : {"a.bmp", "b.bmp"})
+        writeFile(path(u"carrito/"_s) + QLatin1String(name), QByteArray(3 * 1024, 'x'));
+    const ImageUploadResult r =
+        SubirImagenesCarrito({u"a.bmp"_s, u"b.bmp"_s}, path(u"carrito"_s), m_ftp.remote, m_ftp.account);
+    ASSERT_TRUE(r.job.tooSlow) << r.failure().toStdString();
+    const QString slow = u"recibe los archivos mas despacio que lo minimo admitido"_s;
+    EXPECT_TRUE(readAll(path(u"KXERR.LOG"_s)).contains(slow));
+    EXPECT_TRUE(r.cause().contains(slow)) << r.cause().toStdString();
+    EXPECT_FALSE(r.failure().contains(u"no respondio"_s)) << r.failure().toStdString();
+}
+
 TEST_F(ImageUpload, AMarkTheErpRefusesToClearIsLogged) {
     makeErp(20);
     erp(u"CREATE TRIGGER bloqueo BEFORE UPDATE OF ModificoImagen ON V_MA_ARTICULOS BEGIN "

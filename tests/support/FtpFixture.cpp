@@ -104,6 +104,12 @@ bool OwnFtpServer::start() {
         args << QStringLiteral("--stop-after") << QString::number(m_options.stopAfter);
     if (!m_options.size)
         args << QStringLiteral("--no-size");
+    if (m_options.refuseFirstLogins > 0)
+        args << QStringLiteral("--refuse-first-logins") << QString::number(m_options.refuseFirstLogins);
+    if (m_options.refuseEveryLogin > 0)
+        args << QStringLiteral("--refuse-every-login") << QString::number(m_options.refuseEveryLogin);
+    if (m_options.dropRenameConnection > 0)
+        args << QStringLiteral("--drop-rename-connection") << QString::number(m_options.dropRenameConnection);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(python(), args);
     QElapsedTimer waited;

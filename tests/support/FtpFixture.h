@@ -57,7 +57,10 @@ public:
         QString busyOnce{};
         /// Bytes of each upload taken before the server stops reading it and never answers; 0: every byte.
         int stopAfter = 0;
-        bool size = true; ///< false: the server knows no SIZE command
+        bool size = true;             ///< false: the server knows no SIZE command
+        int refuseFirstLogins = 0;    ///< the first N connections get "421 Service not available" to their greeting
+        int refuseEveryLogin = 0;     ///< every Nth connection gets that 421; 0: none
+        int dropRenameConnection = 0; ///< the Nth connection is closed without a word when it asks to rename
     };
     OwnFtpServer() : OwnFtpServer(Options{}) {}
     explicit OwnFtpServer(Options options);

@@ -56,28 +56,144 @@ protected:
         EXPECT_EQ(hidden(server, folder), QStringList());
     }
     QString errorLog() const { return readAll(path("KXERR.LOG")); }
+    /// How often the server's log says `text`, once it said it `expected` times or a moment has passed: it writes a
+    /// reply to its log after sending it.
+    static qsizetype logged(const OwnFtpServer& own, const QString& text, qsizetype expected) {
+        QElapsedTimer waited;
+        waited.start();
+        while (own.log().count(text) < expected && waited.elapsed() < 2000)
+            QThread::msleep(20);
+        return own.log().count(text);
+    }
 };
 
-// A host that takes one connection per address refuses the second connection the renames would use; every file
-// still arrives, over the one connection, and with its name. Renames answered late, as over a real network, change
-// nothing.
-TEST_F(FtpHosts, OneConnectionPerAddressGetsEveryFileWithItsName) {
-    for (const int renameDelay : {0, 50}) {
-        SCOPED_TRACE(renameDelay);
+// A login the host refuses for the moment ("421 Service not available", or its one connection per address held by
+// another run of the shop a little longer) costs a short pause and one more login, never the job: every file arrives.
+TEST_F(FtpHosts, ALoginRefusedForTheMomentIsTriedAgainAfterAPause) {
+    const struct Case {
+        const char* what;
+        int refuseFirstLogins;
+        int maxConsPerIp;
+    } cases[] = {
+        {"421 to the greeting of the job's first connection", 1, 0},
+        {"the one connection of the address held by another client a moment", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         OwnFtpServer::Options options;
-        options.maxConsPerIp = 1;
-        options.renameDelayMs = renameDelay;
+        options.refuseFirstLogins = c.refuseFirstLogins;
+        options.maxConsPerIp = c.maxConsPerIp;
         OwnFtpServer own(options);
-        const QStringList names = pictures(8, 3000);
-        const FtpRunMemory run;
-        const FtpJobResult r = send(own.server(), names, QStringLiteral("/img/new"));
+        const FtpServer& s = own.server();
+        cFTP other;
+        if (c.maxConsPerIp > 0) {
+            ASSERT_TRUE(other.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+            QTimer::singleShot(300, [&other] { other.CloseConnection(); });
+        }
+        const QStringList names = pictures(3, 2000);
+        FtpRunOptions run;
+        run.timeouts.stall = 2s;
+        const FtpRunMemory memory;
+        FtpJobResult r;
+        {
+            const TestDeadline bounded(20s);
+            r = send(s, names, QStringLiteral("/img"), run);
+        }
         EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(r.connected);
         EXPECT_FALSE(r.unanswered);
         EXPECT_EQ(r.done(), names);
-        expectArrived(own.server(), names, QStringLiteral("/img/new"));
-        EXPECT_EQ(own.logins(), 1) << "the upload never lost its connection";
-        EXPECT_FALSE(errorLog().contains(u"no responde")) << errorLog().toStdString();
+        expectArrived(s, names, QStringLiteral("/img"));
     }
+}
+
+// A host that refuses every login (it is down, or busy for longer) gets one pause and one more login, no more: the job
+// then fails its files, each logged, and the run's later jobs to that host log in once each, without the pause.
+// "Cancelar" during the pause ends the job at once.
+TEST_F(FtpHosts, AHostThatRefusesEveryLoginCostsOnePauseARun) {
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled during the pause" : "refused twice");
+        QFile::remove(path("KXERR.LOG"));
+        OwnFtpServer::Options options;
+        options.refuseEveryLogin = 1;
+        OwnFtpServer own(options);
+        const QStringList names = pictures(3, 2000);
+        FtpRunOptions run;
+        run.timeouts.stall = 2s;
+        const FtpRunMemory memory;
+        const WorkGuard work;
+        if (cancel)
+            QTimer::singleShot(500, [] { WorkGuard::requestStop(); });
+        QElapsedTimer took;
+        took.start();
+        FtpJobResult r;
+        {
+            const TestDeadline bounded(20s);
+            r = send(own.server(), names, QStringLiteral("/img"), run);
+        }
+        WorkGuard::clearStop();
+        EXPECT_FALSE(r.connected);
+        EXPECT_EQ(r.failed(), names);
+        EXPECT_EQ(r.cancelled, cancel);
+        EXPECT_FALSE(r.unanswered) << "a refusal is an answer";
+        EXPECT_EQ(logged(own, QStringLiteral("Service not available, try later."), cancel ? 1 : 2), cancel ? 1 : 2)
+            << own.log().toStdString();
+        EXPECT_EQ(own.logins(), 0);
+        if (cancel) {
+            EXPECT_LT(took.elapsed(), 1500);
+            continue;
+        }
+        EXPECT_GE(took.elapsed(), 1000) << "a pause before the second login";
+        EXPECT_LT(took.elapsed(), 6000);
+        for (const QString& name : names)
+            EXPECT_TRUE(errorLog().contains(name + QStringLiteral(": fallo"))) << errorLog().toStdString();
+
+        took.restart();
+        r = send(own.server(), names, QStringLiteral("/img/next"), run);
+        EXPECT_EQ(r.failed(), names);
+        EXPECT_LT(took.elapsed(), 1000) << "no second pause in the run";
+        EXPECT_EQ(logged(own, QStringLiteral("Service not available, try later."), 3), 3) << own.log().toStdString();
+    }
+}
+
+// The connection the renames go on while the next file travels breaks at its first rename: that rename, and every
+// later one, goes on over the upload's own connection. Every file arrives with its name, and nothing hidden stays.
+TEST_F(FtpHosts, ARenameBehindWhoseConnectionBreaksGoesOnOverTheMainConnection) {
+    OwnFtpServer::Options options;
+    options.dropRenameConnection = 2; // the job's second connection, the one behind
+    OwnFtpServer own(options);
+    const QStringList names = pictures(5, 3000);
+    const FtpRunMemory run;
+    FtpJobResult r;
+    {
+        const TestDeadline bounded(20s);
+        r = send(own.server(), names, QStringLiteral("/img"), {});
+    }
+    EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+    EXPECT_EQ(r.done(), names);
+    expectArrived(own.server(), names, QStringLiteral("/img"));
+    EXPECT_EQ(own.logins(), 2) << "the broken connection is not logged in again";
+}
+
+// What one job of a run learned of a login (its files go straight to their names) holds for the run's next job of the
+// same login: that one stores no hidden name at all, and the log says it once.
+TEST_F(FtpHosts, TheRunsStraightUploadsReachItsNextJobOfTheSameLogin) {
+    OwnFtpServer::Options options;
+    options.dotNames = false;
+    OwnFtpServer own(options);
+    const QStringList names = pictures(3, 1500);
+    const FtpRunMemory run;
+    ASSERT_TRUE(send(own.server(), names, QStringLiteral("/img")).ok());
+    ASSERT_EQ(run.straight(own.server().host, own.server().port, own.server().user),
+              StraightUploads::HiddenNamesRefused);
+    const qsizetype before = own.log().size();
+    ASSERT_TRUE(own.log().contains(u"Names beginning with a dot are not allowed")) << "the first job tried one";
+    const FtpJobResult r = send(own.server(), names, QStringLiteral("/img/next"));
+    EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+    expectArrived(own.server(), names, QStringLiteral("/img/next"));
+    const QString second = own.log().mid(before);
+    EXPECT_FALSE(second.contains(u"Names beginning with a dot are not allowed")) << second.toStdString();
+    EXPECT_EQ(errorLog().count(u"no acepta nombres de archivo que empiezan con punto"), 1) << errorLog().toStdString();
 }
 
 // A refused command (a folder that is not there yet, a file that exists) is an answer: the job keeps its login. A
@@ -423,6 +539,34 @@ TEST_F(FtpHosts, AHeldBackCleanUpIsDoneByTheNextJob) {
         ASSERT_TRUE(send(s, names, QStringLiteral("/img")).ok());
     }
     EXPECT_FALSE(QFile::exists(s.local(left))) << "the next job cleared the logos folder too";
+}
+
+// A clean-up held back while the turn lock was held, and taken by no later job of the login (the run had no other
+// image to send), is done at the run's end, once the clean-ups are no longer held.
+TEST_F(FtpHosts, AHeldBackCleanUpNoLaterJobTookIsDoneAtTheRunsEnd) {
+    OwnFtpServer own;
+    const FtpServer& s = own.server();
+    const QStringList names = pictures(1, 1000);
+    cFTP writer;
+    ASSERT_TRUE(writer.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+    writer.FtpCreaArbolDirectorios(QStringLiteral("/logos"));
+    ASSERT_TRUE(writer.FTPUploadFile(path("pics/1.bmp"), QStringLiteral("/logos/1.bmp")));
+    const QString left = writer.partName(QStringLiteral("/logos/9.bmp"));
+    writer.CloseConnection();
+    writeFile(s.local(left), "cut");
+    const FtpRunMemory run;
+    {
+        const FtpRunMemory::HoldClearing held;
+        ASSERT_TRUE(send(s, names, QStringLiteral("/logos")).ok());
+        clearHeldBackFolders();
+        EXPECT_TRUE(QFile::exists(s.local(left))) << "nothing is listed while the clean-ups are held back";
+    }
+    const int logins = own.logins();
+    clearHeldBackFolders();
+    EXPECT_FALSE(QFile::exists(s.local(left)));
+    EXPECT_EQ(own.logins(), logins + 1);
+    clearHeldBackFolders();
+    EXPECT_EQ(own.logins(), logins + 1) << "a folder is cleared once a run";
 }
 
 } // namespace

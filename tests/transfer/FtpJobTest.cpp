@@ -5,6 +5,7 @@
 #include "transfer/SWFTPc.h"
 
 #include "platform/util/ProgramSettings.h"
+#include "platform/util/RunMode.h"
 #include "platform/util/WorkGuard.h"
 #include "transfer/cFTP.h"
 
@@ -154,6 +155,35 @@ TEST_F(FtpJobRun, AJobOfManyFilesShowsTheFirstTheLastAndEveryFailure) {
     EXPECT_EQ(shown.events.last(), u"close");
 }
 
+// A file that starts too soon after the one before to be shown at once is named once the notification's interval is
+// over, while it travels; the bytes shown with it are the latest the job has sent, not those of its first moment.
+TEST_F(FtpJobRun, TheNotificationNamesTheFileThatTravelsWithItsLatestBytes) {
+    OwnFtpServer::Options options;
+    options.throttle = 32 * 1024; // the middle file takes about 2 s to be read
+    OwnFtpServer own(options);
+    const FtpServer s = own.server();
+    constexpr int64_t Middle = 96 * 1024;
+    writeFile(path("pics/1.bmp"), patternBytes(1000, 1));
+    writeFile(path("pics/2.bmp"), patternBytes(Middle, 2));
+    writeFile(path("pics/3.bmp"), patternBytes(1000, 3));
+    writeList("1.bmp\n2.bmp\n3.bmp\n");
+    m_windows->shown().interval = std::chrono::milliseconds(1000);
+    QString bytesWhenNamed;
+    m_windows->shown().onEvent = [&](const QString& e) {
+        const QStringList bytes = m_windows->shown().with(QStringLiteral("progreso:"));
+        if (e == u"info:Subiendo 2.bmp")
+            bytesWhenNamed = bytes.isEmpty() ? QStringLiteral("none") : bytes.last();
+    };
+    FtpJob j = FtpJob::parse(job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &s));
+    j.port = QString::number(s.port);
+    const FtpJobResult r = EjecutarTrabajoFTP(j);
+    m_windows->shown().onEvent = nullptr;
+    EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+    EXPECT_EQ(m_windows->shown().with(QStringLiteral("info:")),
+              (QStringList{"Subiendo 1.bmp", "Subiendo 2.bmp", "Subiendo 3.bmp"}));
+    EXPECT_EQ(bytesWhenNamed, cFTP::MuestraMB(Middle, Middle)) << "every byte was on its way by then";
+}
+
 TEST_F(FtpJobRun, ModesFollowArchivoAndDownload) {
     struct Case {
         const char* what;
@@ -258,8 +288,10 @@ TEST_F(FtpJobRun, ARefusedServerFailsEveryFileQuietlyUnlessAFallbackIsSet) {
     writeList("1.bmp\n");
     FtpServer refusing = m_server;
     refusing.host = QStringLiteral("127.0.0.2"); // nothing listens there
-    FtpJobResult r =
-        EjecutarTrabajoFTP(job(remote(), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &refusing));
+    FtpRunOptions shortPause; // a refused login is tried again after a pause no longer than the pause limit
+    shortPause.timeouts.stall = std::chrono::seconds(1);
+    FtpJobResult r = EjecutarTrabajoFTP(job(remote(), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &refusing),
+                                        QString(), shortPause);
     EXPECT_FALSE(r.connected);
     EXPECT_EQ(r.failed(), QStringList{"1.bmp"});
     EXPECT_TRUE(r.errors.value(0).startsWith(u"InternetConnect error code: ")) << r.errors.join(u'\n').toStdString();
@@ -267,7 +299,8 @@ TEST_F(FtpJobRun, ARefusedServerFailsEveryFileQuietlyUnlessAFallbackIsSet) {
     EXPECT_TRUE(prompts().records().empty());
 
     ASSERT_TRUE(ProgramSettings::instance().setValue(QStringLiteral("FtpServidorAlternativo"), m_server.host));
-    r = EjecutarTrabajoFTP(job(remote(), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &refusing));
+    r = EjecutarTrabajoFTP(job(remote(), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &refusing), QString(),
+                           shortPause);
     EXPECT_TRUE(r.connected);
     EXPECT_EQ(r.done(), QStringList{"1.bmp"});
     const QString log = readAll(path("KXERR.LOG"));
@@ -327,6 +360,25 @@ TEST_F(FtpJobRun, UnattendedAFailingJobAbortsAndLogsNoPassword) {
     // Left at once: the notification is not closed, nor the FTP window.
     EXPECT_FALSE(m_windows->shown().events.contains(u"close"));
     EXPECT_TRUE(m_window->calls.isEmpty());
+}
+
+// Unattended, every failed file is one line on standard error (which cron mails), whatever its name holds: a line
+// break in an article code is a blank there, as in KXERR.LOG, and makes up no line of its own.
+TEST_F(FtpJobRun, UnattendedEachFailedFileIsOneLineOnStandardError) {
+    runmode::set(RunMode::Unattended);
+    FtpJob j = FtpJob::parse(job(remote()));
+    j.files = QStringList{QStringLiteral("a\nEM_Tavelin: publicado.bmp"), QStringLiteral("b\r\nc.bmp"),
+                          QStringLiteral("d\re.bmp")};
+    ::testing::internal::CaptureStderr();
+    const FtpJobResult r = EjecutarTrabajoFTP(j);
+    const QString err = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(r.failed().size(), 3);
+    EXPECT_FALSE(err.contains(u'\r')) << err.toStdString();
+    const QStringList lines = err.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.filter(QStringLiteral(": fallo en el servidor FTP")).size(), 3) << err.toStdString();
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.startsWith(u"EM_Tavelin: publicado")) << err.toStdString();
+    EXPECT_TRUE(err.contains(u"a EM_Tavelin: publicado.bmp: fallo")) << err.toStdString();
 }
 
 TEST_F(FtpJobRun, APasswordHoldingASemicolonTravelsInTheJobValues) {

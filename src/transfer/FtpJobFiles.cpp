@@ -1,0 +1,72 @@
+#include "FtpJobFiles.h"
+
+#include "FtpJobLog.h"
+
+FtpJobFiles::FtpJobFiles(cFTP& client, const FtpJob& job, int port, FtpRunMemory* memory,
+                         std::vector<FtpFileOutcome>& files)
+    : m_client(client), m_job(job), m_port(port), m_memory(memory), m_files(files) {}
+
+void FtpJobFiles::logFailed(const FtpFileOutcome& f) const {
+    ftpjoblog::say(f.name + QStringLiteral(": fallo en el servidor FTP ") + m_job.server.trimmed() +
+                   QStringLiteral(": ") + f.error);
+}
+
+void FtpJobFiles::add(FtpFileOutcome f, bool log) {
+    if (f.status == FtpFileStatus::Failed && log)
+        logFailed(f);
+    m_files.push_back(std::move(f));
+}
+
+void FtpJobFiles::addUpload(FtpFileOutcome f) {
+    absorbSettled();
+    const bool awaitsName = f.status == FtpFileStatus::Done && m_client.renamePending();
+    add(std::move(f));
+    if (awaitsName)
+        m_awaitingName.push_back(m_files.size() - 1);
+    noteStraight();
+}
+
+void FtpJobFiles::absorbSettled() {
+    for (const cFTP::SettledUpload& settled : m_client.takeSettledUploads()) {
+        if (m_awaitingName.empty())
+            continue;
+        FtpFileOutcome& f = m_files[m_awaitingName.front()];
+        m_awaitingName.pop_front();
+        if (settled.ok)
+            continue;
+        f.status = FtpFileStatus::Failed;
+        f.error = settled.error;
+        logFailed(f);
+    }
+    noteStraight();
+}
+
+void FtpJobFiles::loggedIn() {
+    if (m_memory && m_memory->straight(m_job.server.trimmed(), m_port, m_job.user) != StraightUploads::No)
+        m_client.goStraight(); // told once already in this run
+}
+
+void FtpJobFiles::noteStraight() {
+    const StraightUploads why = m_client.straightUploads();
+    if (m_straightNoted || why == StraightUploads::No || why == StraightUploads::Told)
+        return;
+    m_straightNoted = true;
+    const QString server = m_job.server.trimmed();
+    if (m_memory) {
+        if (m_memory->straight(server, m_port, m_job.user) != StraightUploads::No)
+            return;
+        m_memory->addStraight(server, m_port, m_job.user, why);
+    }
+    QString cause;
+    switch (why) {
+    case StraightUploads::HiddenNamesRefused:
+        cause = QStringLiteral(" no acepta nombres de archivo que empiezan con punto");
+        break;
+    default:
+        cause = QStringLiteral(" no deja a este usuario renombrar archivos");
+        break;
+    }
+    ftpjoblog::say(QStringLiteral("El servidor FTP ") + server + cause +
+                   QStringLiteral(": los archivos van directo a su nombre, y una transferencia cortada deja alli parte "
+                                  "de un archivo con ese nombre."));
+}

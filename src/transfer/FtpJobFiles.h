@@ -1,0 +1,42 @@
+#pragma once
+
+#include "SWFTPc.h"
+
+#include <deque>
+#include <vector>
+
+/// The files of one FTP job as they end, each written to the log as it fails, and the renames that settle them: a file
+/// counts as sent only once it has its name (cFTP::takeSettledUploads). An upload whose data arrived waits for its
+/// rename, which goes on behind the next file, and fails after all when the name could not be taken.
+///
+/// Also what the job learns of the login's renames: a login whose files go straight to their names (FtpUploadProtocol)
+/// is told once in the log and kept in the run's memory, so the run's later jobs of that login send straight from
+/// their first file.
+class FtpJobFiles {
+public:
+    /// `job`: the login as it stands (its server becomes the other server when the job turns to it); `memory`: the
+    /// run's (may be null); `files`: where the outcomes go, in order.
+    FtpJobFiles(cFTP& client, const FtpJob& job, int port, FtpRunMemory* memory, std::vector<FtpFileOutcome>& files);
+
+    /// Keeps a file's outcome; a failure is logged at once unless `log` is false.
+    void add(FtpFileOutcome f, bool log = true);
+    /// Keeps the outcome of an upload; one that arrived whole waits for its name.
+    void addUpload(FtpFileOutcome f);
+    /// Takes in the uploads whose names were settled: one that did not take its name failed after all.
+    void absorbSettled();
+    /// A new login of the job: its files go straight from the start when the run learned they must.
+    void loggedIn();
+
+private:
+    void logFailed(const FtpFileOutcome& f) const;
+    /// Says once in the log, and once per run, that this login's files go straight to their names, and why.
+    void noteStraight();
+
+    cFTP& m_client;
+    const FtpJob& m_job;
+    const int m_port;
+    FtpRunMemory* const m_memory;
+    std::vector<FtpFileOutcome>& m_files;
+    std::deque<size_t> m_awaitingName; ///< the uploads (indexes into the files) whose names are not settled yet
+    bool m_straightNoted = false;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "FtpJob.h"
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+
+class FtpRunMemory;
+class cFTP;
+
+/// How an FTP job reaches its server and its remote folder: at the start, and again after a lost connection.
+///
+/// A login the server refuses (a 421 "too many connections" or "try later", a connection refused while it restarts,
+/// any refusal of the login) is an answer for the moment, not a conclusion: after a short pause (LoginPause, never
+/// longer than the pause limit) the job logs in once more, and then turns to the other server, where the run names
+/// one, with the same user and password (the rest of the job stays there). A server that gave no answer in time, and
+/// a login that could not even be asked (a port or a user the client refuses), get no second login. Once a second
+/// login was refused too, the later logins to that server, of this job and of the run's later jobs (FtpRunMemory),
+/// try once each, without a pause, until one gets through: a server that is down costs one pause a run. A stop asked
+/// by the operator (WorkGuard::stopRequested) ends the pause at once.
+class FtpJobLink {
+public:
+    enum class State {
+        Ready,           ///< logged in and inside the remote folder
+        NotConnected,    ///< no login
+        FolderNotEntered ///< logged in, but the remote folder could not be made current
+    };
+    /// The pause before a refused login is tried again: long enough for a job of another run to end on a host that
+    /// takes one connection per address, short beside what a run takes.
+    static constexpr std::chrono::milliseconds LoginPause{5000};
+
+    /// `job`'s server becomes the other server once the job turned to it; `port`: the job's; `memory`: the run's (may
+    /// be null); `errors` gets each failure as it happens.
+    FtpJobLink(cFTP& client, FtpJob& job, int port, FtpRunMemory* memory, QString fallbackServer, QStringList& errors);
+
+    /// Logs in (again), makes the job's remote folder and enters it.
+    State connect();
+    State state() const { return m_state; }
+    /// Inside the folder, on a connection the client still uses.
+    bool usable() const;
+    /// The last connect() failed for want of an answer in time.
+    bool timedOut() const { return m_timedOut; }
+    /// Why the last connect() failed.
+    const QString& error() const { return m_error; }
+
+private:
+    /// Logs in to the job's server, with the pause and second login after a refusal, then the other server.
+    bool logInPatiently();
+    bool logIn();
+    /// The last login failed in a way another login a moment later may well not.
+    bool refusedForTheMoment() const;
+    /// The server refused a second login, and none got through since.
+    bool refusedAgain() const;
+    void setRefusedAgain(bool refused);
+    /// Waits the pause before the second login, letting events run; false when the operator asked to stop.
+    bool pause();
+    void failed();
+
+    cFTP& m_client;
+    FtpJob& m_job;
+    const int m_port;
+    FtpRunMemory* const m_memory;
+    const QString m_fallback;
+    QStringList& m_errors;
+    State m_state = State::NotConnected;
+    QString m_error;
+    bool m_timedOut = false;
+    bool m_refusedAgain = false; ///< a second login was refused too, and none got through since
+};
