@@ -310,14 +310,16 @@ TEST_F(ImageUpload, ACancelDuringTheUploadEndsItAtOnceAndSaysSo) {
 TEST_F(ImageUpload, AServerSlowerThanTheLimitsIsToldAsSlowAsTheLogSays) {
     const TestDeadline deadline(std::chrono::seconds(60));
     OwnFtpServer::Options options;
-    options.throttle = 512;
+    // Files larger than what the kernel holds for the server, so it is seen taking their bytes, too slowly.
+    options.throttle = 32 * 1024;
     OwnFtpServer own(options);
     makeErp(20);
     useFtp(own.server());
     ASSERT_TRUE(ProgramSettings::instance().setValue(u"FtpStallSeconds"_s, u"1"_s));
-    ASSERT_TRUE(ProgramSettings::instance().setValue(u"FtpMinimumRate"_s, u"1"_s)); // 3 KB may take 1 s and 3 s more
+    // 512 KB may take 1 s and 4 s more; the server needs 16 s.
+    ASSERT_TRUE(ProgramSettings::instance().setValue(u"FtpMinimumRate"_s, u"128"_s));
     for (const char* name : {"a.bmp", "b.bmp"})
-        writeFile(path(u"carrito/"_s) + QLatin1String(name), QByteArray(3 * 1024, 'x'));
+        writeFile(path(u"carrito/"_s) + QLatin1String(name), QByteArray(512 * 1024, 'x'));
     const ImageUploadResult r =
         SubirImagenesCarrito({u"a.bmp"_s, u"b.bmp"_s}, path(u"carrito"_s), m_ftp.remote, m_ftp.account);
     ASSERT_TRUE(r.job.tooSlow) << r.failure().toStdString();
