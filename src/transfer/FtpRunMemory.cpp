@@ -54,6 +54,14 @@ void FtpRunMemory::addStraight(const QString& host, int port, const QString& use
     m_straight.emplace(loginKey(host, port, user), why);
 }
 
+bool FtpRunMemory::renamed(const QString& host, int port, const QString& user) const {
+    return m_renamed.count(loginKey(host, port, user)) > 0;
+}
+
+void FtpRunMemory::addRenamed(const QString& host, int port, const QString& user) {
+    m_renamed.insert(loginKey(host, port, user));
+}
+
 bool FtpRunMemory::cleared(const QString& host, int port, const QString& user, const QString& folder) const {
     return m_cleared.count(loginKey(host, port, user) + u'\n' + folder) > 0;
 }

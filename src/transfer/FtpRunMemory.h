@@ -18,6 +18,7 @@
 ///   log in once each, until one gets through;
 /// - a login whose uploads go straight to their names (it may not rename, or the server refuses hidden names) is told
 ///   once in the log, and the later jobs send straight away;
+/// - a login that renamed a file in one job has the right: no refusal in a later job makes it one that may not rename;
 /// - a folder cleared of left-over uploads is not listed for them again, nor is any folder of a login whose server
 ///   could not list one within the listing's bounds;
 /// - while clean-ups are held back (HoldClearing), a job's folder waits for the next job of the same login, which
@@ -43,6 +44,9 @@ public:
     /// Logins (host, port and user) whose uploads go straight to their names, and why.
     StraightUploads straight(const QString& host, int port, const QString& user) const;
     void addStraight(const QString& host, int port, const QString& user, StraightUploads why);
+    /// Logins (host, port and user) that renamed a file in this run.
+    bool renamed(const QString& host, int port, const QString& user) const;
+    void addRenamed(const QString& host, int port, const QString& user);
     /// Folders (host, port, user and absolute folder) whose clean-up is done for this run.
     bool cleared(const QString& host, int port, const QString& user, const QString& folder) const;
     void addCleared(const QString& host, int port, const QString& user, const QString& folder);
@@ -81,6 +85,7 @@ private:
     std::set<QString> m_servers;
     std::set<QString> m_refusing;
     std::map<QString, StraightUploads> m_straight;
+    std::set<QString> m_renamed;
     std::set<QString> m_cleared;
     std::set<QString> m_unlistable;
     struct Queued {

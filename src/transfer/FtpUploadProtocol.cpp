@@ -4,6 +4,7 @@
 #include "FtpFolderLock.h"
 #include "FtpOperation.h"
 #include "FtpReply.h"
+#include "FtpRunMemory.h"
 #include "FtpSession.h"
 
 #include "platform/util/WorkGuard.h"
@@ -158,7 +159,7 @@ FtpStep FtpUploadProtocol::upload(QFile& source, const QString& local, const QSt
     if (viaPart && out.dataPhase)
         m_storedHidden = true;
     if (viaPart && !behind && out.code == CURLE_OK)
-        m_renamed = true;
+        renamed();
     const Pending named{local, remote, part, target};
     if (viaPart && !behind && out.code == CURLE_QUOTE_ERROR)
         return afterRefusal(named, out, false); // the file arrived whole; its name was refused
@@ -219,8 +220,18 @@ FtpStep FtpUploadProtocol::sendAgain(const Pending& p) {
     FtpStep failure;
     const std::optional<FtpOutcome> out = send(p.local, p.part, renameCommands(p.part, p.target), &failure);
     if (out && out->code == CURLE_OK)
-        m_renamed = true;
+        renamed();
     return out && out->code == CURLE_QUOTE_ERROR ? afterRefusal(p, *out, true) : failure;
+}
+
+void FtpUploadProtocol::renamed() {
+    m_renamed = true;
+    if (m_run)
+        m_run->addRenamed(m_host, m_port, m_user);
+}
+
+bool FtpUploadProtocol::hasRenamed() const {
+    return m_renamed || (m_run && m_run->renamed(m_host, m_port, m_user));
 }
 
 bool FtpUploadProtocol::pause() {
@@ -253,7 +264,7 @@ FtpStep FtpUploadProtocol::afterRename(const Pending& p, const FtpOutcome& out) 
         return afterRefusal(p, out, false);
     if (out.code != CURLE_OK)
         return FtpStep::failed(out, QStringLiteral("RenameFTPFile"));
-    m_renamed = true;
+    renamed();
     return FtpStep::done();
 }
 
@@ -288,15 +299,15 @@ FtpStep FtpUploadProtocol::renameAgain(const Pending& p, const FtpOutcome& refus
         return FtpStep::failed(ftpcode::Cancelled, QStringLiteral("RenameFTPFile"));
     const FtpOutcome retried = command(renameCommands(p.part, p.target));
     if (retried.code == CURLE_OK) {
-        m_renamed = true;
+        renamed();
         return FtpStep::done();
     }
     if (retried.code != CURLE_QUOTE_ERROR)
         return FtpStep::failed(retried, QStringLiteral("RenameFTPFile"));
-    // Refused twice about the right itself (5xx), in a login that has renamed nothing: it may not rename. Any other
-    // pair of refusals sends this file alone straight to its name.
-    return straightAfterRefusal(p,
-                                replyNumber(refused.reply) >= 500 && replyNumber(retried.reply) >= 500 && !m_renamed);
+    // Refused twice about the right itself (5xx), to a login that has renamed nothing in this run: it may not rename.
+    // Any other pair of refusals sends this file alone straight to its name.
+    return straightAfterRefusal(p, replyNumber(refused.reply) >= 500 && replyNumber(retried.reply) >= 500 &&
+                                       !hasRenamed());
 }
 
 FtpStep FtpUploadProtocol::straightAfterRefusal(const Pending& p, bool mayNotRename) {
@@ -321,7 +332,7 @@ FtpStep FtpUploadProtocol::replaceByRename(const Pending& p, const FtpOutcome& r
         remove(p.part);
         return FtpStep::failed(placed, QStringLiteral("RenameFTPFile"));
     }
-    m_renamed = true;
+    renamed();
     remove(aside);
     return FtpStep::done();
 }
@@ -354,7 +365,7 @@ int FtpUploadProtocol::removeLeftovers(const QString& folder, FtpStep* why) {
             if (m.captured(2) == u"old" && !files.contains(name)) {
                 // The move aside was cut off before the new file took the name: the old one comes back.
                 if (command(renameCommands(entry, inFolder(folder, name))).code == CURLE_OK) {
-                    m_renamed = true;
+                    renamed();
                     files.insert(name);
                     ++dealt;
                 }

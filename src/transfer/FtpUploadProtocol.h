@@ -14,6 +14,7 @@
 #include <vector>
 
 class FtpFolderLock;
+class FtpRunMemory;
 class FtpSession;
 class QFile;
 struct FtpOperation;
@@ -50,13 +51,14 @@ enum class StraightUploads {
 /// - A refused rename may pass: a 4xx always does, and a Windows host whose scanner holds the new file gives a 550.
 ///   The rename is asked once more after a short pause. A login that may not rename is concluded only from a refusal
 ///   about the right (5xx) to both, of a hidden file that is there (or where the server knows no SIZE to tell), and
-///   never in a session that has renamed: its files then go straight under their names from then on. A file whose
-///   rename is refused twice otherwise goes straight to its name, alone. A refused RNFR whose hidden file is gone (a
-///   rename done whose reply was lost, a file another client removed) sends the file again. A server that will not
-///   store a hidden name gets that file straight to its name; the second such refusal, in a session that has stored
-///   no hidden name, sends the later files straight as well.
-/// - Nothing of this is kept beyond the session: a login that may neither rename nor delete keeps the hidden copy of
-///   the file whose rename was refused (and of the one that travelled meanwhile) in every run.
+///   never for a login that has renamed in this session or in an earlier job of the run it works for (setRunMemory):
+///   its files then go straight under their names from then on. A file whose rename is refused twice otherwise goes
+///   straight to its name, alone. A refused RNFR whose hidden file is gone (a rename done whose reply was lost, a file
+///   another client removed) sends the file again. A server that will not store a hidden name gets that file straight
+///   to its name; the second such refusal, in a session that has stored no hidden name, sends the later files
+///   straight as well.
+/// - Nothing of this is kept beyond the run: a login that may neither rename nor delete keeps the hidden copy of the
+///   file whose rename was refused (and of the one that travelled meanwhile) in every run.
 /// - With renames behind (setRenameBehind, while more files follow), an upload that arrived whole returns at once and
 ///   its rename goes out on a second connection while the next file travels; that connection logs in while the
 ///   first such file travels. A second connection the server refuses (421), drops or never answers makes the renames
@@ -120,6 +122,8 @@ public:
     int removeLeftovers(const QString& folder, FtpStep* why);
 
     void setRenameBehind(bool on) { m_renameBehind = on; }
+    /// The run the session works for (not owned; may be null): the logins that renamed in it.
+    void setRunMemory(FtpRunMemory* run) { m_run = run; }
     /// Straight uploads, for a reason an earlier job of the run learned.
     void goStraight() {
         if (m_straight == StraightUploads::No)
@@ -148,6 +152,10 @@ private:
     /// The rename of a hidden file that is there, refused (`refused`): asked once more after a pause, and what a
     /// second refusal says.
     FtpStep renameAgain(const Pending& p, const FtpOutcome& refused);
+    /// A rename of this login went through: a refusal is no more about the right, in this session or the run.
+    void renamed();
+    /// This login renamed in this session, or in an earlier job of the run.
+    bool hasRenamed() const;
     /// Lets the events run for the pause a passing refusal is given; false when the operator asked to stop.
     bool pause();
     /// The hidden file goes and the file goes straight to its name; when the login `mayNotRename`, so do later ones.
@@ -175,7 +183,8 @@ private:
     QString m_tag; ///< "<pid>-<random>", for partName
     std::map<QString, std::unique_ptr<FtpFolderLock>> m_folderLocks;
     StraightUploads m_straight = StraightUploads::No;
-    bool m_renamed = false;      ///< a rename of this login went through: a refusal is no more about the right
+    FtpRunMemory* m_run = nullptr;
+    bool m_renamed = false;      ///< a rename of this login went through in this session
     bool m_storedHidden = false; ///< the server took a hidden name of this login
     int m_hiddenRefusals = 0;    ///< hidden names the server refused to store
     bool m_renameBehind = false;

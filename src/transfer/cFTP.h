@@ -15,6 +15,7 @@
 #include <vector>
 
 class FtpHostAddresses;
+class FtpRunMemory;
 class FtpSession;
 class FtpTransferObserver;
 struct FtpOperation;
@@ -121,9 +122,10 @@ public:
     /// Who hears FileTransferProgress (not owned; may be null).
     void setObserver(FtpTransferObserver* observer) { m_observer = observer; }
     void setTimeouts(const FtpTimeouts& timeouts) { m_timeouts = timeouts; }
-    /// Where the run keeps the addresses its servers were reached at (not owned; may be null: every connection
-    /// looks its server's name up).
-    void setHostAddresses(FtpHostAddresses* addresses) { m_addresses = addresses; }
+    /// The run this client works for (not owned; may be null): where it keeps the addresses its servers were reached
+    /// at, so each name is looked up once a run, and the logins that renamed in it (FtpUploadProtocol). Without one,
+    /// every connection looks its server's name up.
+    void setRunMemory(FtpRunMemory* run);
     const FtpTimeouts& timeouts() const { return m_timeouts; }
 
     /// The port a blank port text stands for: EM_TAVELIN_FTP_PORT when it holds one, else 21.

@@ -254,18 +254,21 @@ TEST_F(FtpHosts, ALoginThatMayNeitherRenameNorDeleteGainsAtMostTwoHiddenCopiesAR
 
 // A refusal that may pass says nothing of the login's rights: a busy 550 (a Windows host's scanner holding the new
 // file) to a rename and to the delete after it, a 4xx to either command of a rename, a rename refused twice after
-// another took its name, a hidden name refused once after two were stored. Every file arrives with its name, nothing
-// is logged of the login, and the run's next job still sends through hidden names.
+// another took its name (in the same job, or in an earlier job of the run), a hidden name refused once after two were
+// stored. Every file arrives with its name, nothing is logged of the login, and the run's next job still sends
+// through hidden names; only a file whose rename was refused twice there goes straight to its name, alone.
 TEST_F(FtpHosts, ARefusalThatMayPassIsNoConclusion) {
     const struct Case {
         const char* what;
         const char* busy;
+        int straightLater; ///< files the next job sends straight to their names
     } cases[] = {
-        {"a busy 550 to a rename and to the delete after it", "RNFR,DELE"},
-        {"a 450 to the old name", "RNFR:450"},
-        {"a 450 to the new name", "RNTO:450"},
-        {"a rename refused twice after another went through", "RNFR@2,RNFR@3"},
-        {"a hidden name refused after two were stored", "STOR@3"},
+        {"a busy 550 to a rename and to the delete after it", "RNFR,DELE", 0},
+        {"a 450 to the old name", "RNFR:450", 0},
+        {"a 450 to the new name", "RNTO:450", 0},
+        {"a rename refused twice after another went through", "RNFR@2,RNFR@3", 0},
+        {"a rename refused twice in the job after one whose renames went through", "RNFR@5,RNFR@6", 1},
+        {"a hidden name refused after two were stored", "STOR@3", 0},
     };
     const QRegularExpression hiddenStored(QStringLiteral("STOR \\S*/img/\\.\\S* completed=1"));
     const QRegularExpression straightStored(QStringLiteral("STOR \\S*/img/[^./]+\\.bmp completed=1"));
@@ -286,7 +289,7 @@ TEST_F(FtpHosts, ARefusalThatMayPassIsNoConclusion) {
         EXPECT_FALSE(errorLog().contains(u"van directo")) << errorLog().toStdString();
         const QString later = own.log().mid(seen);
         EXPECT_EQ(later.count(hiddenStored), names.size()) << later.toStdString();
-        EXPECT_EQ(later.count(straightStored), 0) << later.toStdString();
+        EXPECT_EQ(later.count(straightStored), c.straightLater) << later.toStdString();
     }
 }
 
