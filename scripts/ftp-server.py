@@ -9,7 +9,7 @@
         [--stop-after BYTES]
         [--no-size]
         [--refuse-first-logins N] [--refuse-every-login N]
-        [--drop-rename-connection N]
+        [--drop-rename-connection N] [--vanish-before-rename N]
 
 One user, whose password is read from FILE (never given on the command line), with every right
 inside DIR. It listens on 127.0.0.1 (or the --address given: the publication benchmark's server
@@ -21,7 +21,8 @@ the user, as shop hosting accounts often do (RNFR is refused), and --no-delete t
 refuses to store a file whose name begins with a dot (553), as many hosts' FTP daemons are set up. --max-cons-per-ip
 takes at most N control connections from one address ("421 Too many connections" to the next). --rename-delay
 answers each RNTO MS milliseconds late, as over a distant link. --throttle moves data at most BYTES a second each way,
-as a server on a poor link trickles. --listing makes every MLSD and LIST a listing that never ends: "endless" sends it
+as a server on a poor link trickles, and takes in about a second of an upload ahead of what it has read, as such a
+link leaves the rest queued on the sender's side. --listing makes every MLSD and LIST a listing that never ends: "endless" sends it
 as fast as it can, "trickle" one byte at a time (at --throttle bytes a second, 2 unless given).
 --busy-once answers the first use of each command named (RNFR, RNTO, DELE, STOR, ...), or its N-th use, with "550 The
 process cannot access the file because it is being used by another process.", as a Windows host does while its
@@ -32,12 +33,14 @@ that has stopped taking bytes mid-file.
 --refuse-first-logins answers "421 Service not available, try later." to the greeting of the first N connections, and
 --refuse-every-login to that of every Nth connection (the Nth, the 2Nth, ...), as a host that is busy now and then
 does; the connection is closed after it. --drop-rename-connection closes the Nth connection without a word when it
-asks to rename (RNFR), as a link that breaks does. SIGTERM stops it.
+asks to rename (RNFR), as a link that breaks does. --vanish-before-rename removes the file the Nth RNFR names before
+answering it, as another client that removed it meanwhile. SIGTERM stops it.
 """
 import argparse
 import logging
 import os
 import signal
+import socket
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -84,6 +87,7 @@ def main():
     parser.add_argument("--refuse-first-logins", type=int, default=0)
     parser.add_argument("--refuse-every-login", type=int, default=0)
     parser.add_argument("--drop-rename-connection", type=int, default=0)
+    parser.add_argument("--vanish-before-rename", type=int, default=0)
     args = parser.parse_args()
 
     busy = {}  # (command, use) -> code
@@ -137,6 +141,8 @@ def main():
             if args.drop_rename_connection > 0 and self._number == args.drop_rename_connection:
                 self.close()
                 return None
+            if args.vanish_before_rename > 0 and uses.get("RNFR") == args.vanish_before_rename and os.path.isfile(path):
+                os.remove(path)
             return FTPHandler.ftp_RNFR(self, path)
 
         def ftp_RNTO(self, path):
@@ -192,6 +198,14 @@ def main():
         class Throttled(ThrottledDTPHandler):
             read_limit = args.throttle if args.throttle > 0 else 0
             write_limit = args.throttle if args.throttle > 0 else 2
+
+            def __init__(self, sock, cmd_channel):
+                if args.throttle > 0:
+                    # A poor link leaves what it cannot carry yet on the sender's side: the server's kernel takes in
+                    # about a second of an upload ahead of the server (the kernel doubles the size asked), not the
+                    # hundreds of kilobytes a loopback connection would grow its buffer to.
+                    sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, max(args.throttle // 2, 2048))
+                super().__init__(sock, cmd_channel)
 
         Handler.dtp_handler = Throttled
     if args.stop_after > 0:

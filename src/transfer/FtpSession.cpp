@@ -161,6 +161,9 @@ struct FtpSession::Active {
     ino_t dataInode = 0;
     int64_t sourceSize = 0;
     curl_off_t written = 0; ///< an upload's bytes handed to the kernel
+    int64_t taken = 0;      ///< an upload's bytes the server has taken: handed over, and no more held by the kernel
+    /// Who hears an upload's `taken` as it grows.
+    const std::function<void(int64_t)>* hearsTaken = nullptr;
     /// An upload's data connection once its last byte was handed over: libcurl has let it go, the session keeps it
     /// (its sending side shut, as a close would) to watch what the server still takes of it.
     int handedOver = -1;
@@ -424,21 +427,38 @@ FtpSession::Stop FtpSession::due(const Active& a, SteadyClock::time_point now) c
     return Stop::None;
 }
 
-FtpSession::Stop FtpSession::check(Active& a, SteadyClock::time_point now) {
-    if (a.t.source) {
-        // The bytes the kernel takes of an upload are its activity, not only the pieces libcurl reads; after the
-        // handover, the bytes the server takes.
-        curl_off_t written = 0;
-        if (curl_easy_getinfo(a.handle, CURLINFO_SIZE_UPLOAD_T, &written) == CURLE_OK && written > a.written) {
-            a.written = written;
-            a.t.lastActivity = now;
-        }
-        int queued = 0;
-        if (a.handedOver >= 0 && ioctl(a.handedOver, SIOCOUTQ, &queued) == 0 && queued < a.untaken) {
-            a.untaken = std::max(queued, 0);
-            a.t.lastActivity = now;
-        }
+void FtpSession::takeIn(Active& a, SteadyClock::time_point now) {
+    if (!a.t.source)
+        return;
+    // The bytes the kernel takes of an upload are its activity, not only the pieces libcurl reads; after the
+    // handover, the bytes the server takes.
+    curl_off_t written = 0;
+    if (curl_easy_getinfo(a.handle, CURLINFO_SIZE_UPLOAD_T, &written) == CURLE_OK && written > a.written) {
+        a.written = written;
+        a.t.lastActivity = now;
     }
+    int queued = 0;
+    if (a.handedOver >= 0 && ioctl(a.handedOver, SIOCOUTQ, &queued) == 0 && queued < a.untaken) {
+        a.untaken = std::max(queued, 0);
+        a.t.lastActivity = now;
+    }
+    // What the server has taken: what was handed to the kernel, less what the kernel still holds for it (sent and
+    // not acknowledged, or not sent yet). A kernel that cannot tell leaves it as it was.
+    int64_t taken = a.taken;
+    if (a.handedOver >= 0)
+        taken = a.sourceSize - a.untaken;
+    else if (dataOpen(a) && ioctl(a.dataSocket, SIOCOUTQ, &queued) == 0)
+        taken = a.written - queued;
+    taken = std::min(taken, a.sourceSize);
+    if (taken <= a.taken)
+        return;
+    a.taken = taken;
+    if (a.hearsTaken && *a.hearsTaken)
+        (*a.hearsTaken)(taken);
+}
+
+FtpSession::Stop FtpSession::check(Active& a, SteadyClock::time_point now) {
+    takeIn(a, now);
     Stop stop = due(a, now);
     if (a.t.tooLarge && a.cut == Stop::None && stop == Stop::None)
         stop = Stop::OverSize;
@@ -451,11 +471,15 @@ FtpSession::Stop FtpSession::check(Active& a, SteadyClock::time_point now) {
     return stop;
 }
 
-bool FtpSession::cut(Active& a) {
+bool FtpSession::dataOpen(const Active& a) {
     curl_socket_t control = CURL_SOCKET_BAD;
     struct stat st {};
-    if (a.dataSocket == CURL_SOCKET_BAD || fstat(a.dataSocket, &st) != 0 || st.st_ino != a.dataInode ||
-        (curl_easy_getinfo(a.handle, CURLINFO_ACTIVESOCKET, &control) == CURLE_OK && control == a.dataSocket))
+    return a.dataSocket != CURL_SOCKET_BAD && fstat(a.dataSocket, &st) == 0 && st.st_ino == a.dataInode &&
+           !(curl_easy_getinfo(a.handle, CURLINFO_ACTIVESOCKET, &control) == CURLE_OK && control == a.dataSocket);
+}
+
+bool FtpSession::cut(Active& a) {
+    if (!dataOpen(a))
         return false;
     // libcurl ends a transfer it is told to stop by dropping the control connection, and the login with it. A data
     // connection that ends is a transfer that ended: the data socket is replaced by one that says so at once, and the
@@ -488,8 +512,10 @@ int FtpSession::onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_
         FtpSession& s = *a->session;
         if (SteadyClock::now() - s.m_lastPass < InsideCall)
             return 0; // the wait's own passes keep up
-        // libcurl is inside one of its own waits (a transfer's closing reply, the commands after it): the window
-        // and the person's "Cancelar" get their turn here, and so do the limits.
+        // libcurl is inside one of its own waits (a transfer's closing reply, the commands after it): the window,
+        // which is shown first what the server has taken by now, and the person's "Cancelar" get their turn here,
+        // and so do the limits.
+        s.takeIn(*a, SteadyClock::now());
         s.letEventsRun();
         a->stop = s.check(*a, SteadyClock::now());
         return a->stop == Stop::None ? 0 : 1;
@@ -669,11 +695,14 @@ FtpOutcome FtpSession::run(const FtpOperation& op, const FtpTimeouts& timeouts,
     Active a;
     a.handle = m_easy.get();
     a.timeouts = timeouts;
+    // What came of a download or a listing is heard as it comes; what the server has taken of an upload, as the
+    // checks see it grow.
     a.t.onMoved = [&a, &onMoved](int64_t n) {
         a.out.moved += n;
-        if (onMoved)
+        if (onMoved && !a.t.source)
             onMoved(a.out.moved);
     };
+    a.hearsTaken = &onMoved;
     if (WorkGuard::stopRequested()) {
         a.stop = Stop::Cancelled;
         end(a, CURLE_ABORTED_BY_CALLBACK, false);

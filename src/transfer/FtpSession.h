@@ -65,9 +65,11 @@ public:
     /// as an address needs none.
     void pinAddress(const QString& host, int port, const QByteArray& address);
 
-    /// Runs one operation and waits for it, letting Qt's events run meanwhile. `onMoved` hears the data bytes
-    /// moved so far after each piece of data. A pause longer than `timeouts.stall` drops the connection and gives
-    /// CURLE_OPERATION_TIMEDOUT with `stalled` set; an operation over one of its limits does too, with `tooSlow`.
+    /// Runs one operation and waits for it, letting Qt's events run meanwhile. `onMoved` hears the data bytes moved so
+    /// far: of a download or a listing, what came, after each piece; of an upload, what the server has taken (handed
+    /// to the kernel, less what the kernel still holds for it), whenever the waits see it grow, never more than the
+    /// file. A pause longer than `timeouts.stall` drops the connection and gives CURLE_OPERATION_TIMEDOUT with
+    /// `stalled` set; an operation over one of its limits does too, with `tooSlow`.
     FtpOutcome run(const FtpOperation& op, const FtpTimeouts& timeouts,
                    const std::function<void(int64_t moved)>& onMoved = {});
 
@@ -96,11 +98,16 @@ private:
     void wait(Active& awaited);
     /// Why `a` must end now, if it must.
     Stop due(const Active& a, std::chrono::steady_clock::time_point now) const;
-    /// Takes in what `a` moved, and what must end it now: a listing at one of its bounds is cut (cut()) and goes on
-    /// until the server's word on it.
+    /// Takes in what `a` moved (takeIn), and what must end it now: a listing at one of its bounds is cut (cut()) and
+    /// goes on until the server's word on it.
     Stop check(Active& a, std::chrono::steady_clock::time_point now);
+    /// Takes in what an upload moved: the bytes handed to the kernel, and what the server has taken of them, told to
+    /// whoever hears it when it grew.
+    void takeIn(Active& a, std::chrono::steady_clock::time_point now);
     /// Ends the data connection of a listing under way and keeps the control connection; false when it has none.
     bool cut(Active& a);
+    /// The operation's data connection is open, and is not its control connection.
+    static bool dataOpen(const Active& a);
     /// libcurl's socket callbacks: the operation's data connection, and the close of every connection.
     static int onSocketOpened(void* user, curl_socket_t fd, curlsocktype purpose) noexcept;
     static int onSocketClosing(void* user, curl_socket_t fd) noexcept;

@@ -190,12 +190,22 @@ std::optional<QString> cFTP::absolutePath(const QString& name, const QString& ro
     return joined(name);
 }
 
+void cFTP::startShowing(const ShownProgress& shown) {
+    if (!shown.notify)
+        return;
+    // The bar and its line start at nothing: the last file's bytes never show under this one's name.
+    NotificationWindow& n = NotificationWindow::instance();
+    n.setRange(0, static_cast<int>(shown.total / barUnit(shown.total)));
+    n.setValue(0);
+    n.setProgress(MuestraMB(0, shown.total));
+}
+
 FtpOutcome cFTP::run(const FtpOperation& op, const ShownProgress* shown) {
     const Raised busy(m_busy);
 
-    // Progress: a FileTransferProgress after every whole block; the notification gets the latest count each time,
-    // and shows it at its own pace (it keeps the latest for when its interval is over), so the bytes it shows are never
-    // those of a moment long gone.
+    // Progress: a FileTransferProgress after every whole block the server has taken (an upload) or that came (a
+    // download); the notification gets the latest count each time, and shows it at its own pace (it keeps the latest
+    // for when its interval is over), so the bytes it shows are never those of a moment long gone.
     int64_t nextMark = BlockSize;
     const int64_t total = shown ? shown->total : 0;
     const int64_t unit = barUnit(total);
@@ -457,12 +467,8 @@ bool cFTP::upload(const QString& sLocal, const QString& sRemote, bool withProgre
     const int64_t size = source.size();
     const bool notify = withProgress && OcultarMsg;
     const int64_t unit = barUnit(size);
-    if (notify) {
-        NotificationWindow& n = NotificationWindow::instance();
-        n.setRange(0, static_cast<int>(size / unit));
-        n.setValue(0);
-    }
     const ShownProgress shown{size, notify};
+    startShowing(shown);
     m_uploadShown = withProgress ? &shown : nullptr;
     FtpStep step;
     {
@@ -549,11 +555,8 @@ bool cFTP::download(const QString& sLocal, const QString& sRemote, bool withProg
     }
     const bool notify = withProgress && OcultarMsg;
     const int64_t unit = barUnit(size);
-    if (notify) {
-        NotificationWindow& n = NotificationWindow::instance();
-        n.setRange(0, static_cast<int>(size / unit));
-        n.setValue(0);
-    }
+    const ShownProgress shown{size, notify};
+    startShowing(shown);
     // Written beside the local file and put in its place only when the whole file came.
     QSaveFile sink(local);
     if (!sink.open(QIODevice::WriteOnly)) {
@@ -566,7 +569,6 @@ bool cFTP::download(const QString& sLocal, const QString& sRemote, bool withProg
     op.binary = m_binary;
     op.sink = &sink;
     op.wholeBytes = size;
-    const ShownProgress shown{size, notify};
     const FtpOutcome out = run(op, withProgress ? &shown : nullptr);
     if (out.code != CURLE_OK) {
         sink.cancelWriting();

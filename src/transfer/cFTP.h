@@ -79,7 +79,7 @@ public:
     /// one fails and leaves the remote side untouched. The data goes to a hidden name beside the remote name and is
     /// renamed to it only once whole (FtpUploadProtocol), so a cut transfer never leaves a truncated file under the
     /// remote name and a previous file of that name stays until the new one is complete. Progress after every 255
-    /// bytes.
+    /// bytes the server has taken: a server that reads slowly is seen reading, not the bytes handed to the network.
     ///
     /// With setRenameBehind(true), the rename goes on beside the next upload instead of being waited for: true
     /// then says the data arrived whole, and whether the file took its name comes through takeSettledUploads().
@@ -173,6 +173,8 @@ private:
         bool notify = false;
     };
 
+    /// The notification's bar and line at the start of a transfer, when it `notify`s.
+    static void startShowing(const ShownProgress& shown);
     /// Records a failure as the last error: its number, and its text (the server's reply, for a refusal).
     void SetLastErrorMessage(const FtpStep& step);
     /// The text a failure is told with.

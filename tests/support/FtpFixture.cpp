@@ -110,6 +110,8 @@ bool OwnFtpServer::start() {
         args << QStringLiteral("--refuse-every-login") << QString::number(m_options.refuseEveryLogin);
     if (m_options.dropRenameConnection > 0)
         args << QStringLiteral("--drop-rename-connection") << QString::number(m_options.dropRenameConnection);
+    if (m_options.vanishBeforeRename > 0)
+        args << QStringLiteral("--vanish-before-rename") << QString::number(m_options.vanishBeforeRename);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(python(), args);
     QElapsedTimer waited;

@@ -61,6 +61,7 @@ public:
         int refuseFirstLogins = 0;    ///< the first N connections get "421 Service not available" to their greeting
         int refuseEveryLogin = 0;     ///< every Nth connection gets that 421; 0: none
         int dropRenameConnection = 0; ///< the Nth connection is closed without a word when it asks to rename
+        int vanishBeforeRename = 0;   ///< the file the Nth RNFR names is removed first, as by another client
     };
     OwnFtpServer() : OwnFtpServer(Options{}) {}
     explicit OwnFtpServer(Options options);

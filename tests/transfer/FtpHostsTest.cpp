@@ -296,27 +296,17 @@ TEST_F(FtpHosts, ARefusalThatMayPassIsNoConclusion) {
 // A rename refused because the hidden file is gone (renamed by a command whose reply was lost, removed by another
 // client) says nothing of the login's rights: the file is sent again, and later files still go through hidden names.
 TEST_F(FtpHosts, ARenameOfAHiddenFileThatIsGoneSendsTheFileAgain) {
-    OwnFtpServer own;
+    OwnFtpServer::Options options;
+    options.vanishBeforeRename = 1;
+    OwnFtpServer own(options);
     const FtpServer& s = own.server();
     writeFile(path("a.bmp"), patternBytes(4000, 1));
     cFTP ftp;
     ftp.SetTransferBinary();
     ASSERT_TRUE(ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
-    struct RemoveHiddenAtTheEnd : FtpTransferObserver {
-        const FtpServer* server = nullptr;
-        bool removed = false;
-        void FileTransferProgress(int64_t current, int64_t total) override {
-            if (removed || current + 255 < total)
-                return;
-            for (const QString& name : QDir(server->root).entryList(QDir::Files | QDir::Hidden))
-                removed = QFile::remove(server->root + u'/' + name) || removed;
-        }
-    } remover;
-    remover.server = &s;
-    ftp.setObserver(&remover);
     EXPECT_TRUE(ftp.FTPUploadFile(path("a.bmp"), QStringLiteral("/a.bmp"))) << ftp.GetLastErrorMessage().toStdString();
-    ftp.setObserver(nullptr);
-    ASSERT_TRUE(remover.removed);
+    ASSERT_TRUE(own.log().contains(QRegularExpression(QStringLiteral("RNFR \\S*/\\.a\\.bmp\\.\\S* 550"))))
+        << own.log().toStdString();
     EXPECT_EQ(fileBytes(s.local(QStringLiteral("/a.bmp"))), fileBytes(path("a.bmp")));
     EXPECT_EQ(ftp.straightUploads(), StraightUploads::No);
     ASSERT_TRUE(ftp.FTPUploadFile(path("a.bmp"), QStringLiteral("/b.bmp")));

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
+#include <set>
 
 namespace {
 
@@ -156,7 +157,8 @@ TEST_F(FtpJobRun, AJobOfManyFilesShowsTheFirstTheLastAndEveryFailure) {
 }
 
 // A file that starts too soon after the one before to be shown at once is named once the notification's interval is
-// over, while it travels; the bytes shown with it are the latest the job has sent, not those of its first moment.
+// over, while it travels; the bytes shown with it are the latest the server has taken, not those of its first moment:
+// no fewer than it had written of the file by then.
 TEST_F(FtpJobRun, TheNotificationNamesTheFileThatTravelsWithItsLatestBytes) {
     OwnFtpServer::Options options;
     options.throttle = 32 * 1024; // the middle file takes about 2 s to be read
@@ -168,11 +170,16 @@ TEST_F(FtpJobRun, TheNotificationNamesTheFileThatTravelsWithItsLatestBytes) {
     writeFile(path("pics/3.bmp"), patternBytes(1000, 3));
     writeList("1.bmp\n2.bmp\n3.bmp\n");
     m_windows->shown().interval = std::chrono::milliseconds(1000);
-    QString bytesWhenNamed;
+    int64_t barWhenNamed = -1;
+    int64_t writtenWhenNamed = -1;
     m_windows->shown().onEvent = [&](const QString& e) {
-        const QStringList bytes = m_windows->shown().with(QStringLiteral("progreso:"));
-        if (e == u"info:Subiendo 2.bmp")
-            bytesWhenNamed = bytes.isEmpty() ? QStringLiteral("none") : bytes.last();
+        if (e != u"info:Subiendo 2.bmp")
+            return;
+        const QStringList bar = m_windows->shown().with(QStringLiteral("valor:"));
+        barWhenNamed = bar.isEmpty() ? -1 : bar.last().toLongLong();
+        const QFileInfoList travelling = QDir(s.local(QStringLiteral("/img")))
+                                             .entryInfoList({QStringLiteral(".2.bmp.*")}, QDir::Files | QDir::Hidden);
+        writtenWhenNamed = travelling.isEmpty() ? 0 : travelling.first().size();
     };
     FtpJob j = FtpJob::parse(job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &s));
     j.port = QString::number(s.port);
@@ -181,7 +188,57 @@ TEST_F(FtpJobRun, TheNotificationNamesTheFileThatTravelsWithItsLatestBytes) {
     EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
     EXPECT_EQ(m_windows->shown().with(QStringLiteral("info:")),
               (QStringList{"Subiendo 1.bmp", "Subiendo 2.bmp", "Subiendo 3.bmp"}));
-    EXPECT_EQ(bytesWhenNamed, cFTP::MuestraMB(Middle, Middle)) << "every byte was on its way by then";
+    EXPECT_GT(writtenWhenNamed, 0) << "the server was reading the file by then";
+    EXPECT_GE(barWhenNamed, writtenWhenNamed);
+}
+
+// The notification follows what the server has taken of a file, not what was handed to the network: a server that
+// reads slowly is seen reading, the bar below the file's end and rising while it reads, never going back, never past
+// the end.
+TEST_F(FtpJobRun, TheNotificationFollowsWhatTheServerHasTaken) {
+    OwnFtpServer::Options options;
+    options.throttle = 64 * 1024; // the server reads the file in some seconds, its kernel a second of it ahead
+    OwnFtpServer own(options);
+    const FtpServer s = own.server();
+    constexpr int64_t Size = 512 * 1024;
+    writeFile(path("pics/1.bmp"), patternBytes(Size, 1));
+    writeList("1.bmp\n");
+    // Each bar value shown, and what the server had written of the file by then.
+    struct Seen {
+        int64_t shown;
+        int64_t written;
+    };
+    std::vector<Seen> seen;
+    m_windows->shown().onEvent = [&](const QString& e) {
+        if (!e.startsWith(u"valor:"))
+            return;
+        int64_t written = 0;
+        for (const QFileInfo& f : QDir(s.local(QStringLiteral("/img"))).entryInfoList(QDir::Files | QDir::Hidden))
+            written = std::max<int64_t>(written, f.size());
+        seen.push_back({e.mid(6).toLongLong(), written});
+    };
+    FtpJob j = FtpJob::parse(job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &s));
+    j.port = QString::number(s.port);
+    const FtpJobResult r = EjecutarTrabajoFTP(j);
+    m_windows->shown().onEvent = nullptr;
+    ASSERT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().shown, Size);
+    std::set<int64_t> belowTheEnd;
+    int64_t writtenAtLastRise = 0;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const Seen& x = seen[i];
+        SCOPED_TRACE(testing::Message() << "shown " << x.shown << ", written " << x.written);
+        EXPECT_GE(x.shown, i > 0 ? seen[i - 1].shown : 0) << "never going back";
+        EXPECT_LE(x.shown, Size);
+        if (x.written < Size / 2) {
+            EXPECT_LT(x.shown, Size) << "the server had less than half of the file";
+        }
+        if (x.shown > 0 && x.shown < Size && belowTheEnd.insert(x.shown).second)
+            writtenAtLastRise = x.written;
+    }
+    EXPECT_GE(belowTheEnd.size(), 3u) << "the bar rises while the server reads";
+    EXPECT_GE(writtenAtLastRise, Size / 4) << "and still rises once the server has read some of the file";
 }
 
 TEST_F(FtpJobRun, ModesFollowArchivoAndDownload) {
