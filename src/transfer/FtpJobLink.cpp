@@ -7,15 +7,7 @@
 
 #include "platform/util/WorkGuard.h"
 
-#include <QThread>
 #include <algorithm>
-
-namespace {
-using SteadyClock = std::chrono::steady_clock;
-
-// How often the pause lets events run and looks for a stop.
-constexpr std::chrono::milliseconds PausePass{25};
-} // namespace
 
 FtpJobLink::FtpJobLink(cFTP& client, FtpJob& job, int port, FtpRunMemory* memory, QString fallbackServer,
                        QStringList& errors)
@@ -60,7 +52,7 @@ bool FtpJobLink::logInPatiently() {
         ftpjoblog::note(
             QStringLiteral("El servidor FTP ") + m_job.server.trimmed() +
             QStringLiteral(" rechazo el ingreso; se intenta otra vez en %1 s. ").arg(wait.count() / 1000.0) + m_error);
-        if (!pause())
+        if (!WorkGuard::pause(wait))
             return false;
         if (logIn())
             return true;
@@ -112,17 +104,4 @@ void FtpJobLink::setRefusedAgain(bool refused) {
     m_refusedAgain = refused;
     if (m_memory)
         m_memory->setRefusedAgain(m_job.server, m_port, refused);
-}
-
-bool FtpJobLink::pause() {
-    const SteadyClock::time_point until = SteadyClock::now() + std::min(LoginPause, m_client.timeouts().stall);
-    for (;;) {
-        WorkGuard::processEvents();
-        if (WorkGuard::stopRequested())
-            return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now());
-        if (left.count() <= 0)
-            return true;
-        QThread::msleep(static_cast<unsigned long>(std::min(left, PausePass).count()));
-    }
 }

@@ -53,8 +53,6 @@ private:
     /// The server refused a second login, and none got through since.
     bool refusedAgain() const;
     void setRefusedAgain(bool refused);
-    /// Waits the pause before the second login, letting events run; false when the operator asked to stop.
-    bool pause();
     void failed();
 
     cFTP& m_client;

@@ -15,7 +15,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
-#include <QThread>
 #include <algorithm>
 
 namespace {
@@ -234,15 +233,6 @@ bool FtpUploadProtocol::hasRenamed() const {
     return m_renamed || (m_run && m_run->renamed(m_host, m_port, m_user));
 }
 
-bool FtpUploadProtocol::pause() {
-    const auto until = std::chrono::steady_clock::now() + std::min(RefusalPause, m_connection.limits().stall);
-    while (std::chrono::steady_clock::now() < until && !WorkGuard::stopRequested()) {
-        QThread::msleep(20);
-        WorkGuard::processEvents();
-    }
-    return !WorkGuard::stopRequested();
-}
-
 void FtpUploadProtocol::settle() {
     if (!m_pending)
         return;
@@ -295,7 +285,7 @@ FtpStep FtpUploadProtocol::renameAgain(const Pending& p, const FtpOutcome& refus
         return straightAfterRefusal(p, true); // learned already
     // The hidden file is there, or the server cannot say (it knows no SIZE). The refusal may pass (a 4xx always
     // does; a scanner holding the new file gives a 550 too): after a pause the rename is asked once more.
-    if (!pause())
+    if (!WorkGuard::pause(std::min(RefusalPause, m_connection.limits().stall)))
         return FtpStep::failed(ftpcode::Cancelled, QStringLiteral("RenameFTPFile"));
     const FtpOutcome retried = command(renameCommands(p.part, p.target));
     if (retried.code == CURLE_OK) {

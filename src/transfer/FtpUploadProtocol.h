@@ -156,8 +156,6 @@ private:
     void renamed();
     /// This login renamed in this session, or in an earlier job of the run.
     bool hasRenamed() const;
-    /// Lets the events run for the pause a passing refusal is given; false when the operator asked to stop.
-    bool pause();
     /// The hidden file goes and the file goes straight to its name; when the login `mayNotRename`, so do later ones.
     FtpStep straightAfterRefusal(const Pending& p, bool mayNotRename);
     /// Moves an existing `target` aside, renames the hidden file to it and removes the old one, putting it back when

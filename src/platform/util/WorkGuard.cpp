@@ -131,6 +131,22 @@ void WorkGuard::processEvents() {
                                                            : QEventLoop::AllEvents);
 }
 
+bool WorkGuard::pause(std::chrono::milliseconds length) {
+    using SteadyClock = std::chrono::steady_clock;
+    // How often the pause lets events run and looks for a stop.
+    constexpr std::chrono::milliseconds Pass{25};
+    const SteadyClock::time_point until = SteadyClock::now() + length;
+    for (;;) {
+        processEvents();
+        if (stopRequested())
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now());
+        if (left.count() <= 0)
+            return true;
+        QThread::msleep(static_cast<unsigned long>(std::min(left, Pass).count()));
+    }
+}
+
 WorkGuard::HoldInput::HoldInput() {
     ++state().inputHolds;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 /// Long work runs on the program's one thread and lets pending events run inside its loops, so windows
@@ -26,6 +27,9 @@ public:
     static bool running();
     /// Lets every pending event run once (the one place long work yields to the event loop).
     static void processEvents();
+    /// Waits `length` in the middle of work, letting events run every few dozen milliseconds; false as soon as the
+    /// person asked to stop (stopRequested), true once the time is over.
+    static bool pause(std::chrono::milliseconds length);
     /// Runs `task` once no work is running: at once when idle, else after the work has ended. For
     /// starts of work that must not be lost to a refusal (a timer that starts a run, for instance).
     static void afterWork(std::function<void()> task);
