@@ -56,6 +56,20 @@ protected:
         EXPECT_EQ(hidden(server, folder), QStringList());
     }
     QString errorLog() const { return readAll(path("KXERR.LOG")); }
+    /// What an upload into `folder` (absolute) of `server` left when it was cut off, under the folder's lock's mark,
+    /// as a later run of this computer finds it: its remote path; empty when it could not be made. Takes pics/1.bmp.
+    QString leaveCutUpload(const FtpServer& server, const QString& folder) {
+        cFTP writer;
+        if (!writer.OpenConnection(server.host, server.user, server.password, QString::number(server.port)))
+            return QString();
+        writer.FtpCreaArbolDirectorios(folder);
+        if (!writer.FTPUploadFile(path("pics/1.bmp"), folder + QStringLiteral("/1.bmp")))
+            return QString();
+        const QString left = writer.partName(folder + QStringLiteral("/9.bmp"));
+        writer.CloseConnection();
+        writeFile(server.local(left), "cut");
+        return left;
+    }
     /// How often the server's log says `text`, once it said it `expected` times or a moment has passed: it writes a
     /// reply to its log after sending it.
     static qsizetype logged(const OwnFtpServer& own, const QString& text, qsizetype expected) {
@@ -515,13 +529,8 @@ TEST_F(FtpHosts, AHeldBackCleanUpIsDoneByTheNextJob) {
     const QStringList names = pictures(1, 1000);
     const FtpRunMemory run;
     ASSERT_TRUE(send(s, names, QStringLiteral("/logos")).ok());
-    // What a cut upload into the logos folder left, under the lock's mark.
-    cFTP writer;
-    ASSERT_TRUE(writer.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
-    ASSERT_TRUE(writer.FTPUploadFile(path("pics/1.bmp"), QStringLiteral("/logos/1.bmp")));
-    const QString left = writer.partName(QStringLiteral("/logos/9.bmp"));
-    writer.CloseConnection();
-    writeFile(s.local(left), "cut");
+    const QString left = leaveCutUpload(s, QStringLiteral("/logos"));
+    ASSERT_FALSE(left.isEmpty());
     {
         const FtpRunMemory outer;
         {
@@ -540,13 +549,8 @@ TEST_F(FtpHosts, AHeldBackCleanUpNoLaterJobTookIsDoneAtTheRunsEnd) {
     OwnFtpServer own;
     const FtpServer& s = own.server();
     const QStringList names = pictures(1, 1000);
-    cFTP writer;
-    ASSERT_TRUE(writer.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
-    writer.FtpCreaArbolDirectorios(QStringLiteral("/logos"));
-    ASSERT_TRUE(writer.FTPUploadFile(path("pics/1.bmp"), QStringLiteral("/logos/1.bmp")));
-    const QString left = writer.partName(QStringLiteral("/logos/9.bmp"));
-    writer.CloseConnection();
-    writeFile(s.local(left), "cut");
+    const QString left = leaveCutUpload(s, QStringLiteral("/logos"));
+    ASSERT_FALSE(left.isEmpty());
     const FtpRunMemory run;
     {
         const FtpRunMemory::HoldClearing held;

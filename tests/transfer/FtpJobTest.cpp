@@ -102,6 +102,13 @@ protected:
         return QStringLiteral("DOWNLOAD=%1;SERVER=%2;USUARIO=%3;PASSWORD=%4;ARCHIVO=%5;DIRWEB=%6;DIRDESTINO=%7;")
             .arg(download, s.host, s.user, s.password, archivo, dirWeb, path("pics/"));
     }
+    /// The same upload into "img" on a server of the test's own, its port given with it.
+    FtpJob jobOn(const FtpServer& server) const {
+        FtpJob j =
+            FtpJob::parse(job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &server));
+        j.port = QString::number(server.port);
+        return j;
+    }
     void writeList(const QByteArray& lines) { writeFile(path("ComandosI.txt"), lines); }
     /// Pictures n.bmp for n = 1..count in the pics folder, of the given size.
     void makePictures(int count, int64_t size) {
@@ -181,8 +188,7 @@ TEST_F(FtpJobRun, TheNotificationNamesTheFileThatTravelsWithItsLatestBytes) {
                                              .entryInfoList({QStringLiteral(".2.bmp.*")}, QDir::Files | QDir::Hidden);
         writtenWhenNamed = travelling.isEmpty() ? 0 : travelling.first().size();
     };
-    FtpJob j = FtpJob::parse(job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &s));
-    j.port = QString::number(s.port);
+    const FtpJob j = jobOn(s);
     const FtpJobResult r = EjecutarTrabajoFTP(j);
     m_windows->shown().onEvent = nullptr;
     EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
@@ -217,8 +223,7 @@ TEST_F(FtpJobRun, TheNotificationFollowsWhatTheServerHasTaken) {
             written = std::max<int64_t>(written, f.size());
         seen.push_back({e.mid(6).toLongLong(), written});
     };
-    FtpJob j = FtpJob::parse(job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &s));
-    j.port = QString::number(s.port);
+    const FtpJob j = jobOn(s);
     const FtpJobResult r = EjecutarTrabajoFTP(j);
     m_windows->shown().onEvent = nullptr;
     ASSERT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
@@ -573,8 +578,7 @@ TEST_F(FtpJobRun, AStalledServerFailsTheRestOfTheJobAtOnceAndLogsEachFile) {
     };
     FtpRunOptions options;
     options.timeouts = {std::chrono::milliseconds(1000), std::chrono::milliseconds(1000)};
-    FtpJob j = FtpJob::parse(job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &s));
-    j.port = QString::number(s.port);
+    const FtpJob j = jobOn(s);
     FtpJobResult r;
     {
         // One wait per remaining file (the old way) would take over half a minute.
@@ -608,8 +612,7 @@ TEST_F(FtpJobRun, AServerThatStoppedAnsweringIsNotWaitedForAgainInTheSameRun) {
     writeList("1.bmp\n2.bmp\n");
     FtpRunOptions options;
     options.timeouts = {std::chrono::milliseconds(1000), std::chrono::milliseconds(1000)};
-    FtpJob j = FtpJob::parse(job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &s));
-    j.port = QString::number(s.port);
+    const FtpJob j = jobOn(s);
     own.pause();
     {
         const FtpRunMemory run;
@@ -774,8 +777,7 @@ TEST_F(FtpJobRun, AStopEndsTheJobWithoutReconnectingRetryingOrSendingAnother) {
     };
     FtpRunOptions options;
     options.timeouts = {std::chrono::milliseconds(3000), std::chrono::milliseconds(60000)};
-    FtpJob j = FtpJob::parse(job(QStringLiteral("img"), QStringLiteral("ComandosI.txt"), QStringLiteral("NO"), &s));
-    j.port = QString::number(s.port);
+    const FtpJob j = jobOn(s);
     FtpJobResult r;
     {
         const TestDeadline atOnce(std::chrono::seconds(10));
