@@ -44,7 +44,7 @@ import socket
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import ActiveDTP, BufferedIteratorProducer, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import ActiveDTP, BufferedIteratorProducer, FTPHandler, PassiveDTP, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -199,15 +199,26 @@ def main():
             read_limit = args.throttle if args.throttle > 0 else 0
             write_limit = args.throttle if args.throttle > 0 else 2
 
-            def __init__(self, sock, cmd_channel):
-                if args.throttle > 0:
-                    # A poor link leaves what it cannot carry yet on the sender's side: the server's kernel takes in
-                    # about a second of an upload ahead of the server (the kernel doubles the size asked), not the
-                    # hundreds of kilobytes a loopback connection would grow its buffer to.
-                    sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, max(args.throttle // 2, 2048))
-                super().__init__(sock, cmd_channel)
-
         Handler.dtp_handler = Throttled
+    if args.throttle > 0:
+        class SmallWindow:
+            """A data connection whose receive buffer is set before it connects. A poor link leaves what it cannot
+            carry yet on the sender's side: the server's kernel offers about a second of an upload ahead of what the
+            server has read (the kernel doubles the size asked), not the hundreds of kilobytes a loopback connection
+            would grow its buffer to."""
+
+            def create_socket(self, family, type):
+                super().create_socket(family, type)
+                self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, max(args.throttle // 2, 2048))
+
+        class SmallPassiveDTP(SmallWindow, PassiveDTP):
+            pass
+
+        class SmallActiveDTP(SmallWindow, OwnSocketActiveDTP):
+            pass
+
+        Handler.passive_dtp = SmallPassiveDTP
+        Handler.active_dtp = SmallActiveDTP
     if args.stop_after > 0:
         class Stopping(Handler.dtp_handler):
             """Takes the first --stop-after bytes of an upload, then reads no more of it and says nothing."""

@@ -438,9 +438,14 @@ void FtpSession::takeIn(Active& a, SteadyClock::time_point now) {
         a.t.lastActivity = now;
     }
     int queued = 0;
-    if (a.handedOver >= 0 && ioctl(a.handedOver, SIOCOUTQ, &queued) == 0 && queued < a.untaken) {
-        a.untaken = std::max(queued, 0);
-        a.t.lastActivity = now;
+    if (a.handedOver >= 0 && ioctl(a.handedOver, SIOCOUTQ, &queued) == 0) {
+        // The shut sending side's end counts as one more byte in the queue until the server's kernel acknowledges
+        // it: it is no byte of the file.
+        queued = std::max(queued - 1, 0);
+        if (queued < a.untaken) {
+            a.untaken = queued;
+            a.t.lastActivity = now;
+        }
     }
     // What the server has taken: what was handed to the kernel, less what the kernel still holds for it (sent and
     // not acknowledged, or not sent yet). A kernel that cannot tell leaves it as it was.
