@@ -281,6 +281,23 @@ TEST_F(NotificationWindows, TheBarFollowsAJobOfManyFilesAtTheScreensPace) {
         << "the last file's state never showed";
 }
 
+// A travelling file sets the bar and the line under it one after the other, and lets events run now and then:
+// whenever the window shows them, they tell of the same moment.
+TEST_F(NotificationWindows, TheBarAndItsLineTellTheSameMoment) {
+    FrmNotificacionRecepcioonWindow notification(std::chrono::milliseconds(20));
+    notification.showNotification(0, 220, 5, 6375, 2190);
+    FrmNotificacionRecepcioon& form = DefaultForm<FrmNotificacionRecepcioon>::get();
+    notification.setRange(0, 100);
+    for (int percent = 0; percent <= 100; percent += 5) {
+        notification.setValue(percent);
+        notification.setProgress(QStringLiteral("%1 KB").arg(percent));
+        QTest::qWait(15);
+        EXPECT_EQ(form.LblProgreso->text(), QStringLiteral("%1 KB").arg(form.pb->value()));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.pb->value() == 100; }, 2000));
+    notification.showNotification(1, 220, 5, 6375, 2190);
+}
+
 TEST_F(NotificationWindows, ProgressWindowLoadsWithoutShowingUntilAsked) {
     FrmMsgWindow progress;
     progress.setFile(QStringLiteral("550 No such file"));

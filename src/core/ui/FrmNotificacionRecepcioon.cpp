@@ -78,10 +78,6 @@ void FrmNotificacionRecepcioonWindow::setValue(int value) {
 }
 
 void FrmNotificacionRecepcioonWindow::progressChanged() {
-    if (m_progressShown.due()) {
-        showProgress();
-        return;
-    }
     if (!m_later) {
         m_later = std::make_unique<QTimer>();
         m_later->setSingleShot(true);
@@ -90,8 +86,11 @@ void FrmNotificacionRecepcioonWindow::progressChanged() {
             showProgress();
         });
     }
-    if (!m_later->isActive())
-        m_later->start(m_interval);
+    if (m_later->isActive())
+        return;
+    // The bar and its line are set one call after the other: what is due is shown at the next pass of events, when
+    // both hold the same moment, and never the bar of one moment under the line of another.
+    m_later->start(m_progressShown.due() ? std::chrono::milliseconds(0) : m_interval);
 }
 
 void FrmNotificacionRecepcioonWindow::showProgress() {

@@ -48,7 +48,7 @@ public:
     std::chrono::milliseconds showingInterval() const override { return m_interval; }
 
 private:
-    /// Shows the progress now when its interval is over, else once it is.
+    /// Shows the progress at the next pass of events when its interval is over, else once it is.
     void progressChanged();
     /// Puts the latest range, value and progress line on the window.
     void showProgress();
