@@ -23,7 +23,8 @@ takes at most N control connections from one address ("421 Too many connections"
 answers each RNTO MS milliseconds late, as over a distant link. --throttle moves data at most BYTES a second each way,
 as a server on a poor link trickles, and takes in about a second of an upload ahead of what it has read, as such a
 link leaves the rest queued on the sender's side. --listing makes every MLSD and LIST a listing that never ends: "endless" sends it
-as fast as it can, "trickle" one byte at a time (at --throttle bytes a second, 2 unless given).
+as fast as it can, "trickle" one byte at a time (at --throttle bytes a second, 16 unless given: far below any rate a listing is allowed,
+and never a pause a loaded machine could take for a stop).
 --busy-once answers the first use of each command named (RNFR, RNTO, DELE, STOR, ...), or its N-th use, with "550 The
 process cannot access the file because it is being used by another process.", as a Windows host does while its
 scanner holds a new file, or with the CODE given (450, say); every other use is taken as usual.
@@ -197,7 +198,7 @@ def main():
     if args.throttle > 0 or args.listing == "trickle":
         class Throttled(ThrottledDTPHandler):
             read_limit = args.throttle if args.throttle > 0 else 0
-            write_limit = args.throttle if args.throttle > 0 else 2
+            write_limit = args.throttle if args.throttle > 0 else 16
 
         Handler.dtp_handler = Throttled
     if args.throttle > 0:
