@@ -281,20 +281,45 @@ TEST_F(NotificationWindows, TheBarFollowsAJobOfManyFilesAtTheScreensPace) {
         << "the last file's state never showed";
 }
 
-// A travelling file sets the bar and the line under it one after the other, and lets events run now and then:
-// whenever the window shows them, they tell of the same moment.
+// A travelling file sets the bar and the line under it one after the other, and lets events run only now and then
+// (about once a second during an upload): whenever the window shows them, and whenever the bar is painted, they tell
+// of the same moment.
 TEST_F(NotificationWindows, TheBarAndItsLineTellTheSameMoment) {
     FrmNotificacionRecepcioonWindow notification(std::chrono::milliseconds(20));
     notification.showNotification(0, 220, 5, 6375, 2190);
     FrmNotificacionRecepcioon& form = DefaultForm<FrmNotificacionRecepcioon>::get();
+    // The line as last painted, and each painting of the bar with the line on the screen beside it.
+    struct Painted : QObject {
+        FrmNotificacionRecepcioon* form = nullptr;
+        QString line;
+        QStringList mismatches;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() != QEvent::Paint)
+                return false;
+            if (o == form->LblProgreso)
+                line = form->LblProgreso->text();
+            else if (line != QStringLiteral("%1 KB").arg(form->pb->value()))
+                mismatches << QStringLiteral("bar %1 beside \"%2\"").arg(form->pb->value()).arg(line);
+            return false;
+        }
+    } painted;
+    painted.form = &form;
     notification.setRange(0, 100);
-    for (int percent = 0; percent <= 100; percent += 5) {
+    notification.setValue(0);
+    notification.setProgress(QStringLiteral("0 KB"));
+    QTest::qWait(50);
+    form.LblProgreso->installEventFilter(&painted);
+    form.pb->installEventFilter(&painted);
+    for (int percent = 5; percent <= 100; percent += 5) {
         notification.setValue(percent);
         notification.setProgress(QStringLiteral("%1 KB").arg(percent));
         QTest::qWait(15);
         EXPECT_EQ(form.LblProgreso->text(), QStringLiteral("%1 KB").arg(form.pb->value()));
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.pb->value() == 100; }, 2000));
+    form.LblProgreso->removeEventFilter(&painted);
+    form.pb->removeEventFilter(&painted);
+    EXPECT_TRUE(painted.mismatches.isEmpty()) << painted.mismatches.join(u'\n').toStdString();
     notification.showNotification(1, 220, 5, 6375, 2190);
 }
 

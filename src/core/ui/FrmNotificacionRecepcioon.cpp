@@ -99,12 +99,17 @@ void FrmNotificacionRecepcioonWindow::showProgress() {
     if (!m_range && !m_value && !m_progress)
         return;
     FrmNotificacionRecepcioon& f = form();
+    // The bar paints itself at once when its value moves, and its line only at the next pass of events, a second
+    // later during an upload: both are put on the window together, in one painting.
+    f.setUpdatesEnabled(false);
     if (m_range)
         f.pb->setRange(m_range->first, m_range->second);
     if (m_value)
         f.pb->setValue(*m_value);
     if (m_progress)
         f.LblProgreso->setText(*m_progress);
+    f.setUpdatesEnabled(true);
+    f.repaint();
     m_range.reset();
     m_value.reset();
     m_progress.reset();
