@@ -36,6 +36,13 @@ protected:
         job.dirDestino = path("pics/");
         return EjecutarTrabajoFTP(job, QString(), options);
     }
+    /// Logs `ftp` in on `server`, held to `limits`, binary and passive as every job.
+    static bool logIn(cFTP& ftp, const FtpServer& server, const FtpTimeouts& limits) {
+        ftp.setTimeouts(limits);
+        ftp.SetTransferBinary();
+        ftp.SetModePassive();
+        return ftp.OpenConnection(server.host, server.user, server.password, QString::number(server.port));
+    }
     /// Pictures 1.bmp … n.bmp of `size` bytes, and their names.
     QStringList pictures(int n, int64_t size) {
         QStringList names;
@@ -359,10 +366,7 @@ TEST_F(FtpHosts, AServerThatReadsSlowlyGetsWhatItsLimitsAllow) {
     limits.stall = 3s;
     limits.minimumRate = 16 * 1024; // the server needs some 6 s; the file may take 3 s and 24 s more
     cFTP ftp;
-    ftp.setTimeouts(limits);
-    ftp.SetTransferBinary();
-    ftp.SetModePassive(); // as every job
-    ASSERT_TRUE(ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+    ASSERT_TRUE(logIn(ftp, s, limits));
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
@@ -395,10 +399,7 @@ TEST_F(FtpHosts, AServerThatStopsTakingBytesMidFileIsGivenUpSoon) {
     limits.stall = 1s;
     limits.minimumRate = 64 * 1024; // the whole file may take 1 s and 32 s more; the last 512 KB 1 s and 8 s more
     cFTP ftp;
-    ftp.setTimeouts(limits);
-    ftp.SetTransferBinary();
-    ftp.SetModePassive(); // as every job
-    ASSERT_TRUE(ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+    ASSERT_TRUE(logIn(ftp, s, limits));
     QElapsedTimer waited;
     waited.start();
     EXPECT_FALSE(ftp.FTPUploadFile(path("big.bmp"), QStringLiteral("/big.bmp")));
@@ -446,8 +447,7 @@ TEST_F(FtpHosts, AListingThatNeverEndsIsBounded) {
         limits.stall = 1s;
         limits.minimumRate = 1024;
         cFTP ftp;
-        ftp.setTimeouts(limits);
-        ASSERT_TRUE(ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+        ASSERT_TRUE(logIn(ftp, s, limits));
         {
             const TestDeadline bounded(30s);
             EXPECT_EQ(ftp.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
@@ -498,10 +498,7 @@ TEST_F(FtpHosts, AListingCutByItsBoundsKeepsTheLogin) {
         limits.stall = 2s;
         limits.minimumRate = 1024;
         cFTP ftp;
-        ftp.setTimeouts(limits);
-        ftp.SetTransferBinary();
-        ftp.SetModePassive(); // as every job
-        ASSERT_TRUE(ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
+        ASSERT_TRUE(logIn(ftp, s, limits));
         QString why;
         {
             const TestDeadline bounded(30s);
