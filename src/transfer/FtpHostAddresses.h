@@ -9,6 +9,8 @@
 /// again and again). An address that refuses the connection is forgotten, and the next connection looks again.
 class FtpHostAddresses {
 public:
+    /// How a run names a server: its host (letter case and blanks around ignored) and port.
+    static QString serverKey(const QString& host, int port);
     /// The address `host` (letter case and blanks around ignored) was reached at on `port`; empty when none is known.
     QByteArray address(const QString& host, int port) const;
     void remember(const QString& host, int port, const QByteArray& address);

@@ -5,12 +5,8 @@
 namespace {
 FtpRunMemory* innermostScope = nullptr;
 
-QString serverKey(const QString& host, int port) {
-    return host.trimmed().toLower() + u':' + QString::number(port);
-}
-
 QString loginKey(const QString& host, int port, const QString& user) {
-    return serverKey(host, port) + u'\n' + user;
+    return FtpHostAddresses::serverKey(host, port) + u'\n' + user;
 }
 } // namespace
 
@@ -27,22 +23,22 @@ FtpRunMemory* FtpRunMemory::current() {
 }
 
 bool FtpRunMemory::unanswered(const QString& host, int port) const {
-    return m_servers.count(serverKey(host, port)) > 0;
+    return m_servers.count(FtpHostAddresses::serverKey(host, port)) > 0;
 }
 
 void FtpRunMemory::addUnanswered(const QString& host, int port) {
-    m_servers.insert(serverKey(host, port));
+    m_servers.insert(FtpHostAddresses::serverKey(host, port));
 }
 
 bool FtpRunMemory::refusedAgain(const QString& host, int port) const {
-    return m_refusing.count(serverKey(host, port)) > 0;
+    return m_refusing.count(FtpHostAddresses::serverKey(host, port)) > 0;
 }
 
 void FtpRunMemory::setRefusedAgain(const QString& host, int port, bool refused) {
     if (refused)
-        m_refusing.insert(serverKey(host, port));
+        m_refusing.insert(FtpHostAddresses::serverKey(host, port));
     else
-        m_refusing.erase(serverKey(host, port));
+        m_refusing.erase(FtpHostAddresses::serverKey(host, port));
 }
 
 StraightUploads FtpRunMemory::straight(const QString& host, int port, const QString& user) const {

@@ -32,7 +32,6 @@ using ftpreply::replyNumber;
 
 // The size of one block: progress is raised after each.
 constexpr int64_t BlockSize = 255;
-// How often the notification's bar and label are repainted while a transfer runs.
 
 bool hasControlCharacter(const QString& text) {
     for (QChar c : text)
