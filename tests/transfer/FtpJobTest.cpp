@@ -164,8 +164,9 @@ TEST_F(FtpJobRun, AJobOfManyFilesShowsTheFirstTheLastAndEveryFailure) {
 }
 
 // A file that starts too soon after the one before to be shown at once is named once the notification's interval is
-// over, while it travels; the bytes shown with it are the latest the server has taken, not those of its first moment:
-// no fewer than it had written of the file by then.
+// over, while it travels; the bytes shown with it are the latest the server has taken, not those of its first moment.
+// What the server wrote by then may be ahead of the bar by what it read since the transfer's last look at the
+// connection (a pass of the wait, less than a second of its pace), never by the whole file.
 TEST_F(FtpJobRun, TheNotificationNamesTheFileThatTravelsWithItsLatestBytes) {
     OwnFtpServer::Options options;
     options.throttle = 32 * 1024; // the middle file takes about 2 s to be read
@@ -195,7 +196,8 @@ TEST_F(FtpJobRun, TheNotificationNamesTheFileThatTravelsWithItsLatestBytes) {
     EXPECT_EQ(m_windows->shown().with(QStringLiteral("info:")),
               (QStringList{"Subiendo 1.bmp", "Subiendo 2.bmp", "Subiendo 3.bmp"}));
     EXPECT_GT(writtenWhenNamed, 0) << "the server was reading the file by then";
-    EXPECT_GE(barWhenNamed, writtenWhenNamed);
+    EXPECT_GT(barWhenNamed, 0);
+    EXPECT_GE(barWhenNamed, writtenWhenNamed - options.throttle);
 }
 
 // The notification follows what the server has taken of a file, not what was handed to the network: a server that
