@@ -23,7 +23,7 @@ void FtpJobFiles::addUpload(FtpFileOutcome f) {
     add(std::move(f));
     if (awaitsName)
         m_awaitingName.push_back(m_files.size() - 1);
-    noteStraight();
+    takeLearned();
 }
 
 void FtpJobFiles::absorbSettled() {
@@ -38,25 +38,27 @@ void FtpJobFiles::absorbSettled() {
         f.error = settled.error;
         logFailed(f);
     }
-    noteStraight();
+    takeLearned();
 }
 
 void FtpJobFiles::loggedIn() {
-    if (m_memory && m_memory->straight(m_job.server.trimmed(), m_port, m_job.user) != StraightUploads::No)
-        m_client.goStraight(); // told once already in this run
+    takeLearned(); // before the run's knowledge is added to it
+    if (m_memory)
+        m_client.setLoginFacts(m_memory->login(m_job.server.trimmed(), m_port, m_job.user));
 }
 
-void FtpJobFiles::noteStraight() {
-    const StraightUploads why = m_client.straightUploads();
-    if (m_straightNoted || why == StraightUploads::No || why == StraightUploads::Told)
+void FtpJobFiles::takeLearned() {
+    const FtpLoginFacts& known = m_client.loginFacts();
+    const QString server = m_job.server.trimmed();
+    StraightUploads before = StraightUploads::No;
+    if (m_memory) {
+        before = m_memory->login(server, m_port, m_job.user).straight;
+        m_memory->learn(server, m_port, m_job.user, known);
+    }
+    const StraightUploads why = known.straight;
+    if (m_straightNoted || before != StraightUploads::No || why == StraightUploads::No)
         return;
     m_straightNoted = true;
-    const QString server = m_job.server.trimmed();
-    if (m_memory) {
-        if (m_memory->straight(server, m_port, m_job.user) != StraightUploads::No)
-            return;
-        m_memory->addStraight(server, m_port, m_job.user, why);
-    }
     QString cause;
     switch (why) {
     case StraightUploads::HiddenNamesRefused:

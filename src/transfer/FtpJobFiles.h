@@ -9,9 +9,9 @@
 /// counts as sent only once it has its name (cFTP::takeSettledUploads). An upload whose data arrived waits for its
 /// rename, which goes on behind the next file, and fails after all when the name could not be taken.
 ///
-/// Also what the job learns of the login's renames: a login whose files go straight to their names (FtpUploadProtocol)
-/// is told once in the log and kept in the run's memory, so the run's later jobs of that login send straight from
-/// their first file.
+/// Also what the job learns of its login (FtpLoginFacts): the run's memory hands what it knows to the client at each
+/// login, and takes back what the client knows after each upload, so the run's later jobs of that login start from
+/// it. A login whose files go straight to their names (FtpUploadProtocol) is told once in the log, once a run.
 class FtpJobFiles {
 public:
     /// `job`: the login as it stands (its server becomes the other server when the job turns to it); `memory`: the
@@ -24,13 +24,14 @@ public:
     void addUpload(FtpFileOutcome f);
     /// Takes in the uploads whose names were settled: one that did not take its name failed after all.
     void absorbSettled();
-    /// A new login of the job: its files go straight from the start when the run learned they must.
+    /// A new login of the job: the client gets what the run knows of it.
     void loggedIn();
 
 private:
     void logFailed(const FtpFileOutcome& f) const;
-    /// Says once in the log, and once per run, that this login's files go straight to their names, and why.
-    void noteStraight();
+    /// Takes what the client knows of the login into the run's memory, and says once in the log, once a run, that
+    /// this login's files go straight to their names, and why.
+    void takeLearned();
 
     cFTP& m_client;
     const FtpJob& m_job;

@@ -41,21 +41,13 @@ void FtpRunMemory::setRefusedAgain(const QString& host, int port, bool refused) 
         m_refusing.erase(FtpHostAddresses::serverKey(host, port));
 }
 
-StraightUploads FtpRunMemory::straight(const QString& host, int port, const QString& user) const {
-    const auto found = m_straight.find(loginKey(host, port, user));
-    return found == m_straight.end() ? StraightUploads::No : found->second;
+FtpLoginFacts FtpRunMemory::login(const QString& host, int port, const QString& user) const {
+    const auto found = m_logins.find(loginKey(host, port, user));
+    return found == m_logins.end() ? FtpLoginFacts() : found->second;
 }
 
-void FtpRunMemory::addStraight(const QString& host, int port, const QString& user, StraightUploads why) {
-    m_straight.emplace(loginKey(host, port, user), why);
-}
-
-bool FtpRunMemory::renamed(const QString& host, int port, const QString& user) const {
-    return m_renamed.count(loginKey(host, port, user)) > 0;
-}
-
-void FtpRunMemory::addRenamed(const QString& host, int port, const QString& user) {
-    m_renamed.insert(loginKey(host, port, user));
+void FtpRunMemory::learn(const QString& host, int port, const QString& user, const FtpLoginFacts& learned) {
+    m_logins[loginKey(host, port, user)].learn(learned);
 }
 
 bool FtpRunMemory::cleared(const QString& host, int port, const QString& user, const QString& folder) const {

@@ -2,7 +2,7 @@
 
 #include "FtpHostAddresses.h"
 #include "FtpJob.h"
-#include "FtpUploadProtocol.h"
+#include "FtpLoginFacts.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,9 +16,11 @@
 ///   once, each logged, with that reason;
 /// - a server that refused a login again after the pause (FtpJobLink) is not paused for again: the later jobs to it
 ///   log in once each, until one gets through;
-/// - a login whose uploads go straight to their names (it may not rename, or the server refuses hidden names) is told
-///   once in the log, and the later jobs send straight away;
-/// - a login that renamed a file in one job has the right: no refusal in a later job makes it one that may not rename;
+/// - what is known of a login's uploads (FtpLoginFacts), kept here and handed to each later job's client at login: a
+///   login whose uploads go straight to their names (it may not rename, or the server refuses hidden names) is told
+///   once in the log, and the later jobs send straight away; a login that renamed a file in one job has the right: no
+///   refusal in a later job makes it one that may not rename; one that stored a hidden name takes them: no later
+///   refusal of one makes it a server that refuses them;
 /// - a folder cleared of left-over uploads is not listed for them again, nor is any folder of a login whose server
 ///   could not list one within the listing's bounds;
 /// - while clean-ups are held back (HoldClearing), a job's folder waits for the next job of the same login, which
@@ -41,12 +43,10 @@ public:
     /// Servers (host and port) that refused a login again after its pause, and none got through since.
     bool refusedAgain(const QString& host, int port) const;
     void setRefusedAgain(const QString& host, int port, bool refused);
-    /// Logins (host, port and user) whose uploads go straight to their names, and why.
-    StraightUploads straight(const QString& host, int port, const QString& user) const;
-    void addStraight(const QString& host, int port, const QString& user, StraightUploads why);
-    /// Logins (host, port and user) that renamed a file in this run.
-    bool renamed(const QString& host, int port, const QString& user) const;
-    void addRenamed(const QString& host, int port, const QString& user);
+    /// What the run knows of a login (host, port and user).
+    FtpLoginFacts login(const QString& host, int port, const QString& user) const;
+    /// Adds what a job learned of that login.
+    void learn(const QString& host, int port, const QString& user, const FtpLoginFacts& learned);
     /// Folders (host, port, user and absolute folder) whose clean-up is done for this run.
     bool cleared(const QString& host, int port, const QString& user, const QString& folder) const;
     void addCleared(const QString& host, int port, const QString& user, const QString& folder);
@@ -84,8 +84,7 @@ private:
     FtpRunMemory* m_outer;
     std::set<QString> m_servers;
     std::set<QString> m_refusing;
-    std::map<QString, StraightUploads> m_straight;
-    std::set<QString> m_renamed;
+    std::map<QString, FtpLoginFacts> m_logins;
     std::set<QString> m_cleared;
     std::set<QString> m_unlistable;
     struct Queued {

@@ -4,7 +4,6 @@
 #include "FtpFolderLock.h"
 #include "FtpOperation.h"
 #include "FtpReply.h"
-#include "FtpRunMemory.h"
 #include "FtpSession.h"
 
 #include "platform/util/WorkGuard.h"
@@ -74,11 +73,8 @@ FtpUploadProtocol::~FtpUploadProtocol() = default;
 
 void FtpUploadProtocol::connected(const QString& host, int port, const QString& user) {
     if (host.compare(m_host, Qt::CaseInsensitive) != 0 || port != m_port || user != m_user) {
-        // What was learned holds for that server and login only.
-        m_straight = StraightUploads::No;
-        m_renamed = false;
-        m_storedHidden = false;
-        m_hiddenRefusals = 0;
+        // What is known holds for that server and login only.
+        m_facts = FtpLoginFacts();
     }
     m_host = host;
     m_port = port;
@@ -131,7 +127,7 @@ FtpFolderLock* FtpUploadProtocol::sharedLock(const QString& folder) {
 FtpStep FtpUploadProtocol::upload(QFile& source, const QString& local, const QString& remote, const QString& target) {
     if (m_pending && m_pending->target == target)
         settle(); // its rename still reads the hidden name this upload is about to write
-    const bool viaPart = m_straight == StraightUploads::No;
+    const bool viaPart = m_facts.straight == StraightUploads::No;
     if (viaPart)
         sharedLock(folderOf(target)); // before the name is made: it carries the lock's mark
     const QString part = viaPart ? partName(target) : QString();
@@ -156,9 +152,9 @@ FtpStep FtpUploadProtocol::upload(QFile& source, const QString& local, const QSt
     settle(); // the last file's rename went on while this one travelled
 
     if (viaPart && out.dataPhase)
-        m_storedHidden = true;
+        m_facts.storedHidden = true;
     if (viaPart && !behind && out.code == CURLE_OK)
-        renamed();
+        m_facts.renamed = true;
     const Pending named{local, remote, part, target};
     if (viaPart && !behind && out.code == CURLE_QUOTE_ERROR)
         return afterRefusal(named, out, false); // the file arrived whole; its name was refused
@@ -168,8 +164,8 @@ FtpStep FtpUploadProtocol::upload(QFile& source, const QString& local, const QSt
             // straight to its name. Only a second such refusal, in a login that has stored no hidden name, says the
             // server refuses them all; the later files then go straight at once.
             const FtpStep straight = sendStraight(local, target);
-            if (straight.ok() && ++m_hiddenRefusals >= 2 && !m_storedHidden)
-                m_straight = StraightUploads::HiddenNamesRefused;
+            if (straight.ok() && ++m_facts.hiddenRefusals >= 2 && !m_facts.storedHidden)
+                m_facts.straight = StraightUploads::HiddenNamesRefused;
             return straight;
         }
         // A server that refused the data, or a local file that failed, leaves a connection to clean up with; one
@@ -219,18 +215,8 @@ FtpStep FtpUploadProtocol::sendAgain(const Pending& p) {
     FtpStep failure;
     const std::optional<FtpOutcome> out = send(p.local, p.part, renameCommands(p.part, p.target), &failure);
     if (out && out->code == CURLE_OK)
-        renamed();
+        m_facts.renamed = true;
     return out && out->code == CURLE_QUOTE_ERROR ? afterRefusal(p, *out, true) : failure;
-}
-
-void FtpUploadProtocol::renamed() {
-    m_renamed = true;
-    if (m_run)
-        m_run->addRenamed(m_host, m_port, m_user);
-}
-
-bool FtpUploadProtocol::hasRenamed() const {
-    return m_renamed || (m_run && m_run->renamed(m_host, m_port, m_user));
 }
 
 void FtpUploadProtocol::settle() {
@@ -254,7 +240,7 @@ FtpStep FtpUploadProtocol::afterRename(const Pending& p, const FtpOutcome& out) 
         return afterRefusal(p, out, false);
     if (out.code != CURLE_OK)
         return FtpStep::failed(out, QStringLiteral("RenameFTPFile"));
-    renamed();
+    m_facts.renamed = true;
     return FtpStep::done();
 }
 
@@ -281,7 +267,7 @@ FtpStep FtpUploadProtocol::afterRefusal(const Pending& p, const FtpOutcome& refu
 }
 
 FtpStep FtpUploadProtocol::renameAgain(const Pending& p, const FtpOutcome& refused) {
-    if (m_straight == StraightUploads::RenamesRefused)
+    if (m_facts.straight == StraightUploads::RenamesRefused)
         return straightAfterRefusal(p, true); // learned already
     // The hidden file is there, or the server cannot say (it knows no SIZE). The refusal may pass (a 4xx always
     // does; a scanner holding the new file gives a 550 too): after a pause the rename is asked once more.
@@ -289,15 +275,15 @@ FtpStep FtpUploadProtocol::renameAgain(const Pending& p, const FtpOutcome& refus
         return FtpStep::failed(ftpcode::Cancelled, QStringLiteral("RenameFTPFile"));
     const FtpOutcome retried = command(renameCommands(p.part, p.target));
     if (retried.code == CURLE_OK) {
-        renamed();
+        m_facts.renamed = true;
         return FtpStep::done();
     }
     if (retried.code != CURLE_QUOTE_ERROR)
         return FtpStep::failed(retried, QStringLiteral("RenameFTPFile"));
-    // Refused twice about the right itself (5xx), to a login that has renamed nothing in this run: it may not rename.
-    // Any other pair of refusals sends this file alone straight to its name.
+    // Refused twice about the right itself (5xx), to a login not known to have renamed: it may not rename. Any other
+    // pair of refusals sends this file alone straight to its name.
     return straightAfterRefusal(p, replyNumber(refused.reply) >= 500 && replyNumber(retried.reply) >= 500 &&
-                                       !hasRenamed());
+                                       !m_facts.renamed);
 }
 
 FtpStep FtpUploadProtocol::straightAfterRefusal(const Pending& p, bool mayNotRename) {
@@ -305,7 +291,7 @@ FtpStep FtpUploadProtocol::straightAfterRefusal(const Pending& p, bool mayNotRen
     command({"DELE " + p.part.toUtf8()});
     const FtpStep straight = sendStraight(p.local, p.target);
     if (straight.ok() && mayNotRename)
-        m_straight = StraightUploads::RenamesRefused;
+        m_facts.straight = StraightUploads::RenamesRefused;
     return straight;
 }
 
@@ -322,7 +308,7 @@ FtpStep FtpUploadProtocol::replaceByRename(const Pending& p, const FtpOutcome& r
         remove(p.part);
         return FtpStep::failed(placed, QStringLiteral("RenameFTPFile"));
     }
-    renamed();
+    m_facts.renamed = true;
     remove(aside);
     return FtpStep::done();
 }
@@ -355,7 +341,7 @@ int FtpUploadProtocol::removeLeftovers(const QString& folder, FtpStep* why) {
             if (m.captured(2) == u"old" && !files.contains(name)) {
                 // The move aside was cut off before the new file took the name: the old one comes back.
                 if (command(renameCommands(entry, inFolder(folder, name))).code == CURLE_OK) {
-                    renamed();
+                    m_facts.renamed = true;
                     files.insert(name);
                     ++dealt;
                 }

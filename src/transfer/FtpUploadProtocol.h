@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FtpLoginFacts.h"
 #include "FtpOutcome.h"
 #include "FtpTimeouts.h"
 #include "cDirItem.h"
@@ -14,7 +15,6 @@
 #include <vector>
 
 class FtpFolderLock;
-class FtpRunMemory;
 class FtpSession;
 class QFile;
 struct FtpOperation;
@@ -35,14 +35,6 @@ struct FtpStep {
     static FtpStep failed(int number, const QString& routine, const QString& detail = QString());
 };
 
-/// Why uploads go straight to their names instead of through a hidden name.
-enum class StraightUploads {
-    No,                ///< hidden names, renamed once whole
-    Told,              ///< the owner said so (an earlier job of the run learned one of the reasons below)
-    RenamesRefused,    ///< the server refused, twice, to rename a hidden file that was there: the login may not rename
-    HiddenNamesRefused ///< the server refused, twice, to store a name that begins with a dot
-};
-
 /// How an upload reaches its name on an FTP server, so that a cut transfer never leaves a truncated file under it:
 /// the data goes to a hidden name beside the remote name (partName), and only a whole file is renamed to it.
 ///
@@ -51,14 +43,16 @@ enum class StraightUploads {
 /// - A refused rename may pass: a 4xx always does, and a Windows host whose scanner holds the new file gives a 550.
 ///   The rename is asked once more after a short pause. A login that may not rename is concluded only from a refusal
 ///   about the right (5xx) to both, of a hidden file that is there (or where the server knows no SIZE to tell), and
-///   never for a login that has renamed in this session or in an earlier job of the run it works for (setRunMemory):
+///   never for a login known to have renamed (FtpLoginFacts: in this session, or in an earlier job of the run):
 ///   its files then go straight under their names from then on. A file whose rename is refused twice otherwise goes
 ///   straight to its name, alone. A refused RNFR whose hidden file is gone (a rename done whose reply was lost, a file
-///   another client removed) sends the file again. A server that will not store a hidden name gets that file straight
-///   to its name; the second such refusal, in a session that has stored no hidden name, sends the later files
-///   straight as well.
-/// - Nothing of this is kept beyond the run: a login that may neither rename nor delete keeps the hidden copy of the
-///   file whose rename was refused (and of the one that travelled meanwhile) in every run.
+///   another client removed) sends the file again. A server that will not store a hidden name
+///   (5xx) gets that file straight to its name; the second such refusal, for a login that has stored no hidden name,
+///   sends the later files straight as well.
+/// - What is known of the login comes from the owner at login (setLoginFacts) and goes back to it after each upload
+///   (loginFacts): the run keeps it for its later jobs; nothing of it is kept beyond the run.
+///   A login that may neither rename nor delete keeps the hidden copy of the file whose rename was refused (and of the
+///   one that travelled meanwhile) in every run.
 /// - With renames behind (setRenameBehind, while more files follow), an upload that arrived whole returns at once and
 ///   its rename goes out on a second connection while the next file travels; that connection logs in while the
 ///   first such file travels. A second connection the server refuses (421), drops or never answers makes the renames
@@ -101,7 +95,7 @@ public:
     FtpUploadProtocol(const FtpUploadProtocol&) = delete;
     FtpUploadProtocol& operator=(const FtpUploadProtocol&) = delete;
 
-    /// A new connection to `host`:`port` for `user`; what was learned of another login is forgotten.
+    /// A new connection to `host`:`port` for `user`; what was known of another login is forgotten.
     void connected(const QString& host, int port, const QString& user);
     /// The connection ended: the folders' locks go, and a rename not yet started is dropped (its hidden file stays
     /// for a later clean-up).
@@ -122,14 +116,11 @@ public:
     int removeLeftovers(const QString& folder, FtpStep* why);
 
     void setRenameBehind(bool on) { m_renameBehind = on; }
-    /// The run the session works for (not owned; may be null): the logins that renamed in it.
-    void setRunMemory(FtpRunMemory* run) { m_run = run; }
-    /// Straight uploads, for a reason an earlier job of the run learned.
-    void goStraight() {
-        if (m_straight == StraightUploads::No)
-            m_straight = StraightUploads::Told;
-    }
-    StraightUploads straight() const { return m_straight; }
+    /// What is known elsewhere of the login connected (an earlier job of the run learned it), added to what this
+    /// session learned.
+    void setLoginFacts(const FtpLoginFacts& known) { m_facts.learn(known); }
+    /// What is known of the login connected, this session's learning included.
+    const FtpLoginFacts& loginFacts() const { return m_facts; }
 
     bool renamePending() const { return m_pending.has_value(); }
     /// Ends the rename of the last upload, behind or on the connection, and keeps what came of it.
@@ -152,10 +143,6 @@ private:
     /// The rename of a hidden file that is there, refused (`refused`): asked once more after a pause, and what a
     /// second refusal says.
     FtpStep renameAgain(const Pending& p, const FtpOutcome& refused);
-    /// A rename of this login went through: a refusal is no more about the right, in this session or the run.
-    void renamed();
-    /// This login renamed in this session, or in an earlier job of the run.
-    bool hasRenamed() const;
     /// The hidden file goes and the file goes straight to its name; when the login `mayNotRename`, so do later ones.
     FtpStep straightAfterRefusal(const Pending& p, bool mayNotRename);
     /// Moves an existing `target` aside, renames the hidden file to it and removes the old one, putting it back when
@@ -180,11 +167,7 @@ private:
     QString m_user;
     QString m_tag; ///< "<pid>-<random>", for partName
     std::map<QString, std::unique_ptr<FtpFolderLock>> m_folderLocks;
-    StraightUploads m_straight = StraightUploads::No;
-    FtpRunMemory* m_run = nullptr;
-    bool m_renamed = false;      ///< a rename of this login went through in this session
-    bool m_storedHidden = false; ///< the server took a hidden name of this login
-    int m_hiddenRefusals = 0;    ///< hidden names the server refused to store
+    FtpLoginFacts m_facts;
     bool m_renameBehind = false;
     std::optional<Pending> m_pending; ///< the upload whose rename runs behind
     Behind m_behind = Behind::None;

@@ -82,7 +82,7 @@ public:
           m_patience(options.memory, m_port), m_files(m_client, m_job, m_port, options.memory, m_result.files),
           m_clearing(options.memory, options.memory && options.memory->clearingHeld()) {
         m_client.setTimeouts(options.timeouts);
-        m_client.setRunMemory(options.memory);
+        m_client.setHostAddresses(options.memory ? &options.memory->hostAddresses() : nullptr);
     }
 
     FtpJobResult run();

@@ -3,7 +3,6 @@
 #include "FtpErrorCode.h"
 #include "FtpHostAddresses.h"
 #include "FtpReply.h"
-#include "FtpRunMemory.h"
 #include "FtpSession.h"
 #include "FtpTransferObserver.h"
 #include "RemoteListing.h"
@@ -116,11 +115,6 @@ const cDirList& cFTP::Directory() {
 
 bool cFTP::isConnected() const {
     return m_connected && m_session != nullptr && !m_gaveUp;
-}
-
-void cFTP::setRunMemory(FtpRunMemory* run) {
-    m_addresses = run ? &run->hostAddresses() : nullptr;
-    m_uploads.setRunMemory(run);
 }
 
 QString cFTP::partName(const QString& absolute, const QString& ending) const {

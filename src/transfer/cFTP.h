@@ -15,7 +15,6 @@
 #include <vector>
 
 class FtpHostAddresses;
-class FtpRunMemory;
 class FtpSession;
 class FtpTransferObserver;
 struct FtpOperation;
@@ -122,10 +121,9 @@ public:
     /// Who hears FileTransferProgress (not owned; may be null).
     void setObserver(FtpTransferObserver* observer) { m_observer = observer; }
     void setTimeouts(const FtpTimeouts& timeouts) { m_timeouts = timeouts; }
-    /// The run this client works for (not owned; may be null): where it keeps the addresses its servers were reached
-    /// at, so each name is looked up once a run, and the logins that renamed in it (FtpUploadProtocol). Without one,
-    /// every connection looks its server's name up.
-    void setRunMemory(FtpRunMemory* run);
+    /// Where the addresses its servers were reached at are kept (not owned; may be null): a run's, so each name is
+    /// looked up once a run. Without one, every connection looks its server's name up.
+    void setHostAddresses(FtpHostAddresses* addresses) { m_addresses = addresses; }
     const FtpTimeouts& timeouts() const { return m_timeouts; }
 
     /// The port a blank port text stands for: EM_TAVELIN_FTP_PORT when it holds one, else 21.
@@ -146,10 +144,13 @@ public:
 
     /// Whether the rename of an upload goes on beside the next upload (see FTPUploadFile). Off unless set.
     void setRenameBehind(bool on) { m_uploads.setRenameBehind(on); }
-    /// Uploads go straight to their names from now on: an earlier job of the run learned the server wants it.
-    void goStraight() { m_uploads.goStraight(); }
+    /// What an earlier job of the run learned of the login this client is on (see FtpUploadProtocol), given after
+    /// each login; added to what this session learned. A login to another server, port or user forgets it.
+    void setLoginFacts(const FtpLoginFacts& known) { m_uploads.setLoginFacts(known); }
+    /// What is known of the login this client is on, what its uploads learned included: read back after each upload.
+    const FtpLoginFacts& loginFacts() const { return m_uploads.loginFacts(); }
     /// Why uploads go straight to their names in this session; StraightUploads::No while they go through hidden names.
-    StraightUploads straightUploads() const { return m_uploads.straight(); }
+    StraightUploads straightUploads() const { return loginFacts().straight; }
 
     /// The end of an upload whose rename went on behind.
     struct SettledUpload {

@@ -205,7 +205,7 @@ TEST_F(FtpHosts, TheRunsStraightUploadsReachItsNextJobOfTheSameLogin) {
     const QStringList names = pictures(3, 1500);
     const FtpRunMemory run;
     ASSERT_TRUE(send(own.server(), names, QStringLiteral("/img")).ok());
-    ASSERT_EQ(run.straight(own.server().host, own.server().port, own.server().user),
+    ASSERT_EQ(run.login(own.server().host, own.server().port, own.server().user).straight,
               StraightUploads::HiddenNamesRefused);
     const qsizetype before = own.log().size();
     ASSERT_TRUE(own.log().contains(u"Names beginning with a dot are not allowed")) << "the first job tried one";
@@ -275,21 +275,27 @@ TEST_F(FtpHosts, ALoginThatMayNeitherRenameNorDeleteGainsAtMostTwoHiddenCopiesAR
 
 // A refusal that may pass says nothing of the login's rights: a busy 550 (a Windows host's scanner holding the new
 // file) to a rename and to the delete after it, a 4xx to either command of a rename, a rename refused twice after
-// another took its name (in the same job, or in an earlier job of the run), a hidden name refused once after two were
-// stored. Every file arrives with its name, nothing is logged of the login, and the run's next job still sends
-// through hidden names; only a file whose rename was refused twice there goes straight to its name, alone.
+// another took its name (in the same job, or in an earlier job of the run), hidden names refused after others were
+// stored (in the same job or an earlier one). Every file arrives with its name, sent once, nothing is logged of the
+// login, and the run's next job still sends through hidden names; only a file whose rename was refused twice, or whose
+// hidden name was refused, goes straight to its name, alone.
 TEST_F(FtpHosts, ARefusalThatMayPassIsNoConclusion) {
     const struct Case {
         const char* what;
         const char* busy;
-        int straightLater; ///< files the next job sends straight to their names
+        int firstFiles;    ///< files of the first job (the second sends four)
+        int hiddenFirst;   ///< files the first job stores under hidden names
+        int straightFirst; ///< files the first job sends straight to their names
+        int hiddenLater;   ///< the same for the next job
+        int straightLater;
     } cases[] = {
-        {"a busy 550 to a rename and to the delete after it", "RNFR,DELE", 0},
-        {"a 450 to the old name", "RNFR:450", 0},
-        {"a 450 to the new name", "RNTO:450", 0},
-        {"a rename refused twice after another went through", "RNFR@2,RNFR@3", 0},
-        {"a rename refused twice in the job after one whose renames went through", "RNFR@5,RNFR@6", 1},
-        {"a hidden name refused after two were stored", "STOR@3", 0},
+        {"a busy 550 to a rename and to the delete after it", "RNFR,DELE", 4, 4, 0, 4, 0},
+        {"a 450 to the old name", "RNFR:450", 4, 4, 0, 4, 0},
+        {"a 450 to the new name", "RNTO:450", 4, 4, 0, 4, 0},
+        {"a rename refused twice after another went through", "RNFR@2,RNFR@3", 4, 4, 1, 4, 0},
+        {"a rename refused twice in the job after one whose renames went through", "RNFR@5,RNFR@6", 4, 4, 0, 4, 1},
+        {"a hidden name refused after two were stored", "STOR@3", 4, 3, 1, 4, 0},
+        {"two hidden names refused in the job after one that stored them", "STOR@5,STOR@7", 4, 4, 0, 2, 2},
     };
     const QRegularExpression hiddenStored(QStringLiteral("STOR \\S*/img/\\.\\S* completed=1"));
     const QRegularExpression straightStored(QStringLiteral("STOR \\S*/img/[^./]+\\.bmp completed=1"));
@@ -301,15 +307,17 @@ TEST_F(FtpHosts, ARefusalThatMayPassIsNoConclusion) {
         OwnFtpServer own(options);
         const QStringList names = pictures(4, 3000);
         const FtpRunMemory run;
-        FtpJobResult r = send(own.server(), names, QStringLiteral("/img"));
+        FtpJobResult r = send(own.server(), names.mid(0, c.firstFiles), QStringLiteral("/img"));
         EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
-        const qsizetype seen = own.log().size();
+        const QString first = own.log();
+        EXPECT_EQ(first.count(hiddenStored), c.hiddenFirst) << first.toStdString();
+        EXPECT_EQ(first.count(straightStored), c.straightFirst) << first.toStdString();
         r = send(own.server(), names, QStringLiteral("/img"));
         EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
         expectArrived(own.server(), names, QStringLiteral("/img"));
         EXPECT_FALSE(errorLog().contains(u"van directo")) << errorLog().toStdString();
-        const QString later = own.log().mid(seen);
-        EXPECT_EQ(later.count(hiddenStored), names.size()) << later.toStdString();
+        const QString later = own.log().mid(first.size());
+        EXPECT_EQ(later.count(hiddenStored), c.hiddenLater) << later.toStdString();
         EXPECT_EQ(later.count(straightStored), c.straightLater) << later.toStdString();
     }
 }
