@@ -85,6 +85,7 @@ void FtpUploadProtocol::disconnected() {
     m_pending.reset();
     m_behind = Behind::None;
     m_folderLocks.clear(); // nothing of this connection is written any more
+    m_aloneFolders.clear();
 }
 
 QString FtpUploadProtocol::partName(const QString& absolute, const QString& ending) const {
@@ -94,6 +95,19 @@ QString FtpUploadProtocol::partName(const QString& absolute, const QString& endi
     if (lock != m_folderLocks.end() && lock->second && lock->second->held())
         tag += u'-' + lock->second->mark();
     return absolute.left(slash + 1) + u'.' + absolute.mid(slash + 1) + u'.' + tag + u'.' + ending;
+}
+
+QString FtpUploadProtocol::uploadName(const QString& target) const {
+    // A login that may neither rename nor delete keeps the hidden file of the upload that learns so. Named by the
+    // image and the folder's lock, the next run's learning upload writes over it instead of leaving one more. Only
+    // one client of this computer at a time writes such names into a folder: the one that found its lock free.
+    const QString folder = folderOf(target);
+    const auto lock = m_folderLocks.find(folder);
+    if (m_facts.renamed || !m_aloneFolders.count(folder) || lock == m_folderLocks.end() || !lock->second)
+        return partName(target);
+    const qsizetype slash = target.lastIndexOf(u'/');
+    return target.left(slash + 1) + u'.' + target.mid(slash + 1) + u'.' + lock->second->mark() +
+           QStringLiteral(".part");
 }
 
 FtpOutcome FtpUploadProtocol::command(const QList<QByteArray>& commands) {
@@ -116,10 +130,13 @@ FtpFolderLock* FtpUploadProtocol::sharedLock(const QString& folder) {
     if (found != m_folderLocks.end())
         return found->second.get();
     auto lock = std::make_unique<FtpFolderLock>(m_host, m_port, m_user, folder);
+    const bool alone = lock->takeAlone();
     if (!lock->share(m_connection.limits().stall) && WorkGuard::stopRequested())
         return nullptr; // the upload ends anyway; the next one asks again
     // Without the lock the hidden names carry no mark, and nobody removes them as left over.
     FtpFolderLock* kept = lock->held() ? lock.get() : nullptr;
+    if (kept && alone)
+        m_aloneFolders.insert(folder);
     m_folderLocks[folder] = kept ? std::move(lock) : nullptr;
     return kept;
 }
@@ -130,7 +147,7 @@ FtpStep FtpUploadProtocol::upload(QFile& source, const QString& local, const QSt
     const bool viaPart = m_facts.straight == StraightUploads::No;
     if (viaPart)
         sharedLock(folderOf(target)); // before the name is made: it carries the lock's mark
-    const QString part = viaPart ? partName(target) : QString();
+    const QString part = viaPart ? uploadName(target) : QString();
     const bool behind = viaPart && m_renameBehind && m_behind != Behind::Failed;
     // The second connection logs in while the first file travels, so that file's rename need not wait for a login.
     const bool warming = behind && m_behind == Behind::None && !m_pending &&
@@ -329,9 +346,10 @@ int FtpUploadProtocol::removeLeftovers(const QString& folder, FtpStep* why) {
             if (!item.Directory)
                 files.insert(item.Filename);
         // Exactly what partName() writes under this lock: ".<name>.<pid>-<8 hexadecimal digits>-<mark>.part", and
-        // ".old" for a file moved aside.
-        const QRegularExpression ours(QStringLiteral("^\\.(.+)\\.[0-9]+-[0-9a-f]{8}-") + lock->mark() +
-                                      QStringLiteral("\\.(part|old)$"));
+        // ".old" for a file moved aside; and what uploadName() writes while the login's rights are learned:
+        // ".<name>.<mark>.part".
+        const QRegularExpression ours(QStringLiteral("^\\.(.+)\\.(?:[0-9]+-[0-9a-f]{8}-") + lock->mark() +
+                                      QStringLiteral("\\.(part|old)|") + lock->mark() + QStringLiteral("\\.part)$"));
         for (const cDirItem& item : *entries) {
             const QRegularExpressionMatch m = ours.match(item.Filename);
             if (item.Directory || !m.hasMatch() || !m_connection.usable())
@@ -352,7 +370,9 @@ int FtpUploadProtocol::removeLeftovers(const QString& folder, FtpStep* why) {
     } else if (why) {
         *why = listed;
     }
-    if (lock->share(m_connection.limits().stall))
+    if (lock->share(m_connection.limits().stall)) {
         m_folderLocks[folder] = std::move(lock);
+        m_aloneFolders.insert(folder); // taken alone above
+    }
     return dealt;
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class FtpFolderLock;
@@ -51,8 +52,11 @@ struct FtpStep {
 ///   sends the later files straight as well.
 /// - What is known of the login comes from the owner at login (setLoginFacts) and goes back to it after each upload
 ///   (loginFacts): the run keeps it for its later jobs; nothing of it is kept beyond the run.
-///   A login that may neither rename nor delete keeps the hidden copy of the file whose rename was refused (and of the
-///   one that travelled meanwhile) in every run.
+/// - Until the login is known to have renamed, an upload learns whether it may: its hidden name is fixed by the image
+///   (".<name>.<mark>.part", while this client was the only one of this computer writing into the folder when it took
+///   the folder's lock), so a login that may neither rename nor delete keeps one hidden copy of such an image, which
+///   the next run writes over, not one more a run. Any other upload's hidden name carries this client's tag, so two
+///   runs, or two clients of one run, never write into each other's file.
 /// - With renames behind (setRenameBehind, while more files follow), an upload that arrived whole returns at once and
 ///   its rename goes out on a second connection while the next file travels; that connection logs in while the
 ///   first such file travels. A second connection the server refuses (421), drops or never answers makes the renames
@@ -143,6 +147,9 @@ private:
     /// The rename of a hidden file that is there, refused (`refused`): asked once more after a pause, and what a
     /// second refusal says.
     FtpStep renameAgain(const Pending& p, const FtpOutcome& refused);
+    /// The hidden name an upload to `target` is written under: fixed by the image while it learns whether the login
+    /// may rename, else partName.
+    QString uploadName(const QString& target) const;
     /// The hidden file goes and the file goes straight to its name; when the login `mayNotRename`, so do later ones.
     FtpStep straightAfterRefusal(const Pending& p, bool mayNotRename);
     /// Moves an existing `target` aside, renames the hidden file to it and removes the old one, putting it back when
@@ -158,7 +165,8 @@ private:
     /// The size of a remote file: -1 when there is none, -2 when that could not be told.
     int64_t sizeOf(const QString& absolute);
     bool remove(const QString& absolute);
-    /// The folder's lock, held shared; null when it could not be had (hidden names then carry no mark).
+    /// The folder's lock, held shared; null when it could not be had (hidden names then carry no mark). A folder whose
+    /// lock nobody else held as this client took it goes into m_aloneFolders.
     FtpFolderLock* sharedLock(const QString& folder);
 
     Connection& m_connection;
@@ -167,6 +175,9 @@ private:
     QString m_user;
     QString m_tag; ///< "<pid>-<random>", for partName
     std::map<QString, std::unique_ptr<FtpFolderLock>> m_folderLocks;
+    /// Folders whose lock no other client of this computer held when this one took it: none of them writes a name
+    /// fixed by its image there while this client holds it.
+    std::set<QString> m_aloneFolders;
     FtpLoginFacts m_facts;
     bool m_renameBehind = false;
     std::optional<Pending> m_pending; ///< the upload whose rename runs behind

@@ -134,6 +134,8 @@ public:
     /// client, so two runs, or two clients of one run, never write into each other's file:
     /// "/img/.7.bmp.4711-1a2b3c4d.<ending>". While the client holds the folder's FtpFolderLock the lock's mark
     /// follows the tag ("/img/.7.bmp.4711-1a2b3c4d-9f8e7d6c.part"): only such names are ever removed as left over.
+    /// An upload that learns whether the login may rename uses the image's own name with the mark instead, when the
+    /// client was alone in the folder as it took the lock ("/img/.7.bmp.9f8e7d6c.part", FtpUploadProtocol).
     QString partName(const QString& absolute, const QString& ending = QStringLiteral("part")) const;
 
     /// Clears `folder` (absolute, or relative to the current one) of what uploads of this program on this computer

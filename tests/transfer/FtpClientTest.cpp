@@ -7,7 +7,6 @@
 #include "platform/util/ProgramSettings.h"
 #include "platform/util/WorkGuard.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -361,8 +360,10 @@ TEST_F(FtpClient, AnUploadCutOffLeavesThePreviousFileWholeUnderItsName) {
     const QStringList hidden = QDir(s.root).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
     EXPECT_EQ(fileBytes(s.local(QStringLiteral("/pic.bmp"))), previous) << "a cut upload changed the file";
     ASSERT_EQ(hidden.size(), 1) << hidden.join(u' ').toStdString();
-    EXPECT_TRUE(hidden[0].startsWith(QStringLiteral(".pic.bmp.%1-").arg(QCoreApplication::applicationPid())))
-        << hidden[0].toStdString();
+    // The first upload of a login learns whether it may rename: its hidden name is the image's, with the lock's mark.
+    EXPECT_EQ(hidden[0], QStringLiteral(".pic.bmp.") +
+                             FtpFolderLock(s.host, s.port, s.user, QStringLiteral("/")).mark() +
+                             QStringLiteral(".part"));
     EXPECT_LT(QFileInfo(s.root + u'/' + hidden[0]).size(), next.size());
 
     // Sent again once the server is back: the whole file takes the name, and the hidden one is gone.
@@ -456,7 +457,9 @@ TEST_F(FtpClient, LeftoverUploadsGoOnlyWhenNoClientCanStillBeWritingThem) {
                               ".7.bmp.4711-1a2b3c4d.part",
                               ".7.bmp.4711-1a2b3c4d-00000000.part",
                               ".7.bmp.4711-1a2b3c4d-00000000.old",
+                              ".7.bmp.00000000.part",
                               "7.bmp.4711-1a2b3c4d-" + mark + ".part",
+                              "7.bmp." + mark + ".part",
                               "a.bmp"};
     for (const QString& name : foreign)
         writeFile(s.local(QStringLiteral("/img/") + name), "not this program's to remove");
@@ -467,6 +470,9 @@ TEST_F(FtpClient, LeftoverUploadsGoOnlyWhenNoClientCanStillBeWritingThem) {
     const QString asideOfAFile = QStringLiteral("/img/.a.bmp.4711-1a2b3c4d-") + mark + QStringLiteral(".old");
     writeFile(s.local(asideAlone), "the old 8");
     writeFile(s.local(asideOfAFile), "the old a");
+    // What an upload that learned the login's rights left: named by its image and the lock's mark alone.
+    const QString learning = QStringLiteral("/img/.6.bmp.") + mark + QStringLiteral(".part");
+    writeFile(s.local(learning), "part");
     QDir().mkpath(s.local(QStringLiteral("/img/.9.bmp.4711-1a2b3c4d-") + mark + QStringLiteral(".part")));
 
     cFTP cleaner;
@@ -478,7 +484,7 @@ TEST_F(FtpClient, LeftoverUploadsGoOnlyWhenNoClientCanStillBeWritingThem) {
     writing.CloseConnection();
     cFTP later;
     ASSERT_TRUE(open(later));
-    EXPECT_EQ(later.removeLeftoverUploads(QStringLiteral("/img")), 4);
+    EXPECT_EQ(later.removeLeftoverUploads(QStringLiteral("/img")), 5);
     QStringList expected = foreign;
     expected << QStringLiteral("8.bmp");
     expected.sort();
@@ -490,6 +496,46 @@ TEST_F(FtpClient, LeftoverUploadsGoOnlyWhenNoClientCanStillBeWritingThem) {
     // The cleaner now writes into the folder itself: the names it makes carry the same lock's mark.
     EXPECT_TRUE(later.partName(QStringLiteral("/img/7.bmp")).endsWith(u'-' + mark + QStringLiteral(".part")));
     EXPECT_FALSE(later.partName(QStringLiteral("/img/sub/7.bmp")).contains(mark)) << "another folder, another lock";
+}
+
+// Until a login is known to rename, an upload's hidden name is fixed by its image and the folder lock's mark, so a
+// login that may neither rename nor delete keeps one copy of it, which the next such upload writes over. Only a client
+// that found the folder's lock free writes such names there: another client that writes into the folder meanwhile
+// uses names of its own, and so does the first once it has renamed.
+TEST_F(FtpClient, AnUploadThatLearnsTheLoginsRightsIsNamedByItsImageOnlyWhileItsClientWritesThereAlone) {
+    OwnFtpServer own;
+    const FtpServer& s = own.server();
+    QDir().mkpath(s.local(QStringLiteral("/img")));
+    writeFile(path("a.bmp"), "a");
+    const QString mark = FtpFolderLock(s.host, s.port, s.user, QStringLiteral("/img")).mark();
+    auto open = [&](cFTP& ftp) {
+        ftp.SetTransferBinary();
+        return ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port));
+    };
+    auto stored = [&](const QString& name, bool fixed) {
+        const QString hidden = QRegularExpression::escape(u'.' + name + u'.') +
+                               (fixed ? QString() : QStringLiteral("[0-9]+-[0-9a-f]{8}-")) + mark +
+                               QStringLiteral("\\.part");
+        return own.log().count(
+            QRegularExpression(QStringLiteral("STOR \\S*/img/") + hidden + QStringLiteral(" completed=1")));
+    };
+    {
+        cFTP first;
+        ASSERT_TRUE(open(first));
+        ASSERT_TRUE(first.FTPUploadFile(path("a.bmp"), QStringLiteral("/img/a.bmp")));
+        cFTP second;
+        ASSERT_TRUE(open(second));
+        ASSERT_TRUE(second.FTPUploadFile(path("a.bmp"), QStringLiteral("/img/b.bmp")));
+        ASSERT_TRUE(first.FTPUploadFile(path("a.bmp"), QStringLiteral("/img/c.bmp")));
+    }
+    cFTP later;
+    ASSERT_TRUE(open(later));
+    ASSERT_TRUE(later.FTPUploadFile(path("a.bmp"), QStringLiteral("/img/a.bmp")));
+    EXPECT_EQ(stored(QStringLiteral("a.bmp"), true), 2) << own.log().toStdString();
+    EXPECT_EQ(stored(QStringLiteral("b.bmp"), false), 1) << "another client writes there";
+    EXPECT_EQ(stored(QStringLiteral("c.bmp"), false), 1) << "the login renamed";
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        EXPECT_EQ(fileBytes(s.local(QStringLiteral("/img/") + QLatin1String(name))), "a");
 }
 
 // Another user of a shared temporary folder may put a file of theirs (held locked), or a link, where a folder's lock

@@ -245,32 +245,55 @@ TEST_F(FtpHosts, AHostThatRefusesDotNamesGetsTheFilesStraight) {
     EXPECT_EQ(errorLog().count(u"no acepta nombres de archivo que empiezan con punto"), 1) << errorLog().toStdString();
 }
 
-// A login that may neither rename nor delete keeps the hidden copies of the files sent before the refusal was known
-// (the first one, and the one that travelled while its rename was refused): at most two a run. Nothing of the login
-// is kept on this computer, where a reboot would clear it and anyone sharing the temporary folder could plant it.
-TEST_F(FtpHosts, ALoginThatMayNeitherRenameNorDeleteGainsAtMostTwoHiddenCopiesARun) {
-    OwnFtpServer::Options options;
-    options.rename = false;
-    options.remove = false;
-    OwnFtpServer own(options);
-    const QStringList names = pictures(3, 1000);
-    qsizetype copies = 0;
-    for (int runs = 1; runs <= 3; ++runs) {
-        SCOPED_TRACE(runs);
-        const FtpRunMemory run;
-        const FtpJobResult r = send(own.server(), names, QStringLiteral("/img"));
-        EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
-        for (const QString& name : names)
-            EXPECT_EQ(fileBytes(own.server().local(QStringLiteral("/img/") + name)),
-                      fileBytes(path(QStringLiteral("pics/") + name)));
-        const qsizetype now = hidden(own.server(), QStringLiteral("/img")).size();
-        EXPECT_GE(now - copies, 1);
-        EXPECT_LE(now - copies, 2);
-        copies = now;
+// A login that may neither rename nor delete keeps the hidden copy of a file sent while a run learned so: the run's
+// first (the logo, sent while the shop's turn lock holds the clean-ups back), or the first two of a job of many (the
+// second travels while the first one's rename is refused). Such a copy is named by its image, so the next run writes
+// over it: after any number of runs the host holds as many hidden copies as after the first, and every run's clean-up
+// is refused only those. Nothing of the login is kept on this computer, where a reboot would clear it and anyone
+// sharing the temporary folder could plant it.
+TEST_F(FtpHosts, ALoginThatMayNeitherRenameNorDeleteKeepsAsManyHiddenCopiesAsAfterItsFirstRun) {
+    const struct Case {
+        const char* what;
+        bool logoFirst;
+        qsizetype copies;
+    } cases[] = {
+        {"the logo first, its clean-up held back, then the pictures", true, 1},
+        {"a job of many pictures first", false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path("KXERR.LOG"));
+        OwnFtpServer::Options options;
+        options.rename = false;
+        options.remove = false;
+        OwnFtpServer own(options);
+        const QStringList names = pictures(3, 1000);
+        writeFile(path("pics/logo.bmp"), patternBytes(1200, 7));
+        constexpr int Runs = 6;
+        for (int runs = 1; runs <= Runs; ++runs) {
+            SCOPED_TRACE(runs);
+            const FtpRunMemory run;
+            if (c.logoFirst) {
+                const FtpRunMemory::HoldClearing turnLockHeld;
+                const FtpJobResult logo = send(own.server(), {QStringLiteral("logo.bmp")}, QStringLiteral("/img"));
+                EXPECT_TRUE(logo.ok()) << logo.errors.join(u'\n').toStdString();
+            }
+            const FtpJobResult r = send(own.server(), names, QStringLiteral("/img"));
+            EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+            clearHeldBackFolders();
+            const QStringList sent = c.logoFirst ? names + QStringList{QStringLiteral("logo.bmp")} : names;
+            for (const QString& name : sent)
+                EXPECT_EQ(fileBytes(own.server().local(QStringLiteral("/img/") + name)),
+                          fileBytes(path(QStringLiteral("pics/") + name)))
+                    << name.toStdString();
+            EXPECT_EQ(hidden(own.server(), QStringLiteral("/img")).size(), c.copies)
+                << hidden(own.server(), QStringLiteral("/img")).join(u' ').toStdString();
+        }
+        EXPECT_EQ(errorLog().count(u"no deja a este usuario renombrar"), Runs) << errorLog().toStdString();
+        for (const QString& kept : QDir(path(QString())).entryList({QStringLiteral("EM_Tavelin-ftp-*")}, QDir::Files))
+            EXPECT_TRUE(kept.endsWith(QStringLiteral(".lock")))
+                << kept.toStdString() << ": only the folder's lock is kept";
     }
-    EXPECT_EQ(errorLog().count(u"no deja a este usuario renombrar"), 3) << errorLog().toStdString();
-    for (const QString& kept : QDir(path(QString())).entryList({QStringLiteral("EM_Tavelin-ftp-*")}, QDir::Files))
-        EXPECT_TRUE(kept.endsWith(QStringLiteral(".lock"))) << kept.toStdString() << ": only the folder's lock is kept";
 }
 
 // A refusal that may pass says nothing of the login's rights: a busy 550 (a Windows host's scanner holding the new
