@@ -297,11 +297,12 @@ TEST_F(FtpHosts, ALoginThatMayNeitherRenameNorDeleteKeepsAsManyHiddenCopiesAsAft
 }
 
 // A refusal that may pass says nothing of the login's rights: a busy 550 (a Windows host's scanner holding the new
-// file) to a rename and to the delete after it, a 4xx to either command of a rename, a rename refused twice after
-// another took its name (in the same job, or in an earlier job of the run), hidden names refused after others were
-// stored (in the same job or an earlier one). Every file arrives with its name, sent once, nothing is logged of the
-// login, and the run's next job still sends through hidden names; only a file whose rename was refused twice, or whose
-// hidden name was refused, goes straight to its name, alone.
+// file) to a rename and to the delete after it, a 4xx to a rename however often, or to the STOR of a hidden name, a
+// rename refused twice after another took its name (in the same job, or in an earlier job of the run, on the renames'
+// own connection or the job's), hidden names refused after others were stored (in the same job or an earlier one).
+// Every file arrives with its name, sent once, nothing is logged of the login, and the run's next job still sends
+// through hidden names; only a file whose rename was refused twice, or whose hidden name was refused, goes straight to
+// its name, alone.
 TEST_F(FtpHosts, ARefusalThatMayPassIsNoConclusion) {
     const struct Case {
         const char* what;
@@ -315,8 +316,12 @@ TEST_F(FtpHosts, ARefusalThatMayPassIsNoConclusion) {
         {"a busy 550 to a rename and to the delete after it", "RNFR,DELE", 4, 4, 0, 4, 0},
         {"a 450 to the old name", "RNFR:450", 4, 4, 0, 4, 0},
         {"a 450 to the new name", "RNTO:450", 4, 4, 0, 4, 0},
+        {"a 450 to both asks of the old name", "RNFR:450@1,RNFR:450@2", 4, 4, 1, 4, 0},
+        {"a 450 to both asks of the new name", "RNTO:450@1,RNTO:450@2", 4, 4, 1, 4, 0},
+        {"a 450 to the STOR of a hidden name", "STOR:450", 4, 4, 0, 4, 0},
         {"a rename refused twice after another went through", "RNFR@2,RNFR@3", 4, 4, 1, 4, 0},
         {"a rename refused twice in the job after one whose renames went through", "RNFR@5,RNFR@6", 4, 4, 0, 4, 1},
+        {"a rename refused twice in the job after one whose only file took its name", "RNFR@2,RNFR@3", 1, 1, 0, 4, 1},
         {"a hidden name refused after two were stored", "STOR@3", 4, 3, 1, 4, 0},
         {"two hidden names refused in the job after one that stored them", "STOR@5,STOR@7", 4, 4, 0, 2, 2},
     };
@@ -342,6 +347,31 @@ TEST_F(FtpHosts, ARefusalThatMayPassIsNoConclusion) {
         const QString later = own.log().mid(first.size());
         EXPECT_EQ(later.count(hiddenStored), c.hiddenLater) << later.toStdString();
         EXPECT_EQ(later.count(straightStored), c.straightLater) << later.toStdString();
+    }
+}
+
+// A refused rename is asked again only after a pause: a scanner that holds a new file lets it go within a moment, not
+// within the few milliseconds of a reply.
+TEST_F(FtpHosts, ARefusedRenameIsAskedAgainAfterAPause) {
+    for (const char* busy : {"RNFR", "RNTO:450"}) {
+        SCOPED_TRACE(busy);
+        OwnFtpServer::Options options;
+        options.busyOnce = QString::fromLatin1(busy);
+        OwnFtpServer own(options);
+        writeFile(path("a.bmp"), patternBytes(4000, 1));
+        cFTP ftp;
+        FtpTimeouts limits;
+        limits.stall = 5s;
+        ASSERT_TRUE(logIn(ftp, own.server(), limits));
+        QElapsedTimer took;
+        took.start();
+        EXPECT_TRUE(ftp.FTPUploadFile(path("a.bmp"), QStringLiteral("/a.bmp")))
+            << ftp.GetLastErrorMessage().toStdString();
+        EXPECT_GE(took.elapsed(), 1000);
+        EXPECT_EQ(fileBytes(own.server().local(QStringLiteral("/a.bmp"))), fileBytes(path("a.bmp")));
+        EXPECT_EQ(own.log().count(QRegularExpression(QStringLiteral("STOR \\S* completed="))), 1)
+            << own.log().toStdString();
+        EXPECT_EQ(hidden(own.server(), QStringLiteral("/")), QStringList());
     }
 }
 
