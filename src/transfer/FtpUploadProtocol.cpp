@@ -270,24 +270,19 @@ std::vector<FtpUploadProtocol::Settled> FtpUploadProtocol::takeSettled() {
 FtpStep FtpUploadProtocol::afterRefusal(const Pending& p, const FtpOutcome& refused, bool again) {
     if (!m_connection.usable())
         return FtpStep::failed(refused, QStringLiteral("RenameFTPFile"));
-    if (replyNumber(refused.replyBefore) == 350) {
-        // RNFR was taken and RNTO refused: the name is the trouble. Some servers (IIS, for one) do not rename onto an
-        // existing file; that one is moved aside.
-        if (sizeOf(p.target) >= 0)
-            return replaceByRename(p, refused);
-    } else if (sizeOf(p.part) == -1) {
-        // RNFR refused, and the hidden file is gone: it was renamed by a command whose reply was lost, or another
-        // client removed it. The file is sent once more.
-        return again ? FtpStep::failed(refused, QStringLiteral("RenameFTPFile")) : sendAgain(p);
-    }
-    return renameAgain(p, refused);
+    // RNFR was taken and RNTO refused: the name is the trouble. Some servers (IIS, for one) do not rename onto an
+    // existing file; that one is moved aside.
+    if (replyNumber(refused.replyBefore) == 350 && sizeOf(p.target) >= 0)
+        return replaceByRename(p, refused);
+    return renameAgain(p, refused, again);
 }
 
-FtpStep FtpUploadProtocol::renameAgain(const Pending& p, const FtpOutcome& refused) {
+FtpStep FtpUploadProtocol::renameAgain(const Pending& p, const FtpOutcome& refused, bool again) {
     if (m_facts.straight == StraightUploads::RenamesRefused)
         return straightAfterRefusal(p, true); // learned already
-    // The hidden file is there, or the server cannot say (it knows no SIZE). The refusal may pass (a 4xx always
-    // does; a scanner holding the new file gives a 550 too): after a pause the rename is asked once more.
+    // The refusal may pass (a 4xx always does; a scanner holding the new file gives a 550 too, to the rename and to
+    // whatever asks after the file meanwhile): after a pause the rename is asked once more, before anything is read
+    // from the refusal.
     if (!WorkGuard::pause(std::min(RefusalPause, m_connection.limits().stall)))
         return FtpStep::failed(ftpcode::Cancelled, QStringLiteral("RenameFTPFile"));
     const FtpOutcome retried = command(renameCommands(p.part, p.target));
@@ -297,8 +292,14 @@ FtpStep FtpUploadProtocol::renameAgain(const Pending& p, const FtpOutcome& refus
     }
     if (retried.code != CURLE_QUOTE_ERROR)
         return FtpStep::failed(retried, QStringLiteral("RenameFTPFile"));
-    // Refused twice about the right itself (5xx), to a login not known to have renamed: it may not rename. Any other
-    // pair of refusals sends this file alone straight to its name.
+    if (replyNumber(retried.replyBefore) != 350 && sizeOf(p.part) == -1) {
+        // RNFR refused again, and the hidden file is gone: it was renamed by a command whose reply was lost, or another
+        // client removed it. The file is sent once more.
+        return again ? FtpStep::failed(retried, QStringLiteral("RenameFTPFile")) : sendAgain(p);
+    }
+    // The hidden file is there, or the server cannot say (it knows no SIZE). Refused twice about the right itself
+    // (5xx), to a login not known to have renamed: it may not rename. Any other pair of refusals sends this file alone
+    // straight to its name.
     return straightAfterRefusal(p, replyNumber(refused.reply) >= 500 && replyNumber(retried.reply) >= 500 &&
                                        !m_facts.renamed);
 }

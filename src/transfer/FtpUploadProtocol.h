@@ -46,8 +46,8 @@ struct FtpStep {
 ///   about the right (5xx) to both, of a hidden file that is there (or where the server knows no SIZE to tell), and
 ///   never for a login known to have renamed (FtpLoginFacts: in this session, or in an earlier job of the run):
 ///   its files then go straight under their names from then on. A file whose rename is refused twice otherwise goes
-///   straight to its name, alone. A refused RNFR whose hidden file is gone (a rename done whose reply was lost, a file
-///   another client removed) sends the file again. A server that will not store a hidden name
+///   straight to its name, alone. A refused RNFR whose hidden file is gone after the second ask (a rename done whose
+///   reply was lost, a file another client removed) sends the file again. A server that will not store a hidden name
 ///   (5xx) gets that file straight to its name; the second such refusal, for a login that has stored no hidden name,
 ///   sends the later files straight as well.
 /// - What is known of the login comes from the owner at login (setLoginFacts) and goes back to it after each upload
@@ -144,9 +144,9 @@ private:
     /// The outcome of a rename of `p` on the connection or behind, with the fallbacks a refusal calls for.
     FtpStep afterRename(const Pending& p, const FtpOutcome& out);
     FtpStep afterRefusal(const Pending& p, const FtpOutcome& refused, bool again);
-    /// The rename of a hidden file that is there, refused (`refused`): asked once more after a pause, and what a
-    /// second refusal says.
-    FtpStep renameAgain(const Pending& p, const FtpOutcome& refused);
+    /// A refused rename (`refused`), asked once more after a pause, and what a second refusal says; `again`: the file
+    /// was sent once more already.
+    FtpStep renameAgain(const Pending& p, const FtpOutcome& refused, bool again);
     /// The hidden name an upload to `target` is written under: fixed by the image while it learns whether the login
     /// may rename, else partName.
     QString uploadName(const QString& target) const;

@@ -297,7 +297,7 @@ TEST_F(FtpHosts, ALoginThatMayNeitherRenameNorDeleteKeepsAsManyHiddenCopiesAsAft
 }
 
 // A refusal that may pass says nothing of the login's rights: a busy 550 (a Windows host's scanner holding the new
-// file) to a rename and to the delete after it, a 4xx to a rename however often, or to the STOR of a hidden name, a
+// file) to a rename and to what is asked after it, a 4xx to a rename however often, or to the STOR of a hidden name, a
 // rename refused twice after another took its name (in the same job, or in an earlier job of the run, on the renames'
 // own connection or the job's), hidden names refused after others were stored (in the same job or an earlier one).
 // Every file arrives with its name, sent once, nothing is logged of the login, and the run's next job still sends
@@ -314,6 +314,7 @@ TEST_F(FtpHosts, ARefusalThatMayPassIsNoConclusion) {
         int straightLater;
     } cases[] = {
         {"a busy 550 to a rename and to the delete after it", "RNFR,DELE", 4, 4, 0, 4, 0},
+        {"a busy 550 to a rename and to the size asked after it", "RNFR,SIZE", 4, 4, 0, 4, 0},
         {"a 450 to the old name", "RNFR:450", 4, 4, 0, 4, 0},
         {"a 450 to the new name", "RNTO:450", 4, 4, 0, 4, 0},
         {"a 450 to both asks of the old name", "RNFR:450@1,RNFR:450@2", 4, 4, 1, 4, 0},
