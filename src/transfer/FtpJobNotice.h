@@ -32,6 +32,8 @@ public:
     /// Its second try: "** REINTENTANDO  ", then "** OK  " or "** FALLO  " once it ended.
     void retrying(const QString& titulo, const QString& name);
     void retried(const QString& titulo, const QString& name, bool done);
+    /// A file whose upload the operator stopped: "** DETENIDO POR EL OPERADOR  " and its name, shown.
+    void stopped(const QString& titulo, const QString& name);
     /// Shows the window as it stands (a failure, a second try).
     void show();
     /// One file of a single job: "Subiendo " or "Descargando " and its name, shown.

@@ -118,6 +118,8 @@ private:
     bool stopped();
     /// A file the job no longer tries after a stop.
     void notTried(const QString& name);
+    /// The client's last operation ended because the operator asked to stop.
+    bool stoppedByOperator() const;
     /// Runs a step; a failure asks "Atencion": Retry runs it again, Ignore goes on, Abort leaves the job.
     bool attempt(const std::function<void()>& step);
     QString localPath(const QString& name) const { return m_dirDestino + name; }
@@ -177,7 +179,15 @@ void JobRun::notTried(const QString& name) {
                 false);
 }
 
+bool JobRun::stoppedByOperator() const {
+    return m_result.cancelled && m_client.lastErrorCode() == ftpcode::Cancelled;
+}
+
 void JobRun::record(const QString& name, bool done) {
+    if (!done && stoppedByOperator()) {
+        m_files.addStopped(name, false);
+        return;
+    }
     m_files.add({name, done ? FtpFileStatus::Done : FtpFileStatus::Failed,
                  done ? QString() : m_client.GetLastErrorMessage(), false});
 }
@@ -262,13 +272,18 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
     const QString firstError = lastError();
     if (usable)
         transferEnded(m_client.lastErrorCode() == ftpcode::Timeout);
-    m_notice.failure(failTitle, name, false);
     if (stopped()) {
-        // Stopped by the operator: neither a reconnection nor a second try.
-        m_notice.show();
+        // Stopped by the operator: neither a reconnection nor a second try, and no failure of the server.
+        if (usable && stoppedByOperator()) {
+            m_notice.stopped(failTitle, name);
+            m_files.addStopped(name, false);
+            return;
+        }
+        m_notice.failure(failTitle, name, true);
         m_files.addUpload({name, FtpFileStatus::Failed, firstError, false});
         return;
     }
+    m_notice.failure(failTitle, name, false);
     bool done = false;
     bool retried = false;
     if (!m_patience.givenUp()) {
@@ -279,8 +294,11 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
                 m_notice.retrying(titulo, name);
             done = m_client.FTPUploadFile(localPath(name), name);
             transferEnded(!done && m_client.lastErrorCode() == ftpcode::Timeout);
-            if (!done)
-                stopped();
+            if (!done && stopped() && stoppedByOperator()) {
+                m_notice.stopped(failTitle, name);
+                m_files.addStopped(name, true);
+                return;
+            }
             if (listTexts)
                 m_notice.retried(titulo, name, done);
         }
@@ -413,10 +431,11 @@ void JobRun::single() {
     } else if (upload) {
         m_notice.single(false, name);
         const bool sent = m_client.FTPUploadFile(localPath(name), name);
-        if (!sent)
-            stopped();
-        m_files.addUpload({name, sent ? FtpFileStatus::Done : FtpFileStatus::Failed,
-                           sent ? QString() : m_client.GetLastErrorMessage(), false});
+        if (!sent && stopped() && stoppedByOperator())
+            m_files.addStopped(name, false);
+        else
+            m_files.addUpload({name, sent ? FtpFileStatus::Done : FtpFileStatus::Failed,
+                               sent ? QString() : m_client.GetLastErrorMessage(), false});
     } else {
         record(name, m_client.DeleteFTPFile(name));
     }

@@ -82,7 +82,7 @@ inline constexpr const char* FtpListFileName = "ComandosI.txt";
 /// has. A login whose files go straight to their names (see FtpUploadProtocol) has that written to KXERR.LOG once a
 /// run. A stop asked by the operator
 /// (WorkGuard::stopRequested) ends the transfer under way at once and the job with it: no reconnection, no retry,
-/// no further file (`cancelled`).
+/// no further file (`cancelled`); the file it stopped is told as stopped by the operator, not as the server's failure.
 ///
 /// An empty job string shows the FTP window instead; any other job closes it at the end. A login refused again after
 /// its pause goes on against the other server of the options (the setting "FtpServidorAlternativo") when one is set

@@ -762,7 +762,7 @@ TEST_F(FtpJobRun, EveryFileArrivesWhereRenamingIsRestricted) {
 }
 
 // "Cancelar" while a file is on its way to a server that went silent: the job ends at once, with no reconnection,
-// no second try and no further file, and says it was stopped.
+// no second try and no further file, and says it was stopped by the person, not that the server failed.
 TEST_F(FtpJobRun, AStopEndsTheJobWithoutReconnectingRetryingOrSendingAnother) {
     OwnFtpServer own;
     const FtpServer s = own.server();
@@ -792,14 +792,18 @@ TEST_F(FtpJobRun, AStopEndsTheJobWithoutReconnectingRetryingOrSendingAnother) {
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.failed(), (QStringList{"1.bmp", "2.bmp", "3.bmp"}));
     EXPECT_FALSE(r.files[0].retried);
-    EXPECT_TRUE(r.files[0].error.contains(u"12017")) << r.files[0].error.toStdString();
+    EXPECT_EQ(r.files[0].error, u"Se detuvo a pedido del operador antes de completarse.");
     const QStringList info = m_windows->shown().with(QStringLiteral("info:"));
+    EXPECT_EQ(info.filter(u"1.bmp").last(), u"** DETENIDO POR EL OPERADOR  1.bmp") << info.join(u'|').toStdString();
+    EXPECT_FALSE(info.contains(u"** FALLO  1.bmp")) << info.join(u'|').toStdString();
     EXPECT_FALSE(info.contains(u"** REINTENTANDO  1.bmp")) << info.join(u'|').toStdString();
     EXPECT_FALSE(info.contains(u"Subiendo 2.bmp")) << info.join(u'|').toStdString();
     EXPECT_TRUE(prompts().records().empty());
     const QString log = readAll(path("KXERR.LOG"));
-    EXPECT_EQ(log.count(u"se detuvo a pedido del operador"), 1) << log.toStdString();
-    EXPECT_TRUE(log.contains(u"1.bmp: fallo")) << log.toStdString();
+    EXPECT_EQ(log.count(u"no se enviaron los archivos siguientes"), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"1.bmp: no se completo: se detuvo a pedido del operador.")) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"fallo en el servidor FTP")) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"canceled")) << log.toStdString();
     EXPECT_FALSE(log.contains(u"2.bmp")) << "files not tried are not each logged";
     EXPECT_FALSE(QFile::exists(s.local(QStringLiteral("/img/1.bmp"))));
 }
