@@ -12,7 +12,12 @@
 FtpJobLink::FtpJobLink(cFTP& client, FtpJob& job, int port, FtpRunMemory* memory, QString fallbackServer,
                        QStringList& errors)
     : m_client(client), m_job(job), m_port(port), m_memory(memory), m_fallback(std::move(fallbackServer).trimmed()),
-      m_errors(errors) {}
+      m_errors(errors) {
+    // An earlier job of the run turned to the other server: this one goes there at once, and says nothing of it again.
+    if (m_memory && !m_fallback.isEmpty() &&
+        m_memory->switchedTo(m_job.server, m_port).compare(m_fallback, Qt::CaseInsensitive) == 0)
+        m_job.server = m_fallback;
+}
 
 bool FtpJobLink::usable() const {
     return m_state == State::Ready && m_client.isConnected();
@@ -65,7 +70,10 @@ bool FtpJobLink::logInPatiently() {
     if (m_fallback.isEmpty() || m_fallback.compare(m_job.server.trimmed(), Qt::CaseInsensitive) == 0)
         return false;
     ftpjoblog::note(QStringLiteral("El servidor FTP ") + m_job.server.trimmed() +
-                    QStringLiteral(" rechazo la conexion; el trabajo sigue con el servidor alternativo ") + m_fallback);
+                    QStringLiteral(" rechazo la conexion; el trabajo sigue con el servidor alternativo ") + m_fallback +
+                    QStringLiteral(", y los siguientes de esta publicacion tambien."));
+    if (m_memory)
+        m_memory->addSwitch(m_job.server, m_port, m_fallback);
     m_job.server = m_fallback;
     return logIn();
 }

@@ -14,11 +14,12 @@ class cFTP;
 /// A login the server refuses (a 421 "too many connections" or "try later", a connection refused while it restarts,
 /// any refusal of the login) is an answer for the moment, not a conclusion: after a short pause (LoginPause, never
 /// longer than the pause limit) the job logs in once more, and then turns to the other server, where the run names
-/// one, with the same user and password (the rest of the job stays there). A server that gave no answer in time, and
-/// a login that could not even be asked (a port or a user the client refuses), get no second login. Once a second
-/// login was refused too, the later logins to that server, of this job and of the run's later jobs (FtpRunMemory),
-/// try once each, without a pause, until one gets through: a server that is down costs one pause a run. A stop asked
-/// by the operator (WorkGuard::stopRequested) ends the pause at once.
+/// one, with the same user and password (the rest of the job stays there, and so do the run's later jobs to that
+/// server: the switch is told once a run). A server that gave no answer in time, and a login that could not even be
+/// asked (a port or a user the client refuses), get no second login. Once a second login was refused too, the later
+/// logins to that server, of this job and of the run's later jobs (FtpRunMemory), try once each, without a pause,
+/// until one gets through: a server that is down costs one pause a run. A stop asked by the operator
+/// (WorkGuard::stopRequested) ends the pause at once.
 class FtpJobLink {
 public:
     enum class State {
@@ -30,8 +31,8 @@ public:
     /// takes one connection per address, short beside what a run takes.
     static constexpr std::chrono::milliseconds LoginPause{5000};
 
-    /// `job`'s server becomes the other server once the job turned to it; `port`: the job's; `memory`: the run's (may
-    /// be null); `errors` gets each failure as it happens.
+    /// `job`'s server becomes the other server once the job turned to it, at once when an earlier job of the run did;
+    /// `port`: the job's; `memory`: the run's (may be null); `errors` gets each failure as it happens.
     FtpJobLink(cFTP& client, FtpJob& job, int port, FtpRunMemory* memory, QString fallbackServer, QStringList& errors);
 
     /// Logs in (again), makes the job's remote folder and enters it.

@@ -41,6 +41,15 @@ void FtpRunMemory::setRefusedAgain(const QString& host, int port, bool refused) 
         m_refusing.erase(FtpHostAddresses::serverKey(host, port));
 }
 
+QString FtpRunMemory::switchedTo(const QString& host, int port) const {
+    const auto found = m_switched.find(FtpHostAddresses::serverKey(host, port));
+    return found == m_switched.end() ? QString() : found->second;
+}
+
+void FtpRunMemory::addSwitch(const QString& host, int port, const QString& other) {
+    m_switched[FtpHostAddresses::serverKey(host, port)] = other.trimmed();
+}
+
 StraightUploads FtpRunMemory::straight(const QString& host, int port, const QString& user) const {
     const auto found = m_straight.find(loginKey(host, port, user));
     return found == m_straight.end() ? StraightUploads::No : found->second;

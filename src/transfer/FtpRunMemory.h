@@ -15,7 +15,8 @@
 /// - a server that stopped answering in one job is not waited for again: the later jobs to it fail every file at
 ///   once, each logged, with that reason;
 /// - a server that refused a login again after the pause (FtpJobLink) is not paused for again: the later jobs to it
-///   log in once each, until one gets through;
+///   log in once each, until one gets through; where the job then turned to the other server, the later jobs go to
+///   that one at once, and the switch is told once;
 /// - a login whose uploads go straight to their names (it may not rename, or the server refuses hidden names) is told
 ///   once in the log, and the later jobs send straight away;
 /// - a login that renamed a file in one job has the right: no refusal in a later job makes it one that may not rename;
@@ -41,6 +42,9 @@ public:
     /// Servers (host and port) that refused a login again after its pause, and none got through since.
     bool refusedAgain(const QString& host, int port) const;
     void setRefusedAgain(const QString& host, int port, bool refused);
+    /// The other server the jobs to a server (host and port) turned to; empty when none did.
+    QString switchedTo(const QString& host, int port) const;
+    void addSwitch(const QString& host, int port, const QString& other);
     /// Logins (host, port and user) whose uploads go straight to their names, and why.
     StraightUploads straight(const QString& host, int port, const QString& user) const;
     void addStraight(const QString& host, int port, const QString& user, StraightUploads why);
@@ -84,6 +88,7 @@ private:
     FtpRunMemory* m_outer;
     std::set<QString> m_servers;
     std::set<QString> m_refusing;
+    std::map<QString, QString> m_switched;
     std::map<QString, StraightUploads> m_straight;
     std::set<QString> m_renamed;
     std::set<QString> m_cleared;

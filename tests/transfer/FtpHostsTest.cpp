@@ -177,6 +177,30 @@ TEST_F(FtpHosts, AHostThatRefusesEveryLoginCostsOnePauseARun) {
     }
 }
 
+// With the other server set, a main server that refuses every login is left once a run: the switch is logged once,
+// and the run's later jobs go to the other server at once, without asking the main one again.
+TEST_F(FtpHosts, TheRunRemembersItsSwitchToTheOtherServer) {
+    OwnFtpServer own;
+    FtpServer refusing = own.server();
+    refusing.host = QStringLiteral("127.0.0.2"); // nothing listens there: every login is refused
+    const QStringList names = pictures(2, 2000);
+    FtpRunOptions run;
+    run.timeouts.stall = 1s;
+    run.fallbackServer = own.server().host;
+    const FtpRunMemory memory;
+    for (int job = 1; job <= 3; ++job) {
+        SCOPED_TRACE(job);
+        const FtpJobResult r = send(refusing, names, QStringLiteral("/img/%1").arg(job), run);
+        EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+        expectArrived(own.server(), names, QStringLiteral("/img/%1").arg(job));
+        if (job > 1) {
+            EXPECT_TRUE(r.errors.isEmpty())
+                << "the main server is not asked again: " << r.errors.join(u'\n').toStdString();
+        }
+    }
+    EXPECT_EQ(errorLog().count(u"servidor alternativo 127.0.0.1"), 1) << errorLog().toStdString();
+}
+
 // The connection the renames go on while the next file travels breaks at its first rename: that rename, and every
 // later one, goes on over the upload's own connection. Every file arrives with its name, and nothing hidden stays.
 TEST_F(FtpHosts, ARenameBehindWhoseConnectionBreaksGoesOnOverTheMainConnection) {
