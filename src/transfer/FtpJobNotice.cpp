@@ -88,6 +88,12 @@ void FtpJobNotice::stopped(const QString& titulo, const QString& name) {
     show();
 }
 
+void FtpJobNotice::pausing(const QString& titulo, const QString& info) {
+    m_waiting.reset();
+    put(Subiendo, titulo, info);
+    show();
+}
+
 void FtpJobNotice::show() {
     showNotification();
     m_shown = true;

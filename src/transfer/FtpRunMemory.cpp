@@ -50,6 +50,19 @@ void FtpRunMemory::addSwitch(const QString& host, int port, const QString& other
     m_switched[FtpHostAddresses::serverKey(host, port)] = other.trimmed();
 }
 
+bool FtpRunMemory::refusedAfterPause(const QString& host, int port, const QString& user, const QString& what) const {
+    return m_refusedAfterPause.count(loginKey(host, port, user) + u'\n' + what) > 0;
+}
+
+void FtpRunMemory::setRefusedAfterPause(const QString& host, int port, const QString& user, const QString& what,
+                                        bool refused) {
+    const QString key = loginKey(host, port, user) + u'\n' + what;
+    if (refused)
+        m_refusedAfterPause.insert(key);
+    else
+        m_refusedAfterPause.erase(key);
+}
+
 StraightUploads FtpRunMemory::straight(const QString& host, int port, const QString& user) const {
     const auto found = m_straight.find(loginKey(host, port, user));
     return found == m_straight.end() ? StraightUploads::No : found->second;

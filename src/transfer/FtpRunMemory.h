@@ -17,6 +17,8 @@
 /// - a server that refused a login again after the pause (FtpJobLink) is not paused for again: the later jobs to it
 ///   log in once each, until one gets through; where the job then turned to the other server, the later jobs go to
 ///   that one at once, and the switch is told once;
+/// - a login's folder, or its uploads, refused again after the pause are not paused for again: the later tries go at
+///   once, until one gets through;
 /// - a login whose uploads go straight to their names (it may not rename, or the server refuses hidden names) is told
 ///   once in the log, and the later jobs send straight away;
 /// - a login that renamed a file in one job has the right: no refusal in a later job makes it one that may not rename;
@@ -45,6 +47,10 @@ public:
     /// The other server the jobs to a server (host and port) turned to; empty when none did.
     QString switchedTo(const QString& host, int port) const;
     void addSwitch(const QString& host, int port, const QString& other);
+    /// Refusals of a login (host, port and user) that came again after their pause: `what` names the folder or the
+    /// uploads refused.
+    bool refusedAfterPause(const QString& host, int port, const QString& user, const QString& what) const;
+    void setRefusedAfterPause(const QString& host, int port, const QString& user, const QString& what, bool refused);
     /// Logins (host, port and user) whose uploads go straight to their names, and why.
     StraightUploads straight(const QString& host, int port, const QString& user) const;
     void addStraight(const QString& host, int port, const QString& user, StraightUploads why);
@@ -89,6 +95,7 @@ private:
     std::set<QString> m_servers;
     std::set<QString> m_refusing;
     std::map<QString, QString> m_switched;
+    std::set<QString> m_refusedAfterPause;
     std::map<QString, StraightUploads> m_straight;
     std::set<QString> m_renamed;
     std::set<QString> m_cleared;

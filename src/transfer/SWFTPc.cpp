@@ -78,7 +78,8 @@ public:
     /// `options`: the rules complete (rulesAtStart).
     JobRun(const FtpJob& job, QString localFolder, const FtpRunOptions& options)
         : m_job(job), m_localFolder(std::move(localFolder)), m_port(jobPort(job.port)),
-          m_link(m_client, m_job, m_port, options.memory, options.fallbackServer.value_or(QString()), m_result.errors),
+          m_link(m_client, m_job, m_port, options.memory, options.fallbackServer.value_or(QString()), m_result.errors,
+                 m_notice),
           m_patience(options.memory, m_port), m_files(m_client, m_job, m_port, options.memory, m_result.files),
           m_clearing(options.memory, options.memory && options.memory->clearingHeld()) {
         m_client.setTimeouts(options.timeouts);
@@ -270,6 +271,8 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
         return;
     }
     const QString firstError = lastError();
+    // A refusal for the moment (a 4xx: busy, try later) waits the pause before its second try.
+    const bool refusedForNow = usable && m_link.refusedForNow();
     if (usable)
         transferEnded(m_client.lastErrorCode() == ftpcode::Timeout);
     if (stopped()) {
@@ -287,6 +290,12 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
     bool done = false;
     bool retried = false;
     if (!m_patience.givenUp()) {
+        if (refusedForNow && !m_link.pauseBeforeRetry(failTitle, name)) {
+            stopped();
+            m_notice.stopped(failTitle, name);
+            m_files.addStopped(name, false);
+            return;
+        }
         connect();
         if (m_link.state() == FtpJobLink::State::Ready) {
             retried = true;
@@ -299,6 +308,8 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
                 m_files.addStopped(name, true);
                 return;
             }
+            if (refusedForNow)
+                m_link.retried(done);
             if (listTexts)
                 m_notice.retried(titulo, name, done);
         }

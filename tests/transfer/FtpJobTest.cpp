@@ -340,7 +340,9 @@ TEST_F(FtpJobRun, ARemoteFolderThatCannotBeEnteredSendsNothing) {
     makePictures(2, 10);
     writeList("1.bmp\n2.bmp\n");
     writeFile(onServer(remote("blocker")), "a file, not a folder");
-    const FtpJobResult r = EjecutarTrabajoFTP(job(remote("blocker/img")));
+    FtpRunOptions shortPause; // the folder is tried once more after a pause no longer than the pause limit
+    shortPause.timeouts.stall = std::chrono::seconds(1);
+    const FtpJobResult r = EjecutarTrabajoFTP(job(remote("blocker/img")), QString(), shortPause);
     EXPECT_FALSE(r.connected);
     EXPECT_EQ(r.failed(), (QStringList{"1.bmp", "2.bmp"}));
     EXPECT_TRUE(r.done().isEmpty());
@@ -359,7 +361,8 @@ TEST_F(FtpJobRun, ARefusedServerFailsEveryFileQuietlyUnlessAFallbackIsSet) {
     EXPECT_FALSE(r.connected);
     EXPECT_EQ(r.failed(), QStringList{"1.bmp"});
     EXPECT_TRUE(r.errors.value(0).startsWith(u"InternetConnect error code: ")) << r.errors.join(u'\n').toStdString();
-    EXPECT_TRUE(m_windows->shown().with(QStringLiteral("show")).isEmpty());
+    // No box: the notification only says that the server refused and when the login is tried again.
+    EXPECT_EQ(m_windows->shown().with(QStringLiteral("titulo:")), QStringList{"El servidor FTP rechazo el ingreso"});
     EXPECT_TRUE(prompts().records().empty());
 
     ASSERT_TRUE(ProgramSettings::instance().setValue(QStringLiteral("FtpServidorAlternativo"), m_server.host));
