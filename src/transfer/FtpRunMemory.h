@@ -14,7 +14,8 @@
 /// nest, the innermost is the one in force:
 /// - a server that stopped answering in one job is not waited for again: the later jobs to it fail every file at
 ///   once, each logged, with that reason;
-/// - a server that refused a login again after the pause (FtpJobLink) is not paused for again: the later jobs to it
+/// - a server that refused a login again after the pause (FtpJobConnection) is not paused for again: the later jobs to
+/// it
 ///   log in once each, until one gets through; where the job then turned to the other server, the later jobs go to
 ///   that one at once, and the switch is told once;
 /// - a login's folder, or its uploads, refused again after the pause are not paused for again: the later tries go at

@@ -1,4 +1,4 @@
-#include "FtpJobLink.h"
+#include "FtpJobConnection.h"
 
 #include "FtpErrorCode.h"
 #include "FtpJobLog.h"
@@ -20,8 +20,8 @@ QString folderKey(const QString& dirWeb) {
 }
 } // namespace
 
-FtpJobLink::FtpJobLink(cFTP& client, FtpJob& job, int port, FtpRunMemory* memory, QString fallbackServer,
-                       QStringList& errors, FtpJobNotice& notice)
+FtpJobConnection::FtpJobConnection(cFTP& client, FtpJob& job, int port, FtpRunMemory* memory, QString fallbackServer,
+                                   QStringList& errors, FtpJobNotice& notice)
     : m_client(client), m_job(job), m_port(port), m_memory(memory), m_fallback(std::move(fallbackServer).trimmed()),
       m_errors(errors), m_notice(notice) {
     // An earlier job of the run turned to the other server: this one goes there at once, and says nothing of it again.
@@ -30,11 +30,11 @@ FtpJobLink::FtpJobLink(cFTP& client, FtpJob& job, int port, FtpRunMemory* memory
         m_job.server = m_fallback;
 }
 
-bool FtpJobLink::usable() const {
+bool FtpJobConnection::usable() const {
     return m_state == State::Ready && m_client.isConnected();
 }
 
-FtpJobLink::State FtpJobLink::connect() {
+FtpJobConnection::State FtpJobConnection::connect() {
     m_timedOut = false;
     m_error.clear();
     if (!logInPatiently()) {
@@ -73,7 +73,7 @@ FtpJobLink::State FtpJobLink::connect() {
     return m_state;
 }
 
-bool FtpJobLink::enterFolder(const QString& dirWeb) {
+bool FtpJobConnection::enterFolder(const QString& dirWeb) {
     m_client.FtpCreaArbolDirectorios(dirWeb);
     if (m_client.SetFTPDirectory(dirWeb))
         return true;
@@ -87,7 +87,7 @@ bool FtpJobLink::enterFolder(const QString& dirWeb) {
     return false;
 }
 
-bool FtpJobLink::pause(const QString& titulo, const QString& info, const QString& line) {
+bool FtpJobConnection::pause(const QString& titulo, const QString& info, const QString& line) {
     const auto wait = std::min(LoginPause, m_client.timeouts().stall);
     const QString at = Clock::instance().now().addMSecs(wait.count()).toString(QStringLiteral("HH:mm:ss"));
     m_notice.pausing(titulo, info + QStringLiteral(" a las ") + at);
@@ -95,14 +95,14 @@ bool FtpJobLink::pause(const QString& titulo, const QString& info, const QString
     return WorkGuard::pause(wait);
 }
 
-bool FtpJobLink::refusedForNow() const {
+bool FtpJobConnection::refusedForNow() const {
     if (m_client.lastErrorCode() != ftpcode::ExtendedError)
         return false;
     const int reply = ftpreply::replyNumber(m_client.GetLastErrorMessage());
     return reply >= 400 && reply < 500;
 }
 
-bool FtpJobLink::pauseBeforeRetry(const QString& titulo, const QString& name) {
+bool FtpJobConnection::pauseBeforeRetry(const QString& titulo, const QString& name) {
     if (refusedAfterPause(Uploads))
         return true;
     return pause(titulo, QStringLiteral("** FALLO  ") + name + QStringLiteral(": se intenta otra vez"),
@@ -110,14 +110,14 @@ bool FtpJobLink::pauseBeforeRetry(const QString& titulo, const QString& name) {
                      name + QStringLiteral(" por el momento: ") + m_client.GetLastErrorMessage());
 }
 
-void FtpJobLink::retried(bool done) {
+void FtpJobConnection::retried(bool done) {
     if (done)
         setRefusedAfterPause(Uploads, false);
     else if (refusedForNow())
         setRefusedAfterPause(Uploads, true);
 }
 
-bool FtpJobLink::logInPatiently() {
+bool FtpJobConnection::logInPatiently() {
     if (logIn())
         return true;
     if (WorkGuard::stopRequested())
@@ -146,7 +146,7 @@ bool FtpJobLink::logInPatiently() {
     return logIn();
 }
 
-bool FtpJobLink::logIn() {
+bool FtpJobConnection::logIn() {
     if (m_client.OpenConnection(m_job.server, m_job.user, m_job.password, m_job.port)) {
         setRefusedAgain(false);
         return true;
@@ -155,13 +155,13 @@ bool FtpJobLink::logIn() {
     return false;
 }
 
-void FtpJobLink::failed() {
+void FtpJobConnection::failed() {
     m_error = m_client.GetLastErrorMessage();
     m_timedOut = m_client.lastErrorCode() == ftpcode::Timeout;
     m_errors << m_error;
 }
 
-bool FtpJobLink::refusedForTheMoment() const {
+bool FtpJobConnection::refusedForTheMoment() const {
     switch (m_client.lastErrorCode()) {
     case ftpcode::Timeout:          // no answer: waiting again would only hold the run up
     case ftpcode::InvalidParameter: // the port, the user or the password the client would not send
@@ -172,22 +172,22 @@ bool FtpJobLink::refusedForTheMoment() const {
     }
 }
 
-bool FtpJobLink::refusedAgain() const {
+bool FtpJobConnection::refusedAgain() const {
     return m_refusedAgain || (m_memory && m_memory->refusedAgain(m_job.server, m_port));
 }
 
-void FtpJobLink::setRefusedAgain(bool refused) {
+void FtpJobConnection::setRefusedAgain(bool refused) {
     m_refusedAgain = refused;
     if (m_memory)
         m_memory->setRefusedAgain(m_job.server, m_port, refused);
 }
 
-bool FtpJobLink::refusedAfterPause(const QString& what) const {
+bool FtpJobConnection::refusedAfterPause(const QString& what) const {
     return m_refusedAfterPause.contains(what) ||
            (m_memory && m_memory->refusedAfterPause(m_job.server, m_port, m_job.user, what));
 }
 
-void FtpJobLink::setRefusedAfterPause(const QString& what, bool refused) {
+void FtpJobConnection::setRefusedAfterPause(const QString& what, bool refused) {
     if (refused && !m_refusedAfterPause.contains(what))
         m_refusedAfterPause << what;
     else if (!refused)

@@ -26,7 +26,7 @@ class cFTP;
 /// its reconnection and second try. Refused again, the later tries of that folder or of that login's uploads in the
 /// run go at once, until one gets through. Each pause is shown in the notification, with the time of the next try,
 /// and logged. A stop asked by the operator (WorkGuard::stopRequested) ends a pause at once.
-class FtpJobLink {
+class FtpJobConnection {
 public:
     enum class State {
         Ready,           ///< logged in and inside the remote folder
@@ -40,8 +40,8 @@ public:
     /// `job`'s server becomes the other server once the job turned to it, at once when an earlier job of the run did;
     /// `port`: the job's; `memory`: the run's (may be null); `errors` gets each failure as it happens; `notice` shows
     /// the pauses.
-    FtpJobLink(cFTP& client, FtpJob& job, int port, FtpRunMemory* memory, QString fallbackServer, QStringList& errors,
-               FtpJobNotice& notice);
+    FtpJobConnection(cFTP& client, FtpJob& job, int port, FtpRunMemory* memory, QString fallbackServer,
+                     QStringList& errors, FtpJobNotice& notice);
 
     /// Logs in (again), makes the job's remote folder and enters it.
     State connect();
