@@ -1,6 +1,16 @@
 #include "FtpJobFiles.h"
 
+#include "FtpErrorCode.h"
 #include "FtpJobLog.h"
+
+namespace {
+// A file the operator stopped: told in the person's words, never as the server's failure.
+const QString StoppedFile = QStringLiteral("Se detuvo a pedido del operador antes de completarse.");
+
+void logStopped(const QString& name) {
+    ftpjoblog::say(name + QStringLiteral(": no se completo: se detuvo a pedido del operador."));
+}
+} // namespace
 
 FtpJobFiles::FtpJobFiles(cFTP& client, const FtpJob& job, int port, FtpRunMemory* memory,
                          std::vector<FtpFileOutcome>& files)
@@ -15,6 +25,12 @@ void FtpJobFiles::add(FtpFileOutcome f, bool log) {
     if (f.status == FtpFileStatus::Failed && log)
         logFailed(f);
     m_files.push_back(std::move(f));
+}
+
+void FtpJobFiles::addStopped(const QString& name, bool retried) {
+    absorbSettled();
+    logStopped(name);
+    m_files.push_back({name, FtpFileStatus::Failed, StoppedFile, retried});
 }
 
 void FtpJobFiles::addUpload(FtpFileOutcome f) {
@@ -35,6 +51,11 @@ void FtpJobFiles::absorbSettled() {
         if (settled.ok)
             continue;
         f.status = FtpFileStatus::Failed;
+        if (settled.code == ftpcode::Cancelled) {
+            f.error = StoppedFile;
+            logStopped(f.name);
+            continue;
+        }
         f.error = settled.error;
         logFailed(f);
     }

@@ -22,6 +22,9 @@ public:
     void add(FtpFileOutcome f, bool log = true);
     /// Keeps the outcome of an upload; one that arrived whole waits for its name.
     void addUpload(FtpFileOutcome f);
+    /// A file the operator stopped on its way (`retried`: on its second try): not sent, logged as stopped, not as a
+    /// failure of the server.
+    void addStopped(const QString& name, bool retried);
     /// Takes in the uploads whose names were settled: one that did not take its name failed after all.
     void absorbSettled();
     /// A new login of the job: the client gets what the run knows of it.

@@ -41,6 +41,28 @@ void FtpRunMemory::setRefusedAgain(const QString& host, int port, bool refused) 
         m_refusing.erase(FtpHostAddresses::serverKey(host, port));
 }
 
+QString FtpRunMemory::switchedTo(const QString& host, int port) const {
+    const auto found = m_switched.find(FtpHostAddresses::serverKey(host, port));
+    return found == m_switched.end() ? QString() : found->second;
+}
+
+void FtpRunMemory::addSwitch(const QString& host, int port, const QString& other) {
+    m_switched[FtpHostAddresses::serverKey(host, port)] = other.trimmed();
+}
+
+bool FtpRunMemory::refusedAfterPause(const QString& host, int port, const QString& user, const QString& what) const {
+    return m_refusedAfterPause.count(loginKey(host, port, user) + u'\n' + what) > 0;
+}
+
+void FtpRunMemory::setRefusedAfterPause(const QString& host, int port, const QString& user, const QString& what,
+                                        bool refused) {
+    const QString key = loginKey(host, port, user) + u'\n' + what;
+    if (refused)
+        m_refusedAfterPause.insert(key);
+    else
+        m_refusedAfterPause.erase(key);
+}
+
 FtpLoginFacts FtpRunMemory::login(const QString& host, int port, const QString& user) const {
     const auto found = m_logins.find(loginKey(host, port, user));
     return found == m_logins.end() ? FtpLoginFacts() : found->second;

@@ -14,8 +14,11 @@
 /// nest, the innermost is the one in force:
 /// - a server that stopped answering in one job is not waited for again: the later jobs to it fail every file at
 ///   once, each logged, with that reason;
-/// - a server that refused a login again after the pause (FtpJobLink) is not paused for again: the later jobs to it
-///   log in once each, until one gets through;
+/// - a server that refused a login again after the pause (FtpJobConnection) is not paused for again: the later jobs
+///   to it log in once each, until one gets through; where the job then turned to the other server, the later jobs
+///   go to that one at once, and the switch is told once;
+/// - a login's folder, or its uploads, refused again after the pause are not paused for again: the later tries go at
+///   once, until one gets through;
 /// - what is known of a login's uploads (FtpLoginFacts), kept here and handed to each later job's client at login: a
 ///   login whose uploads go straight to their names (it may not rename, or the server refuses hidden names) is told
 ///   once in the log, and the later jobs send straight away; a login that renamed a file in one job has the right: no
@@ -43,6 +46,13 @@ public:
     /// Servers (host and port) that refused a login again after its pause, and none got through since.
     bool refusedAgain(const QString& host, int port) const;
     void setRefusedAgain(const QString& host, int port, bool refused);
+    /// The other server the jobs to a server (host and port) turned to; empty when none did.
+    QString switchedTo(const QString& host, int port) const;
+    void addSwitch(const QString& host, int port, const QString& other);
+    /// Refusals of a login (host, port and user) that came again after their pause: `what` names the folder or the
+    /// uploads refused.
+    bool refusedAfterPause(const QString& host, int port, const QString& user, const QString& what) const;
+    void setRefusedAfterPause(const QString& host, int port, const QString& user, const QString& what, bool refused);
     /// What the run knows of a login (host, port and user).
     FtpLoginFacts login(const QString& host, int port, const QString& user) const;
     /// Adds what a job learned of that login.
@@ -84,6 +94,8 @@ private:
     FtpRunMemory* m_outer;
     std::set<QString> m_servers;
     std::set<QString> m_refusing;
+    std::map<QString, QString> m_switched;
+    std::set<QString> m_refusedAfterPause;
     std::map<QString, FtpLoginFacts> m_logins;
     std::set<QString> m_cleared;
     std::set<QString> m_unlistable;

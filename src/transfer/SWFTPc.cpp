@@ -1,8 +1,8 @@
 #include "SWFTPc.h"
 
 #include "FtpErrorCode.h"
+#include "FtpJobConnection.h"
 #include "FtpJobFiles.h"
-#include "FtpJobLink.h"
 #include "FtpJobLog.h"
 #include "FtpJobNotice.h"
 #include "FtpJobPatience.h"
@@ -69,16 +69,17 @@ FtpRunOptions rulesAtStart(const FtpRunOptions& given) {
 }
 
 /// One job, from its connection to its last file: which files it sends, fetches or deletes, and in what order, with
-/// the reconnection and second try of a failed upload. The rest is done by its parts: the connection (FtpJobLink),
-/// giving a server up (FtpJobPatience), the notification (FtpJobNotice), the files and their renames (FtpJobFiles)
-/// and the clean-up of the remote folder (FtpLeftoverClearing), each with the run's rules the job was given. A stop is
-/// read from its one carrier, WorkGuard::stopRequested.
+/// the reconnection and second try of a failed upload. The rest is done by its parts: the connection
+/// (FtpJobConnection), giving a server up (FtpJobPatience), the notification (FtpJobNotice), the files and their
+/// renames (FtpJobFiles) and the clean-up of the remote folder (FtpLeftoverClearing), each with the run's rules the job
+/// was given. A stop is read from its one carrier, WorkGuard::stopRequested.
 class JobRun {
 public:
     /// `options`: the rules complete (rulesAtStart).
     JobRun(const FtpJob& job, QString localFolder, const FtpRunOptions& options)
         : m_job(job), m_localFolder(std::move(localFolder)), m_port(jobPort(job.port)),
-          m_link(m_client, m_job, m_port, options.memory, options.fallbackServer.value_or(QString()), m_result.errors),
+          m_connection(m_client, m_job, m_port, options.memory, options.fallbackServer.value_or(QString()),
+                       m_result.errors, m_notice),
           m_patience(options.memory, m_port), m_files(m_client, m_job, m_port, options.memory, m_result.files),
           m_clearing(options.memory, options.memory && options.memory->clearingHeld()) {
         m_client.setTimeouts(options.timeouts);
@@ -110,7 +111,7 @@ private:
     /// The last failure, of the transfer or of the connection.
     QString lastError() const;
     /// Why a file the job could not take to its server failed.
-    QString whyUnreached() const { return m_unreached.isEmpty() ? m_link.error() : m_unreached; }
+    QString whyUnreached() const { return m_unreached.isEmpty() ? m_connection.error() : m_unreached; }
     void record(const QString& name, bool done);
     /// Takes in the settled renames; a failure among them may be the stop's doing.
     void settle();
@@ -118,6 +119,8 @@ private:
     bool stopped();
     /// A file the job no longer tries after a stop.
     void notTried(const QString& name);
+    /// The client's last operation ended because the operator asked to stop.
+    bool stoppedByOperator() const;
     /// Runs a step; a failure asks "Atencion": Retry runs it again, Ignore goes on, Abort leaves the job.
     bool attempt(const std::function<void()>& step);
     QString localPath(const QString& name) const { return m_dirDestino + name; }
@@ -129,7 +132,7 @@ private:
     QString m_line; ///< the list line being worked on, for the "Atencion" text
     cFTP m_client;
     FtpJobResult m_result;
-    FtpJobLink m_link;
+    FtpJobConnection m_connection;
     FtpJobPatience m_patience;
     FtpJobFiles m_files;
     FtpLeftoverClearing m_clearing;
@@ -177,7 +180,15 @@ void JobRun::notTried(const QString& name) {
                 false);
 }
 
+bool JobRun::stoppedByOperator() const {
+    return m_result.cancelled && m_client.lastErrorCode() == ftpcode::Cancelled;
+}
+
 void JobRun::record(const QString& name, bool done) {
+    if (!done && stoppedByOperator()) {
+        m_files.addStopped(name, false);
+        return;
+    }
     m_files.add({name, done ? FtpFileStatus::Done : FtpFileStatus::Failed,
                  done ? QString() : m_client.GetLastErrorMessage(), false});
 }
@@ -190,7 +201,8 @@ void JobRun::settle() {
 }
 
 QString JobRun::lastError() const {
-    return m_link.state() == FtpJobLink::State::Ready ? m_client.GetLastErrorMessage() : m_link.error();
+    return m_connection.state() == FtpJobConnection::State::Ready ? m_client.GetLastErrorMessage()
+                                                                  : m_connection.error();
 }
 
 void JobRun::givenUp() {
@@ -213,16 +225,16 @@ void JobRun::checkLocalFolder() {
 }
 
 void JobRun::connect() {
-    if (m_link.connect() == FtpJobLink::State::Ready) {
+    if (m_connection.connect() == FtpJobConnection::State::Ready) {
         m_files.loggedIn();
         attempt([this] { checkLocalFolder(); });
         return;
     }
     if (stopped())
         return;
-    if (m_link.timedOut() && !m_patience.givenUp()) {
+    if (m_connection.timedOut() && !m_patience.givenUp()) {
         // No greeting, or no answer inside it.
-        m_patience.unanswered(m_job.server, m_link.error());
+        m_patience.unanswered(m_job.server, m_connection.error());
         givenUp();
     }
 }
@@ -253,34 +265,52 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
     // After a lost connection every later file still gets its try and its reconnection: the server may be
     // back. Without the remote folder, or with a connection the client gave up, a file goes straight to the
     // reconnection.
-    const bool usable = m_link.usable();
+    const bool usable = m_connection.usable();
     if (usable && m_client.FTPUploadFile(localPath(name), name)) {
         transferEnded(false);
         m_files.addUpload({name, FtpFileStatus::Done, QString(), false});
         return;
     }
     const QString firstError = lastError();
+    // A refusal for the moment (a 4xx: busy, try later) waits the pause before its second try.
+    const bool refusedForNow = usable && m_connection.refusedForNow();
     if (usable)
         transferEnded(m_client.lastErrorCode() == ftpcode::Timeout);
-    m_notice.failure(failTitle, name, false);
     if (stopped()) {
-        // Stopped by the operator: neither a reconnection nor a second try.
-        m_notice.show();
+        // Stopped by the operator: neither a reconnection nor a second try, and no failure of the server.
+        if (usable && stoppedByOperator()) {
+            m_notice.stopped(failTitle, name);
+            m_files.addStopped(name, false);
+            return;
+        }
+        m_notice.failure(failTitle, name, true);
         m_files.addUpload({name, FtpFileStatus::Failed, firstError, false});
         return;
     }
+    m_notice.failure(failTitle, name, false);
     bool done = false;
     bool retried = false;
     if (!m_patience.givenUp()) {
+        if (refusedForNow && !m_connection.pauseBeforeRetry(failTitle, name)) {
+            stopped();
+            m_notice.stopped(failTitle, name);
+            m_files.addStopped(name, false);
+            return;
+        }
         connect();
-        if (m_link.state() == FtpJobLink::State::Ready) {
+        if (m_connection.state() == FtpJobConnection::State::Ready) {
             retried = true;
             if (listTexts)
                 m_notice.retrying(titulo, name);
             done = m_client.FTPUploadFile(localPath(name), name);
             transferEnded(!done && m_client.lastErrorCode() == ftpcode::Timeout);
-            if (!done)
-                stopped();
+            if (!done && stopped() && stoppedByOperator()) {
+                m_notice.stopped(failTitle, name);
+                m_files.addStopped(name, true);
+                return;
+            }
+            if (refusedForNow)
+                m_connection.retried(done);
             if (listTexts)
                 m_notice.retried(titulo, name, done);
         }
@@ -295,8 +325,9 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
     else if (retried)
         f.error = m_client.GetLastErrorMessage();
     else
-        f.error = m_link.state() == FtpJobLink::State::Ready ? firstError
-                                                             : m_link.error(); // no reconnection, or a failed one
+        f.error = m_connection.state() == FtpJobConnection::State::Ready
+                      ? firstError
+                      : m_connection.error(); // no reconnection, or a failed one
     m_files.addUpload(std::move(f));
 }
 
@@ -322,7 +353,7 @@ QStringList JobRun::listLines(bool reached, bool& read) {
 }
 
 void JobRun::uploadList() {
-    const bool reached = m_link.state() == FtpJobLink::State::Ready;
+    const bool reached = m_connection.state() == FtpJobConnection::State::Ready;
     bool read = false;
     const QStringList lines = listLines(reached, read);
     if (!read)
@@ -365,7 +396,7 @@ void JobRun::uploadEveryLocalFile() {
 }
 
 void JobRun::downloadEveryRemoteFile() {
-    if (m_link.state() != FtpJobLink::State::Ready)
+    if (m_connection.state() != FtpJobConnection::State::Ready)
         return;
     m_client.GetDirectoryListing(QStringLiteral("*.*"));
     const cDirList& list = m_client.Directory();
@@ -400,7 +431,7 @@ void JobRun::single() {
         notTried(name);
         return;
     }
-    if (m_link.state() != FtpJobLink::State::Ready) {
+    if (m_connection.state() != FtpJobConnection::State::Ready) {
         m_files.add({name, FtpFileStatus::Failed, whyUnreached(), false});
         return;
     }
@@ -413,10 +444,11 @@ void JobRun::single() {
     } else if (upload) {
         m_notice.single(false, name);
         const bool sent = m_client.FTPUploadFile(localPath(name), name);
-        if (!sent)
-            stopped();
-        m_files.addUpload({name, sent ? FtpFileStatus::Done : FtpFileStatus::Failed,
-                           sent ? QString() : m_client.GetLastErrorMessage(), false});
+        if (!sent && stopped() && stoppedByOperator())
+            m_files.addStopped(name, false);
+        else
+            m_files.addUpload({name, sent ? FtpFileStatus::Done : FtpFileStatus::Failed,
+                               sent ? QString() : m_client.GetLastErrorMessage(), false});
     } else {
         record(name, m_client.DeleteFTPFile(name));
     }
@@ -444,7 +476,7 @@ FtpJobResult JobRun::run() {
         } else {
             connect();
         }
-        m_result.connected = m_link.state() == FtpJobLink::State::Ready;
+        m_result.connected = m_connection.state() == FtpJobConnection::State::Ready;
         const QString archivo = m_job.archivo.trimmed();
         const bool every = archivo.compare(u"TODOS", Qt::CaseInsensitive) == 0;
         const bool uploads = m_job.files || archivo.compare(QLatin1String(FtpListFileName), Qt::CaseInsensitive) == 0 ||

@@ -68,7 +68,9 @@ inline constexpr const char* FtpListFileName = "ComandosI.txt";
 /// list or of "TODOS" reconnects and tries that file once more; after a lost or refused connection every
 /// later file still gets its reconnection and try, since the server may be back. A login the server refuses, the
 /// job's first or a reconnection's, gets a short pause and one more login, then the other server, before the job
-/// counts its files as failed: a busy host, or another run on its one connection, costs a pause (FtpJobLink). A
+/// counts its files as failed: a busy host, or another run on its one connection, costs a pause (FtpJobConnection). So
+/// do a remote folder the server would not make or enter, and an upload it refused for the moment (a 4xx), before the
+/// second try. A
 /// server that stops answering (no reply or byte within the pause limit) is another matter: once a connection or
 /// reconnection gets no answer in time, or a transfer times out again after its reconnection, the rest of the job fails
 /// at once. Every failed file is written to KXERR.LOG as it fails (and to standard error in an unattended run).
@@ -82,7 +84,7 @@ inline constexpr const char* FtpListFileName = "ComandosI.txt";
 /// has. A login whose files go straight to their names (see FtpUploadProtocol) has that written to KXERR.LOG once a
 /// run. A stop asked by the operator
 /// (WorkGuard::stopRequested) ends the transfer under way at once and the job with it: no reconnection, no retry,
-/// no further file (`cancelled`).
+/// no further file (`cancelled`); the file it stopped is told as stopped by the operator, not as the server's failure.
 ///
 /// An empty job string shows the FTP window instead; any other job closes it at the end. A login refused again after
 /// its pause goes on against the other server of the options (the setting "FtpServidorAlternativo") when one is set

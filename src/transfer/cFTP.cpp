@@ -399,6 +399,7 @@ bool cFTP::SetFTPDirectory(const QString& sDir) {
 }
 
 void cFTP::FtpCreaArbolDirectorios(const QString& sDir) {
+    m_folderTreeError.clear();
     const bool direct = setDirectory(sDir, false);
     QString path;
     for (const QString& part : sDir.split(u'/')) {
@@ -406,15 +407,19 @@ void cFTP::FtpCreaArbolDirectorios(const QString& sDir) {
         if (trimmed.isEmpty())
             continue;
         path += u'/' + trimmed;
+        QString made; // the creation's refusal, which is the reason only where the level then cannot be entered
         if (!direct) {
             // An existing level makes the creation fail, a missing one the first change: both are recorded.
             SetFTPDirectory(path);
-            CreateFTPDirectory(path);
+            if (!CreateFTPDirectory(path))
+                made = QStringLiteral("MKD ") + path + QStringLiteral(": ") + m_lastError;
         }
-        SetFTPDirectory(path);
+        if (!SetFTPDirectory(path) && m_folderTreeError.isEmpty())
+            m_folderTreeError =
+                made.isEmpty() ? QStringLiteral("CWD ") + path + QStringLiteral(": ") + m_lastError : made;
     }
-    if (path.isEmpty())
-        SetFTPDirectory(QStringLiteral("/"));
+    if (path.isEmpty() && !SetFTPDirectory(QStringLiteral("/")))
+        m_folderTreeError = QStringLiteral("CWD /: ") + m_lastError;
 }
 
 int64_t cFTP::GetFTPFileSize(const QString& sFile) {

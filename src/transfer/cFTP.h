@@ -101,6 +101,10 @@ public:
     /// Makes every missing level of a "/"-separated path and leaves the deepest current. Empty parts are
     /// skipped: "//a///b/" ends in "/a/b".
     void FtpCreaArbolDirectorios(const QString& sDir);
+    /// Why the last FtpCreaArbolDirectorios left a level it could not enter: the command refused for the first such
+    /// level and the server's answer ("MKD /a: 451 …", or "CWD /a: …" where the level was made or there); empty when
+    /// every level was entered.
+    const QString& folderTreeError() const { return m_folderTreeError; }
     /// The size of a remote file: -1 when there is no such file (nothing recorded), -2 on another failure.
     int64_t GetFTPFileSize(const QString& sFile);
     /// Lists the entries matching the filter ("*.*" or "*" every entry; "*.bmp"; a folder part "img/*.bmp")
@@ -227,6 +231,7 @@ private:
     int m_lastErrorCode = 0;
     bool m_lastTooSlow = false;
     QString m_lastReply;
+    QString m_folderTreeError;
     std::unique_ptr<cDirList> m_directory;
     FtpTransferObserver* m_observer = nullptr;
     FtpTimeouts m_timeouts = FtpTimeouts::configured();

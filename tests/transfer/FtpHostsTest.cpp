@@ -166,6 +166,14 @@ TEST_F(FtpHosts, AHostThatRefusesEveryLoginCostsOnePauseARun) {
         }
         EXPECT_GE(took.elapsed(), 1000) << "a pause before the second login";
         EXPECT_LT(took.elapsed(), 6000);
+        // The notification said so while it paused: the refusal and the time of the next login.
+        const QStringList& shown = m_windows->shown().events;
+        const qsizetype said = shown.indexOf(QStringLiteral("titulo:El servidor FTP rechazo el ingreso"));
+        ASSERT_GE(said, 0) << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown.value(said + 1).contains(
+            QRegularExpression(QStringLiteral("^info:Se intenta otra vez a las \\d\\d:\\d\\d:\\d\\d$"))))
+            << shown.join(u'|').toStdString();
+        EXPECT_EQ(shown.value(said + 2), u"show");
         for (const QString& name : names)
             EXPECT_TRUE(errorLog().contains(name + QStringLiteral(": fallo"))) << errorLog().toStdString();
 
@@ -174,6 +182,159 @@ TEST_F(FtpHosts, AHostThatRefusesEveryLoginCostsOnePauseARun) {
         EXPECT_EQ(r.failed(), names);
         EXPECT_LT(took.elapsed(), 1000) << "no second pause in the run";
         EXPECT_EQ(logged(own, QStringLiteral("Service not available, try later."), 3), 3) << own.log().toStdString();
+    }
+}
+
+// With the other server set, a main server that refuses every login is left once a run: the switch is logged once,
+// and the run's later jobs go to the other server at once, without asking the main one again.
+TEST_F(FtpHosts, TheRunRemembersItsSwitchToTheOtherServer) {
+    OwnFtpServer own;
+    FtpServer refusing = own.server();
+    refusing.host = QStringLiteral("127.0.0.2"); // nothing listens there: every login is refused
+    const QStringList names = pictures(2, 2000);
+    FtpRunOptions run;
+    run.timeouts.stall = 1s;
+    run.fallbackServer = own.server().host;
+    const FtpRunMemory memory;
+    for (int job = 1; job <= 3; ++job) {
+        SCOPED_TRACE(job);
+        const FtpJobResult r = send(refusing, names, QStringLiteral("/img/%1").arg(job), run);
+        EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+        expectArrived(own.server(), names, QStringLiteral("/img/%1").arg(job));
+        if (job > 1) {
+            EXPECT_TRUE(r.errors.isEmpty())
+                << "the main server is not asked again: " << r.errors.join(u'\n').toStdString();
+        }
+    }
+    EXPECT_EQ(errorLog().count(u"servidor alternativo 127.0.0.1"), 1) << errorLog().toStdString();
+}
+
+// A refusal of the job's folder that may pass (a 4xx to the MKD that makes a level of it, or a busy 550 to that MKD or
+// to the CWD that enters it) costs a pause and one more try, never the job: every file arrives. While it pauses, the
+// notification says when it tries again, and the log names the refused command and the server's answer.
+TEST_F(FtpHosts, AFolderRefusedForTheMomentIsTriedAgainAfterAPause) {
+    const struct Case {
+        const char* what;
+        const char* busy;
+        bool folderThere;
+        const char* logged;
+    } cases[] = {
+        {"451 to the MKD", "MKD:451", false, "MKD /shop: 451 "},
+        {"450 to the MKD", "MKD:450", false, "MKD /shop: 450 "},
+        {"452 to the MKD", "MKD:452", false, "MKD /shop: 452 "},
+        {"a busy 550 to the MKD", "MKD", false, "MKD /shop: 550 The process cannot access"},
+        // The folder is there: the first CWD asks for it whole, the next two enter its levels, the fourth is the job's.
+        {"a busy 550 to the CWD that enters the folder", "CWD@4", true, "CWD /shop/img: 550 The process cannot access"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path("KXERR.LOG"));
+        OwnFtpServer::Options options;
+        options.busyOnce = QString::fromLatin1(c.busy);
+        OwnFtpServer own(options);
+        const FtpServer& s = own.server();
+        if (c.folderThere)
+            QDir().mkpath(s.local(QStringLiteral("/shop/img")));
+        const QStringList names = pictures(2, 2000);
+        FtpRunOptions run;
+        run.timeouts.stall = 2s; // the pause
+        const FtpRunMemory memory;
+        m_windows->shown().events.clear();
+        QElapsedTimer took;
+        took.start();
+        FtpJobResult r;
+        {
+            const TestDeadline bounded(20s);
+            r = send(s, names, QStringLiteral("/shop/img"), run);
+        }
+        EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+        EXPECT_EQ(r.done(), names);
+        expectArrived(s, names, QStringLiteral("/shop/img"));
+        EXPECT_GE(took.elapsed(), 1900) << "a pause before the second try\n" << own.log().toStdString();
+        EXPECT_TRUE(errorLog().contains(QString::fromLatin1(c.logged))) << errorLog().toStdString();
+        const QStringList info = m_windows->shown().with(QStringLiteral("info:"));
+        EXPECT_EQ(info.filter(QRegularExpression(QStringLiteral("^/shop/img: se intenta otra vez a las "))).size(), 1)
+            << info.join(u'|').toStdString();
+    }
+}
+
+// A folder the server will not make (a file holds its name) is given its pause once a run: the job fails its files,
+// naming the refused MKD and its answer, not the CWD after it, and the run's next job into that folder does not pause.
+TEST_F(FtpHosts, AFolderThatCannotBeMadeCostsOnePauseARun) {
+    OwnFtpServer own;
+    const FtpServer& s = own.server();
+    writeFile(s.local(QStringLiteral("/shop")), "a file, not a folder");
+    const QStringList names = pictures(2, 2000);
+    FtpRunOptions run;
+    run.timeouts.stall = 2s;
+    const FtpRunMemory memory;
+    QElapsedTimer took;
+    took.start();
+    FtpJobResult r = send(s, names, QStringLiteral("/shop/img"), run);
+    EXPECT_GE(took.elapsed(), 1900) << "a pause before the second try";
+    EXPECT_FALSE(r.connected);
+    EXPECT_FALSE(r.unanswered) << "a refusal is an answer";
+    EXPECT_EQ(r.failed(), names);
+    EXPECT_TRUE(r.files[0].error.startsWith(u"No se pudo entrar en la carpeta /shop/img: MKD /shop: 550"))
+        << r.files[0].error.toStdString();
+    EXPECT_EQ(own.log().count(QRegularExpression(QStringLiteral("MKD \\S*/shop 550"))), 2) << own.log().toStdString();
+
+    took.restart();
+    r = send(s, names, QStringLiteral("/shop/img"), run);
+    EXPECT_LT(took.elapsed(), 1900) << "no second pause in the run";
+    EXPECT_EQ(r.failed(), names);
+    EXPECT_EQ(own.log().count(QRegularExpression(QStringLiteral("MKD \\S*/shop 550"))), 3) << own.log().toStdString();
+}
+
+// An upload refused for the moment (a 450) waits the pause before its reconnection and second try: refused once, the
+// file arrives; refused twice, it fails after the pause, with the server's answer, and the files after it are sent. A
+// login whose uploads were refused again after their pause gets no further pause in the run.
+TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
+    const struct Case {
+        const char* what;
+        const char* busy;
+        QStringList failed;
+        int pauses;
+    } cases[] = {
+        {"a 450 once", "STOR:450", {}, 1},
+        {"a 450 twice to one file", "STOR:450@1,STOR:450@2", {"1.bmp"}, 1},
+        {"a 450 twice to two files", "STOR:450@1,STOR:450@2,STOR:450@3,STOR:450@4", {"1.bmp", "2.bmp"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path("KXERR.LOG"));
+        OwnFtpServer::Options options;
+        options.busyOnce = QString::fromLatin1(c.busy);
+        OwnFtpServer own(options);
+        const QStringList names = pictures(3, 2000);
+        FtpRunOptions run;
+        run.timeouts.stall = 2s;
+        const FtpRunMemory memory;
+        m_windows->shown().events.clear();
+        QElapsedTimer took;
+        took.start();
+        FtpJobResult r;
+        {
+            const TestDeadline bounded(20s);
+            r = send(own.server(), names, QStringLiteral("/img"), run);
+        }
+        EXPECT_GE(took.elapsed(), 1900) << "a pause before the second try";
+        EXPECT_EQ(r.failed(), c.failed) << r.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(r.files[0].retried);
+        for (const FtpFileOutcome& f : r.files) {
+            if (f.status == FtpFileStatus::Failed) {
+                EXPECT_TRUE(f.error.startsWith(u"450 ")) << f.name.toStdString() << ": " << f.error.toStdString();
+            }
+        }
+        for (const QString& name : r.done())
+            EXPECT_EQ(fileBytes(own.server().local(QStringLiteral("/img/") + name)),
+                      fileBytes(path(QStringLiteral("pics/") + name)));
+        const QStringList info = m_windows->shown().with(QStringLiteral("info:"));
+        EXPECT_EQ(info.filter(QRegularExpression(QStringLiteral("^\\*\\* FALLO  1\\.bmp: se intenta otra vez a las ")))
+                      .size(),
+                  1)
+            << info.join(u'|').toStdString();
+        EXPECT_EQ(info.filter(QStringLiteral("se intenta otra vez")).size(), c.pauses) << info.join(u'|').toStdString();
     }
 }
 

@@ -340,7 +340,9 @@ TEST_F(FtpJobRun, ARemoteFolderThatCannotBeEnteredSendsNothing) {
     makePictures(2, 10);
     writeList("1.bmp\n2.bmp\n");
     writeFile(onServer(remote("blocker")), "a file, not a folder");
-    const FtpJobResult r = EjecutarTrabajoFTP(job(remote("blocker/img")));
+    FtpRunOptions shortPause; // the folder is tried once more after a pause no longer than the pause limit
+    shortPause.timeouts.stall = std::chrono::seconds(1);
+    const FtpJobResult r = EjecutarTrabajoFTP(job(remote("blocker/img")), QString(), shortPause);
     EXPECT_FALSE(r.connected);
     EXPECT_EQ(r.failed(), (QStringList{"1.bmp", "2.bmp"}));
     EXPECT_TRUE(r.done().isEmpty());
@@ -359,7 +361,8 @@ TEST_F(FtpJobRun, ARefusedServerFailsEveryFileQuietlyUnlessAFallbackIsSet) {
     EXPECT_FALSE(r.connected);
     EXPECT_EQ(r.failed(), QStringList{"1.bmp"});
     EXPECT_TRUE(r.errors.value(0).startsWith(u"InternetConnect error code: ")) << r.errors.join(u'\n').toStdString();
-    EXPECT_TRUE(m_windows->shown().with(QStringLiteral("show")).isEmpty());
+    // No box: the notification only says that the server refused and when the login is tried again.
+    EXPECT_EQ(m_windows->shown().with(QStringLiteral("titulo:")), QStringList{"El servidor FTP rechazo el ingreso"});
     EXPECT_TRUE(prompts().records().empty());
 
     ASSERT_TRUE(ProgramSettings::instance().setValue(QStringLiteral("FtpServidorAlternativo"), m_server.host));
@@ -762,7 +765,7 @@ TEST_F(FtpJobRun, EveryFileArrivesWhereRenamingIsRestricted) {
 }
 
 // "Cancelar" while a file is on its way to a server that went silent: the job ends at once, with no reconnection,
-// no second try and no further file, and says it was stopped.
+// no second try and no further file, and says it was stopped by the person, not that the server failed.
 TEST_F(FtpJobRun, AStopEndsTheJobWithoutReconnectingRetryingOrSendingAnother) {
     OwnFtpServer own;
     const FtpServer s = own.server();
@@ -792,14 +795,18 @@ TEST_F(FtpJobRun, AStopEndsTheJobWithoutReconnectingRetryingOrSendingAnother) {
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.failed(), (QStringList{"1.bmp", "2.bmp", "3.bmp"}));
     EXPECT_FALSE(r.files[0].retried);
-    EXPECT_TRUE(r.files[0].error.contains(u"12017")) << r.files[0].error.toStdString();
+    EXPECT_EQ(r.files[0].error, u"Se detuvo a pedido del operador antes de completarse.");
     const QStringList info = m_windows->shown().with(QStringLiteral("info:"));
+    EXPECT_EQ(info.filter(u"1.bmp").last(), u"** DETENIDO POR EL OPERADOR  1.bmp") << info.join(u'|').toStdString();
+    EXPECT_FALSE(info.contains(u"** FALLO  1.bmp")) << info.join(u'|').toStdString();
     EXPECT_FALSE(info.contains(u"** REINTENTANDO  1.bmp")) << info.join(u'|').toStdString();
     EXPECT_FALSE(info.contains(u"Subiendo 2.bmp")) << info.join(u'|').toStdString();
     EXPECT_TRUE(prompts().records().empty());
     const QString log = readAll(path("KXERR.LOG"));
-    EXPECT_EQ(log.count(u"se detuvo a pedido del operador"), 1) << log.toStdString();
-    EXPECT_TRUE(log.contains(u"1.bmp: fallo")) << log.toStdString();
+    EXPECT_EQ(log.count(u"no se enviaron los archivos siguientes"), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"1.bmp: no se completo: se detuvo a pedido del operador.")) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"fallo en el servidor FTP")) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"canceled")) << log.toStdString();
     EXPECT_FALSE(log.contains(u"2.bmp")) << "files not tried are not each logged";
     EXPECT_FALSE(QFile::exists(s.local(QStringLiteral("/img/1.bmp"))));
 }
