@@ -470,7 +470,8 @@ Publication::End Publication::sendThumbnails() {
         const runtrace::Span tracedUpload("thumbnail upload");
         caption(QStringLiteral("Subiendo Imagenes... "));
         const ImageUploadResult sent = SubirImagenesArticulos(
-            queued, m_s.imageFolder, remoteImageFolder(m_publicationFolder, m_dirWebImg, BuiltInImagesFolder), m_s.ftp);
+            queued, m_s.imageFolder, remoteImageFolder(m_publicationFolder, m_dirWebImg, BuiltInImagesFolder), m_s.ftp,
+            m_s.shop.erpImageFolder);
         m_localImages = webThumbnailsFolder(m_s.imageFolder);
         const bool marksReset = ResetModificoImagen(sent.sent());
         if (sent.end == ImageUploadEnd::Cancelled || stopAsked())

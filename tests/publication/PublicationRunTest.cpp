@@ -324,4 +324,35 @@ TEST_F(PublicationCore, AFailedStepEndsTheRunWithItsOwnReason) {
     EXPECT_FALSE(outcome.reason.contains(QStringLiteral("no-es-la-clave")));
 }
 
+// What another window stores while a run goes on (here during the shop logo's upload, before the shop's row is
+// written) does not reach that run: the shop's row and the price class of the lines' discounts are those stored as
+// it started. Without that, the shop's row takes the new values, and the lines ask for a price column the ERP lacks.
+TEST_F(PublicationCore, WhatIsStoredDuringARunDoesNotReachIt) {
+    m_fake.setAnswers(
+        {FakeAnswer("/api/public-links/catalogo/tienda/45/1", 200, R"({"ok":true,"url":"https://h/c/a"})")});
+    ASSERT_TRUE(QFile::exists(path(QStringLiteral("ImagenesWeb/thumbs3/logo.bmp"))));
+    const PublicationSettings started = settings();
+    bool stored = false;
+    m_banner.onLine = [&](const QString& line) {
+        if (stored || !line.startsWith(QStringLiteral("Subiendo imagenes")))
+            return;
+        stored = true;
+        for (const char* key : {"NOMBRE", "TELEFONO", "EMAIL_DE", "CALLE", "NUMERO", "LOCALIDAD", "CPOSTAL"})
+            setting(key, QStringLiteral("guardado durante la publicacion"));
+        setting("ClasePrecioVenta", QStringLiteral("9"));
+    };
+    const PublicationOutcome outcome = publishCatalogue(started, false);
+    m_banner.onLine = nullptr;
+
+    ASSERT_TRUE(stored) << "the logo never went";
+    EXPECT_EQ(outcome.end, PublicationEnd::Published) << outcome.reason.toStdString();
+    EXPECT_EQ(
+        webRows(QStringLiteral("SELECT idcliente, nombre, telefono, email, whatsapp, direccion FROM cuentas")),
+        std::vector<QString>{QStringLiteral("DEMO01|Ferretería O'Brien & Cía.|+54 11 4555-0000|ventas@example.com|"
+                                            "+54 11 4555-0000|Av. Siempre Viva 742San Martín (1650)")});
+    EXPECT_EQ(webCount(QStringLiteral("catalogos")), batch());
+    EXPECT_EQ(finished(), batch());
+    EXPECT_TRUE(prompts().records().empty()) << prompts().records().front().text.toStdString();
+}
+
 } // namespace
