@@ -506,6 +506,9 @@ Publication::End Publication::sendCategoryImages() {
     QStringList causes;
     QString detail;
     for (int i = 0; i <= u; ++i) {
+        // The caption names the category whose image is on its way now (the window paints it with the job's
+        // events).
+        caption(QStringLiteral("SUBIENDO RUBROS ") + vb::trim(codes[i]));
         const ImageUploadResult sent = images.ProcesarImagenesRubros(codes[i], i == u);
         if (sent.end == ImageUploadEnd::Cancelled || stopAsked())
             return cancelled(QStringLiteral("paso 4"), QStringLiteral("subiendo las imagenes de los rubros"));
@@ -517,10 +520,8 @@ Publication::End Publication::sendCategoryImages() {
             if (detail.isEmpty())
                 detail = sent.detailInLog();
         }
-        if (shown.due(i == u)) {
-            caption(QStringLiteral("SUBIENDO RUBROS ") + vb::trim(codes[i]));
+        if (shown.due(i == u))
             progress(i, u);
-        }
     }
     if (!notSent.isEmpty()) {
         QStringList told{QStringLiteral("No se subieron las imagenes de los rubros: ") +
