@@ -1030,4 +1030,65 @@ TEST_F(FrmSubirWebPublishTest, UntickingTheWebCatalogueDuringTheWindowsLinkWaitS
     EXPECT_TRUE(prompts().records().empty()) << prompts().records().front().text.toStdString();
 }
 
+// Whatever way a run ends (published, failed, cancelled), every control it greyed out is available again, and while
+// it ran none of them was.
+TEST_F(FrmSubirWebPublishTest, EveryControlARunGreysIsAvailableAgainHoweverItEnds) {
+    RecordingLauncherGuard launcher;
+    const ClosedPort closed;
+    const char* const controls[] = {"CmdPublicar",         "cmdPublicarTodo",  "cmdSalir",      "cmdEditarCatalogo",
+                                    "CmdCopiarLink",       "CmdVerCatalogo",   "cmdGenerarQR",  "optSizeQR_0",
+                                    "cmdPublicarImagenes", "CmdAceptar",       "cmdCrearTarea", "CmdGuardar",
+                                    "cmdGrabar",           "chkCfgCatalogoWeb"};
+    enum class End { Published, Failed, Cancelled };
+    for (const End end : {End::Published, End::Failed, End::Cancelled}) {
+        SCOPED_TRACE(end == End::Published ? "published" : end == End::Failed ? "failed" : "cancelled");
+        PublishingForm& f = form();
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        std::optional<EnvGuard> webDown;
+        if (end == End::Failed)
+            webDown.emplace("EM_TAVELIN_MYSQL_PORT", QByteArray::number(closed.port()));
+        if (end == End::Cancelled)
+            m_banner.cancelAt = QStringLiteral("Subiendo lista a la web");
+        // The web database that cannot be reached is given up ("Anular"); the run's end box is read.
+        prompts().onPrompt = [this](const PromptRecord& r) {
+            prompts().answer(r.title == QStringLiteral("Aviso") ? mb::Ok : mb::Abort);
+        };
+        QStringList availableDuringRun;
+        bool looked = false;
+        m_banner.onLine = [&](const QString&) {
+            if (looked)
+                return;
+            looked = true;
+            for (const char* name : controls)
+                if (child<QWidget>(f, QLatin1String(name))->isEnabled())
+                    availableDuringRun << QLatin1String(name);
+        };
+        userinput::click(child<QPushButton>(f, "CmdPublicar"));
+        m_banner.onLine = nullptr;
+        prompts().onPrompt = nullptr;
+
+        ASSERT_TRUE(looked);
+        EXPECT_TRUE(availableDuringRun.isEmpty()) << availableDuringRun.join(u' ').toStdString();
+        const QString status = child<QLabel>(f, "LblGrabado")->text();
+        switch (end) {
+        case End::Published:
+            EXPECT_EQ(status, QStringLiteral("FINALIZADO!"));
+            break;
+        case End::Failed:
+            EXPECT_EQ(status, QStringLiteral("No se pudo conectar con la base de datos web: no se envio el catalogo."));
+            break;
+        case End::Cancelled:
+            EXPECT_TRUE(status.startsWith(QStringLiteral("Proceso cancelado en el paso 1"))) << status.toStdString();
+            break;
+        }
+        QStringList greyAfter;
+        for (const char* name : controls)
+            if (!child<QWidget>(f, QLatin1String(name))->isEnabled())
+                greyAfter << QLatin1String(name);
+        EXPECT_TRUE(greyAfter.isEmpty()) << greyAfter.join(u' ').toStdString();
+        m_form.reset();
+    }
+}
+
 } // namespace
