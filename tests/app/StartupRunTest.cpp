@@ -296,7 +296,7 @@ std::vector<qulonglong> rootWindowList(const QString& xprop, const QString& disp
 }
 
 // A box of the program that opens while the person works in another program (here the box that says the maker's
-// service failed the window's link, 6 s after the window showed, the person having turned to another window
+// service failed the window's link, 10 s after the window showed, the person having turned to another window
 // meanwhile): on a desktop with a window manager (openbox) the box and its window are in front of the other program,
 // and the program's window asks for attention.
 TEST_F(StartupRunTest, ABoxThatOpensBehindAnotherProgramComesToTheFrontAndAsksForAttention) {
@@ -313,7 +313,7 @@ TEST_F(StartupRunTest, ABoxThatOpensBehindAnotherProgramComesToTheFrontAndAsksFo
                         "installs them)";
     HttpFake service(HttpFake::Scheme::Https);
     ASSERT_TRUE(service.running());
-    service.setAnswers({FakeAnswer({}, 500, "fallo").withDelay(6)});
+    service.setAnswers({FakeAnswer({}, 500, "fallo").withDelay(10)});
     {
         Connection cn;
         cn.open(QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database=DEMO;").arg(server()));
