@@ -470,7 +470,8 @@ Publication::End Publication::sendThumbnails() {
         const runtrace::Span tracedUpload("thumbnail upload");
         caption(QStringLiteral("Subiendo Imagenes... "));
         const ImageUploadResult sent = SubirImagenesArticulos(
-            queued, m_s.imageFolder, remoteImageFolder(m_publicationFolder, m_dirWebImg, BuiltInImagesFolder), m_s.ftp);
+            queued, m_s.imageFolder, remoteImageFolder(m_publicationFolder, m_dirWebImg, BuiltInImagesFolder), m_s.ftp,
+            m_s.shop.erpImageFolder);
         m_localImages = webThumbnailsFolder(m_s.imageFolder);
         const bool marksReset = ResetModificoImagen(sent.sent());
         if (sent.end == ImageUploadEnd::Cancelled || stopAsked())
@@ -505,6 +506,9 @@ Publication::End Publication::sendCategoryImages() {
     QStringList causes;
     QString detail;
     for (int i = 0; i <= u; ++i) {
+        // The caption names the category whose image is on its way now (the window paints it with the job's
+        // events).
+        caption(QStringLiteral("SUBIENDO RUBROS ") + vb::trim(codes[i]));
         const ImageUploadResult sent = images.ProcesarImagenesRubros(codes[i], i == u);
         if (sent.end == ImageUploadEnd::Cancelled || stopAsked())
             return cancelled(QStringLiteral("paso 4"), QStringLiteral("subiendo las imagenes de los rubros"));
@@ -516,10 +520,8 @@ Publication::End Publication::sendCategoryImages() {
             if (detail.isEmpty())
                 detail = sent.detailInLog();
         }
-        if (shown.due(i == u)) {
-            caption(QStringLiteral("SUBIENDO RUBROS ") + vb::trim(codes[i]));
+        if (shown.due(i == u))
             progress(i, u);
-        }
     }
     if (!notSent.isEmpty()) {
         QStringList told{QStringLiteral("No se subieron las imagenes de los rubros: ") +

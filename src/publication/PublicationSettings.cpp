@@ -29,6 +29,7 @@ CatalogueUploadSettings PublicationSettings::uploadSettings() const {
     s.remoteImageFolder = remoteImageFolder;
     s.imageFolder = imageFolder;
     s.ftp = ftp;
+    s.shop = shop;
     return s;
 }
 
@@ -52,6 +53,7 @@ void readStoredSettings(PublicationSettings& s) {
     s.publicWebPath = Cfg(QStringLiteral("CATALOGOS-RutaWeb"));
     s.databaseId = Cfg(QStringLiteral("ORVOCORE_IDBASE"));
     s.webCatalogue = isYes(Cfg(QStringLiteral("CATALOGOS-ConfigurarWeb")));
+    s.shop = readShopSettings();
 }
 
 bool storeDefaultImageFolder(PublicationSettings& s) {

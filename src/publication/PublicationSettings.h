@@ -5,6 +5,7 @@
 #include "publication/PublicLink.h"
 #include "publisher/CatalogueUploadSettings.h"
 #include "publisher/FtpAccount.h"
+#include "publisher/ShopSettings.h"
 #include "publisher/WebStoreRow.h"
 
 #include <QString>
@@ -25,12 +26,13 @@ struct PublicationSettings {
     QString databaseId;                  ///< ORVOCORE_IDBASE
     HttpTimeouts linkTimeouts;           ///< the limits of the link request
     QString linkCaFile;                  ///< CA certificates the link request trusts; empty: the setting OrvoCoreCaFile
+    ShopSettings shop;                   ///< the shop's row, the sale prices' rule, RutaImagenes
 
     /// The web shop's row can be used: a server is named and the port is 3306 (blanks around it allowed).
     bool hasWebStore() const;
     /// What the catalogue's link is made from.
     CatalogueLinkSettings linkSettings() const;
-    /// What the upload of the catalogue's rows takes: the account code, the image folders, the FTP account.
+    /// What the upload of the catalogue's rows takes: the account code, the image folders, the FTP account, the shop.
     CatalogueUploadSettings uploadSettings() const;
 };
 

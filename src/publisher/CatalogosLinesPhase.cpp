@@ -8,7 +8,6 @@
 #include "UploadWindow.h"
 #include "WebLiterals.h"
 #include "WebTableWriter.h"
-#include "core/ConfigStore.h"
 #include "db/DB_Dll.h"
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/recordset/RowStream.h"
@@ -189,8 +188,8 @@ PhaseEnd CatalogosLinesPhase::run(UploadRun& run) {
     }
     if (count == 0)
         return PhaseEnd::Continue;
-    // The price class is read once for the run, and each list's sale prices once (SalePrices).
-    const QString priceClass = Cfg(QStringLiteral("ClasePrecioVenta"));
+    // The price class is the one the run was given, and each list's sale prices are read once (SalePrices).
+    const QString& priceClass = m_priceClass;
     SalePrices prices(priceClass);
     const QString priceSource = salePriceSource(priceClass);
     const QString priceValue = QStringLiteral("el precio de venta ") + priceSource;

@@ -15,6 +15,8 @@ class SalePrices;
 /// the price list's sale price. Progress on the calling window ("INSERTANDO ARTICULO", "Leidos: p de n").
 class CatalogosLinesPhase : public UploadPhase {
 public:
+    /// `priceClass`: the sale prices' column (ClasePrecioVenta) as the upload's caller read it.
+    explicit CatalogosLinesPhase(QString priceClass = QString()) : m_priceClass(std::move(priceClass)) {}
     PhaseEnd run(UploadRun& run) override;
 
     /// The ERP query of the catalogue's lines.
@@ -49,4 +51,7 @@ public:
                               const ListTaxes* listTaxes = nullptr);
     /// The taxes of every sale price of the list. False when the read fails.
     static bool readListTaxes(const QString& list, ListTaxes& taxes);
+
+private:
+    QString m_priceClass;
 };

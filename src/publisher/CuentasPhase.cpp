@@ -112,8 +112,8 @@ QString publishLogo(UploadRun& run, const CatalogueUploadSettings& settings, con
                                    told(QStringLiteral("No se pudo grabar ") + TmpKey + QStringLiteral(" = ") +
                                         vb::trim(remote.stored) + QStringLiteral(": no se sube el logo ") + name));
             handedOver = true;
-            const ImageUploadResult sent =
-                SubirImagenesCatalogo({name}, settings.imageFolder, remote.remote, settings.ftp);
+            const ImageUploadResult sent = SubirImagenesCatalogo({name}, settings.imageFolder, remote.remote,
+                                                                 settings.ftp, settings.shop.erpImageFolder);
             // "Cancelar" pressed while the logo was prepared or on its way ends the run; nothing more is asked.
             if (sent.end == ImageUploadEnd::Cancelled || WorkGuard::stopRequested())
                 throw UploadRunEnded{UploadOutcome::Cancelled, Logo};
@@ -144,7 +144,8 @@ QString CuentasPhase::address(const QString& street, const QString& number, cons
 }
 
 PhaseEnd CuentasPhase::run(UploadRun& run) {
-    run.finalPrices = vb::trim(Cfg(QStringLiteral("PreciosFinales"))).compare(u"SI", Qt::CaseInsensitive) == 0;
+    const ShopSettings& shop = m_settings.shop;
+    run.finalPrices = shop.finalPrices;
     run.accountCode = vb::trim(m_settings.accountCode);
     run.logoName.clear();
     m_logoHandedOver = false;
@@ -172,15 +173,13 @@ PhaseEnd CuentasPhase::run(UploadRun& run) {
     const QString what = QStringLiteral("cuentas ") + run.accountCode;
     run.step(
         [&] {
-            const QString phone = Cfg(QStringLiteral("TELEFONO"));
             RowValues values;
             values.text(run.accountCode)
-                .text(Cfg(QStringLiteral("NOMBRE")))
-                .text(phone)
-                .text(Cfg(QStringLiteral("EMAIL_DE")))
-                .text(phone)
-                .text(address(Cfg(QStringLiteral("CALLE")), Cfg(QStringLiteral("NUMERO")),
-                              Cfg(QStringLiteral("LOCALIDAD")), Cfg(QStringLiteral("CPOSTAL"))))
+                .text(shop.name)
+                .text(shop.phone)
+                .text(shop.email)
+                .text(shop.phone)
+                .text(address(shop.street, shop.number, shop.town, shop.postcode))
                 .text(run.logoName);
             table.add(values.finish(), what);
         },

@@ -11,11 +11,12 @@
 /// and the logo's name for the rest of the catalogue run, and writes the publication's logo folder
 /// (DIR_WEB_IMG_TMP).
 ///
-/// The account code, the remote image folder, the local image folder and the FTP account are those the
-/// phase was made with; it reads none of them from the stored settings. The logo is "thumbs3/logo.bmp" under
-/// the local image folder; it goes up as a dated copy beside it, into the folder the phase worked out (the key
-/// is written for others, never read back). A copy or upload that fails, or a logo folder the key could not be
-/// given, goes to the run's error box. Without an FTP server (SHOPCART_SERVER empty) the logo is not tried.
+/// The account code, the remote image folder, the local image folder, the FTP account, the shop's row and the
+/// final-prices flag are those the phase was made with; it reads none of them from the stored settings. The logo
+/// is "thumbs3/logo.bmp" under the local image folder; it goes up as a dated copy beside it, into the folder the
+/// phase worked out (the key is written for others, never read back). A copy or upload that fails, or a logo folder the
+/// key could not be given, goes to the run's error box. Without an FTP server (SHOPCART_SERVER empty) the logo is not
+/// tried.
 class CuentasPhase : public UploadPhase {
 public:
     explicit CuentasPhase(CatalogueUploadSettings settings = {}) : m_settings(std::move(settings)) {}

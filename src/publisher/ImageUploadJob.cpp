@@ -5,7 +5,6 @@
 #include "VRLImgWeb.h"
 #include "VRLMySQLTexto.h"
 #include "WebLiterals.h"
-#include "core/ConfigStore.h"
 #include "core/FileUtilities.h"
 #include "core/TratamientoErrores.h"
 #include "db/DB_Dll.h"
@@ -26,8 +25,8 @@ namespace {
 const QString Routine = QStringLiteral("SubirImagenes");
 
 /// Makes the thumbnails of a single article image again from the article's own picture (RutaImagen),
-/// under the ERP's image folder (RutaImagenes). Whatever fails here only skips the refresh.
-void refreshSingle(const QString& localFolder, const QString& name) {
+/// under the ERP's image folder (RutaImagenes, `erpImageFolder`). Whatever fails here only skips the refresh.
+void refreshSingle(const QString& localFolder, const QString& name, const QString& erpImageFolder) {
     const ClsHerramientas& tools = ClsHerramientas::instance();
     try {
         QImageReader reader(localFolder + name);
@@ -47,7 +46,7 @@ void refreshSingle(const QString& localFolder, const QString& name) {
         if (source.isEmpty())
             return;
         source.remove(u'"');
-        QString folder = vb::trim(Cfg(QStringLiteral("RutaImagenes")));
+        QString folder = vb::trim(erpImageFolder);
         QString copy;
         GenerarMiniaturas(folder, source, base, copy);
     } catch (const RuntimeError& e) {
@@ -144,7 +143,7 @@ ImageUploadResult runImageUpload(const QStringList& names, const QString& images
         if (!PuedeAbrirArchivo(localFolder + names.front()))
             return result;
         if (kind.refreshesSingle)
-            refreshSingle(localFolder, names.front());
+            refreshSingle(localFolder, names.front(), kind.erpImageFolder);
     }
 
     // The server setting may carry a folder ("ftp.shop.com/www"): the job takes the host alone.

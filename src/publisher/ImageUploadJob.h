@@ -17,6 +17,9 @@ struct ImageUploadKind {
     /// follows its items on the banner at its own pace; the banner's cancel button is then heard through
     /// the stop it raises (WorkGuard::stopRequested).
     bool showsOnBanner = true;
+    /// The folder of the articles' own pictures (RutaImagenes) as the run read it at its start: a single image's
+    /// thumbnails are made again from there.
+    QString erpImageFolder;
 };
 
 /// The course the image uploads share: banner, folders, the single image's refresh, and one FTP job with

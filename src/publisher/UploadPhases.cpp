@@ -12,7 +12,7 @@ UploadPhases standardUploadPhases(const CatalogueUploadSettings& settings) {
     UploadPhases p;
     p.cuentas = std::make_shared<CuentasPhase>(settings);
     p.catalogosDelete = std::make_shared<CatalogosDeletePhase>();
-    p.catalogosLines = std::make_shared<CatalogosLinesPhase>();
+    p.catalogosLines = std::make_shared<CatalogosLinesPhase>(settings.shop.priceClass);
     p.vendedores = std::make_shared<VendedoresPhase>();
     p.rubros = std::make_shared<RubrosPhase>();
     p.clientes = std::make_shared<ClientesPhase>();

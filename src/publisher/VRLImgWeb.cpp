@@ -16,9 +16,11 @@ QString remoteImageFolder(const QString& publicationFolder, const QString& confi
 }
 
 ImageUploadResult SubirImagenesArticulos(const QStringList& nombres, const QString& carpetaImagenes,
-                                         const QString& carpetaRemota, const FtpAccount& ftp) {
+                                         const QString& carpetaRemota, const FtpAccount& ftp,
+                                         const QString& carpetaImagenesErp) {
     ImageUploadKind kind;
     kind.showsPreparation = false;
+    kind.erpImageFolder = carpetaImagenesErp;
     return runImageUpload(nombres, webThumbnailsFolder(carpetaImagenes), carpetaRemota, ftp, kind);
 }
 

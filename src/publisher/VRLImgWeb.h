@@ -27,9 +27,11 @@ inline const QString BuiltInCartFolder = QStringLiteral("public_html/wp-content/
 QString remoteImageFolder(const QString& publicationFolder, const QString& configured, const QString& builtIn);
 
 /// Uploads the changed article thumbnails of the "thumbs3" folder under `carpetaImagenes` (the local folder of
-/// the web images, SHOPCART_CARPETAIMG as the caller holds it) into `carpetaRemota`.
+/// the web images, SHOPCART_CARPETAIMG as the caller holds it) into `carpetaRemota`. A single image's thumbnails
+/// are first made again from the article's picture under `carpetaImagenesErp` (RutaImagenes as the caller holds it).
 ImageUploadResult SubirImagenesArticulos(const QStringList& nombres, const QString& carpetaImagenes,
-                                         const QString& carpetaRemota, const FtpAccount& ftp);
+                                         const QString& carpetaRemota, const FtpAccount& ftp,
+                                         const QString& carpetaImagenesErp = QString());
 /// Uploads the names from `carpetaLocal` (category images) into `carpetaRemota`.
 ImageUploadResult SubirImagenesCarrito(const QStringList& nombres, const QString& carpetaLocal,
                                        const QString& carpetaRemota, const FtpAccount& ftp);

@@ -186,6 +186,10 @@ bool AbrirConexionMySQL(const QString& servidor, const QString& baseDatos, const
                     return false;
                 break;
             case 7:
+                // After "Omitir" on an open that failed there is no connection to bind the command to: that cause
+                // has been asked about once, and is not asked about again.
+                if (o.connection->state() != ado::StateOpen)
+                    return false;
                 o.command->setActiveConnection(*o.connection);
                 break;
             }

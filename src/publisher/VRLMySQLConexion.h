@@ -54,7 +54,8 @@ bool ConectarMySQL(const QString& servidor, const QString& baseDatos, const QStr
                    const QString& extra = QString());
 /// Replaces gCnnMySQL, gCmdMySQL and gRsMySQL with new objects and opens the connection (command
 /// time-out 40 s). Each step that fails shows the error box in the operator's terms (the driver's detail goes
-/// to KXERR.LOG): Retry runs it again, Ignore goes on with the next step, any other answer leaves. An open
+/// to KXERR.LOG): Retry runs it again, Ignore goes on with the next step (after an open that failed,
+/// without asking again: the command is not bound to a closed connection), any other answer leaves. An open
 /// connection then learns the engines of the upload's tables (webTableKind). Returns whether the connection is
 /// open at the end. The password never reaches a message or a log.
 ///

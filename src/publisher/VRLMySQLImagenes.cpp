@@ -45,8 +45,11 @@ QString categoryImage(const QString& codigo, const QString& carpetaLocal) {
 }
 
 ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres, const QString& carpetaImagenes,
-                                        const QString& carpetaRemota, const FtpAccount& ftp) {
-    return runImageUpload(nombres, webThumbnailsFolder(carpetaImagenes), carpetaRemota, ftp, ImageUploadKind());
+                                        const QString& carpetaRemota, const FtpAccount& ftp,
+                                        const QString& carpetaImagenesErp) {
+    ImageUploadKind kind;
+    kind.erpImageFolder = carpetaImagenesErp;
+    return runImageUpload(nombres, webThumbnailsFolder(carpetaImagenes), carpetaRemota, ftp, kind);
 }
 
 CategoryImageUploads::CategoryImageUploads(const QString& carpetaLocal, const QString& carpetaRemota,

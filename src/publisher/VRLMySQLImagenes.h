@@ -14,9 +14,11 @@ class BusyBanner;
 // FTP account it is given.
 
 /// Uploads the names from the "thumbs3" folder under `carpetaImagenes` (the local folder of the web images,
-/// SHOPCART_CARPETAIMG as the caller holds it) into `carpetaRemota`. The shop's logo goes this way.
+/// SHOPCART_CARPETAIMG as the caller holds it) into `carpetaRemota`. The shop's logo goes this way. A single
+/// image's thumbnails are first made again as SubirImagenesArticulos makes them, from `carpetaImagenesErp`.
 ImageUploadResult SubirImagenesCatalogo(const QStringList& nombres, const QString& carpetaImagenes,
-                                        const QString& carpetaRemota, const FtpAccount& ftp);
+                                        const QString& carpetaRemota, const FtpAccount& ftp,
+                                        const QString& carpetaImagenesErp = QString());
 /// The category images of one publication, one category after the other (ProcesarImagenesRubros), each sent
 /// from `carpetaLocal` to `carpetaRemota`. The first deletes the work files "TMPCMD.CMD", "tmpcomandos.txt" and
 /// "imagenesactuales.txt" an older upload left in the program folder. The banner names the step once and then

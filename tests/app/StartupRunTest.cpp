@@ -1,5 +1,6 @@
 // The real executable on a generated ERP: how an unattended start ends, that it never waits, and that an
 // interactive start shows the publication window.
+#include "HttpFake.h"
 #include "SampleErp.h"
 #include "StandardError.h"
 #include "TestSupport.h"
@@ -260,6 +261,170 @@ TEST_F(StartupRunTest, AnInteractiveStartShowsThePublicationWindow) {
     EXPECT_EQ(picture.width(), 683) << shot.toStdString();
     stop(p);
     EXPECT_EQ(accessRows(), QStringList{QStringLiteral("SUPERVISOR|EM_TAVELIN|PUBLICAR CATALOGO WEB")});
+}
+
+/// The ids of the windows whose title is `title` in the display's window tree (xwininfo), in the tree's order.
+QStringList windowsTitled(const QString& xwininfo, const QString& display, const QString& title) {
+    const QRegularExpression line(QStringLiteral(R"re((0x[0-9a-f]+) "([^"]*)")re"));
+    QStringList ids;
+    const QString tree =
+        output(xwininfo, {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-tree")});
+    for (auto it = line.globalMatch(tree); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(2) == title)
+            ids << m.captured(1);
+    }
+    return ids;
+}
+
+/// A window property as xprop prints it ("" when it cannot be read); `id` empty: the root window's.
+QString windowProperty(const QString& xprop, const QString& display, const QString& id, const QString& property) {
+    QStringList arguments{QStringLiteral("-display"), display};
+    arguments << (id.isEmpty() ? QStringList{QStringLiteral("-root")} : QStringList{QStringLiteral("-id"), id});
+    arguments << property;
+    return output(xprop, arguments).trimmed();
+}
+
+/// The window ids a property of the root window lists (_NET_CLIENT_LIST_STACKING: bottom to top), as numbers.
+std::vector<qulonglong> rootWindowList(const QString& xprop, const QString& display, const QString& property) {
+    std::vector<qulonglong> ids;
+    const QString text = windowProperty(xprop, display, QString(), property);
+    const QRegularExpression number(QStringLiteral("0x[0-9a-f]+"));
+    for (auto it = number.globalMatch(text.section(u'#', 1)); it.hasNext();)
+        ids.push_back(it.next().captured(0).toULongLong(nullptr, 16));
+    return ids;
+}
+
+// A box of the program that opens while the person works in another program (here the box that says the maker's
+// service failed the window's link, 10 s after the window showed, the person having turned to another window
+// meanwhile): on a desktop with a window manager (openbox) the box and its window are in front of the other program,
+// and the program's window asks for attention.
+TEST_F(StartupRunTest, ABoxThatOpensBehindAnotherProgramComesToTheFrontAndAsksForAttention) {
+    const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    const QString xmessage = QStandardPaths::findExecutable(QStringLiteral("xmessage"));
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    PrivateDisplay display;
+    if (display.name().isEmpty() || xwininfo.isEmpty() || xprop.isEmpty() || xmessage.isEmpty() || openbox.isEmpty() ||
+        import.isEmpty() || xdotool.isEmpty())
+        GTEST_SKIP() << "needs Xvfb, xwininfo, xprop, xmessage, import, xdotool and openbox (scripts/install.sh "
+                        "installs them)";
+    HttpFake service(HttpFake::Scheme::Https);
+    ASSERT_TRUE(service.running());
+    service.setAnswers({FakeAnswer({}, 500, "fallo").withDelay(10)});
+    {
+        Connection cn;
+        cn.open(QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database=DEMO;").arg(server()));
+        for (const auto& [key, value] :
+             {std::pair{QStringLiteral("CATALOGOS-ConfigurarWeb"), QStringLiteral("SI")},
+              std::pair{QStringLiteral("CATALOGOS-RutaWeb"), service.url(QStringLiteral("/tienda/demo/45/"))}}) {
+            cn.execute(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = '%1'").arg(key));
+            cn.execute(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', '%1', '%2')")
+                           .arg(key, value));
+        }
+    }
+    {
+        // Beside the key the sample's passwords were stored with.
+        QFile conf(home() + QStringLiteral("/EM_Tavelin.conf"));
+        ASSERT_TRUE(conf.open(QIODevice::Append));
+        conf.write(QStringLiteral("\nOrvoCoreCaFile=\"%1\"\n").arg(service.caFile()).toUtf8());
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess windowManager;
+    windowManager.setProcessEnvironment(env);
+    windowManager.start(openbox, {});
+    ASSERT_TRUE(windowManager.waitForStarted(10000));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 &&
+           !windowProperty(xprop, display.name(), QString(), QStringLiteral("_NET_SUPPORTING_WM_CHECK"))
+                .contains(QStringLiteral("window id")))
+        QThread::msleep(100);
+    ASSERT_EQ(windowManager.state(), QProcess::Running);
+
+    QProcess program;
+    QProcessEnvironment programEnv = env;
+    programEnv.insert(QStringLiteral("EM_TAVELIN_HOME"), home());
+    programEnv.insert(QStringLiteral("TMPDIR"), path("tmp"));
+    program.setProcessEnvironment(programEnv);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(
+        QStringLiteral(EM_TAVELIN_EXECUTABLE),
+        QProcess::splitCommand(
+            QStringLiteral("@server=%1; @dbname=DEMO; @usuario=%2; @Password=%3; @ParametroAdicional=1; orvo@")
+                .arg(server(), QString::fromLatin1(SampleAdministrator.name),
+                     QString::fromLatin1(SampleAdministrator.password))));
+    QStringList window;
+    t.restart();
+    while (window.isEmpty() && t.elapsed() < 30000 && program.state() != QProcess::NotRunning) {
+        window = windowsTitled(xwininfo, display.name(), QStringLiteral("Publicar Catalogo"));
+        program.waitForFinished(100);
+    }
+    ASSERT_FALSE(window.isEmpty()) << "the publication window did not show";
+
+    // The person turns to another program: it comes in front, and he clicks in it.
+    QProcess other;
+    other.setProcessEnvironment(env);
+    other.start(xmessage, {QStringLiteral("-name"), QStringLiteral("otro"), QStringLiteral("-title"),
+                           QStringLiteral("Otro programa"), QStringLiteral("Otro programa en uso")});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    QStringList otherWindow;
+    qulonglong active = 0;
+    t.restart();
+    while (t.elapsed() < 10000) {
+        otherWindow = windowsTitled(xwininfo, display.name(), QStringLiteral("Otro programa"));
+        const std::vector<qulonglong> a = rootWindowList(xprop, display.name(), QStringLiteral("_NET_ACTIVE_WINDOW"));
+        active = a.empty() ? 0 : a.front();
+        if (!otherWindow.isEmpty() && active == otherWindow.front().toULongLong(nullptr, 16))
+            break;
+        QThread::msleep(100);
+    }
+    ASSERT_FALSE(otherWindow.isEmpty());
+    const qulonglong otherId = otherWindow.front().toULongLong(nullptr, 16);
+    ASSERT_EQ(active, otherId) << "the other program did not come in front";
+    QProcess click;
+    click.setProcessEnvironment(env);
+    click.start(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--window"), otherWindow.front(),
+                          QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(click.waitForFinished(10000));
+    ASSERT_TRUE(windowsTitled(xwininfo, display.name(), QStringLiteral("Aviso")).isEmpty())
+        << "the box came before the person turned away: the service answered early";
+
+    QStringList box;
+    t.restart();
+    while (box.isEmpty() && t.elapsed() < 30000 && program.state() != QProcess::NotRunning) {
+        box = windowsTitled(xwininfo, display.name(), QStringLiteral("Aviso"));
+        QThread::msleep(100);
+    }
+    ASSERT_FALSE(box.isEmpty()) << "no box";
+    QThread::msleep(1500); // the window manager's turn
+    const qulonglong boxId = box.front().toULongLong(nullptr, 16);
+    const std::vector<qulonglong> stacking =
+        rootWindowList(xprop, display.name(), QStringLiteral("_NET_CLIENT_LIST_STACKING"));
+    const auto place = [&](qulonglong id) {
+        return std::find(stacking.begin(), stacking.end(), id) - stacking.begin();
+    };
+    EXPECT_GT(place(boxId), place(otherId)) << "the box is behind the other program";
+    EXPECT_GT(place(window.front().toULongLong(nullptr, 16)), place(otherId))
+        << "the program's window stayed behind the other program";
+    EXPECT_TRUE(windowProperty(xprop, display.name(), window.front(), QStringLiteral("_NET_WM_STATE"))
+                    .contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION")))
+        << "the program's window does not ask for attention";
+
+    const QString shot = QDir::currentPath() + QStringLiteral("/screenshots/EM_Tavelin-box-behind-another.png");
+    QDir().mkpath(QFileInfo(shot).absolutePath());
+    QFile::remove(shot);
+    output(import,
+           {QStringLiteral("-display"), display.name(), QStringLiteral("-window"), QStringLiteral("root"), shot});
+    stop(other);
+    stop(program);
+    stop(windowManager);
 }
 
 } // namespace

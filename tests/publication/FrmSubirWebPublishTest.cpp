@@ -62,17 +62,22 @@ protected:
 
     /// The window shown, with the stored settings asking `service` for the link, which it shows at once.
     PublishingForm& formAskingTheService(const HttpFake& service) {
-        setting("CATALOGOS-ConfigurarWeb", QStringLiteral("SI"));
-        setting("CATALOGOS-RutaWeb", service.url(QStringLiteral("/tienda/45/")));
-        ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreApiKey"), QStringLiteral("clave"));
-        ProgramSettings::instance().setValue(QStringLiteral("OrvoCorePublicHost"), QStringLiteral("catalogos.example"));
-        ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreCaFile"), service.caFile());
-        PublishingForm& f = form();
+        PublishingForm& f = windowAskingTheService(service);
         f.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
         auto* link = child<QLineEdit>(f, "txtLink");
         EXPECT_TRUE(QTest::qWaitFor([&] { return !link->text().isEmpty(); }));
         return f;
+    }
+
+    /// The window, not shown yet, with the stored settings asking `service` for the link: it asks as it shows.
+    PublishingForm& windowAskingTheService(const HttpFake& service) {
+        setting("CATALOGOS-ConfigurarWeb", QStringLiteral("SI"));
+        setting("CATALOGOS-RutaWeb", service.url(QStringLiteral("/tienda/45/")));
+        ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreApiKey"), QStringLiteral("clave"));
+        ProgramSettings::instance().setValue(QStringLiteral("OrvoCorePublicHost"), QStringLiteral("catalogos.example"));
+        ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreCaFile"), service.caFile());
+        return form();
     }
 
     std::unique_ptr<PublishingForm> m_form;
@@ -925,6 +930,165 @@ TEST_F(FrmSubirWebPublishTest, WhatThePersonDoesDuringARunChangesNothingOfIt) {
     gTablaConfiguracion.clear();
     EXPECT_EQ(vb::trim(Cfg(QStringLiteral("DIR_WEB_IMG"))), otherFolder);
     EXPECT_TRUE(prompts().unscripted().empty());
+}
+
+// While the window waits for its own link (asked for as it shows; the service answers after 30 s), the busy banner
+// says what it waits for, with its "Cancelar": a click on "Publicar Imagenes" meanwhile starts nothing and asks
+// nothing, and the window's close box waits. "Cancelar" ends the wait at once, with no box, and the window closed
+// meanwhile closes then.
+TEST_F(FrmSubirWebPublishTest, TheWindowsOwnLinkWaitShowsTheBannerAndCancelEndsIt) {
+    const TestDeadline deadline(120s);
+    HttpFake service(HttpFake::Scheme::Https);
+    ASSERT_TRUE(service.running());
+    service.setAnswers(
+        {FakeAnswer("/api/public-links/catalogo/tienda/45/1", 200, R"({"ok":true,"url":"https://h/c/a"})")
+             .withDelay(30)});
+    BusyBanner::seam().install(nullptr);
+    installBusyBanner();
+    PublishingForm& f = windowAskingTheService(service);
+
+    QStringList shown;
+    bool closed = false, cancelled = false, stillOpen = false;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        Lbf_CtrlDisplay* banner = visibleBanner();
+        if (cancelled || !banner || service.requests().empty())
+            return;
+        if (!closed) {
+            shown = {banner->LblCtrol[0]->text(), banner->LblCtrol[1]->text()};
+            if (!banner->CmdDisplayCancelar->isVisible())
+                return;
+            userinput::click(child<QPushButton>(f, "cmdPublicarImagenes"));
+            closed = true;
+            f.windowHandle()->close(); // as the window manager asks for it
+            stillOpen = f.isVisible() && f.unloads == 0;
+            return;
+        }
+        cancelled = true;
+        userinput::click(banner->CmdDisplayCancelar);
+    });
+    person.start(20);
+    QElapsedTimer waited;
+    waited.start();
+    f.show();
+    const bool unloaded = QTest::qWaitFor([&] { return f.unloads == 1; }, 60000);
+    person.stop();
+
+    ASSERT_TRUE(closed) << "nothing on the screen said what the window waited for";
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Obteniendo el enlace publico del catalogo"),
+                                  QStringLiteral("Espere por favor")}));
+    EXPECT_TRUE(stillOpen) << "the window closed under the wait";
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(unloaded) << "the close was lost";
+    EXPECT_LT(waited.elapsed(), 20000) << "the wait was not given up";
+    EXPECT_EQ(visibleBanner(), nullptr);
+    EXPECT_TRUE(child<QLineEdit>(f, "txtLink")->text().isEmpty());
+    EXPECT_TRUE(prompts().records().empty()) << prompts().records().front().text.toStdString();
+}
+
+// "Configurar catalogo en web" unticked while the window waits for its web link (the service answers after 30 s):
+// the wait ends at once and the link box shows the link of the mode now ticked, not the service's when it comes.
+// PUBLICAR, which the untick shows, then publishes.
+TEST_F(FrmSubirWebPublishTest, UntickingTheWebCatalogueDuringTheWindowsLinkWaitShowsItsOwnLinkAndPublicarPublishes) {
+    const TestDeadline deadline(120s);
+    HttpFake service(HttpFake::Scheme::Https);
+    ASSERT_TRUE(service.running());
+    const QByteArray path = "/api/public-links/catalogo/tienda/45/1";
+    service.setAnswers({FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/tarde"})").withDelay(30).withTimes(1),
+                        FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/nuevo"})")});
+    RecordingLauncherGuard launcher;
+    PublishingForm& f = windowAskingTheService(service);
+    auto* link = child<QLineEdit>(f, "txtLink");
+    const QString legacy =
+        QStringLiteral("https://") + m_ftp.host + QStringLiteral("?catalogo=01&op=articulos&idrubro=ALL");
+
+    bool unticked = false;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        if (unticked || service.requests().empty())
+            return;
+        unticked = true;
+        untickWebCatalogue(f);
+    });
+    person.start(20);
+    QElapsedTimer waited;
+    waited.start();
+    f.show();
+    const bool shown = QTest::qWaitFor([&] { return unticked && link->text() == legacy; }, 60000);
+    person.stop();
+
+    ASSERT_TRUE(unticked) << "the window never let events run while it waited";
+    EXPECT_TRUE(shown) << link->text().toStdString();
+    EXPECT_LT(waited.elapsed(), 20000) << "the service's late link was waited for";
+    ASSERT_TRUE(child<QPushButton>(f, "CmdPublicar")->isVisible());
+    userinput::click(child<QPushButton>(f, "CmdPublicar"));
+
+    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), QStringLiteral("FINALIZADO!"));
+    EXPECT_EQ(webCount(QStringLiteral("catalogos")), batch());
+    EXPECT_EQ(finished(), batch());
+    EXPECT_EQ(link->text(), QStringLiteral("https://catalogos.example/c/nuevo")) << "the run's own link";
+    EXPECT_TRUE(prompts().records().empty()) << prompts().records().front().text.toStdString();
+}
+
+// Whatever way a run ends (published, failed, cancelled), every control it greyed out is available again, and while
+// it ran none of them was.
+TEST_F(FrmSubirWebPublishTest, EveryControlARunGreysIsAvailableAgainHoweverItEnds) {
+    RecordingLauncherGuard launcher;
+    const ClosedPort closed;
+    const char* const controls[] = {"CmdPublicar",         "cmdPublicarTodo",  "cmdSalir",      "cmdEditarCatalogo",
+                                    "CmdCopiarLink",       "CmdVerCatalogo",   "cmdGenerarQR",  "optSizeQR_0",
+                                    "cmdPublicarImagenes", "CmdAceptar",       "cmdCrearTarea", "CmdGuardar",
+                                    "cmdGrabar",           "chkCfgCatalogoWeb"};
+    enum class End { Published, Failed, Cancelled };
+    for (const End end : {End::Published, End::Failed, End::Cancelled}) {
+        SCOPED_TRACE(end == End::Published ? "published" : end == End::Failed ? "failed" : "cancelled");
+        PublishingForm& f = form();
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        std::optional<EnvGuard> webDown;
+        if (end == End::Failed)
+            webDown.emplace("EM_TAVELIN_MYSQL_PORT", QByteArray::number(closed.port()));
+        if (end == End::Cancelled)
+            m_banner.cancelAt = QStringLiteral("Subiendo lista a la web");
+        // The web database that cannot be reached is given up ("Anular"); the run's end box is read.
+        prompts().onPrompt = [this](const PromptRecord& r) {
+            prompts().answer(r.title == QStringLiteral("Aviso") ? mb::Ok : mb::Abort);
+        };
+        QStringList availableDuringRun;
+        bool looked = false;
+        m_banner.onLine = [&](const QString&) {
+            if (looked)
+                return;
+            looked = true;
+            for (const char* name : controls)
+                if (child<QWidget>(f, QLatin1String(name))->isEnabled())
+                    availableDuringRun << QLatin1String(name);
+        };
+        userinput::click(child<QPushButton>(f, "CmdPublicar"));
+        m_banner.onLine = nullptr;
+        prompts().onPrompt = nullptr;
+
+        ASSERT_TRUE(looked);
+        EXPECT_TRUE(availableDuringRun.isEmpty()) << availableDuringRun.join(u' ').toStdString();
+        const QString status = child<QLabel>(f, "LblGrabado")->text();
+        switch (end) {
+        case End::Published:
+            EXPECT_EQ(status, QStringLiteral("FINALIZADO!"));
+            break;
+        case End::Failed:
+            EXPECT_EQ(status, QStringLiteral("No se pudo conectar con la base de datos web: no se envio el catalogo."));
+            break;
+        case End::Cancelled:
+            EXPECT_TRUE(status.startsWith(QStringLiteral("Proceso cancelado en el paso 1"))) << status.toStdString();
+            break;
+        }
+        QStringList greyAfter;
+        for (const char* name : controls)
+            if (!child<QWidget>(f, QLatin1String(name))->isEnabled())
+                greyAfter << QLatin1String(name);
+        EXPECT_TRUE(greyAfter.isEmpty()) << greyAfter.join(u' ').toStdString();
+        m_form.reset();
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <set>
 
 using namespace std::chrono_literals;
@@ -26,12 +27,17 @@ namespace {
 /// The progress a run shows, recorded.
 class RecordingProgress : public PublicationWindow {
 public:
-    void setLblGrabado(const QString& text) override { captions.push_back(text); }
+    void setLblGrabado(const QString& text) override {
+        captions.push_back(text);
+        if (onCaption)
+            onCaption(text);
+    }
     void drawPicMsg(double, int, const QString&) override {}
     void setLblInfo(int, const QString&) override {}
     void setCatalogueTitle(const QString& text) override { title = text; }
     std::vector<QString> captions;
     QString title;
+    std::function<void(const QString&)> onCaption; ///< called with each caption as it is set
 };
 
 class PublicationCore : public PublicationTest {
@@ -322,6 +328,59 @@ TEST_F(PublicationCore, AFailedStepEndsTheRunWithItsOwnReason) {
     EXPECT_EQ(finished(), 0);
     EXPECT_FALSE(outcome.webChanged);
     EXPECT_FALSE(outcome.reason.contains(QStringLiteral("no-es-la-clave")));
+}
+
+// What another window stores while a run goes on (here during the shop logo's upload, before the shop's row is
+// written) does not reach that run: the shop's row and the price class of the lines' discounts are those stored as
+// it started. Without that, the shop's row takes the new values, and the lines ask for a price column the ERP lacks.
+TEST_F(PublicationCore, WhatIsStoredDuringARunDoesNotReachIt) {
+    m_fake.setAnswers(
+        {FakeAnswer("/api/public-links/catalogo/tienda/45/1", 200, R"({"ok":true,"url":"https://h/c/a"})")});
+    ASSERT_TRUE(QFile::exists(path(QStringLiteral("ImagenesWeb/thumbs3/logo.bmp"))));
+    const PublicationSettings started = settings();
+    bool stored = false;
+    m_banner.onLine = [&](const QString& line) {
+        if (stored || !line.startsWith(QStringLiteral("Subiendo imagenes")))
+            return;
+        stored = true;
+        for (const char* key : {"NOMBRE", "TELEFONO", "EMAIL_DE", "CALLE", "NUMERO", "LOCALIDAD", "CPOSTAL"})
+            setting(key, QStringLiteral("guardado durante la publicacion"));
+        setting("ClasePrecioVenta", QStringLiteral("9"));
+    };
+    const PublicationOutcome outcome = publishCatalogue(started, false);
+    m_banner.onLine = nullptr;
+
+    ASSERT_TRUE(stored) << "the logo never went";
+    EXPECT_EQ(outcome.end, PublicationEnd::Published) << outcome.reason.toStdString();
+    EXPECT_EQ(
+        webRows(QStringLiteral("SELECT idcliente, nombre, telefono, email, whatsapp, direccion FROM cuentas")),
+        std::vector<QString>{QStringLiteral("DEMO01|Ferretería O'Brien & Cía.|+54 11 4555-0000|ventas@example.com|"
+                                            "+54 11 4555-0000|Av. Siempre Viva 742San Martín (1650)")});
+    EXPECT_EQ(webCount(QStringLiteral("catalogos")), batch());
+    EXPECT_EQ(finished(), batch());
+    EXPECT_TRUE(prompts().records().empty()) << prompts().records().front().text.toStdString();
+}
+
+// While a category's image is on its way the caption names that category, not the one sent before it: when the
+// caption names a category, its image has not reached the server yet.
+TEST_F(PublicationCore, TheCaptionNamesTheCategoryWhoseImageIsOnItsWay) {
+    m_fake.setAnswers({FakeAnswer({}, 200, R"({"ok":true,"url":"https://h/c/a"})")});
+    RecordingProgress progress;
+    QStringList named;
+    progress.onCaption = [&](const QString& text) {
+        const QString prefix = QStringLiteral("SUBIENDO RUBROS ");
+        if (!text.startsWith(prefix))
+            return;
+        const QString code = text.mid(prefix.size());
+        const bool there = sentFiles().count(QStringLiteral("DEMO011/rubros/Rubro_") + code + QStringLiteral(".bmp"));
+        named << code + (there ? QStringLiteral(" (ya enviado)") : QString());
+    };
+    const PublicationOutcome outcome = publishCatalogue(settings(), false, &progress);
+
+    EXPECT_EQ(outcome.end, PublicationEnd::Published) << outcome.reason.toStdString();
+    ASSERT_TRUE(sentFiles().count(QStringLiteral("DEMO011/rubros/Rubro_1.bmp")));
+    EXPECT_TRUE(named.contains(QStringLiteral("1"))) << named.join(u',').toStdString();
+    EXPECT_TRUE(named.filter(QStringLiteral("ya enviado")).isEmpty()) << named.join(u',').toStdString();
 }
 
 } // namespace

@@ -172,13 +172,15 @@ TEST_F(WebConnection, ARefusedLoginCanBeRetriedAndTheRunSendsNothing) {
     QString list;
     EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, QString(), 0, list), UploadOutcome::NotConnected);
 
-    // Ignore goes on: binding the command to the closed connection fails in its turn.
-    prompts().answer(mb::Ignore).answer(mb::Abort);
+    // "Omitir" goes on without the connection: one cause, one box; nothing is bound to a closed connection, and
+    // the run then meets the closed connection as a failed open.
+    prompts().answer(mb::Ignore);
     EXPECT_FALSE(AbrirConexionMySQL(m_server.host, m_database, m_server.user, wrong));
-    ASSERT_EQ(prompts().records().size(), 4u);
-    EXPECT_TRUE(prompts().records().back().text.startsWith(
-        u"No se pudo preparar la conexion con la base de datos de la tienda web."_s))
+    ASSERT_EQ(prompts().records().size(), 3u) << prompts().records().back().text.toStdString();
+    EXPECT_TRUE(prompts().records().back().text.startsWith(u"No se pudo conectar con la base de datos"_s))
         << prompts().records().back().text.toStdString();
+    EXPECT_NE(gCnnMySQL().state(), ado::StateOpen);
+    EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, QString(), 0, list), UploadOutcome::NotConnected);
 }
 
 // The driver blocks its thread until the server answers: the program's thread goes on letting events run

@@ -118,6 +118,7 @@ protected:
         s.remoteImageFolder = Cfg(QStringLiteral("DIR_WEB_IMG"));
         s.imageFolder = Cfg(QStringLiteral("SHOPCART_CARPETAIMG"));
         s.ftp = ftp;
+        s.shop = readShopSettings();
         return s;
     }
 

@@ -2,12 +2,14 @@
 
 #include "WindowOwner.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace {
 QString titleOr(const QString& title) {
@@ -57,17 +59,34 @@ std::vector<ButtonDef> buttonsOf(int style) {
 /// before it reaches the screen.
 class PlacedMessageBox : public QMessageBox {
 public:
-    explicit PlacedMessageBox(QWidget* owner) : QMessageBox(owner), m_owner(owner) {}
+    explicit PlacedMessageBox(QWidget* owner)
+        : QMessageBox(owner), m_owner(owner), m_away(QApplication::activeWindow() == nullptr) {}
 
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
-        if (!event->spontaneous())
-            centreOver(this, m_owner);
+        if (event->spontaneous())
+            return;
+        centreOver(this, m_owner);
+        if (m_away)
+            QTimer::singleShot(0, this, [this] { askForAttention(); }); // once the window system has the box
     }
 
 private:
+    /// A box that opens while the person works in another program (a publication's question, asked while he went
+    /// on with something else) waits for an answer nobody sees: the window it belongs to comes to the front with
+    /// it, and the desktop marks that window as asking for attention until the person turns to it.
+    void askForAttention() {
+        if (!isVisible())
+            return;
+        if (m_owner)
+            m_owner->raise();
+        raise();
+        QApplication::alert(m_owner ? m_owner.data() : static_cast<QWidget*>(this));
+    }
+
     QPointer<QWidget> m_owner;
+    const bool m_away; ///< no window of the program was active when the box was made
 };
 
 // Spanish captions, as the program's users know the boxes.

@@ -100,7 +100,10 @@ public:
     QString codigoSucursalTPV();
     /// Shows the catalogue's public link (catalogueLink, with the fields' values) in txtLink, and opens it with
     /// Ejecuta; a link that cannot be had is shown as its reason. The legacy link is built only into an empty
-    /// box.
+    /// box. While the maker's service is waited for, the busy banner says so and its "Cancelar" ends the wait
+    /// (no box then), and a call meanwhile is refused, unless what the link is made from changed (a box unticked
+    /// during the wait): then the request under way is given up and the link asked for again, so the box ends
+    /// with the link of the mode ticked last.
     virtual void GeneraLink(bool Ejecuta);
     /// Loads the picture buttons' pictures of the user's style.
     void BuscarImagen();
@@ -304,7 +307,9 @@ private:
     QString m_runReason;
     bool m_outcomeSet = false;
     bool m_publishing = false;
-    bool m_linkBusy = false;
+    bool m_linkBusy = false;  ///< the window waits for the service's link (GeneraLink)
+    bool m_linkAgain = false; ///< what the link is made from changed during that wait: the request is given up
+    CatalogueLinkSettings m_linkAskedFor; ///< what the request under way was made from
     /// The load's link is asked for once the window shows.
     bool m_linkWhenShown = false;
     QTimer* m_lostFocusTimer = nullptr;

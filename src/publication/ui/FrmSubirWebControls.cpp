@@ -134,6 +134,10 @@ void FrmSubirWeb::buildPublishTab(QWidget* page) {
     cmdPublicarTodo->setToolTip(QStringLiteral("Publica todas las imagenes."));
     chkIgnorarPrecio =
         checkBox(page, QStringLiteral("chkIgnorarPrecio"), QStringLiteral("Ignorar precio 0"), QRect(342, 64, 160, 20));
+    // The catalogue's rows are those priced above 0 whatever the box says: ticked, it would otherwise publish an
+    // empty catalogue.
+    chkIgnorarPrecio->setToolTip(
+        QStringLiteral("Sin efecto: siempre se publican solo los articulos con precio mayor que 0."));
     Label6 = label(page, QStringLiteral("Label6"), QString(), QRect(512, 54, 118, 40));
     Label7 =
         label(page, QStringLiteral("Label7"),

@@ -25,6 +25,7 @@
 #include "publication/PublicationRun.h"
 #include "publication/QrCode.h"
 #include "publication/WindowSteps.h"
+#include "publisher/BusyBanner.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -39,14 +40,24 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 const QString Notice = QStringLiteral("Aviso");
+/// The busy banner's title while the window asks the maker's service for the link.
+const QString LinkBannerTitle = QStringLiteral("Enlace publico del catalogo");
 
 /// A box of the publication window: exclamation icon, title "Aviso".
 void noticeBox(const QString& text) {
     msgBox(text, mb::Exclamation, Notice);
+}
+
+/// Whether two requests for the link are for the same link: made the same way from the same values.
+bool sameLink(const CatalogueLinkSettings& a, const CatalogueLinkSettings& b) {
+    return a.webCatalogue == b.webCatalogue && a.catalogue == b.catalogue && a.modoCatalogo == b.modoCatalogo &&
+           a.publicWebPath == b.publicWebPath && a.databaseId == b.databaseId &&
+           a.webDatabaseName == b.webDatabaseName && a.site == b.site && a.accountCode == b.accountCode;
 }
 
 /// Sets a flag for the life of the scope.
@@ -239,17 +250,60 @@ QString FrmSubirWeb::publicLink(const QString& tipo, const QString& IdWeb, int32
 }
 
 void FrmSubirWeb::GeneraLink(bool Ejecuta) {
-    // The window stays live while the service answers; a second request meanwhile is refused.
-    if (m_linkBusy)
+    if (m_linkBusy) {
+        // An event run inside the wait for the service. When it changed what the link is made from ("Configurar
+        // catalogo en web" unticked, another path saved), the request under way is for what the window showed no
+        // more: it is given up at once, and the link asked for again as the window stands now. Otherwise the
+        // request under way gives that link: this call is refused, the banner saying what the window waits for.
+        if (!sameLink(windowLinkSettings(), m_linkAskedFor)) {
+            m_linkAgain = true;
+            WorkGuard::requestStop();
+        }
         return;
-    BusyScope busy(m_linkBusy);
-    const CatalogueLinkSettings settings = windowLinkSettings();
-    // The legacy link is built only into an empty box: one already there is kept (and opened).
-    if (settings.webCatalogue || txtLink->text().isEmpty()) {
-        const LinkResult link = catalogueLink(settings);
-        txtLink->setText(link.link);
-        if (!link.ok()) {
-            noticeBox(link.reason);
+    }
+    std::optional<LinkResult> made;
+    bool cancelled = false;
+    {
+        BusyScope busy(m_linkBusy);
+        // The service may keep the window waiting, and a start of other work meanwhile is refused: the banner says
+        // what the window waits for, and its "Cancelar" ends the wait at once.
+        struct Banner {
+            BusyBanner* shown = nullptr;
+            ~Banner() {
+                if (shown)
+                    shown->CartelCerrar();
+            }
+        } banner;
+        m_linkAgain = false;
+        do {
+            if (m_linkAgain) {
+                // The request given up was stopped; the next starts afresh.
+                m_linkAgain = false;
+                WorkGuard::clearStop();
+            }
+            const CatalogueLinkSettings settings = windowLinkSettings();
+            m_linkAskedFor = settings;
+            // The legacy link is built only into an empty box: one already there is kept (and opened).
+            if (!settings.webCatalogue && !txtLink->text().isEmpty()) {
+                made.reset();
+                continue;
+            }
+            if (settings.webCatalogue && !banner.shown) {
+                banner.shown = &uploadBanner();
+                banner.shown->CartelInicio(LinkBannerTitle, true);
+                banner.shown->CartelMostrar(QStringLiteral("Obteniendo el enlace publico del catalogo"),
+                                            QStringLiteral("Espere por favor"), QString());
+            }
+            made = catalogueLink(settings);
+            cancelled = WorkGuard::stopRequested() && !m_linkAgain;
+        } while (m_linkAgain);
+    }
+    if (made) {
+        txtLink->setText(made->link);
+        if (!made->ok()) {
+            // The person's own "Cancelar" needs no box.
+            if (!cancelled)
+                noticeBox(made->reason);
             return;
         }
     }
