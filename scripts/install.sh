@@ -13,7 +13,7 @@ PACKAGES=(
   unixodbc unixodbc-dev odbcinst tdsodbc odbc-mariadb
   mariadb-server mariadb-client
   vsftpd xauth xvfb x11-utils imagemagick  # x11-utils, imagemagick: the window test finds and grabs the window
-  openbox  # a window manager for the window test of a box that opens behind another program
+  openbox xdotool  # a window manager, and clicks, for the window test of a box that opens behind another program
   xdg-utils
   python3 openssl  # the tests' HTTP fake and its test CA
   clang-format     # the format check of scripts/check-structure.py
