@@ -107,7 +107,7 @@ bool FtpJobConnection::pauseBeforeRetry(const QString& titulo, const QString& na
         return true;
     return pause(titulo, QStringLiteral("** FALLO  ") + name + QStringLiteral(": se intenta otra vez"),
                  QStringLiteral("El servidor FTP ") + m_job.server.trimmed() + QStringLiteral(" rechazo el envio de ") +
-                     name + QStringLiteral(" por el momento: ") + m_client.GetLastErrorMessage());
+                     name + QStringLiteral(" por el momento: ") + m_client.lastFailure());
 }
 
 void FtpJobConnection::retried(bool done) {

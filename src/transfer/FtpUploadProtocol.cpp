@@ -40,6 +40,20 @@ QString uploadStep(const FtpOutcome& out, int64_t size) {
     return out.dataPhase ? QStringLiteral("InternetWriteFile2") : QStringLiteral("FtpOpenFile:PutFile");
 }
 
+/// `step`, naming `command` where the server refused it.
+FtpStep refusalOf(FtpStep step, const QString& command) {
+    if (step.number == ftpcode::ExtendedError)
+        step.command = command;
+    return step;
+}
+
+/// A refused rename: RNTO where the server took the RNFR, else RNFR.
+FtpStep renameRefusal(const FtpOutcome& out, const QString& from, const QString& to) {
+    return refusalOf(FtpStep::failed(out, QStringLiteral("RenameFTPFile")), replyNumber(out.replyBefore) == 350
+                                                                                ? QStringLiteral("RNTO ") + to
+                                                                                : QStringLiteral("RNFR ") + from);
+}
+
 // How long a refusal that may pass (a Windows host's scanner holds a new file for a moment) is given before the
 // request goes once more.
 constexpr std::chrono::milliseconds RefusalPause{1000};
@@ -189,7 +203,8 @@ FtpStep FtpUploadProtocol::upload(QFile& source, const QString& local, const QSt
         // left after a lost, silent or stopped connection goes at a later removeLeftovers().
         if (viaPart && (out.localRead || (out.dataPhase && ftpcode::numberOf(out) == ftpcode::ExtendedError)))
             remove(part);
-        return FtpStep::failed(out, uploadStep(out, size), out.localRead ? local : QString());
+        return refusalOf(FtpStep::failed(out, uploadStep(out, size), out.localRead ? local : QString()),
+                         QStringLiteral("STOR ") + (viaPart ? part : target));
     }
     if (!behind)
         return FtpStep::done();
@@ -218,7 +233,8 @@ std::optional<FtpOutcome> FtpUploadProtocol::send(const QString& local, const QS
     op.wholeBytes = op.sourceSize;
     FtpOutcome out = m_connection.transfer(op, false);
     if (out.code != CURLE_OK && out.code != CURLE_QUOTE_ERROR)
-        *failure = FtpStep::failed(out, uploadStep(out, op.sourceSize), out.localRead ? local : QString());
+        *failure = refusalOf(FtpStep::failed(out, uploadStep(out, op.sourceSize), out.localRead ? local : QString()),
+                             QStringLiteral("STOR ") + name);
     return out;
 }
 
@@ -256,7 +272,7 @@ FtpStep FtpUploadProtocol::afterRename(const Pending& p, const FtpOutcome& out) 
     if (out.code == CURLE_QUOTE_ERROR)
         return afterRefusal(p, out, false);
     if (out.code != CURLE_OK)
-        return FtpStep::failed(out, QStringLiteral("RenameFTPFile"));
+        return renameRefusal(out, p.part, p.target);
     m_facts.renamed = true;
     return FtpStep::done();
 }
@@ -269,7 +285,7 @@ std::vector<FtpUploadProtocol::Settled> FtpUploadProtocol::takeSettled() {
 
 FtpStep FtpUploadProtocol::afterRefusal(const Pending& p, const FtpOutcome& refused, bool again) {
     if (!m_connection.usable())
-        return FtpStep::failed(refused, QStringLiteral("RenameFTPFile"));
+        return renameRefusal(refused, p.part, p.target);
     // RNFR was taken and RNTO refused: the name is the trouble. Some servers (IIS, for one) do not rename onto an
     // existing file; that one is moved aside.
     if (replyNumber(refused.replyBefore) == 350 && sizeOf(p.target) >= 0)
@@ -291,11 +307,11 @@ FtpStep FtpUploadProtocol::renameAgain(const Pending& p, const FtpOutcome& refus
         return FtpStep::done();
     }
     if (retried.code != CURLE_QUOTE_ERROR)
-        return FtpStep::failed(retried, QStringLiteral("RenameFTPFile"));
+        return renameRefusal(retried, p.part, p.target);
     if (replyNumber(retried.replyBefore) != 350 && sizeOf(p.part) == -1) {
         // RNFR refused again, and the hidden file is gone: it was renamed by a command whose reply was lost, or another
         // client removed it. The file is sent once more.
-        return again ? FtpStep::failed(retried, QStringLiteral("RenameFTPFile")) : sendAgain(p);
+        return again ? renameRefusal(retried, p.part, p.target) : sendAgain(p);
     }
     // The hidden file is there, or the server cannot say (it knows no SIZE). Refused twice about the right itself
     // (5xx), to a login not known to have renamed: it may not rename. Any other pair of refusals sends this file alone
@@ -318,13 +334,13 @@ FtpStep FtpUploadProtocol::replaceByRename(const Pending& p, const FtpOutcome& r
     const QString aside = partName(p.target, QStringLiteral("old"));
     if (command(renameCommands(p.target, aside)).code != CURLE_OK) {
         remove(p.part);
-        return FtpStep::failed(refused, QStringLiteral("RenameFTPFile"));
+        return renameRefusal(refused, p.part, p.target);
     }
     const FtpOutcome placed = command(renameCommands(p.part, p.target));
     if (placed.code != CURLE_OK) {
         command(renameCommands(aside, p.target));
         remove(p.part);
-        return FtpStep::failed(placed, QStringLiteral("RenameFTPFile"));
+        return renameRefusal(placed, p.part, p.target);
     }
     m_facts.renamed = true;
     remove(aside);

@@ -27,6 +27,7 @@ struct FtpStep {
     QString routine;
     QString detail;
     QString reply;
+    QString command; ///< the command the server refused, with its argument ("STOR 1.bmp"); empty for other failures
     bool tooSlow = false; ///< a transfer slower than its limit (number ftpcode::Timeout), not a silent server
 
     bool ok() const { return number == 0; }

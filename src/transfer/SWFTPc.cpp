@@ -201,8 +201,7 @@ void JobRun::settle() {
 }
 
 QString JobRun::lastError() const {
-    return m_connection.state() == FtpJobConnection::State::Ready ? m_client.GetLastErrorMessage()
-                                                                  : m_connection.error();
+    return m_connection.state() == FtpJobConnection::State::Ready ? m_client.lastFailure() : m_connection.error();
 }
 
 void JobRun::givenUp() {
@@ -323,7 +322,7 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
     if (done)
         f.error = firstError;
     else if (retried)
-        f.error = m_client.GetLastErrorMessage();
+        f.error = m_client.lastFailure();
     else
         f.error = m_connection.state() == FtpJobConnection::State::Ready
                       ? firstError
@@ -448,7 +447,7 @@ void JobRun::single() {
             m_files.addStopped(name, false);
         else
             m_files.addUpload({name, sent ? FtpFileStatus::Done : FtpFileStatus::Failed,
-                               sent ? QString() : m_client.GetLastErrorMessage(), false});
+                               sent ? QString() : m_client.lastFailure(), false});
     } else {
         record(name, m_client.DeleteFTPFile(name));
     }

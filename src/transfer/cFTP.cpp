@@ -134,12 +134,17 @@ QString cFTP::errorText(const FtpStep& step) const {
 void cFTP::SetLastErrorMessage(const FtpStep& step) {
     m_lastErrorCode = step.number;
     m_lastError = errorText(step);
+    m_lastRefusedCommand = step.number == ftpcode::ExtendedError ? step.command : QString();
     m_lastTooSlow = step.tooSlow;
     if (step.number == ftpcode::ExtendedError && !OcultarMsg) {
         ProgressWindow& w = ProgressWindow::instance();
         w.setFile(m_lastError);
         w.refreshWindow();
     }
+}
+
+QString cFTP::lastFailure() const {
+    return m_lastRefusedCommand.isEmpty() ? m_lastError : m_lastRefusedCommand + QStringLiteral(": ") + m_lastError;
 }
 
 bool cFTP::ready(const QString& routine, bool settleFirst) {
@@ -493,7 +498,11 @@ bool cFTP::upload(const QString& sLocal, const QString& sRemote, bool withProgre
 std::vector<cFTP::SettledUpload> cFTP::takeSettledUploads() {
     std::vector<SettledUpload> settled;
     for (const FtpUploadProtocol::Settled& s : m_uploads.takeSettled())
-        settled.push_back({s.remote, s.step.ok(), s.step.ok() ? QString() : errorText(s.step), s.step.number});
+        settled.push_back({s.remote, s.step.ok(),
+                           s.step.ok()                ? QString()
+                           : s.step.command.isEmpty() ? errorText(s.step)
+                                                      : s.step.command + QStringLiteral(": ") + errorText(s.step),
+                           s.step.number});
     return settled;
 }
 

@@ -66,6 +66,9 @@ public:
     int lastErrorCode() const { return m_lastErrorCode; }
     /// The last failure was a transfer slower than its limit (number 12002, as a time-out), not a silent server.
     bool lastFailureTooSlow() const { return m_lastTooSlow; }
+    /// The last failure as a job tells it: where an upload's command was refused, that command and the server's
+    /// answer ("STOR 1.bmp: 450 …"); otherwise GetLastErrorMessage().
+    QString lastFailure() const;
 
     /// Logs in to the server at once. An empty or zero port is the FTP port: 21, or EM_TAVELIN_FTP_PORT when
     /// set; 1 to 65535 otherwise. An open connection is closed first.
@@ -162,7 +165,7 @@ public:
     struct SettledUpload {
         QString remote; ///< as FTPUploadFile was given it, trimmed
         bool ok = false;
-        QString error; ///< why it did not take its name
+        QString error; ///< why it did not take its name: the refused command and the server's answer, where refused
         int code = 0;  ///< the number of that failure
     };
     /// An upload's rename goes on behind.
@@ -228,6 +231,7 @@ private:
     bool m_binary = false;  ///< ASCII until told otherwise
     bool m_passive = false; ///< for the next OpenConnection
     QString m_lastError;
+    QString m_lastRefusedCommand; ///< the command the last failure was the server's refusal of, when known
     int m_lastErrorCode = 0;
     bool m_lastTooSlow = false;
     QString m_lastReply;

@@ -323,7 +323,10 @@ TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
         EXPECT_TRUE(r.files[0].retried);
         for (const FtpFileOutcome& f : r.files) {
             if (f.status == FtpFileStatus::Failed) {
-                EXPECT_TRUE(f.error.startsWith(u"450 ")) << f.name.toStdString() << ": " << f.error.toStdString();
+                // The refused command and the server's answer to it.
+                EXPECT_TRUE(f.error.contains(QRegularExpression(
+                    QStringLiteral("^STOR /img/\\.%1\\.\\S+\\.part: 450 ").arg(QRegularExpression::escape(f.name)))))
+                    << f.name.toStdString() << ": " << f.error.toStdString();
             }
         }
         for (const QString& name : r.done())
