@@ -54,14 +54,17 @@ bool FtpFolderLock::open() {
     // another user put under the name: it could hold the lock for ever.
     QString why;
     m_fd = ownfile::open(m_path, O_RDWR, &why);
-    if (m_fd < 0 && stderrnotice::firstTime(QStringLiteral("ftp lock refused:") + m_path))
-        errorlog::append(errorlog::tempLogPath(),
-                         errorlog::formatLine(Clock::instance().now(), QStringLiteral("- FtpFolderLock"),
-                                              QStringLiteral("No se usa el bloqueo de carpeta FTP \"") + m_path +
-                                                  QStringLiteral("\" (") + why +
-                                                  QStringLiteral("): las subidas a esa carpeta no llevan su marca, y "
-                                                                 "ninguna limpieza quita lo que dejen si se cortan."),
-                                              QString(), QString()));
+    if (m_fd < 0 && stderrnotice::firstTime(QStringLiteral("ftp lock refused:") + m_path)) {
+        const QString line = QStringLiteral("No se usa el bloqueo de carpeta FTP \"") + m_path +
+                             QStringLiteral("\" (") + why +
+                             QStringLiteral("): las subidas a esa carpeta no llevan su marca, y ninguna limpieza quita "
+                                            "lo que dejen si se cortan.");
+        // A log refused too (the same other user's doing, often) must not make this silent.
+        if (!errorlog::append(errorlog::tempLogPath(),
+                              errorlog::formatLine(Clock::instance().now(), QStringLiteral("- FtpFolderLock"), line,
+                                                   QString(), QString())))
+            stderrnotice::say(line);
+    }
     return m_fd >= 0;
 }
 
