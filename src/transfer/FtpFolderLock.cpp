@@ -10,7 +10,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSysInfo>
-#include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -96,10 +96,9 @@ bool FtpFolderLock::share(std::chrono::milliseconds patience) {
         m_held = false;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
-        if (SteadyClock::now() >= until || WorkGuard::stopRequested())
-            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now());
         // Another client clears the folder for a moment.
-        QThread::msleep(static_cast<unsigned long>(Retry.count()));
-        WorkGuard::processEvents();
+        if (left.count() <= 0 || !WorkGuard::pause(std::min(left, Retry)))
+            return false;
     }
 }
