@@ -21,9 +21,10 @@ the user, as shop hosting accounts often do (RNFR is refused), and --no-delete t
 refuses to store a file whose name begins with a dot (553), as many hosts' FTP daemons are set up. --max-cons-per-ip
 takes at most N control connections from one address ("421 Too many connections" to the next). --rename-delay
 answers each RNTO MS milliseconds late, as over a distant link. --throttle moves data at most BYTES a second each way,
-as a server on a poor link trickles, and takes in about a second of an upload ahead of what it has read, as such a
-link leaves the rest queued on the sender's side. --listing makes every MLSD and LIST a listing that never ends: "endless" sends it
-as fast as it can, "trickle" one byte at a time (at --throttle bytes a second, 16 unless given: far below any rate a listing is allowed,
+at a steady pace (never a rest longer than a sixteenth of a second), as a server on a poor link trickles, and takes in
+about a second of an upload ahead of what it has read, as such a link leaves the rest queued on the sender's side.
+--listing makes every MLSD and LIST a listing that never ends: "endless" sends it as fast as it can, "trickle" one byte
+at a time (at --throttle bytes a second, 16 unless given: a byte every 62 ms, far below any rate a listing is allowed,
 and never a pause a loaded machine could take for a stop).
 --busy-once answers the first use of each command named (RNFR, RNTO, DELE, STOR, ...), or its N-th use, with "550 The
 process cannot access the file because it is being used by another process.", as a Windows host does while its
@@ -197,8 +198,30 @@ def main():
     Handler.use_sendfile = False
     if args.throttle > 0 or args.listing == "trickle":
         class Throttled(ThrottledDTPHandler):
+            """Moves the data at a steady pace: after each piece it rests as long as that piece takes at the rate.
+            pyftpdlib's own throttle lets a second's worth through at once and then rests up to two seconds, a pause
+            as long as the pause limit some tests set, which a loaded machine stretches past it."""
             read_limit = args.throttle if args.throttle > 0 else 0
             write_limit = args.throttle if args.throttle > 0 else 16
+
+            def __init__(self, sock, cmd_channel):
+                super().__init__(sock, cmd_channel)
+                # Pieces of a sixteenth of a second at most, so no rest is longer.
+                if self.read_limit:
+                    self.ac_in_buffer_size = max(1, min(self.ac_in_buffer_size, self.read_limit // 16))
+                if self.write_limit:
+                    self.ac_out_buffer_size = max(1, min(self.ac_out_buffer_size, self.write_limit // 16))
+
+            def _throttle_bandwidth(self, len_chunk, max_speed):
+                if len_chunk <= 0:
+                    return
+
+                def unsleep():
+                    self.add_channel(events=self.ioloop.READ if self.receive else self.ioloop.WRITE)
+
+                self.del_channel()
+                self._cancel_throttler()
+                self._throttler = self.ioloop.call_later(len_chunk / max_speed, unsleep, _errback=self.handle_error)
 
         Handler.dtp_handler = Throttled
     if args.throttle > 0:
@@ -231,6 +254,11 @@ def main():
                 if self._taken >= args.stop_after:
                     self.del_channel()
                 return chunk
+
+            def add_channel(self, map=None, events=None):
+                # A throttle's rest that ends must not put a stopped transfer back to reading.
+                if getattr(self, "_taken", 0) < args.stop_after:
+                    super().add_channel(map, events)
 
         Handler.dtp_handler = Stopping
     left_out = set()

@@ -10,7 +10,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSysInfo>
-#include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -54,14 +54,17 @@ bool FtpFolderLock::open() {
     // another user put under the name: it could hold the lock for ever.
     QString why;
     m_fd = ownfile::open(m_path, O_RDWR, &why);
-    if (m_fd < 0 && stderrnotice::firstTime(QStringLiteral("ftp lock refused:") + m_path))
-        errorlog::append(errorlog::tempLogPath(),
-                         errorlog::formatLine(Clock::instance().now(), QStringLiteral("- FtpFolderLock"),
-                                              QStringLiteral("No se usa el bloqueo de carpeta FTP \"") + m_path +
-                                                  QStringLiteral("\" (") + why +
-                                                  QStringLiteral("): las subidas a esa carpeta no llevan su marca, y "
-                                                                 "ninguna limpieza quita lo que dejen si se cortan."),
-                                              QString(), QString()));
+    if (m_fd < 0 && stderrnotice::firstTime(QStringLiteral("ftp lock refused:") + m_path)) {
+        const QString line = QStringLiteral("No se usa el bloqueo de carpeta FTP \"") + m_path +
+                             QStringLiteral("\" (") + why +
+                             QStringLiteral("): las subidas a esa carpeta no llevan su marca, y ninguna limpieza quita "
+                                            "lo que dejen si se cortan.");
+        // A log refused too (the same other user's doing, often) must not make this silent.
+        if (!errorlog::append(errorlog::tempLogPath(),
+                              errorlog::formatLine(Clock::instance().now(), QStringLiteral("- FtpFolderLock"), line,
+                                                   QString(), QString())))
+            stderrnotice::say(line);
+    }
     return m_fd >= 0;
 }
 
@@ -93,10 +96,9 @@ bool FtpFolderLock::share(std::chrono::milliseconds patience) {
         m_held = false;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
-        if (SteadyClock::now() >= until || WorkGuard::stopRequested())
-            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now());
         // Another client clears the folder for a moment.
-        QThread::msleep(static_cast<unsigned long>(Retry.count()));
-        WorkGuard::processEvents();
+        if (left.count() <= 0 || !WorkGuard::pause(std::min(left, Retry)))
+            return false;
     }
 }

@@ -167,6 +167,7 @@ struct FtpSession::Active {
     /// An upload's data connection once its last byte was handed over: libcurl has let it go, the session keeps it
     /// (its sending side shut, as a close would) to watch what the server still takes of it.
     int handedOver = -1;
+    SteadyClock::time_point handedOverAt;
     /// The bytes the server had not taken of the upload when it last took some after the handover; -1 before it.
     int64_t untaken = -1;
     /// A listing cut at one of its bounds (the stop that cut it): its data connection ended, its login kept.
@@ -236,7 +237,8 @@ int FtpSession::onSocketClosing(void* user, curl_socket_t fd) noexcept {
         // it still takes.
         a->handedOver = fd;
         a->untaken = std::max(queued, 0);
-        a->t.lastActivity = SteadyClock::now();
+        a->handedOverAt = SteadyClock::now();
+        a->t.lastActivity = a->handedOverAt;
         return 0;
     }
     return ::close(fd);
@@ -407,10 +409,11 @@ FtpSession::Stop FtpSession::due(const Active& a, SteadyClock::time_point now) c
     if (a.cut != Stop::None) // a listing cut at its bound: only the server's word on it is awaited
         return pause > a.timeouts.stall ? Stop::Stalled : Stop::None;
     if (a.handedOver >= 0) {
-        // Every byte of the upload was handed to the kernel. A server that reads slowly takes the rest at the minimum
-        // rate at least; one that has stopped taking bytes is given up once the pause limit, and what it had still to
-        // take at that rate, have passed since it last took some.
-        if (pause > a.timeouts.transferLimit(a.untaken))
+        // Every byte of the upload was handed to the kernel: the rule before it holds. A server that has taken
+        // nothing of what the kernel still holds for it for the pause limit is given up, however much is still
+        // queued (on a real link the queue grows to megabytes, minutes at the minimum rate); each byte it takes
+        // starts the pause again, so one that reads slowly loses nothing. The transfer's whole limit bounds it too.
+        if (pause > a.timeouts.stall)
             return Stop::Unconfirmed;
     } else if (pause > a.timeouts.stall && !(a.t.source && a.written >= a.sourceSize)) {
         // An upload handed over whole whose queue could not be seen (an active-mode data connection, which libcurl
@@ -546,16 +549,25 @@ void FtpSession::end(Active& a, CURLcode code, bool reported) {
         out.stalled = true;
         out.curlText = QStringLiteral("nothing came from the server for %1 ms").arg(a.timeouts.stall.count());
         break;
-    case Stop::Unconfirmed:
+    case Stop::Unconfirmed: {
         code = CURLE_OPERATION_TIMEDOUT;
         out.stalled = true;
-        out.curlText = QStringLiteral("every byte of the file was handed over, and the server took no more of it "
-                                      "and said nothing of the whole file for %1 ms: the pause limit, and the %2 "
-                                      "bytes it had still to take at %3 bytes per second")
-                           .arg(duration_cast<milliseconds>(a.timeouts.transferLimit(a.untaken)).count())
-                           .arg(a.untaken)
-                           .arg(a.timeouts.minimumRate);
+        const qint64 waited = duration_cast<milliseconds>(SteadyClock::now() - a.handedOverAt).count();
+        out.curlText =
+            a.untaken > 0
+                ? QStringLiteral("every byte of the file was handed over, and the server said nothing of the whole "
+                                 "file in the %1 ms waited since; it took none of the %2 bytes still queued for it "
+                                 "here for %3 ms, the pause limit")
+                      .arg(waited)
+                      .arg(a.untaken)
+                      .arg(a.timeouts.stall.count())
+                : QStringLiteral("every byte of the file was handed over and taken, and the server said nothing of "
+                                 "the whole file in the %1 ms waited since, the last %2 ms of them (the pause limit) "
+                                 "without a word")
+                      .arg(waited)
+                      .arg(a.timeouts.stall.count());
         break;
+    }
     case Stop::OverLimit:
         code = CURLE_OPERATION_TIMEDOUT;
         out.tooSlow = true;

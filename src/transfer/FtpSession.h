@@ -27,9 +27,9 @@
 /// that rule for what it moved so far or past its own limit. libcurl waits inside one call for a transfer's closing
 /// reply and for the commands after it; there its progress callback lets the events run and checks the same limits
 /// about once a second. Once every byte of an upload is handed to the kernel, the server's word on the whole file is
-/// awaited as long as the server takes what the kernel still holds for it, and the pause limit plus what it has still
-/// to take at the minimum rate after it last took some (within the transfer's whole limit): a server that reads
-/// slowly gets that, one that stopped taking bytes no more.
+/// awaited under the rule before it: as long as the server takes some of what the kernel still holds for it within
+/// each pause limit (and the transfer stays within its whole limit). One that took nothing for the pause limit is
+/// given up, however much is still queued for it.
 ///
 /// A listing cut at one of its bounds (its size cap, its pace, its own limit) ends its data connection only: the
 /// server answers on the control connection, and the login stays for the next operation. libcurl asks for ASCII

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -891,6 +892,55 @@ TEST_F(PublicationRunMariaDb, ANulInAnArticleTextLeavesTheOtherRowsPublishing) {
     EXPECT_EQ(description(own), QStringLiteral("Arandela"));
     EXPECT_TRUE(errorLog().contains(QStringLiteral("V_MV_INSERT ") + listed)) << errorLog().toStdString();
     EXPECT_TRUE(errorLog().contains(QStringLiteral("catalogos ") + own)) << errorLog().toStdString();
+}
+
+// An FTP server that stops taking an image's bytes once this computer has handed it the last one (the rest queued
+// here, in its send queue) is given up as any server that takes nothing for the pause limit: each try of the image
+// costs that limit, not the time the queued bytes would take at the minimum rate. The run ends non-zero, the image
+// stays marked, and the reason names the time waited.
+TEST_F(PublicationRunMariaDb, AnFtpServerThatStopsAfterTheLastByteIsHandedOverIsGivenUpAfterThePauseLimit) {
+    m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
+    const std::set<QString> changed = changedThumbnails();
+    ASSERT_GE(changed.size(), 2u);
+    const QString big = *changed.begin();
+    // The server's kernel takes half a megabyte ahead of what it read; this computer queues the rest of the image.
+    writeFile(path("ImagenesWeb/thumbs3/") + big, QByteArray(3 * 1024 * 1024, 'x'));
+    OwnFtpServer::Options options;
+    options.throttle = 512 * 1024;
+    options.stopAfter = 1024 * 1024;
+    OwnFtpServer own(options);
+    setting("SHOPCART_USER", own.server().user);
+    setting("SHOPCART_PASS", own.server().password);
+    QFile conf(path("EM_Tavelin.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::Append));
+    // At a kilobyte a second, what stays queued here would hold each try for some 25 minutes.
+    conf.write("FtpStallSeconds=\"2\"\nFtpMinimumRate=\"1\"\n");
+    conf.close();
+
+    Run r;
+    {
+        const TestDeadline bounded(120s);
+        r = run(std::nullopt, own.server().port);
+    }
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_EQ(count("catalogos"), batch());
+    EXPECT_EQ(marked({big}), 1);
+    const QString log = errorLog();
+    const QRegularExpressionMatchIterator tries =
+        QRegularExpression(QRegularExpression::escape(big + QStringLiteral(": fallo en el servidor FTP")) +
+                           QStringLiteral(".*every byte of the file was handed over, and the server said nothing of "
+                                          "the whole file in the (\\d+) ms waited since; it took none of the \\d+ "
+                                          "bytes still queued for it here for 2000 ms"))
+            .globalMatch(log);
+    ASSERT_TRUE(tries.hasNext()) << log.toStdString();
+    for (QRegularExpressionMatchIterator it = tries; it.hasNext();) {
+        // The server read for a second or two after the last byte was handed over, then nothing for the pause limit,
+        // looked at about once a second.
+        const qint64 waited = it.next().captured(1).toLongLong();
+        EXPECT_GE(waited, 2000);
+        EXPECT_LE(waited, 5 * 2000) << log.toStdString();
+    }
+    EXPECT_FALSE(log.contains(own.server().password));
 }
 
 // A scheduled publication whose FTP server stops answering (SIGSTOP: connections are taken, nothing is said)

@@ -30,37 +30,51 @@ protected:
 
 } // namespace
 
+// What stands in the log's place is named, in the words of the line that names the log, never in the system's.
 TEST_F(ErrorLogTest, WritesOnlyThisUsersOwnOrdinaryFile) {
     // What another user can plant under the log's name in a folder everyone writes (TMPDIR=/tmp).
     struct Case {
         const char* name;
         std::function<void(const QString& log, const QString& victim)> plant;
+        const char* said;
         bool needsRoot = false;
     } cases[] = {
-        {"link", [](const QString& log, const QString& victim) { QFile::link(victim, log); }},
+        {"link", [](const QString& log, const QString& victim) { QFile::link(victim, log); }, "(es un enlace)"},
         {"dangling link",
          [](const QString& log, const QString& victim) {
              QFile::remove(victim);
              QFile::link(victim, log);
-         }},
+         },
+         "(es un enlace)"},
         {"hard link",
          [](const QString& log, const QString& victim) {
              ::link(QFile::encodeName(victim).constData(), QFile::encodeName(log).constData());
-         }},
-        {"folder", [](const QString& log, const QString&) { QDir().mkpath(log); }},
-        {"pipe", [](const QString& log, const QString&) { mkfifo(QFile::encodeName(log).constData(), 0666); }},
+         },
+         "(tiene otros nombres (enlaces))"},
+        {"folder", [](const QString& log, const QString&) { QDir().mkpath(log); }, "(no es un archivo comun)"},
+        {"pipe", [](const QString& log, const QString&) { mkfifo(QFile::encodeName(log).constData(), 0666); },
+         "(no es un archivo comun)"},
         {"another user's file",
          [](const QString& log, const QString&) {
              writeFile(log, "theirs\n");
              chmod(QFile::encodeName(log).constData(), 0666);
              ASSERT_EQ(chown(QFile::encodeName(log).constData(), SomeoneElse, SomeoneElse), 0);
          },
-         true},
+         "(es de otro usuario)", true},
+        // In a folder every user writes whose sticky bit keeps each user's names their own, as /tmp, the system
+        // refuses to open another user's link at all.
+        {"another user's link in a shared folder",
+         [](const QString& log, const QString& victim) {
+             chmod(QFile::encodeName(QFileInfo(log).path()).constData(), 01777);
+             QFile::link(victim, log);
+             ASSERT_EQ(lchown(QFile::encodeName(log).constData(), SomeoneElse, SomeoneElse), 0);
+         },
+         "(es un enlace)", true},
     };
     for (const Case& c : cases) {
         if (c.needsRoot && geteuid() != 0)
             continue; // only the superuser can give a file away
-        const QString folder = path(QString::fromLatin1(c.name));
+        const QString folder = path(QString::fromLatin1(c.name).replace(u'\'', u'_'));
         QDir().mkpath(folder);
         const QString log = folder + QStringLiteral("/KXERR.LOG");
         const QString victim = folder + QStringLiteral("/victim");
@@ -74,6 +88,7 @@ TEST_F(ErrorLogTest, WritesOnlyThisUsersOwnOrdinaryFile) {
         EXPECT_FALSE(errorlog::append(log, QStringLiteral("linea 2"))) << c.name;
         const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
         EXPECT_EQ(said.count(log), 1) << c.name << ": " << said.toStdString(); // said once
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << c.name << ": " << said.toStdString();
         if (QFile::exists(victim)) {
             EXPECT_EQ(readAll(victim), QStringLiteral("original\n")) << c.name;
         }

@@ -540,27 +540,43 @@ TEST_F(FtpClient, AnUploadThatLearnsTheLoginsRightsIsNamedByItsImageOnlyWhileIts
 
 // Another user of a shared temporary folder may put a file of theirs (held locked), or a link, where a folder's lock
 // goes: it is not used. The upload goes on at once, its hidden name without the lock's mark (so no clean-up ever takes
-// it for a leftover), nothing is written through the link, and the log says so once.
+// it for a leftover), nothing is written through the link, and the log says so once, naming what it found; where the
+// log is refused too, standard error says it.
 TEST_F(FtpClient, ALockFileAnotherUserPutInTheTemporaryFolderIsNotUsed) {
     writeFile(path("a.bmp"), patternBytes(3000, 1));
     writeFile(path("victim"), "untouched");
     int held = -1;
+    const auto giveAway = [](const QString& file) {
+        ASSERT_EQ(lchown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+    };
     const struct Case {
         const char* what;
         std::function<void(const QString& lock)> plant;
+        const char* found;
+        bool shared; ///< the temporary folder is one every user writes (sticky, as /tmp), the log refused too
         bool needsRoot;
     } cases[] = {
         {"another user's file, held",
-         [&held](const QString& lock) {
+         [&held, &giveAway](const QString& lock) {
              writeFile(lock, "");
              chmod(QFile::encodeName(lock).constData(), 0666);
-             ASSERT_EQ(chown(QFile::encodeName(lock).constData(), 65534, 65534), 0);
+             giveAway(lock);
              held = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CLOEXEC);
              ASSERT_EQ(flock(held, LOCK_EX), 0);
          },
-         true},
+         "(es de otro usuario)", false, true},
         {"a link to a file of this user",
-         [this](const QString& lock) { ASSERT_TRUE(QFile::link(path("victim"), lock)); }, false},
+         [this](const QString& lock) { ASSERT_TRUE(QFile::link(path("victim"), lock)); }, "(es un enlace)", false,
+         false},
+        {"another user's links in a shared folder, the log's too",
+         [this, &giveAway](const QString& lock) {
+             const QString log = QFileInfo(lock).path() + QStringLiteral("/KXERR.LOG");
+             for (const QString& planted : {lock, log}) {
+                 ASSERT_TRUE(QFile::link(path("victim"), planted));
+                 giveAway(planted);
+             }
+         },
+         "(es un enlace)", true, true},
     };
     FtpTimeouts limits;
     limits.stall = std::chrono::seconds(5);
@@ -568,6 +584,12 @@ TEST_F(FtpClient, ALockFileAnotherUserPutInTheTemporaryFolderIsNotUsed) {
         if (c.needsRoot && geteuid() != 0)
             continue; // only the superuser can give a file away
         SCOPED_TRACE(c.what);
+        std::optional<EnvGuard> sharedTemp;
+        if (c.shared) {
+            QDir().mkpath(path("shared"));
+            chmod(QFile::encodeName(path("shared")).constData(), 01777);
+            sharedTemp.emplace("TMPDIR", QFile::encodeName(path("shared")));
+        }
         const QString folder = remote(QString::fromLatin1(c.what).section(u' ', 0, 0));
         const FtpFolderLock lock(m_server.host, m_server.port, m_server.user, folder);
         c.plant(lock.path());
@@ -575,16 +597,22 @@ TEST_F(FtpClient, ALockFileAnotherUserPutInTheTemporaryFolderIsNotUsed) {
         ftp.setTimeouts(limits);
         ASSERT_TRUE(connect(ftp));
         ftp.FtpCreaArbolDirectorios(folder);
+        testing::internal::CaptureStderr();
         QElapsedTimer took;
         took.start();
         for (const char* name : {"/a.bmp", "/b.bmp"})
             EXPECT_TRUE(ftp.FTPUploadFile(path("a.bmp"), folder + QLatin1String(name)))
                 << ftp.GetLastErrorMessage().toStdString();
         EXPECT_LT(took.elapsed(), 4000) << "the upload waited for the other user's lock";
+        const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
         EXPECT_EQ(fileBytes(onServer(folder + QStringLiteral("/b.bmp"))), fileBytes(path("a.bmp")));
         EXPECT_FALSE(ftp.partName(folder + QStringLiteral("/c.bmp")).contains(lock.mark()));
         EXPECT_EQ(ftp.removeLeftoverUploads(folder), -1);
-        EXPECT_EQ(readAll(path("KXERR.LOG")).count(lock.path()), 1) << readAll(path("KXERR.LOG")).toStdString();
+        const QString told = c.shared ? said : readAll(path("KXERR.LOG"));
+        EXPECT_EQ(told.count(lock.path()), 1) << told.toStdString();
+        EXPECT_TRUE(told.contains(lock.path() + QStringLiteral("\" ") + QLatin1String(c.found) +
+                                  QStringLiteral(": las subidas a esa carpeta no llevan su marca")))
+            << told.toStdString();
         EXPECT_EQ(readAll(path("victim")), QStringLiteral("untouched"));
     }
     if (held >= 0)

@@ -580,8 +580,8 @@ TEST_F(FtpHosts, AFileWhoseNameCannotBeTakenFailsThoughItsDataArrived) {
 }
 
 // A server that reads slowly keeps the last bytes of an upload in this computer's send queue while the program waits
-// for its word on the whole file. That wait is the pause limit and those bytes at the minimum rate, not the pause
-// limit alone; the window's events run through it, and "Cancelar" ends it.
+// for its word on the whole file. That wait lasts as long as the server keeps taking them, each byte it takes starting
+// the pause limit again; the window's events run through it, and "Cancelar" ends it.
 TEST_F(FtpHosts, AServerThatReadsSlowlyGetsWhatItsLimitsAllow) {
     OwnFtpServer::Options options;
     options.throttle = 64 * 1024;
@@ -589,16 +589,19 @@ TEST_F(FtpHosts, AServerThatReadsSlowlyGetsWhatItsLimitsAllow) {
     const FtpServer& s = own.server();
     writeFile(path("slow.bmp"), patternBytes(384 * 1024, 3));
     FtpTimeouts limits;
-    limits.stall = 3s;
-    limits.minimumRate = 16 * 1024; // the server needs some 6 s; the file may take 3 s and 24 s more
+    limits.stall = 2s;
+    limits.minimumRate = 16 * 1024; // the server needs some 6 s, most of them after the last byte was handed over
     cFTP ftp;
     ASSERT_TRUE(logIn(ftp, s, limits));
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
     tick.start(50);
+    QElapsedTimer took;
+    took.start();
     EXPECT_TRUE(ftp.FTPUploadFile(path("slow.bmp"), QStringLiteral("/slow.bmp")))
         << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_GT(took.elapsed(), 2 * 2000) << "the server read for less than twice the pause limit";
     EXPECT_EQ(fileBytes(s.local(QStringLiteral("/slow.bmp"))), fileBytes(path("slow.bmp")));
     EXPECT_GE(ticks, 2) << "the events ran while the server read";
 
@@ -612,28 +615,66 @@ TEST_F(FtpHosts, AServerThatReadsSlowlyGetsWhatItsLimitsAllow) {
     EXPECT_LT(waited.elapsed(), 3500);
 }
 
-// A server that stops taking an upload's bytes mid-file (its disk full, its process hung) is given up once the pause
-// limit has passed and what it had not taken when the last byte was handed over would have come at the minimum rate:
-// not at the whole file's limit. The reason names that wait.
-TEST_F(FtpHosts, AServerThatStopsTakingBytesMidFileIsGivenUpSoon) {
+// A server that stops taking an upload's bytes mid-file (its disk full, its process hung) is given up once it has
+// taken nothing for the pause limit, whatever this computer still holds queued for it: before the last byte is handed
+// over and after it alike, however long the minimum rate would let the rest take. Its reason names the time waited.
+// The progress shows what the server took, never what this computer's kernel only holds for it.
+TEST_F(FtpHosts, AServerThatStopsTakingBytesIsGivenUpAfterThePauseLimit) {
+    constexpr int64_t Window = 256 * 1024; // the server's kernel takes this much ahead of what the server read
+    constexpr int64_t StopAfter = 256 * 1024;
+    const struct Case {
+        const char* what;
+        int64_t size;
+        const char* reason;
+    } cases[] = {
+        {"more than this computer holds queued", 16 * 1024 * 1024, "nothing came from the server for 1000 ms"},
+        {"handed over whole, its end queued here", 1024 * 1024, "every byte of the file was handed over"},
+    };
     OwnFtpServer::Options options;
-    options.stopAfter = 1536 * 1024;
+    options.throttle = static_cast<int>(Window);
+    options.stopAfter = static_cast<int>(StopAfter);
     OwnFtpServer own(options);
     const FtpServer& s = own.server();
-    writeFile(path("big.bmp"), patternBytes(2 * 1024 * 1024, 4));
-    FtpTimeouts limits;
-    limits.stall = 1s;
-    limits.minimumRate = 64 * 1024; // the whole file may take 1 s and 32 s more; the last 512 KB 1 s and 8 s more
-    cFTP ftp;
-    ASSERT_TRUE(logIn(ftp, s, limits));
-    QElapsedTimer waited;
-    waited.start();
-    EXPECT_FALSE(ftp.FTPUploadFile(path("big.bmp"), QStringLiteral("/big.bmp")));
-    EXPECT_LT(waited.elapsed(), 12000);
-    EXPECT_EQ(ftp.lastErrorCode(), 12002) << ftp.GetLastErrorMessage().toStdString();
-    EXPECT_TRUE(ftp.GetLastErrorMessage().contains(u"said nothing of the whole file"))
-        << ftp.GetLastErrorMessage().toStdString();
-    EXPECT_FALSE(QFile::exists(s.local(QStringLiteral("/big.bmp"))));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path("big.bmp"), patternBytes(c.size, 4));
+        FtpTimeouts limits;
+        limits.stall = 1s;
+        limits.minimumRate = 1024; // what stays queued here would have minutes at this rate, the file hours
+        cFTP ftp;
+        ASSERT_TRUE(logIn(ftp, s, limits));
+        int64_t shown = 0;
+        struct Highest : FtpTransferObserver {
+            int64_t* shown;
+            void FileTransferProgress(int64_t current, int64_t) override { *shown = std::max(*shown, current); }
+        } highest;
+        highest.shown = &shown;
+        ftp.setObserver(&highest);
+        QElapsedTimer waited;
+        waited.start();
+        {
+            const TestDeadline bounded(60s);
+            EXPECT_FALSE(ftp.FTPUploadFile(path("big.bmp"), QStringLiteral("/big.bmp")));
+        }
+        ftp.setObserver(nullptr);
+        // Reading up to its stop takes the server a second; the wait after it the pause limit, looked at about once a
+        // second.
+        EXPECT_LT(waited.elapsed(), 10 * 1000);
+        const QString why = ftp.GetLastErrorMessage();
+        EXPECT_EQ(ftp.lastErrorCode(), 12002) << why.toStdString();
+        EXPECT_TRUE(why.contains(QString::fromLatin1(c.reason))) << why.toStdString();
+        if (c.size == 1024 * 1024) {
+            // The whole wait since the last byte was handed over, not the pause limit alone.
+            const QRegularExpressionMatch since =
+                QRegularExpression(QStringLiteral("in the (\\d+) ms waited")).match(why);
+            ASSERT_TRUE(since.hasMatch()) << why.toStdString();
+            EXPECT_GE(since.captured(1).toLongLong(), 1000) << why.toStdString();
+            EXPECT_LE(since.captured(1).toLongLong(), waited.elapsed()) << why.toStdString();
+        }
+        EXPECT_GE(shown, StopAfter - 255) << "what the server read";
+        EXPECT_LE(shown, StopAfter + Window) << "bytes only queued on this computer were shown as taken";
+        EXPECT_FALSE(QFile::exists(s.local(QStringLiteral("/big.bmp"))));
+    }
 }
 
 // Slower than the limits allow (it keeps taking the data, too slowly), a transfer ends at its limit, and the job says

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
+#include <filesystem>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -138,6 +140,30 @@ TEST_F(FtpJobRun, ListJobUploadsEveryListedFileIntoTheRemoteFolder) {
     EXPECT_EQ(shown.with(QStringLiteral("caption:")).value(0), u"||FTP Subiendo||");
     EXPECT_EQ(shown.events.last(), u"close");
     EXPECT_EQ(m_window->calls, QStringList{"cerrar"});
+}
+
+// Every connection a job opens is closed by its end, among them each upload's data connection, kept after its last
+// byte is handed over to watch what the server still takes: a publication of a thousand images runs nowhere near the
+// limit of open files, however many jobs it takes.
+TEST_F(FtpJobRun, JobsLeaveNoConnectionOpenBehindThem) {
+    makePictures(20, 4096);
+    QByteArray list;
+    for (int n = 1; n <= 20; ++n)
+        list += QByteArray::number(n) + ".bmp\n";
+    writeList(list);
+    const auto openFiles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    // What the first job sets up once for the whole process stays.
+    ASSERT_TRUE(EjecutarTrabajoFTP(job(remote("0"))).ok());
+    const auto before = openFiles();
+    for (const char* folder : {"1", "2", "3"}) {
+        const FtpJobResult r = EjecutarTrabajoFTP(job(remote(QLatin1String(folder))));
+        EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
+        EXPECT_EQ(r.done().size(), 20);
+    }
+    EXPECT_EQ(openFiles(), before) << "60 uploads later";
 }
 
 // A list of many files shows its progress at the notification's pace, here once an hour: the first file and the
