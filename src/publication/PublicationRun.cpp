@@ -38,23 +38,6 @@ const QString LinkStep = QStringLiteral("enlace publico");
 const QString LinkCaption = QStringLiteral(" OBTENIENDO EL ENLACE PUBLICO, ESPERE POR FAVOR... ");
 const QString Notice = QStringLiteral("Aviso");
 
-/// Closes the banner on every way out of the run.
-class BannerScope {
-public:
-    explicit BannerScope(BusyBanner& b) : m_banner(b) {}
-    ~BannerScope() {
-        try {
-            m_banner.CartelCerrar();
-        } catch (...) {
-        }
-    }
-    BannerScope(const BannerScope&) = delete;
-    BannerScope& operator=(const BannerScope&) = delete;
-
-private:
-    BusyBanner& m_banner;
-};
-
 PublicationOutcome ended(PublicationEnd end, const QString& reason, bool shown = false) {
     PublicationOutcome outcome;
     outcome.end = end;

@@ -46,6 +46,23 @@ inline BusyBanner& uploadBanner() {
     return BusyBanner::seam().get();
 }
 
+/// Closes a banner on every way out of the work that opened it.
+class BannerScope {
+public:
+    explicit BannerScope(BusyBanner& banner) : m_banner(banner) {}
+    ~BannerScope() {
+        try {
+            m_banner.CartelCerrar();
+        } catch (...) {
+        }
+    }
+    BannerScope(const BannerScope&) = delete;
+    BannerScope& operator=(const BannerScope&) = delete;
+
+private:
+    BusyBanner& m_banner;
+};
+
 /// Work that writes its own lines on a banner another step opened (an image job inside a step of the
 /// publication) gives the step's lines back when it ends, so the banner does not name work that is over.
 class BannerLinesBack {

@@ -267,13 +267,7 @@ void FrmSubirWeb::GeneraLink(bool Ejecuta) {
         BusyScope busy(m_linkBusy);
         // The service may keep the window waiting, and a start of other work meanwhile is refused: the banner says
         // what the window waits for, and its "Cancelar" ends the wait at once.
-        struct Banner {
-            BusyBanner* shown = nullptr;
-            ~Banner() {
-                if (shown)
-                    shown->CartelCerrar();
-            }
-        } banner;
+        std::optional<BannerScope> banner;
         m_linkAgain = false;
         do {
             if (m_linkAgain) {
@@ -288,11 +282,12 @@ void FrmSubirWeb::GeneraLink(bool Ejecuta) {
                 made.reset();
                 continue;
             }
-            if (settings.webCatalogue && !banner.shown) {
-                banner.shown = &uploadBanner();
-                banner.shown->CartelInicio(LinkBannerTitle, true);
-                banner.shown->CartelMostrar(QStringLiteral("Obteniendo el enlace publico del catalogo"),
-                                            QStringLiteral("Espere por favor"), QString());
+            if (settings.webCatalogue && !banner) {
+                BusyBanner& shown = uploadBanner();
+                banner.emplace(shown);
+                shown.CartelInicio(LinkBannerTitle, true);
+                shown.CartelMostrar(QStringLiteral("Obteniendo el enlace publico del catalogo"),
+                                    QStringLiteral("Espere por favor"), QString());
             }
             made = catalogueLink(settings);
             cancelled = WorkGuard::stopRequested() && !m_linkAgain;
