@@ -95,25 +95,23 @@ bool FtpJobConnection::pause(const QString& titulo, const QString& info, const Q
     return WorkGuard::pause(wait);
 }
 
-bool FtpJobConnection::refusedForNow() const {
-    if (m_client.lastErrorCode() != ftpcode::ExtendedError)
-        return false;
-    const int reply = ftpreply::replyNumber(m_client.GetLastErrorMessage());
-    return reply >= 400 && reply < 500;
+bool FtpJobConnection::uploadRefusalMayPass() const {
+    return m_client.lastErrorCode() == ftpcode::ExtendedError &&
+           ftpreply::mayPass(ftpreply::replyNumber(m_client.GetLastErrorMessage()));
 }
 
-bool FtpJobConnection::pauseBeforeRetry(const QString& titulo, const QString& name) {
+bool FtpJobConnection::pauseBeforeRetry(const QString& titulo, const QString& name, const QString& why) {
     if (refusedAfterPause(Uploads))
         return true;
     return pause(titulo, QStringLiteral("** FALLO  ") + name + QStringLiteral(": se intenta otra vez"),
                  QStringLiteral("El servidor FTP ") + m_job.server.trimmed() + QStringLiteral(" rechazo el envio de ") +
-                     name + QStringLiteral(" por el momento: ") + m_client.lastFailure());
+                     name + QStringLiteral(" por el momento: ") + why);
 }
 
-void FtpJobConnection::retried(bool done) {
+void FtpJobConnection::uploadEnded(bool done, bool afterPause) {
     if (done)
         setRefusedAfterPause(Uploads, false);
-    else if (refusedForNow())
+    else if (afterPause && uploadRefusalMayPass())
         setRefusedAfterPause(Uploads, true);
 }
 
@@ -122,7 +120,7 @@ bool FtpJobConnection::logInPatiently() {
         return true;
     if (WorkGuard::stopRequested())
         return false;
-    if (refusedForTheMoment() && !refusedAgain()) {
+    if (loginWorthAnotherTry() && !loginRefusedAfterPause()) {
         if (!pause(QStringLiteral("El servidor FTP rechazo el ingreso"), QStringLiteral("Se intenta otra vez"),
                    QStringLiteral("El servidor FTP ") + m_job.server.trimmed() +
                        QStringLiteral(" rechazo el ingreso: ") + m_error))
@@ -131,8 +129,8 @@ bool FtpJobConnection::logInPatiently() {
             return true;
         if (WorkGuard::stopRequested())
             return false;
-        if (refusedForTheMoment())
-            setRefusedAgain(true);
+        if (loginWorthAnotherTry())
+            setLoginRefusedAfterPause(true);
     }
     // The other server is used only when someone set one: the shop's login goes nowhere else by itself.
     if (m_fallback.isEmpty() || m_fallback.compare(m_job.server.trimmed(), Qt::CaseInsensitive) == 0)
@@ -148,7 +146,7 @@ bool FtpJobConnection::logInPatiently() {
 
 bool FtpJobConnection::logIn() {
     if (m_client.OpenConnection(m_job.server, m_job.user, m_job.password, m_job.port)) {
-        setRefusedAgain(false);
+        setLoginRefusedAfterPause(false);
         return true;
     }
     failed();
@@ -161,7 +159,7 @@ void FtpJobConnection::failed() {
     m_errors << m_error;
 }
 
-bool FtpJobConnection::refusedForTheMoment() const {
+bool FtpJobConnection::loginWorthAnotherTry() const {
     switch (m_client.lastErrorCode()) {
     case ftpcode::Timeout:          // no answer: waiting again would only hold the run up
     case ftpcode::InvalidParameter: // the port, the user or the password the client would not send
@@ -172,14 +170,14 @@ bool FtpJobConnection::refusedForTheMoment() const {
     }
 }
 
-bool FtpJobConnection::refusedAgain() const {
-    return m_refusedAgain || (m_memory && m_memory->refusedAgain(m_job.server, m_port));
+bool FtpJobConnection::loginRefusedAfterPause() const {
+    return m_loginRefusedAfterPause || (m_memory && m_memory->loginRefusedAfterPause(m_job.server, m_port));
 }
 
-void FtpJobConnection::setRefusedAgain(bool refused) {
-    m_refusedAgain = refused;
+void FtpJobConnection::setLoginRefusedAfterPause(bool refused) {
+    m_loginRefusedAfterPause = refused;
     if (m_memory)
-        m_memory->setRefusedAgain(m_job.server, m_port, refused);
+        m_memory->setLoginRefusedAfterPause(m_job.server, m_port, refused);
 }
 
 bool FtpJobConnection::refusedAfterPause(const QString& what) const {

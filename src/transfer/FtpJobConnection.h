@@ -21,11 +21,13 @@ class cFTP;
 /// logins to that server, of this job and of the run's later jobs (FtpRunMemory), try once each, without a pause,
 /// until one gets through: a server that is down costs one pause a run.
 ///
-/// The job's folder, and an upload refused for the moment (a 4xx answer), are given the same: a folder that could not
-/// be made or entered is made and entered once more after the pause, and an upload so refused waits the pause before
-/// its reconnection and second try. Refused again, the later tries of that folder or of that login's uploads in the
-/// run go at once, until one gets through. Each pause is shown in the notification, with the time of the next try,
-/// and logged. A stop asked by the operator (WorkGuard::stopRequested) ends a pause at once.
+/// The job's folder, and an upload refused with an answer that may pass (a 4xx, or a Windows host's busy 550:
+/// ftpreply::mayPass), wherever it was read (the upload itself, or its rename settled on the second connection), are
+/// given the same: a folder that could not be made or entered is made and entered once more after the pause, and an
+/// upload so refused waits the pause before its reconnection and second try. Refused again after the pause, the later
+/// tries of that folder or of that login's uploads in the run go at once, until one gets through. Each pause is shown
+/// in the notification, with the time of the next try, and logged. A stop asked by the operator
+/// (WorkGuard::stopRequested) ends a pause at once.
 class FtpJobConnection {
 public:
     enum class State {
@@ -53,13 +55,15 @@ public:
     /// Why the last connect() failed.
     const QString& error() const { return m_error; }
 
-    /// The client's last failure is a refusal for the moment: the server answered with a 4xx.
-    bool refusedForNow() const;
-    /// Before the second try of an upload refused for now (`titulo` and `name` as the notification shows them): the
-    /// pause, unless this login's uploads were refused again after one in the run. False when the operator stopped it.
-    bool pauseBeforeRetry(const QString& titulo, const QString& name);
-    /// The second try of an upload refused for now ended: `done`, or refused for now once more.
-    void retried(bool done);
+    /// The client's last failure is the server's refusal of an upload with an answer that may pass.
+    bool uploadRefusalMayPass() const;
+    /// Before the second try of an upload so refused (`titulo` and `name` as the notification shows them, `why` the
+    /// refused command and the answer): the pause, unless this login's uploads were refused again after one in the
+    /// run. False when the operator stopped it.
+    bool pauseBeforeRetry(const QString& titulo, const QString& name, const QString& why);
+    /// An upload ended: `done` (any upload that gets through ends "refused after the pause"), or not; `afterPause`:
+    /// it was the second try after a pause, and a refusal that may pass again marks the login's uploads so.
+    void uploadEnded(bool done, bool afterPause);
 
 private:
     /// Logs in to the job's server, with the pause and second login after a refusal, then the other server.
@@ -70,11 +74,12 @@ private:
     /// The pause before another try, shown (`titulo`, `info` and the time of the next try) and logged (`line`). False
     /// when the operator stopped it.
     bool pause(const QString& titulo, const QString& info, const QString& line);
-    /// The last login failed in a way another login a moment later may well not.
-    bool refusedForTheMoment() const;
-    /// The server refused a second login, and none got through since.
-    bool refusedAgain() const;
-    void setRefusedAgain(bool refused);
+    /// The last login failed in a way another login a moment later may well not: any failure but no answer in time
+    /// and what the client would not even send.
+    bool loginWorthAnotherTry() const;
+    /// The server refused the second login, after the pause, and none got through since.
+    bool loginRefusedAfterPause() const;
+    void setLoginRefusedAfterPause(bool refused);
     /// What of this login (its folder "CWD …", its uploads "STOR") was refused again after its pause in the run.
     bool refusedAfterPause(const QString& what) const;
     void setRefusedAfterPause(const QString& what, bool refused);
@@ -91,6 +96,6 @@ private:
     QString m_error;
     QString m_folderRefusal; ///< the command that left the folder missing, and the server's answer
     bool m_timedOut = false;
-    bool m_refusedAgain = false;     ///< a second login was refused too, and none got through since
-    QStringList m_refusedAfterPause; ///< the same for the folder and the uploads, in this job
+    bool m_loginRefusedAfterPause = false; ///< the second login was refused too, and none got through since
+    QStringList m_refusedAfterPause;       ///< the same for the folder and the uploads, in this job
 };

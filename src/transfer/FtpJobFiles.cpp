@@ -46,10 +46,11 @@ void FtpJobFiles::absorbSettled() {
     for (const cFTP::SettledUpload& settled : m_client.takeSettledUploads()) {
         if (m_awaitingName.empty())
             continue;
-        FtpFileOutcome& f = m_files[m_awaitingName.front()];
+        const size_t index = m_awaitingName.front();
         m_awaitingName.pop_front();
         if (settled.ok)
             continue;
+        FtpFileOutcome& f = m_files[index];
         f.status = FtpFileStatus::Failed;
         if (settled.code == ftpcode::Cancelled) {
             f.error = StoppedFile;
@@ -57,9 +58,33 @@ void FtpJobFiles::absorbSettled() {
             continue;
         }
         f.error = settled.error;
-        logFailed(f);
+        if (settled.mayPass && !f.retried)
+            m_refusedNames.push_back(index); // its second attempt tells how it ended
+        else
+            logFailed(f);
     }
     takeLearned();
+}
+
+std::optional<size_t> FtpJobFiles::takeRefusedName() {
+    absorbSettled();
+    if (m_refusedNames.empty())
+        return std::nullopt;
+    const size_t index = m_refusedNames.front();
+    m_refusedNames.pop_front();
+    return index;
+}
+
+void FtpJobFiles::endAt(size_t index, FtpFileOutcome f) {
+    if (f.status == FtpFileStatus::Failed)
+        logFailed(f);
+    m_files[index] = std::move(f);
+    takeLearned();
+}
+
+void FtpJobFiles::stopAt(size_t index, bool retried) {
+    logStopped(m_files[index].name);
+    m_files[index] = {m_files[index].name, FtpFileStatus::Failed, StoppedFile, retried};
 }
 
 void FtpJobFiles::loggedIn() {

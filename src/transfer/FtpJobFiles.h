@@ -3,6 +3,7 @@
 #include "SWFTPc.h"
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 /// The files of one FTP job as they end, each written to the log as it fails, and the renames that settle them: a file
@@ -25,8 +26,15 @@ public:
     /// A file the operator stopped on its way (`retried`: on its second try): not sent, logged as stopped, not as a
     /// failure of the server.
     void addStopped(const QString& name, bool retried);
-    /// Takes in the uploads whose names were settled: one that did not take its name failed after all.
+    /// Takes in the uploads whose names were settled: one that did not take its name failed after all. One refused
+    /// with an answer that may pass, on its first attempt, waits for its second (takeRefusedName), unlogged till then.
     void absorbSettled();
+    /// The next file whose name was refused for the moment and that waits for its second attempt: its index among the
+    /// files.
+    std::optional<size_t> takeRefusedName();
+    /// How the file at `index` ended after all (a failure is logged), or that the operator stopped it.
+    void endAt(size_t index, FtpFileOutcome f);
+    void stopAt(size_t index, bool retried);
     /// A new login of the job: the client gets what the run knows of it.
     void loggedIn();
 
@@ -42,5 +50,6 @@ private:
     FtpRunMemory* const m_memory;
     std::vector<FtpFileOutcome>& m_files;
     std::deque<size_t> m_awaitingName; ///< the uploads (indexes into the files) whose names are not settled yet
+    std::deque<size_t> m_refusedNames; ///< those refused for the moment, waiting for their second attempt
     bool m_straightNoted = false;
 };

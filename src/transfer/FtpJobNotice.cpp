@@ -82,12 +82,6 @@ void FtpJobNotice::retried(const QString& titulo, const QString& name, bool done
     put(Subiendo, titulo, (done ? QStringLiteral("** OK  ") : QStringLiteral("** FALLO  ")) + name);
 }
 
-void FtpJobNotice::stopped(const QString& titulo, const QString& name) {
-    m_waiting.reset();
-    put(Subiendo, titulo, QStringLiteral("** DETENIDO POR EL OPERADOR  ") + name);
-    show();
-}
-
 void FtpJobNotice::pausing(const QString& titulo, const QString& info) {
     m_waiting.reset();
     put(Subiendo, titulo, info);

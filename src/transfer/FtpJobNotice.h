@@ -32,8 +32,6 @@ public:
     /// Its second try: "** REINTENTANDO  ", then "** OK  " or "** FALLO  " once it ended.
     void retrying(const QString& titulo, const QString& name);
     void retried(const QString& titulo, const QString& name, bool done);
-    /// A file whose upload the operator stopped: "** DETENIDO POR EL OPERADOR  " and its name, shown.
-    void stopped(const QString& titulo, const QString& name);
     /// A pause before another try (of the login, the folder or an upload): `titulo` and `info` say what was refused and
     /// when it is tried again; shown at once.
     void pausing(const QString& titulo, const QString& info);

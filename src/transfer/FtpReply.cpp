@@ -14,6 +14,10 @@ int replyNumber(const QString& reply) {
     return reply.left(3).toInt();
 }
 
+bool mayPass(int reply) {
+    return (reply >= 400 && reply < 500) || reply == 550;
+}
+
 std::optional<QString> quotedPath(const QString& reply) {
     const qsizetype open = reply.indexOf(u'"');
     if (open < 0)

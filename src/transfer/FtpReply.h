@@ -11,6 +11,10 @@ namespace ftpreply {
 bool isReplyStart(const QByteArray& line);
 /// The three-digit number a reply starts with; 0 when it starts with none.
 int replyNumber(const QString& reply);
+/// A refusal that may pass: a 4xx ("try later"), or a 550, which a Windows host gives while another process holds the
+/// file ("being used by another process", in the host's own language). Worth a pause and one more try, never a
+/// conclusion.
+bool mayPass(int reply);
 /// The folder a "257" reply names: the text between its first double quote and the next lone one (a doubled
 /// quote stands for one inside the name). Nothing when no such pair of quotes is there.
 std::optional<QString> quotedPath(const QString& reply);

@@ -30,11 +30,11 @@ void FtpRunMemory::addUnanswered(const QString& host, int port) {
     m_servers.insert(FtpHostAddresses::serverKey(host, port));
 }
 
-bool FtpRunMemory::refusedAgain(const QString& host, int port) const {
+bool FtpRunMemory::loginRefusedAfterPause(const QString& host, int port) const {
     return m_refusing.count(FtpHostAddresses::serverKey(host, port)) > 0;
 }
 
-void FtpRunMemory::setRefusedAgain(const QString& host, int port, bool refused) {
+void FtpRunMemory::setLoginRefusedAfterPause(const QString& host, int port, bool refused) {
     if (refused)
         m_refusing.insert(FtpHostAddresses::serverKey(host, port));
     else

@@ -44,8 +44,8 @@ public:
     bool unanswered(const QString& host, int port) const;
     void addUnanswered(const QString& host, int port);
     /// Servers (host and port) that refused a login again after its pause, and none got through since.
-    bool refusedAgain(const QString& host, int port) const;
-    void setRefusedAgain(const QString& host, int port, bool refused);
+    bool loginRefusedAfterPause(const QString& host, int port) const;
+    void setLoginRefusedAfterPause(const QString& host, int port, bool refused);
     /// The other server the jobs to a server (host and port) turned to; empty when none did.
     QString switchedTo(const QString& host, int port) const;
     void addSwitch(const QString& host, int port, const QString& other);

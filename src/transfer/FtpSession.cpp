@@ -547,7 +547,7 @@ void FtpSession::end(Active& a, CURLcode code, bool reported) {
     case Stop::Stalled:
         code = CURLE_OPERATION_TIMEDOUT;
         out.stalled = true;
-        out.curlText = QStringLiteral("nothing came from the server for %1 ms").arg(a.timeouts.stall.count());
+        out.curlText = QStringLiteral("no llego nada del servidor en %1 ms").arg(a.timeouts.stall.count());
         break;
     case Stop::Unconfirmed: {
         code = CURLE_OPERATION_TIMEDOUT;
@@ -555,15 +555,16 @@ void FtpSession::end(Active& a, CURLcode code, bool reported) {
         const qint64 waited = duration_cast<milliseconds>(SteadyClock::now() - a.handedOverAt).count();
         out.curlText =
             a.untaken > 0
-                ? QStringLiteral("every byte of the file was handed over, and the server said nothing of the whole "
-                                 "file in the %1 ms waited since; it took none of the %2 bytes still queued for it "
-                                 "here for %3 ms, the pause limit")
+                ? QStringLiteral(
+                      "se entrego cada byte del archivo, y el servidor no dijo nada del archivo entero en "
+                      "los %1 ms esperados desde entonces; no tomo ninguno de los %2 bytes que aun esperaban "
+                      "aqui durante %3 ms, el limite de pausa")
                       .arg(waited)
                       .arg(a.untaken)
                       .arg(a.timeouts.stall.count())
-                : QStringLiteral("every byte of the file was handed over and taken, and the server said nothing of "
-                                 "the whole file in the %1 ms waited since, the last %2 ms of them (the pause limit) "
-                                 "without a word")
+                : QStringLiteral("se entrego cada byte del archivo y el servidor los tomo, pero no dijo nada del "
+                                 "archivo entero en los %1 ms esperados desde entonces, los ultimos %2 ms (el limite "
+                                 "de pausa) sin una palabra")
                       .arg(waited)
                       .arg(a.timeouts.stall.count());
         break;
@@ -571,8 +572,8 @@ void FtpSession::end(Active& a, CURLcode code, bool reported) {
     case Stop::OverLimit:
         code = CURLE_OPERATION_TIMEDOUT;
         out.tooSlow = true;
-        out.curlText = QStringLiteral("the transfer took longer than %1 ms, its limit at %2 bytes per second; "
-                                      "%3 bytes had moved")
+        out.curlText = QStringLiteral("la transferencia tardo mas de %1 ms, su limite a %2 bytes por segundo; "
+                                      "se habian movido %3 bytes")
                            .arg(duration_cast<milliseconds>(*a.limit).count())
                            .arg(a.timeouts.minimumRate)
                            .arg(out.moved);

@@ -111,17 +111,21 @@ QString FtpUploadProtocol::partName(const QString& absolute, const QString& endi
     return absolute.left(slash + 1) + u'.' + absolute.mid(slash + 1) + u'.' + tag + u'.' + ending;
 }
 
-QString FtpUploadProtocol::uploadName(const QString& target) const {
-    // A login that may neither rename nor delete keeps the hidden file of the upload that learns so. Named by the
-    // image and the folder's lock, the next run's learning upload writes over it instead of leaving one more. Only
-    // one client of this computer at a time writes such names into a folder: the one that found its lock free.
+QString FtpUploadProtocol::learningName(const QString& target) const {
+    // A login that may neither rename nor delete keeps the hidden file of the upload that learns so. One name per
+    // folder and lock, whatever the image (the logo's carries the day): the next run's learning upload writes over it
+    // instead of leaving one more, on any day. Only one client of this computer at a time writes such names into a
+    // folder: the one that found its lock free.
     const QString folder = folderOf(target);
     const auto lock = m_folderLocks.find(folder);
     if (m_facts.renamed || !m_aloneFolders.count(folder) || lock == m_folderLocks.end() || !lock->second)
-        return partName(target);
-    const qsizetype slash = target.lastIndexOf(u'/');
-    return target.left(slash + 1) + u'.' + target.mid(slash + 1) + u'.' + lock->second->mark() +
-           QStringLiteral(".part");
+        return QString();
+    return inFolder(folder, QStringLiteral(".EM_Tavelin.") + lock->second->mark() + QStringLiteral(".part"));
+}
+
+QString FtpUploadProtocol::uploadName(const QString& target) const {
+    const QString learning = learningName(target);
+    return learning.isEmpty() ? partName(target) : learning;
 }
 
 FtpOutcome FtpUploadProtocol::command(const QList<QByteArray>& commands) {
@@ -156,8 +160,10 @@ FtpFolderLock* FtpUploadProtocol::sharedLock(const QString& folder) {
 }
 
 FtpStep FtpUploadProtocol::upload(QFile& source, const QString& local, const QString& remote, const QString& target) {
-    if (m_pending && m_pending->target == target)
-        settle(); // its rename still reads the hidden name this upload is about to write
+    // The last file's rename still reads the hidden name this upload is about to write: its own image's, or the one
+    // name a folder's uploads share while the login's right to rename is learned.
+    if (m_pending && (m_pending->target == target || m_pending->part == learningName(target)))
+        settle();
     const bool viaPart = m_facts.straight == StraightUploads::No;
     if (viaPart)
         sharedLock(folderOf(target)); // before the name is made: it carries the lock's mark
@@ -308,6 +314,10 @@ FtpStep FtpUploadProtocol::renameAgain(const Pending& p, const FtpOutcome& refus
     }
     if (retried.code != CURLE_QUOTE_ERROR)
         return renameRefusal(retried, p.part, p.target);
+    // RNFR taken and RNTO refused again, onto a file that is there: a server that will not rename onto a file (IIS)
+    // whose SIZE was busy at the first refusal. The old file is moved aside, as then.
+    if (replyNumber(retried.replyBefore) == 350 && m_connection.usable() && sizeOf(p.target) >= 0)
+        return replaceByRename(p, retried);
     if (replyNumber(retried.replyBefore) != 350 && sizeOf(p.part) == -1) {
         // RNFR refused again, and the hidden file is gone: it was renamed by a command whose reply was lost, or another
         // client removed it. The file is sent once more.
@@ -363,8 +373,8 @@ int FtpUploadProtocol::removeLeftovers(const QString& folder, FtpStep* why) {
             if (!item.Directory)
                 files.insert(item.Filename);
         // Exactly what partName() writes under this lock: ".<name>.<pid>-<8 hexadecimal digits>-<mark>.part", and
-        // ".old" for a file moved aside; and what uploadName() writes while the login's rights are learned:
-        // ".<name>.<mark>.part".
+        // ".old" for a file moved aside; and what learningName() writes while the login's rights are learned:
+        // ".EM_Tavelin.<mark>.part" (".<image>.<mark>.part" in earlier versions).
         const QRegularExpression ours(QStringLiteral("^\\.(.+)\\.(?:[0-9]+-[0-9a-f]{8}-") + lock->mark() +
                                       QStringLiteral("\\.(part|old)|") + lock->mark() + QStringLiteral("\\.part)$"));
         for (const cDirItem& item : *entries) {

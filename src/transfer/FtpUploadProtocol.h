@@ -53,11 +53,12 @@ struct FtpStep {
 ///   sends the later files straight as well.
 /// - What is known of the login comes from the owner at login (setLoginFacts) and goes back to it after each upload
 ///   (loginFacts): the run keeps it for its later jobs; nothing of it is kept beyond the run.
-/// - Until the login is known to have renamed, an upload learns whether it may: its hidden name is fixed by the image
-///   (".<name>.<mark>.part", while this client was the only one of this computer writing into the folder when it took
-///   the folder's lock), so a login that may neither rename nor delete keeps one hidden copy of such an image, which
-///   the next run writes over, not one more a run. Any other upload's hidden name carries this client's tag, so two
-///   runs, or two clients of one run, never write into each other's file.
+/// - Until the login is known to have renamed, an upload learns whether it may: its hidden name is fixed by the folder
+///   (".EM_Tavelin.<mark>.part", while this client was the only one of this computer writing into the folder when it
+///   took the folder's lock), and the next upload into the folder waits for its rename. So a login that may neither
+///   rename nor delete keeps one hidden copy in that folder, which the next run writes over whatever it sends first
+///   (the logo's name carries the day), not one more a run or a day. Any other upload's hidden name carries this
+///   client's tag, so two runs, or two clients of one run, never write into each other's file.
 /// - With renames behind (setRenameBehind, while more files follow), an upload that arrived whole returns at once and
 ///   its rename goes out on a second connection while the next file travels; that connection logs in while the
 ///   first such file travels. A second connection the server refuses (421), drops or never answers makes the renames
@@ -148,9 +149,11 @@ private:
     /// A refused rename (`refused`), asked once more after a pause, and what a second refusal says; `again`: the file
     /// was sent once more already.
     FtpStep renameAgain(const Pending& p, const FtpOutcome& refused, bool again);
-    /// The hidden name an upload to `target` is written under: fixed by the image while it learns whether the login
-    /// may rename, else partName.
+    /// The hidden name an upload to `target` is written under: learningName, or else partName.
     QString uploadName(const QString& target) const;
+    /// The one hidden name of the folder of `target` while this client learns whether the login may rename, alone in
+    /// the folder; empty otherwise.
+    QString learningName(const QString& target) const;
     /// The hidden file goes and the file goes straight to its name; when the login `mayNotRename`, so do later ones.
     FtpStep straightAfterRefusal(const Pending& p, bool mayNotRename);
     /// Moves an existing `target` aside, renames the hidden file to it and removes the old one, putting it back when

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <functional>
 
 QStringList FtpJobResult::done() const {
@@ -104,6 +105,13 @@ private:
     void uploadInTurn(const QString& name, const QString& titulo, bool listTexts, bool reached, bool last);
     /// One upload of a list or of "TODOS", with its reconnection and second attempt.
     void uploadWithRetry(const QString& name, const QString& titulo, bool listTexts);
+    enum class Try { Ended, Stopped };
+    /// The reconnection and second attempt of the failed upload `f`, after the pause where `mayPass` (the refused
+    /// command and the server's answer) says the refusal may pass. Stopped: the operator stopped it (`f.retried`: on
+    /// its second attempt); else `f` says how it ended.
+    Try secondTry(FtpFileOutcome& f, const QString& titulo, bool listTexts, const QString& mayPass);
+    /// The second attempts of the files whose names were refused for the moment where their renames were settled.
+    void retryRefusedNames();
     /// A transfer ended; `timedOut`: for want of an answer in time, or slower than its limits.
     void transferEnded(bool timedOut);
     /// The server was given up: the job says so in its result.
@@ -138,6 +146,12 @@ private:
     FtpLeftoverClearing m_clearing;
     FtpJobNotice m_notice;
     QString m_unreached; ///< why nothing was tried, when the job did not even connect
+    /// How each file's turn was shown, for a second attempt that comes after the next file's.
+    struct Turn {
+        QString titulo;
+        bool listTexts = false;
+    };
+    QHash<QString, Turn> m_turns;
 };
 
 bool JobRun::attempt(const std::function<void()>& step) {
@@ -267,67 +281,79 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
     const bool usable = m_connection.usable();
     if (usable && m_client.FTPUploadFile(localPath(name), name)) {
         transferEnded(false);
+        m_connection.uploadEnded(true, false);
         m_files.addUpload({name, FtpFileStatus::Done, QString(), false});
         return;
     }
-    const QString firstError = lastError();
-    // A refusal for the moment (a 4xx: busy, try later) waits the pause before its second try.
-    const bool refusedForNow = usable && m_connection.refusedForNow();
+    FtpFileOutcome f{name, FtpFileStatus::Failed, lastError(), false};
+    const bool mayPass = usable && m_connection.uploadRefusalMayPass();
     if (usable)
         transferEnded(m_client.lastErrorCode() == ftpcode::Timeout);
     if (stopped()) {
         // Stopped by the operator: neither a reconnection nor a second try, and no failure of the server.
         if (usable && stoppedByOperator()) {
-            m_notice.stopped(failTitle, name);
             m_files.addStopped(name, false);
             return;
         }
         m_notice.failure(failTitle, name, true);
-        m_files.addUpload({name, FtpFileStatus::Failed, firstError, false});
+        m_files.addUpload(std::move(f));
         return;
     }
-    m_notice.failure(failTitle, name, false);
-    bool done = false;
-    bool retried = false;
+    if (secondTry(f, titulo, listTexts, mayPass ? f.error : QString()) == Try::Stopped)
+        m_files.addStopped(name, f.retried);
+    else
+        m_files.addUpload(std::move(f));
+}
+
+JobRun::Try JobRun::secondTry(FtpFileOutcome& f, const QString& titulo, bool listTexts, const QString& mayPass) {
+    const QString failTitle = listTexts ? titulo : QStringLiteral("Subiendo ");
+    m_notice.failure(failTitle, f.name, false);
     if (!m_patience.givenUp()) {
-        if (refusedForNow && !m_connection.pauseBeforeRetry(failTitle, name)) {
+        // A refusal that may pass (a 4xx: busy, try later; a Windows host's busy 550) waits the pause first.
+        if (!mayPass.isEmpty() && !m_connection.pauseBeforeRetry(failTitle, f.name, mayPass)) {
             stopped();
-            m_notice.stopped(failTitle, name);
-            m_files.addStopped(name, false);
-            return;
+            return Try::Stopped;
         }
         connect();
-        if (m_connection.state() == FtpJobConnection::State::Ready) {
-            retried = true;
+        if (m_connection.state() != FtpJobConnection::State::Ready) {
+            f.error = m_connection.error(); // a failed reconnection
+        } else {
+            f.retried = true;
             if (listTexts)
-                m_notice.retrying(titulo, name);
-            done = m_client.FTPUploadFile(localPath(name), name);
+                m_notice.retrying(titulo, f.name);
+            const bool done = m_client.FTPUploadFile(localPath(f.name), f.name);
             transferEnded(!done && m_client.lastErrorCode() == ftpcode::Timeout);
-            if (!done && stopped() && stoppedByOperator()) {
-                m_notice.stopped(failTitle, name);
-                m_files.addStopped(name, true);
-                return;
-            }
-            if (refusedForNow)
-                m_connection.retried(done);
+            if (!done && stopped() && stoppedByOperator())
+                return Try::Stopped;
+            m_connection.uploadEnded(done, !mayPass.isEmpty());
             if (listTexts)
-                m_notice.retried(titulo, name, done);
+                m_notice.retried(titulo, f.name, done);
+            f.status = done ? FtpFileStatus::Done : FtpFileStatus::Failed;
+            if (!done)
+                f.error = m_client.lastFailure(); // done: the first failure stays told
         }
     }
     m_notice.show();
-    FtpFileOutcome f;
-    f.name = name;
-    f.status = done ? FtpFileStatus::Done : FtpFileStatus::Failed;
-    f.retried = retried;
-    if (done)
-        f.error = firstError;
-    else if (retried)
-        f.error = m_client.lastFailure();
-    else
-        f.error = m_connection.state() == FtpJobConnection::State::Ready
-                      ? firstError
-                      : m_connection.error(); // no reconnection, or a failed one
-    m_files.addUpload(std::move(f));
+    return Try::Ended;
+}
+
+void JobRun::retryRefusedNames() {
+    while (const std::optional<size_t> index = m_files.takeRefusedName()) {
+        FtpFileOutcome f = m_result.files[*index];
+        if (stopped()) {
+            m_files.endAt(*index, std::move(f)); // refused before the stop: the server's failure
+            continue;
+        }
+        // The file after it takes its name first: a reconnection would drop that rename.
+        m_client.finishUploads();
+        settle();
+        const Turn turn = m_turns.value(f.name);
+        m_client.setRenameBehind(false);
+        if (secondTry(f, turn.titulo, turn.listTexts, f.error) == Try::Stopped)
+            m_files.stopAt(*index, f.retried);
+        else
+            m_files.endAt(*index, std::move(f));
+    }
 }
 
 QStringList JobRun::listLines(bool reached, bool& read) {
@@ -379,9 +405,11 @@ void JobRun::uploadList() {
 
 void JobRun::uploadInTurn(const QString& name, const QString& titulo, bool listTexts, bool reached, bool last) {
     m_notice.starts(titulo, name, last, reached && !stopped());
+    m_turns.insert(name, {titulo, listTexts});
     // Each file takes its name while the next one travels; the last one takes it at once, with no second connection.
     m_client.setRenameBehind(!last);
     uploadWithRetry(name, titulo, listTexts);
+    retryRefusedNames();
     if (reached)
         m_notice.ends();
 }
@@ -443,6 +471,7 @@ void JobRun::single() {
     } else if (upload) {
         m_notice.single(false, name);
         const bool sent = m_client.FTPUploadFile(localPath(name), name);
+        m_connection.uploadEnded(sent, false);
         if (!sent && stopped() && stoppedByOperator())
             m_files.addStopped(name, false);
         else
@@ -500,11 +529,14 @@ FtpJobResult JobRun::run() {
         m_result.aborted = true;
         m_client.finishUploads();
         settle();
+        while (const std::optional<size_t> index = m_files.takeRefusedName())
+            m_files.endAt(*index, m_result.files[*index]);
         return std::move(m_result);
     }
     // The last file takes its name before the job says what arrived.
     m_client.finishUploads();
     settle();
+    retryRefusedNames();
     m_notice.close();
     FtpWindow::instance().closeWindow();
     return std::move(m_result);

@@ -69,8 +69,8 @@ inline constexpr const char* FtpListFileName = "ComandosI.txt";
 /// later file still gets its reconnection and try, since the server may be back. A login the server refuses, the
 /// job's first or a reconnection's, gets a short pause and one more login, then the other server, before the job
 /// counts its files as failed: a busy host, or another run on its one connection, costs a pause (FtpJobConnection). So
-/// do a remote folder the server would not make or enter, and an upload it refused for the moment (a 4xx), before the
-/// second try. A
+/// do a remote folder the server would not make or enter, and an upload it refused with an answer that may pass (a 4xx,
+/// or a busy 550), to the upload or to its rename settled behind the next file, before the second try. A
 /// server that stops answering (no reply or byte within the pause limit) is another matter: once a connection or
 /// reconnection gets no answer in time, or a transfer times out again after its reconnection, the rest of the job fails
 /// at once. Every failed file is written to KXERR.LOG as it fails (and to standard error in an unattended run).

@@ -161,8 +161,8 @@ bool cFTP::ready(const QString& routine, bool settleFirst) {
         // Another try would wait as long again for a server that is not answering.
         CloseConnection();
         m_gaveUp = true;
-        SetLastErrorMessage(FtpStep::failed(
-            ftpcode::Timeout, routine, QStringLiteral("the server stopped answering; the connection was given up")));
+        SetLastErrorMessage(FtpStep::failed(ftpcode::Timeout, routine,
+                                            QStringLiteral("el servidor dejo de responder; la conexion se abandono")));
         return false;
     }
     if (!isConnected()) {
@@ -498,11 +498,13 @@ bool cFTP::upload(const QString& sLocal, const QString& sRemote, bool withProgre
 std::vector<cFTP::SettledUpload> cFTP::takeSettledUploads() {
     std::vector<SettledUpload> settled;
     for (const FtpUploadProtocol::Settled& s : m_uploads.takeSettled())
-        settled.push_back({s.remote, s.step.ok(),
-                           s.step.ok()                ? QString()
-                           : s.step.command.isEmpty() ? errorText(s.step)
-                                                      : s.step.command + QStringLiteral(": ") + errorText(s.step),
-                           s.step.number});
+        settled.push_back(
+            {s.remote, s.step.ok(),
+             s.step.ok()                ? QString()
+             : s.step.command.isEmpty() ? errorText(s.step)
+                                        : s.step.command + QStringLiteral(": ") + errorText(s.step),
+             s.step.number,
+             s.step.number == ftpcode::ExtendedError && ftpreply::mayPass(ftpreply::replyNumber(errorText(s.step)))});
     return settled;
 }
 

@@ -928,9 +928,9 @@ TEST_F(PublicationRunMariaDb, AnFtpServerThatStopsAfterTheLastByteIsHandedOverIs
     const QString log = errorLog();
     const QRegularExpressionMatchIterator tries =
         QRegularExpression(QRegularExpression::escape(big + QStringLiteral(": fallo en el servidor FTP")) +
-                           QStringLiteral(".*every byte of the file was handed over, and the server said nothing of "
-                                          "the whole file in the (\\d+) ms waited since; it took none of the \\d+ "
-                                          "bytes still queued for it here for 2000 ms"))
+                           QStringLiteral(".*se entrego cada byte del archivo, y el servidor no dijo nada del archivo "
+                                          "entero en los (\\d+) ms esperados desde entonces; no tomo ninguno de "
+                                          "los \\d+ bytes que aun esperaban aqui durante 2000 ms"))
             .globalMatch(log);
     ASSERT_TRUE(tries.hasNext()) << log.toStdString();
     for (QRegularExpressionMatchIterator it = tries; it.hasNext();) {

@@ -360,8 +360,8 @@ TEST_F(FtpClient, AnUploadCutOffLeavesThePreviousFileWholeUnderItsName) {
     const QStringList hidden = QDir(s.root).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\."));
     EXPECT_EQ(fileBytes(s.local(QStringLiteral("/pic.bmp"))), previous) << "a cut upload changed the file";
     ASSERT_EQ(hidden.size(), 1) << hidden.join(u' ').toStdString();
-    // The first upload of a login learns whether it may rename: its hidden name is the image's, with the lock's mark.
-    EXPECT_EQ(hidden[0], QStringLiteral(".pic.bmp.") +
+    // The first upload of a login learns whether it may rename: its hidden name is the folder's, with the lock's mark.
+    EXPECT_EQ(hidden[0], QStringLiteral(".EM_Tavelin.") +
                              FtpFolderLock(s.host, s.port, s.user, QStringLiteral("/")).mark() +
                              QStringLiteral(".part"));
     EXPECT_LT(QFileInfo(s.root + u'/' + hidden[0]).size(), next.size());
@@ -498,11 +498,11 @@ TEST_F(FtpClient, LeftoverUploadsGoOnlyWhenNoClientCanStillBeWritingThem) {
     EXPECT_FALSE(later.partName(QStringLiteral("/img/sub/7.bmp")).contains(mark)) << "another folder, another lock";
 }
 
-// Until a login is known to rename, an upload's hidden name is fixed by its image and the folder lock's mark, so a
-// login that may neither rename nor delete keeps one copy of it, which the next such upload writes over. Only a client
-// that found the folder's lock free writes such names there: another client that writes into the folder meanwhile
-// uses names of its own, and so does the first once it has renamed.
-TEST_F(FtpClient, AnUploadThatLearnsTheLoginsRightsIsNamedByItsImageOnlyWhileItsClientWritesThereAlone) {
+// Until a login is known to rename, an upload's hidden name is fixed by its folder and the folder lock's mark, so a
+// login that may neither rename nor delete keeps one copy there, which the next such upload writes over, whatever its
+// image. Only a client that found the folder's lock free writes such names there: another client that writes into the
+// folder meanwhile uses names of its own, and so does the first once it has renamed.
+TEST_F(FtpClient, AnUploadThatLearnsTheLoginsRightsIsNamedByItsFolderOnlyWhileItsClientWritesThereAlone) {
     OwnFtpServer own;
     const FtpServer& s = own.server();
     QDir().mkpath(s.local(QStringLiteral("/img")));
@@ -512,10 +512,12 @@ TEST_F(FtpClient, AnUploadThatLearnsTheLoginsRightsIsNamedByItsImageOnlyWhileIts
         ftp.SetTransferBinary();
         return ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port));
     };
+    // The hidden names of `name`'s uploads; with `fixed`, the folder's one name.
     auto stored = [&](const QString& name, bool fixed) {
-        const QString hidden = QRegularExpression::escape(u'.' + name + u'.') +
-                               (fixed ? QString() : QStringLiteral("[0-9]+-[0-9a-f]{8}-")) + mark +
-                               QStringLiteral("\\.part");
+        const QString hidden =
+            (fixed ? QStringLiteral("\\.EM_Tavelin\\.")
+                   : QRegularExpression::escape(u'.' + name + u'.') + QStringLiteral("[0-9]+-[0-9a-f]{8}-")) +
+            mark + QStringLiteral("\\.part");
         return own.log().count(
             QRegularExpression(QStringLiteral("STOR \\S*/img/") + hidden + QStringLiteral(" completed=1")));
     };
@@ -530,11 +532,12 @@ TEST_F(FtpClient, AnUploadThatLearnsTheLoginsRightsIsNamedByItsImageOnlyWhileIts
     }
     cFTP later;
     ASSERT_TRUE(open(later));
-    ASSERT_TRUE(later.FTPUploadFile(path("a.bmp"), QStringLiteral("/img/a.bmp")));
-    EXPECT_EQ(stored(QStringLiteral("a.bmp"), true), 2) << own.log().toStdString();
+    ASSERT_TRUE(later.FTPUploadFile(path("a.bmp"), QStringLiteral("/img/d.bmp")));
+    EXPECT_EQ(stored(QString(), true), 2) << "a.bmp, then d.bmp\n" << own.log().toStdString();
+    EXPECT_EQ(stored(QStringLiteral("a.bmp"), false) + stored(QStringLiteral("d.bmp"), false), 0);
     EXPECT_EQ(stored(QStringLiteral("b.bmp"), false), 1) << "another client writes there";
     EXPECT_EQ(stored(QStringLiteral("c.bmp"), false), 1) << "the login renamed";
-    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"})
         EXPECT_EQ(fileBytes(s.local(QStringLiteral("/img/") + QLatin1String(name))), "a");
 }
 
@@ -641,7 +644,8 @@ TEST_F(FtpClient, ATransferSlowerThanItsLimitFailsWithItsReason) {
         EXPECT_FALSE(ftp.FTPDownloadFile(path("slow.bin"), QStringLiteral("/slow.bin")));
     }
     EXPECT_EQ(ftp.lastErrorCode(), 12002) << ftp.GetLastErrorMessage().toStdString();
-    EXPECT_TRUE(ftp.GetLastErrorMessage().contains(u"took longer than")) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_TRUE(ftp.GetLastErrorMessage().contains(u"la transferencia tardo mas de"))
+        << ftp.GetLastErrorMessage().toStdString();
     EXPECT_EQ(fileBytes(path("slow.bin")), "old");
     EXPECT_FALSE(ftp.isConnected()) << "the connection is given up, as after a pause";
 }

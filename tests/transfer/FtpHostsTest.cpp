@@ -286,19 +286,33 @@ TEST_F(FtpHosts, AFolderThatCannotBeMadeCostsOnePauseARun) {
     EXPECT_EQ(own.log().count(QRegularExpression(QStringLiteral("MKD \\S*/shop 550"))), 3) << own.log().toStdString();
 }
 
-// An upload refused for the moment (a 450) waits the pause before its reconnection and second try: refused once, the
-// file arrives; refused twice, it fails after the pause, with the server's answer, and the files after it are sent. A
-// login whose uploads were refused again after their pause gets no further pause in the run.
+// An upload refused with an answer that may pass (a 450, or a Windows host's busy 550 to the hidden name and to the
+// name) waits the pause before its reconnection and second try: refused once, the file arrives; refused again, it
+// fails after the pause, with the refused command and the server's answer, and the files after it are sent. A login
+// whose uploads were refused again after their pause gets no further pause in the run, until an upload gets through.
+// The pause is the pause limit where that is shorter than the login's pause.
 TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
     const struct Case {
         const char* what;
         const char* busy;
         QStringList failed;
+        const char* refusal; ///< how a failed file's reason starts (%1: its name)
         int pauses;
     } cases[] = {
-        {"a 450 once", "STOR:450", {}, 1},
-        {"a 450 twice to one file", "STOR:450@1,STOR:450@2", {"1.bmp"}, 1},
-        {"a 450 twice to two files", "STOR:450@1,STOR:450@2,STOR:450@3,STOR:450@4", {"1.bmp", "2.bmp"}, 1},
+        {"a 450 once", "STOR:450", {}, "", 1},
+        {"a 450 twice to one file", "STOR:450@1,STOR:450@2", {"1.bmp"}, "^STOR /img/\\.\\S+\\.part: 450 ", 1},
+        {"a 450 twice to two files",
+         "STOR:450@1,STOR:450@2,STOR:450@3,STOR:450@4",
+         {"1.bmp", "2.bmp"},
+         "^STOR /img/\\.\\S+\\.part: 450 ",
+         1},
+        {"a 450 twice to one file, and to a later one after others got through",
+         "STOR:450@1,STOR:450@2,STOR:450@5",
+         {"1.bmp"},
+         "^STOR /img/\\.\\S+\\.part: 450 ",
+         2},
+        {"a busy 550 to the hidden name and to the name", "STOR@1,STOR@2", {}, "", 1},
+        {"a busy 550 to both names, twice", "STOR@1,STOR@2,STOR@3,STOR@4", {"1.bmp"}, "^STOR /img/%1: 550 ", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -306,26 +320,33 @@ TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
         OwnFtpServer::Options options;
         options.busyOnce = QString::fromLatin1(c.busy);
         OwnFtpServer own(options);
-        const QStringList names = pictures(3, 2000);
+        const QStringList names = pictures(4, 2000);
         FtpRunOptions run;
         run.timeouts.stall = 2s;
         const FtpRunMemory memory;
         m_windows->shown().events.clear();
-        QElapsedTimer took;
-        took.start();
+        // From the notification's "se intenta otra vez" to the second try.
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<std::pair<qint64, qint64>> pauses;
+        m_windows->shown().onEvent = [&](const QString& e) {
+            if (e.startsWith(u"info:") && e.contains(u"se intenta otra vez"))
+                pauses.emplace_back(clock.elapsed(), -1);
+            else if (!pauses.empty() && pauses.back().second < 0 && e.startsWith(u"info:** REINTENTANDO"))
+                pauses.back().second = clock.elapsed();
+        };
         FtpJobResult r;
         {
-            const TestDeadline bounded(20s);
+            const TestDeadline bounded(30s);
             r = send(own.server(), names, QStringLiteral("/img"), run);
         }
-        EXPECT_GE(took.elapsed(), 1900) << "a pause before the second try";
-        EXPECT_EQ(r.failed(), c.failed) << r.errors.join(u'\n').toStdString();
+        m_windows->shown().onEvent = nullptr;
+        EXPECT_EQ(r.failed(), c.failed) << r.errors.join(u'\n').toStdString() << own.log().toStdString();
         EXPECT_TRUE(r.files[0].retried);
         for (const FtpFileOutcome& f : r.files) {
             if (f.status == FtpFileStatus::Failed) {
-                // The refused command and the server's answer to it.
-                EXPECT_TRUE(f.error.contains(QRegularExpression(
-                    QStringLiteral("^STOR /img/\\.%1\\.\\S+\\.part: 450 ").arg(QRegularExpression::escape(f.name)))))
+                EXPECT_TRUE(f.error.contains(
+                    QRegularExpression(QString::fromLatin1(c.refusal).arg(QRegularExpression::escape(f.name)))))
                     << f.name.toStdString() << ": " << f.error.toStdString();
             }
         }
@@ -338,6 +359,151 @@ TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
                   1)
             << info.join(u'|').toStdString();
         EXPECT_EQ(info.filter(QStringLiteral("se intenta otra vez")).size(), c.pauses) << info.join(u'|').toStdString();
+        ASSERT_EQ(pauses.size(), size_t(c.pauses));
+        for (const auto& [from, to] : pauses) {
+            EXPECT_GE(to - from, 1900) << "the pause, before the second try";
+            EXPECT_LT(to - from, 4500) << "the pause limit (2 s) bounds it, not the login's pause of 5 s";
+        }
+    }
+}
+
+// A refusal that may pass read where a file's rename is settled (on the second connection, while the next file
+// travels) gets what one read on the upload itself gets: the pause, then the reconnection and one more try. Here the
+// new name is refused busy twice, and the file then sent straight to its name is refused with a 450.
+TEST_F(FtpHosts, ARefusalReadWhereARenameIsSettledGetsThePauseAndOneMoreTry) {
+    const struct Case {
+        const char* what;
+        const char* busy;
+        QStringList failed;
+    } cases[] = {
+        // RNTO 1 is the first file's; STOR 4 is the second file's straight one, after the third file's STOR.
+        {"refused for the moment once more", "RNTO@2,RNTO@3,STOR:450@4", {}},
+        {"its second try refused too", "RNTO@2,RNTO@3,STOR:450@4,STOR:450@5", {"2.bmp"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path("KXERR.LOG"));
+        OwnFtpServer::Options options;
+        options.busyOnce = QString::fromLatin1(c.busy);
+        OwnFtpServer own(options);
+        const QStringList names = pictures(4, 3000);
+        FtpRunOptions run;
+        run.timeouts.stall = 2s;
+        const FtpRunMemory memory;
+        m_windows->shown().events.clear();
+        QElapsedTimer took;
+        took.start();
+        FtpJobResult r;
+        {
+            const TestDeadline bounded(30s);
+            r = send(own.server(), names, QStringLiteral("/img"), run);
+        }
+        EXPECT_GE(took.elapsed(), 1900) << "a pause before the second try";
+        EXPECT_EQ(r.failed(), c.failed) << r.errors.join(u'\n').toStdString() << own.log().toStdString();
+        ASSERT_EQ(r.files.size(), 4u);
+        EXPECT_TRUE(r.files[1].retried);
+        for (const QString& name : r.done())
+            EXPECT_EQ(fileBytes(own.server().local(QStringLiteral("/img/") + name)),
+                      fileBytes(path(QStringLiteral("pics/") + name)))
+                << name.toStdString();
+        EXPECT_EQ(hidden(own.server(), QStringLiteral("/img")), QStringList());
+        const QStringList info = m_windows->shown().with(QStringLiteral("info:"));
+        EXPECT_EQ(info.filter(QRegularExpression(QStringLiteral("^\\*\\* FALLO  2\\.bmp: se intenta otra vez a las ")))
+                      .size(),
+                  1)
+            << info.join(u'|').toStdString();
+        EXPECT_TRUE(errorLog().contains(u"rechazo el envio de 2.bmp por el momento: STOR /img/2.bmp: 450 "))
+            << errorLog().toStdString();
+        EXPECT_EQ(errorLog().contains(u"2.bmp: fallo"), !c.failed.isEmpty()) << errorLog().toStdString();
+    }
+}
+
+// On a host that will not rename onto an existing file (IIS), a file that replaces one moves the old one aside first,
+// also where the SIZE asked after the first refused rename was busy: the rename is asked again, refused again, and the
+// move aside follows. The new file never goes straight over the old one.
+TEST_F(FtpHosts, AReplacedFileIsMovedAsideThoughTheSizeAfterTheRefusedRenameWasBusy) {
+    OwnFtpServer::Options options;
+    options.renameOver = false;
+    options.busyOnce = QStringLiteral("SIZE");
+    OwnFtpServer own(options);
+    writeFile(own.server().local(QStringLiteral("/a.bmp")), "the old picture");
+    writeFile(path("a.bmp"), patternBytes(4000, 1));
+    cFTP ftp;
+    FtpTimeouts limits;
+    limits.stall = 5s;
+    ASSERT_TRUE(logIn(ftp, own.server(), limits));
+    EXPECT_TRUE(ftp.FTPUploadFile(path("a.bmp"), QStringLiteral("/a.bmp"))) << ftp.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(fileBytes(own.server().local(QStringLiteral("/a.bmp"))), fileBytes(path("a.bmp")));
+    EXPECT_EQ(hidden(own.server(), QStringLiteral("/")), QStringList());
+    const QString log = own.log();
+    // Refused twice: the busy SIZE left the first refusal unexplained.
+    EXPECT_EQ(log.count(QRegularExpression(QStringLiteral("RNTO \\S*/a\\.bmp 550"))), 2) << log.toStdString();
+    EXPECT_EQ(log.count(QRegularExpression(QStringLiteral("RNTO \\S*/\\.a\\.bmp\\.\\S+\\.old 250"))), 1)
+        << log.toStdString();
+    EXPECT_EQ(log.count(QRegularExpression(QStringLiteral("STOR \\S*/a\\.bmp completed="))), 0)
+        << "sent straight over the old file\n"
+        << log.toStdString();
+}
+
+// "Cancelar" during an upload's pause, during its second try, or while its rename waits on the second connection: the
+// file is told as stopped by the operator, in the person's words, never as the server's failure, and nothing more is
+// tried.
+TEST_F(FtpHosts, AStopDuringAPauseASecondTryOrAPendingRenameIsToldAsTheOperators) {
+    const struct Case {
+        const char* what;
+        const char* busy;
+        int renameDelayMs;
+        const char* when;  ///< the notification's information line the stop comes at (its start)
+        bool serverSilent; ///< the server stops answering then: the transfer is on its way when the stop comes
+        bool retried;
+    } cases[] = {
+        {"during the pause before the second try", "STOR:450", 0, "info:** FALLO  1.bmp: se intenta otra vez", false,
+         false},
+        {"during the second try", "STOR:450", 0, "info:** REINTENTANDO  1.bmp", true, true},
+        {"while its rename waits on the second connection", "", 5000, "info:Subiendo 2.bmp", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path("KXERR.LOG"));
+        OwnFtpServer::Options options;
+        options.busyOnce = QString::fromLatin1(c.busy);
+        options.renameDelayMs = c.renameDelayMs;
+        OwnFtpServer own(options);
+        const QStringList names = pictures(3, 3000);
+        FtpRunOptions run;
+        run.timeouts.stall = 3s;
+        const FtpRunMemory memory;
+        const WorkGuard work;
+        bool asked = false;
+        m_windows->shown().onEvent = [&](const QString& e) {
+            if (asked || !e.startsWith(QString::fromLatin1(c.when)))
+                return;
+            asked = true;
+            if (c.serverSilent)
+                own.pause();
+            QTimer::singleShot(200, [] { WorkGuard::requestStop(); }); // the banner's button, a moment later
+        };
+        FtpJobResult r;
+        {
+            const TestDeadline bounded(20s);
+            r = send(own.server(), names, QStringLiteral("/img"), run);
+        }
+        m_windows->shown().onEvent = nullptr;
+        WorkGuard::clearStop();
+        if (c.serverSilent)
+            own.resume();
+        ASSERT_TRUE(asked);
+        EXPECT_TRUE(r.cancelled);
+        ASSERT_FALSE(r.files.empty());
+        EXPECT_EQ(r.files[0].status, FtpFileStatus::Failed);
+        EXPECT_EQ(r.files[0].error, u"Se detuvo a pedido del operador antes de completarse.");
+        EXPECT_EQ(r.files[0].retried, c.retried);
+        EXPECT_FALSE(QFile::exists(own.server().local(QStringLiteral("/img/3.bmp"))));
+        const QString log = errorLog();
+        EXPECT_TRUE(log.contains(u"1.bmp: no se completo: se detuvo a pedido del operador.")) << log.toStdString();
+        EXPECT_FALSE(log.contains(u"fallo en el servidor FTP")) << log.toStdString();
+        EXPECT_FALSE(log.contains(u"canceled")) << log.toStdString();
+        EXPECT_FALSE(log.contains(u"12017")) << log.toStdString();
     }
 }
 
@@ -410,47 +576,42 @@ TEST_F(FtpHosts, AHostThatRefusesDotNamesGetsTheFilesStraight) {
 }
 
 // A login that may neither rename nor delete keeps the hidden copy of a file sent while a run learned so: the run's
-// first (the logo, sent while the shop's turn lock holds the clean-ups back), or the first two of a job of many (the
-// second travels while the first one's rename is refused). Such a copy is named by its image, so the next run writes
-// over it: after any number of runs the host holds as many hidden copies as after the first, and every run's clean-up
-// is refused only those. Nothing of the login is kept on this computer, where a reboot would clear it and anyone
-// sharing the temporary folder could plant it.
+// first (the logo, sent while the shop's turn lock holds the clean-ups back, or the first of a job of many). Such a
+// copy is named by its folder, whatever the image (the logo's name carries the day; another day's first article may
+// be another), and the next file into the folder waits for its rename: after any number of runs, on any number of
+// days, the host holds one hidden copy, and every run's clean-up is refused only that one. Nothing of the login is
+// kept on this computer, where a reboot would clear it and anyone sharing the temporary folder could plant it.
 TEST_F(FtpHosts, ALoginThatMayNeitherRenameNorDeleteKeepsAsManyHiddenCopiesAsAfterItsFirstRun) {
-    const struct Case {
-        const char* what;
-        bool logoFirst;
-        qsizetype copies;
-    } cases[] = {
-        {"the logo first, its clean-up held back, then the pictures", true, 1},
-        {"a job of many pictures first", false, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const bool logoFirst : {true, false}) {
+        SCOPED_TRACE(logoFirst ? "the logo of the day first, its clean-up held back, then the pictures"
+                               : "a job of many pictures first, the first of them another each day");
         QFile::remove(path("KXERR.LOG"));
         OwnFtpServer::Options options;
         options.rename = false;
         options.remove = false;
         OwnFtpServer own(options);
         const QStringList names = pictures(3, 1000);
-        writeFile(path("pics/logo.bmp"), patternBytes(1200, 7));
         constexpr int Runs = 6;
-        for (int runs = 1; runs <= Runs; ++runs) {
-            SCOPED_TRACE(runs);
+        for (int day = 1; day <= Runs; ++day) {
+            SCOPED_TRACE(day);
+            // The account code, then the day, the month and the year, as the shop's logo is named.
+            const QString dated = QStringLiteral("DEMO01%11122026.bmp").arg(13 + day);
+            writeFile(path(QStringLiteral("pics/") + dated), patternBytes(1200, day));
             const FtpRunMemory run;
-            if (c.logoFirst) {
+            if (logoFirst) {
                 const FtpRunMemory::HoldClearing turnLockHeld;
-                const FtpJobResult logo = send(own.server(), {QStringLiteral("logo.bmp")}, QStringLiteral("/img"));
+                const FtpJobResult logo = send(own.server(), {dated}, QStringLiteral("/img"));
                 EXPECT_TRUE(logo.ok()) << logo.errors.join(u'\n').toStdString();
             }
-            const FtpJobResult r = send(own.server(), names, QStringLiteral("/img"));
+            const QStringList job = logoFirst ? names : QStringList{dated} + names;
+            const FtpJobResult r = send(own.server(), job, QStringLiteral("/img"));
             EXPECT_TRUE(r.ok()) << r.errors.join(u'\n').toStdString();
             clearHeldBackFolders();
-            const QStringList sent = c.logoFirst ? names + QStringList{QStringLiteral("logo.bmp")} : names;
-            for (const QString& name : sent)
+            for (const QString& name : names + QStringList{dated})
                 EXPECT_EQ(fileBytes(own.server().local(QStringLiteral("/img/") + name)),
                           fileBytes(path(QStringLiteral("pics/") + name)))
                     << name.toStdString();
-            EXPECT_EQ(hidden(own.server(), QStringLiteral("/img")).size(), c.copies)
+            EXPECT_EQ(hidden(own.server(), QStringLiteral("/img")).size(), 1)
                 << hidden(own.server(), QStringLiteral("/img")).join(u' ').toStdString();
         }
         EXPECT_EQ(errorLog().count(u"no deja a este usuario renombrar"), Runs) << errorLog().toStdString();
@@ -552,7 +713,7 @@ TEST_F(FtpHosts, ARenameOfAHiddenFileThatIsGoneSendsTheFileAgain) {
     ftp.SetTransferBinary();
     ASSERT_TRUE(ftp.OpenConnection(s.host, s.user, s.password, QString::number(s.port)));
     EXPECT_TRUE(ftp.FTPUploadFile(path("a.bmp"), QStringLiteral("/a.bmp"))) << ftp.GetLastErrorMessage().toStdString();
-    ASSERT_TRUE(own.log().contains(QRegularExpression(QStringLiteral("RNFR \\S*/\\.a\\.bmp\\.\\S* 550"))))
+    ASSERT_TRUE(own.log().contains(QRegularExpression(QStringLiteral("RNFR \\S*/\\.\\S*\\.part 550"))))
         << own.log().toStdString();
     EXPECT_EQ(fileBytes(s.local(QStringLiteral("/a.bmp"))), fileBytes(path("a.bmp")));
     EXPECT_EQ(ftp.straightUploads(), StraightUploads::No);
@@ -627,8 +788,8 @@ TEST_F(FtpHosts, AServerThatStopsTakingBytesIsGivenUpAfterThePauseLimit) {
         int64_t size;
         const char* reason;
     } cases[] = {
-        {"more than this computer holds queued", 16 * 1024 * 1024, "nothing came from the server for 1000 ms"},
-        {"handed over whole, its end queued here", 1024 * 1024, "every byte of the file was handed over"},
+        {"more than this computer holds queued", 16 * 1024 * 1024, "no llego nada del servidor en 1000 ms"},
+        {"handed over whole, its end queued here", 1024 * 1024, "se entrego cada byte del archivo"},
     };
     OwnFtpServer::Options options;
     options.throttle = static_cast<int>(Window);
@@ -666,7 +827,7 @@ TEST_F(FtpHosts, AServerThatStopsTakingBytesIsGivenUpAfterThePauseLimit) {
         if (c.size == 1024 * 1024) {
             // The whole wait since the last byte was handed over, not the pause limit alone.
             const QRegularExpressionMatch since =
-                QRegularExpression(QStringLiteral("in the (\\d+) ms waited")).match(why);
+                QRegularExpression(QStringLiteral("en los (\\d+) ms esperados")).match(why);
             ASSERT_TRUE(since.hasMatch()) << why.toStdString();
             EXPECT_GE(since.captured(1).toLongLong(), 1000) << why.toStdString();
             EXPECT_LE(since.captured(1).toLongLong(), waited.elapsed()) << why.toStdString();
@@ -695,7 +856,7 @@ TEST_F(FtpHosts, AServerSlowerThanTheLimitsIsToldAsSlow) {
     EXPECT_TRUE(r.unanswered);
     EXPECT_TRUE(r.tooSlow);
     EXPECT_EQ(r.failed(), names);
-    EXPECT_TRUE(r.files[0].error.contains(u"took longer than")) << r.files[0].error.toStdString();
+    EXPECT_TRUE(r.files[0].error.contains(u"la transferencia tardo mas de")) << r.files[0].error.toStdString();
     EXPECT_TRUE(errorLog().contains(u"mas despacio que lo minimo admitido")) << errorLog().toStdString();
     EXPECT_FALSE(errorLog().contains(u"no responde")) << errorLog().toStdString();
 }

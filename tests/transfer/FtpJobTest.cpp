@@ -742,7 +742,7 @@ TEST_F(FtpJobRun, ALaterJobRemovesWhatACutUploadLeftButNotAFileInFlight) {
     EXPECT_EQ(hiddenIn(img), QStringList());
     // The writer's hidden file was left alone: it took its name by renaming, sent once and not again.
     EXPECT_EQ(writing.straightUploads(), StraightUploads::No);
-    EXPECT_EQ(own.log().count(QRegularExpression("STOR \\S*big\\.bin")), 1) << own.log().toStdString();
+    EXPECT_EQ(own.log().count(QRegularExpression("STOR \\S* completed=1 bytes=8388608")), 1) << own.log().toStdString();
 }
 
 // A login that may not rename gets its files straight under their names, and the log says so once in a run, also
@@ -823,7 +823,9 @@ TEST_F(FtpJobRun, AStopEndsTheJobWithoutReconnectingRetryingOrSendingAnother) {
     EXPECT_FALSE(r.files[0].retried);
     EXPECT_EQ(r.files[0].error, u"Se detuvo a pedido del operador antes de completarse.");
     const QStringList info = m_windows->shown().with(QStringLiteral("info:"));
-    EXPECT_EQ(info.filter(u"1.bmp").last(), u"** DETENIDO POR EL OPERADOR  1.bmp") << info.join(u'|').toStdString();
+    // Nothing more is put on the notification for the stopped file: the job's end closes it at once.
+    EXPECT_EQ(info.filter(u"1.bmp").last(), u"Subiendo 1.bmp") << info.join(u'|').toStdString();
+    EXPECT_EQ(m_windows->shown().events.last(), u"close") << m_windows->shown().events.join(u'|').toStdString();
     EXPECT_FALSE(info.contains(u"** FALLO  1.bmp")) << info.join(u'|').toStdString();
     EXPECT_FALSE(info.contains(u"** REINTENTANDO  1.bmp")) << info.join(u'|').toStdString();
     EXPECT_FALSE(info.contains(u"Subiendo 2.bmp")) << info.join(u'|').toStdString();
