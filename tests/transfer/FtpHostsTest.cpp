@@ -287,32 +287,50 @@ TEST_F(FtpHosts, AFolderThatCannotBeMadeCostsOnePauseARun) {
 }
 
 // An upload refused with an answer that may pass (a 450, or a Windows host's busy 550 to the hidden name and to the
-// name) waits the pause before its reconnection and second try: refused once, the file arrives; refused again, it
-// fails after the pause, with the refused command and the server's answer, and the files after it are sent. A login
+// name) waits the pause before its reconnection and second try, wherever the refusal is read: on the upload itself,
+// or where its rename is settled on the second connection while the next file travels (the new name refused busy
+// twice, then the file sent straight to its name refused with a 450). Refused once, the file arrives; refused again,
+// it fails after the pause, with the refused command and the server's answer, and the files after it are sent. A login
 // whose uploads were refused again after their pause gets no further pause in the run, until an upload gets through.
 // The pause is the pause limit where that is shorter than the login's pause.
 TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
     const struct Case {
         const char* what;
         const char* busy;
+        const char* refused; ///< the file refused first
         QStringList failed;
         const char* refusal; ///< how a failed file's reason starts (%1: its name)
         int pauses;
     } cases[] = {
-        {"a 450 once", "STOR:450", {}, "", 1},
-        {"a 450 twice to one file", "STOR:450@1,STOR:450@2", {"1.bmp"}, "^STOR /img/\\.\\S+\\.part: 450 ", 1},
+        {"a 450 once", "STOR:450", "1.bmp", {}, "", 1},
+        {"a 450 twice to one file", "STOR:450@1,STOR:450@2", "1.bmp", {"1.bmp"}, "^STOR /img/\\.\\S+\\.part: 450 ", 1},
         {"a 450 twice to two files",
          "STOR:450@1,STOR:450@2,STOR:450@3,STOR:450@4",
+         "1.bmp",
          {"1.bmp", "2.bmp"},
          "^STOR /img/\\.\\S+\\.part: 450 ",
          1},
         {"a 450 twice to one file, and to a later one after others got through",
          "STOR:450@1,STOR:450@2,STOR:450@5",
+         "1.bmp",
          {"1.bmp"},
          "^STOR /img/\\.\\S+\\.part: 450 ",
          2},
-        {"a busy 550 to the hidden name and to the name", "STOR@1,STOR@2", {}, "", 1},
-        {"a busy 550 to both names, twice", "STOR@1,STOR@2,STOR@3,STOR@4", {"1.bmp"}, "^STOR /img/%1: 550 ", 1},
+        {"a busy 550 to the hidden name and to the name", "STOR@1,STOR@2", "1.bmp", {}, "", 1},
+        {"a busy 550 to both names, twice",
+         "STOR@1,STOR@2,STOR@3,STOR@4",
+         "1.bmp",
+         {"1.bmp"},
+         "^STOR /img/%1: 550 ",
+         1},
+        // RNTO 1 is the first file's; STOR 4 the second file's straight one, after the third file's STOR.
+        {"a 450 where the rename was settled", "RNTO@2,RNTO@3,STOR:450@4", "2.bmp", {}, "", 1},
+        {"a 450 where the rename was settled, and to its second try",
+         "RNTO@2,RNTO@3,STOR:450@4,STOR:450@5",
+         "2.bmp",
+         {"2.bmp"},
+         "^STOR /img/\\.\\S+\\.part: 450 ",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -320,7 +338,7 @@ TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
         OwnFtpServer::Options options;
         options.busyOnce = QString::fromLatin1(c.busy);
         OwnFtpServer own(options);
-        const QStringList names = pictures(4, 2000);
+        const QStringList names = pictures(4, 3000);
         FtpRunOptions run;
         run.timeouts.stall = 2s;
         const FtpRunMemory memory;
@@ -341,22 +359,34 @@ TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
             r = send(own.server(), names, QStringLiteral("/img"), run);
         }
         m_windows->shown().onEvent = nullptr;
+        const QString refused = QString::fromLatin1(c.refused);
         EXPECT_EQ(r.failed(), c.failed) << r.errors.join(u'\n').toStdString() << own.log().toStdString();
-        EXPECT_TRUE(r.files[0].retried);
+        ASSERT_EQ(r.files.size(), size_t(names.size()));
+        EXPECT_TRUE(r.files[size_t(names.indexOf(refused))].retried);
         for (const FtpFileOutcome& f : r.files) {
             if (f.status == FtpFileStatus::Failed) {
                 EXPECT_TRUE(f.error.contains(
                     QRegularExpression(QString::fromLatin1(c.refusal).arg(QRegularExpression::escape(f.name)))))
                     << f.name.toStdString() << ": " << f.error.toStdString();
             }
+            EXPECT_EQ(errorLog().contains(f.name + QStringLiteral(": fallo")), f.status == FtpFileStatus::Failed)
+                << f.name.toStdString() << '\n'
+                << errorLog().toStdString();
         }
         for (const QString& name : r.done())
             EXPECT_EQ(fileBytes(own.server().local(QStringLiteral("/img/") + name)),
-                      fileBytes(path(QStringLiteral("pics/") + name)));
+                      fileBytes(path(QStringLiteral("pics/") + name)))
+                << name.toStdString();
+        EXPECT_EQ(hidden(own.server(), QStringLiteral("/img")), QStringList());
+        EXPECT_TRUE(errorLog().contains(QStringLiteral("rechazo el envio de ") + refused +
+                                        QStringLiteral(" por el momento: STOR /img/")))
+            << errorLog().toStdString();
         const QStringList info = m_windows->shown().with(QStringLiteral("info:"));
-        EXPECT_EQ(info.filter(QRegularExpression(QStringLiteral("^\\*\\* FALLO  1\\.bmp: se intenta otra vez a las ")))
-                      .size(),
-                  1)
+        EXPECT_EQ(
+            info.filter(QRegularExpression(QStringLiteral("^\\*\\* FALLO  ") + QRegularExpression::escape(refused) +
+                                           QStringLiteral(": se intenta otra vez a las ")))
+                .size(),
+            1)
             << info.join(u'|').toStdString();
         EXPECT_EQ(info.filter(QStringLiteral("se intenta otra vez")).size(), c.pauses) << info.join(u'|').toStdString();
         ASSERT_EQ(pauses.size(), size_t(c.pauses));
@@ -364,57 +394,6 @@ TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
             EXPECT_GE(to - from, 1900) << "the pause, before the second try";
             EXPECT_LT(to - from, 4500) << "the pause limit (2 s) bounds it, not the login's pause of 5 s";
         }
-    }
-}
-
-// A refusal that may pass read where a file's rename is settled (on the second connection, while the next file
-// travels) gets what one read on the upload itself gets: the pause, then the reconnection and one more try. Here the
-// new name is refused busy twice, and the file then sent straight to its name is refused with a 450.
-TEST_F(FtpHosts, ARefusalReadWhereARenameIsSettledGetsThePauseAndOneMoreTry) {
-    const struct Case {
-        const char* what;
-        const char* busy;
-        QStringList failed;
-    } cases[] = {
-        // RNTO 1 is the first file's; STOR 4 is the second file's straight one, after the third file's STOR.
-        {"refused for the moment once more", "RNTO@2,RNTO@3,STOR:450@4", {}},
-        {"its second try refused too", "RNTO@2,RNTO@3,STOR:450@4,STOR:450@5", {"2.bmp"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QFile::remove(path("KXERR.LOG"));
-        OwnFtpServer::Options options;
-        options.busyOnce = QString::fromLatin1(c.busy);
-        OwnFtpServer own(options);
-        const QStringList names = pictures(4, 3000);
-        FtpRunOptions run;
-        run.timeouts.stall = 2s;
-        const FtpRunMemory memory;
-        m_windows->shown().events.clear();
-        QElapsedTimer took;
-        took.start();
-        FtpJobResult r;
-        {
-            const TestDeadline bounded(30s);
-            r = send(own.server(), names, QStringLiteral("/img"), run);
-        }
-        EXPECT_GE(took.elapsed(), 1900) << "a pause before the second try";
-        EXPECT_EQ(r.failed(), c.failed) << r.errors.join(u'\n').toStdString() << own.log().toStdString();
-        ASSERT_EQ(r.files.size(), 4u);
-        EXPECT_TRUE(r.files[1].retried);
-        for (const QString& name : r.done())
-            EXPECT_EQ(fileBytes(own.server().local(QStringLiteral("/img/") + name)),
-                      fileBytes(path(QStringLiteral("pics/") + name)))
-                << name.toStdString();
-        EXPECT_EQ(hidden(own.server(), QStringLiteral("/img")), QStringList());
-        const QStringList info = m_windows->shown().with(QStringLiteral("info:"));
-        EXPECT_EQ(info.filter(QRegularExpression(QStringLiteral("^\\*\\* FALLO  2\\.bmp: se intenta otra vez a las ")))
-                      .size(),
-                  1)
-            << info.join(u'|').toStdString();
-        EXPECT_TRUE(errorLog().contains(u"rechazo el envio de 2.bmp por el momento: STOR /img/2.bmp: 450 "))
-            << errorLog().toStdString();
-        EXPECT_EQ(errorLog().contains(u"2.bmp: fallo"), !c.failed.isEmpty()) << errorLog().toStdString();
     }
 }
 
