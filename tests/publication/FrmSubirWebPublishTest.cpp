@@ -986,48 +986,83 @@ TEST_F(FrmSubirWebPublishTest, TheWindowsOwnLinkWaitShowsTheBannerAndCancelEndsI
     EXPECT_TRUE(prompts().records().empty()) << prompts().records().front().text.toStdString();
 }
 
-// "Configurar catalogo en web" unticked while the window waits for its web link (the service answers after 30 s):
-// the wait ends at once and the link box shows the link of the mode now ticked, not the service's when it comes.
+// What the link is made from, changed while the window waits for its web link (the service answers after 30 s):
+// "Configurar catalogo en web" unticked, or another web path typed and saved with its "Grabar". The request under way
+// is given up at once and the link box shows the link of the window as it now stands, not the service's late one.
 // PUBLICAR, which the untick shows, then publishes.
-TEST_F(FrmSubirWebPublishTest, UntickingTheWebCatalogueDuringTheWindowsLinkWaitShowsItsOwnLinkAndPublicarPublishes) {
-    const TestDeadline deadline(120s);
-    HttpFake service(HttpFake::Scheme::Https);
-    ASSERT_TRUE(service.running());
+TEST_F(FrmSubirWebPublishTest, ChangingWhatTheLinkIsMadeOfDuringTheWindowsLinkWaitShowsTheNewLink) {
+    const TestDeadline deadline(240s);
+    ProgramSettings::instance().setValue(QStringLiteral("CatalogueEditCode"), QStringLiteral("Codigo@12"));
     const QByteArray path = "/api/public-links/catalogo/tienda/45/1";
-    service.setAnswers({FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/tarde"})").withDelay(30).withTimes(1),
-                        FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/nuevo"})")});
-    RecordingLauncherGuard launcher;
-    PublishingForm& f = windowAskingTheService(service);
-    auto* link = child<QLineEdit>(f, "txtLink");
+    const QByteArray otherPath = "/api/public-links/catalogo/tienda/46/1";
     const QString legacy =
         QStringLiteral("https://") + m_ftp.host + QStringLiteral("?catalogo=01&op=articulos&idrubro=ALL");
+    const auto saveAnotherPath = [](PublishingForm& f, const QString& typed) {
+        QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
+        userinput::click(tabs, tabs->tabRect(1).center());
+        userinput::click(child<QPushButton>(f, "cmdEditar"));
+        QLineEdit* field = f.campo(QStringLiteral("CATALOGOS-RutaWeb"));
+        userinput::click(field);
+        userinput::press(field, Qt::Key_A, Qt::ControlModifier);
+        userinput::typeKeys(field, typed);
+        userinput::click(child<QPushButton>(f, "cmdGrabar"));
+        userinput::click(tabs, tabs->tabRect(0).center());
+    };
+    enum class Change { Untick, AnotherPath };
+    for (const Change change : {Change::Untick, Change::AnotherPath}) {
+        SCOPED_TRACE(change == Change::Untick ? "unticked" : "another path saved");
+        HttpFake service(HttpFake::Scheme::Https);
+        ASSERT_TRUE(service.running());
+        service.setAnswers(
+            {FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/tarde"})").withDelay(30).withTimes(1),
+             FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/nuevo"})"),
+             FakeAnswer(otherPath, 200, R"({"ok":true,"url":"https://h/c/otra"})")});
+        RecordingLauncherGuard launcher;
+        PublishingForm& f = windowAskingTheService(service);
+        auto* link = child<QLineEdit>(f, "txtLink");
+        const QString expected = change == Change::Untick ? legacy : QStringLiteral("https://catalogos.example/c/otra");
 
-    bool unticked = false;
-    QTimer person;
-    QObject::connect(&person, &QTimer::timeout, [&] {
-        if (unticked || service.requests().empty())
-            return;
-        unticked = true;
-        untickWebCatalogue(f);
-    });
-    person.start(20);
-    QElapsedTimer waited;
-    waited.start();
-    f.show();
-    const bool shown = QTest::qWaitFor([&] { return unticked && link->text() == legacy; }, 60000);
-    person.stop();
+        bool changed = false;
+        QTimer person;
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            if (changed || service.requests().empty())
+                return;
+            changed = true;
+            if (change == Change::Untick) {
+                untickWebCatalogue(f);
+            } else {
+                prompts().input(QStringLiteral("Codigo@12"));
+                saveAnotherPath(f, service.url(QStringLiteral("/tienda/46/")));
+            }
+        });
+        person.start(20);
+        QElapsedTimer waited;
+        waited.start();
+        f.show();
+        const bool shown = QTest::qWaitFor([&] { return changed && link->text() == expected; }, 60000);
+        person.stop();
 
-    ASSERT_TRUE(unticked) << "the window never let events run while it waited";
-    EXPECT_TRUE(shown) << link->text().toStdString();
-    EXPECT_LT(waited.elapsed(), 20000) << "the service's late link was waited for";
-    ASSERT_TRUE(child<QPushButton>(f, "CmdPublicar")->isVisible());
-    userinput::click(child<QPushButton>(f, "CmdPublicar"));
+        ASSERT_TRUE(changed) << "the window never let events run while it waited";
+        EXPECT_TRUE(shown) << link->text().toStdString();
+        EXPECT_LT(waited.elapsed(), 20000) << "the service's late link was waited for";
+        if (change == Change::AnotherPath) {
+            const std::vector<FakeRequest> asked = service.requests();
+            ASSERT_FALSE(asked.empty());
+            EXPECT_EQ(asked.back().path.toStdString(), otherPath.toStdString()) << "the saved path was never asked for";
+            EXPECT_TRUE(prompts().unscripted().empty());
+            m_form.reset();
+            continue;
+        }
+        ASSERT_TRUE(child<QPushButton>(f, "CmdPublicar")->isVisible());
+        userinput::click(child<QPushButton>(f, "CmdPublicar"));
 
-    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), QStringLiteral("FINALIZADO!"));
-    EXPECT_EQ(webCount(QStringLiteral("catalogos")), batch());
-    EXPECT_EQ(finished(), batch());
-    EXPECT_EQ(link->text(), QStringLiteral("https://catalogos.example/c/nuevo")) << "the run's own link";
-    EXPECT_TRUE(prompts().records().empty()) << prompts().records().front().text.toStdString();
+        EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), QStringLiteral("FINALIZADO!"));
+        EXPECT_EQ(webCount(QStringLiteral("catalogos")), batch());
+        EXPECT_EQ(finished(), batch());
+        EXPECT_EQ(link->text(), QStringLiteral("https://catalogos.example/c/nuevo")) << "the run's own link";
+        EXPECT_TRUE(prompts().records().empty()) << prompts().records().front().text.toStdString();
+        m_form.reset();
+    }
 }
 
 // "Generar QR" with a QR-image service that takes the request and never answers: the busy banner says what the window
