@@ -8,6 +8,7 @@
 #include "platform/util/ProgramFolder.h"
 
 #include <QRegularExpression>
+#include <utility>
 
 namespace {
 QString taskFileBase(const QString& nombre) {
@@ -34,16 +35,31 @@ ScheduledTaskOutcome registrarTareaProgramada(const ScheduledTaskRequest& reques
     if (!wholeNumber.match(catalogo).hasMatch())
         return {false, QStringLiteral("El catalogo de la tarea debe ser un numero entero.")};
 
+    // Cron passes on nothing of this program's environment: the run gets the program folder and the ports this
+    // program publishes through (a shop behind a tunnel), so it publishes where the window does.
+    const QString taskFile = scheduledTaskFile(request.nombre);
+    const ScheduledRun run{request.executable,
+                           taskFile,
+                           scheduledTaskLockFile(request.nombre),
+                           qEnvironmentVariable("EM_TAVELIN_HOME"),
+                           qEnvironmentVariable("EM_TAVELIN_MYSQL_PORT"),
+                           qEnvironmentVariable("EM_TAVELIN_FTP_PORT")};
+    for (const auto& [name, value] :
+         {std::pair{"EM_TAVELIN_HOME", run.programHome}, std::pair{"EM_TAVELIN_MYSQL_PORT", run.mysqlPort},
+          std::pair{"EM_TAVELIN_FTP_PORT", run.ftpPort}}) {
+        if (!value.isEmpty() && !CrontabScheduler::fitsOneLine(value))
+            return {false, QStringLiteral("La variable de entorno ") + QLatin1String(name) +
+                               QStringLiteral(" tiene saltos de linea o caracteres de control: no cabe en la linea "
+                                              "de la tarea.")};
+    }
+
     // The run logs in as the running program did: its server and database, and the user logged on to the
     // system (the SQL login comes from the settings, as for every start).
     const DB_Dll& db = gDB();
-    const QString taskFile = scheduledTaskFile(request.nombre);
     QString error;
     if (!ScheduledTaskFile::write(taskFile, db.gServidor, db.gDBName, gUsuarioSistema, gClaveSistema, catalogo, &error))
         return {false, error};
 
-    const ScheduledRun run{request.executable, taskFile, scheduledTaskLockFile(request.nombre),
-                           qEnvironmentVariable("EM_TAVELIN_HOME")};
     const CrontabScheduler::Result result =
         CrontabScheduler(request.crontab).replaceEntry(request.nombre, scheduledRunLine(run));
     if (!result.ok())

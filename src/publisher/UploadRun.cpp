@@ -70,6 +70,17 @@ QString failureText(const ErrorInfo& e, const QString& subject) {
     throw UploadRunEnded{UploadOutcome::Cancelled, subject};
 }
 
+/// A failure after which the run cannot go on: the web database no longer holds what the run sent in its open
+/// transaction, so Retry and Ignore could keep no promise. The box offers neither and says that the run stops.
+[[noreturn]] void endRun(const QString& text, const ErrorInfo& failure, const QString& subject) {
+    const QString said = vb::trim(text);
+    reportFailure(Routine,
+                  said + (said.endsWith(u'.') ? QString() : QStringLiteral(".")) +
+                      QStringLiteral(" La publicacion se detiene."),
+                  failure, mb::OkOnly | mb::Critical, subject);
+    throw UploadRunEnded{UploadOutcome::Left, text};
+}
+
 } // namespace
 
 QString webStatementFailureCause(const Errors& errors) {
@@ -169,9 +180,7 @@ bool UploadRun::restartTransaction(const ErrorInfo& failure, const QString& what
             if (!webDeadlock()) {
                 // Part of the transaction is in again and part is not: neither a retry nor a skip would leave
                 // the tables as one publication.
-                const QString text = failureText(e.info(), subject);
-                reportFailure(Routine, text, e.info(), mb::AbortRetryIgnore | mb::Critical, subject);
-                throw UploadRunEnded{UploadOutcome::Left, text};
+                endRun(failureText(e.info(), subject), e.info(), subject);
             }
             cause = e.info();
         }
@@ -206,14 +215,15 @@ StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& wh
                 endCancelled(subject, e.info());
             if (web && webDeadlock() && restartTransaction(e.info(), what))
                 continue;
-            const bool lost = web && webLinkLost();
+            // The web database dropped the open transaction with its link (or to break a deadlock that could not be
+            // got round): what the run sent in it is gone, so the step can be neither sent again nor passed over.
+            if (web && webLinkLost())
+                endRun(failureText(e.info(), subject), e.info(), subject);
             const QString toldText = web || !told.what ? QString() : told.what();
             const QString text = toldText.isEmpty() ? failureText(e.info(), subject) : toldText;
             // What "Omitir" does means nothing once the run has ended: the box says it, the run's reason does not.
             const QString box = toldText.isEmpty() || told.onIgnore.isEmpty() ? text : text + u' ' + told.onIgnore;
             const int answer = reportFailure(Routine, box, e.info(), mb::AbortRetryIgnore | mb::Critical, subject);
-            if (lost)
-                throw UploadRunEnded{UploadOutcome::Left, text};
             if (answer == mb::Retry)
                 continue;
             if (answer == mb::Ignore) {

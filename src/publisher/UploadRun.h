@@ -28,9 +28,9 @@ QString webStatementFailureCause(const Errors& errors);
 /// skips it (StepResult::Skipped, with a line in the error log), any other answer ends the run
 /// (UploadRunEnded, outcome Left). A step that fails once the operator has pressed "Cancelar"
 /// (WorkGuard::stopRequested: the cancel ended the wait it was in) asks nothing: the run ends as
-/// cancelled (outcome Cancelled, the step named in its reason). A lost web link ends the run after the box
-/// whatever the answer: the web database has already dropped the open transaction, so neither Retry nor
-/// Ignore could keep what the table's rows mean.
+/// cancelled (outcome Cancelled, the step named in its reason). A lost web link ends the run: the web database
+/// has already dropped the open transaction, so neither Retry nor Ignore could keep what the table's rows mean,
+/// and its box offers only OK and says that the publication stops.
 ///
 /// A deadlock is no lost link: the server rolled back the whole open transaction to break it, and the
 /// run keeps every statement that transaction took, so it sends them all again and then the one that
@@ -127,8 +127,8 @@ public:
     /// After a statement failed with webDeadlock(): sends again every statement the rolled-back
     /// transaction had taken, so the failed one can follow. Returns false when it may not, and the run's
     /// error handling then ends the run: DeadlockRestarts were spent, or the transaction outgrew what is
-    /// kept (KeptChars). A restart that the server refuses otherwise shows its box and ends the run
-    /// (UploadRunEnded, Left) whatever the answer: part of the transaction would be in and part not.
+    /// kept (KeptChars). A restart that the server refuses otherwise ends the run (UploadRunEnded, Left), its box
+    /// saying so: part of the transaction would be in and part not.
     /// The caller holds no batch in flight.
     bool restartTransaction(const ErrorInfo& failure, const QString& what);
     /// How many times one transaction is started again after deadlocks before the run gives up.

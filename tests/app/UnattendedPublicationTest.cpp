@@ -227,8 +227,11 @@ protected:
     QString errorLog() const { return readAll(path("KXERR.LOG")); }
 
     /// Registers the scheduled task "CATALOGO" as "Aceptar" does in a program started on this ERP with the
-    /// database name's login, and returns its crontab line.
-    QString registerScheduledRun() {
+    /// database name's login and this machine's servers in place of the real ports (as a shop behind a tunnel is
+    /// reached), and returns its crontab line.
+    QString registerScheduledRun(std::optional<int> ftpPort = std::nullopt) {
+        const EnvGuard mysql("EM_TAVELIN_MYSQL_PORT", QByteArray::number(m_mysql.port));
+        const EnvGuard ftp("EM_TAVELIN_FTP_PORT", QByteArray::number(ftpPort.value_or(m_ftp.port)));
         QDir().mkpath(path("cron"));
         EXPECT_TRUE(writeScript(path("cron/crontab"), FakeCrontabScript));
         gDB().gServidor = QStringLiteral("sqlite:") + folder();
@@ -245,12 +248,8 @@ protected:
         const QStringList lines = readAll(path("cron/table")).split(u'\n', Qt::SkipEmptyParts);
         return lines.isEmpty() ? QString() : lines.last();
     }
-    /// Cron's environment, with what this machine's servers need in place of real ports.
-    QStringList cronServers(std::optional<int> ftpPort = std::nullopt) const {
-        return {QStringLiteral("TMPDIR=") + folder(),
-                QStringLiteral("EM_TAVELIN_MYSQL_PORT=") + QString::number(m_mysql.port),
-                QStringLiteral("EM_TAVELIN_FTP_PORT=") + QString::number(ftpPort.value_or(m_ftp.port))};
-    }
+    /// Cron's environment, with the test's own temporary folder: nothing of the ports, which the line carries.
+    QStringList cronEnvironment() const { return {QStringLiteral("TMPDIR=") + folder()}; }
     /// Whether a process holds the scheduled run's lock. Looked up in /proc/locks: a probe that took the lock
     /// itself could make a run end with 75.
     static bool lockHeld() {
@@ -781,18 +780,20 @@ TEST_F(PublicationRunMariaDb, ALeftoverInTheLogoFolderIsClearedWhenTheLogoIsTheO
     EXPECT_TRUE(QFile::exists(m_ftp.local(logos + QStringLiteral("/old.bmp"))));
 }
 
+// The task, registered by a program that reaches its shop on other ports, publishes there from cron, whose
+// environment has nothing of that program's; a second start while it runs ends at once.
 TEST_F(PublicationRunMariaDb, TheScheduledTaskPublishesUnderCronAndASecondStartEndsAtOnce) {
     m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
     const QString line = registerScheduledRun();
     m_erp.close();
-    const QStringList servers = cronServers();
-    std::unique_ptr<QProcess> first(startAsCron(line, folder(), servers));
+    const QStringList cron = cronEnvironment();
+    std::unique_ptr<QProcess> first(startAsCron(line, folder(), cron));
     QElapsedTimer waited;
     waited.start();
     while (!lockHeld() && !first->waitForFinished(5) && waited.elapsed() < 30000) {
     }
     ASSERT_TRUE(lockHeld()) << "the first run never held its lock";
-    std::unique_ptr<QProcess> second(startAsCron(line, folder(), servers));
+    std::unique_ptr<QProcess> second(startAsCron(line, folder(), cron));
     ASSERT_TRUE(second->waitForFinished(10000)) << "a second start waited for the first";
     EXPECT_EQ(second->exitCode(), LockHeldStatus);
 
@@ -960,11 +961,11 @@ TEST_F(PublicationRunMariaDb, AScheduledRunWhoseFtpServerStopsAnsweringEndsWithI
     ASSERT_TRUE(conf.open(QIODevice::Append));
     conf.write("FtpStallSeconds=\"2\"\n");
     conf.close();
-    const QString line = registerScheduledRun();
+    const QString line = registerScheduledRun(stopped.server().port);
     m_erp.close();
     stopped.pause();
 
-    std::unique_ptr<QProcess> cron(startAsCron(line, folder(), cronServers(stopped.server().port)));
+    std::unique_ptr<QProcess> cron(startAsCron(line, folder(), cronEnvironment()));
     {
         // One wait per image job (the article images and each category) would not fit.
         const TestDeadline bounded(30s);

@@ -33,9 +33,9 @@ esac
 // A line as the program writes it for a task whose files are named after `stem`.
 QString runLine(const QString& stem) {
     const QString folder = QStringLiteral("/opt/em tavelin/");
-    return scheduledRunLine({folder + QStringLiteral("EM_Tavelin"),
-                             folder + QStringLiteral("TAREA_") + stem + QStringLiteral(".txt"),
-                             folder + QStringLiteral("TAREA_") + stem + QStringLiteral(".lock"), QString()});
+    return scheduledRunLine(
+        {folder + QStringLiteral("EM_Tavelin"), folder + QStringLiteral("TAREA_") + stem + QStringLiteral(".txt"),
+         folder + QStringLiteral("TAREA_") + stem + QStringLiteral(".lock"), QString(), QString(), QString()});
 }
 
 class CrontabSchedulerTest : public ::testing::Test {
@@ -160,7 +160,8 @@ TEST(TaskFileStem, EveryNameGetsAFileNameOfItsOwnInsideTheFolder) {
 constexpr const char* RecordingProgram = R"(#!/bin/sh
 out="$(dirname "$0")/got"
 for a in "$@"; do printf '%s\n' "$a"; done > "$out"
-printf 'QT=%s\nHOME=%s\nDISPLAY=%s\n' "$QT_QPA_PLATFORM" "$EM_TAVELIN_HOME" "$DISPLAY" >> "$out"
+printf 'QT=%s\nHOME=%s\nMYSQL=%s\nFTP=%s\nDISPLAY=%s\n' "$QT_QPA_PLATFORM" "$EM_TAVELIN_HOME" \
+  "$EM_TAVELIN_MYSQL_PORT" "$EM_TAVELIN_FTP_PORT" "$DISPLAY" >> "$out"
 )";
 
 TEST(ScheduledRunLine, RunsUnderCronWithEveryValueAsDataAndOnceAtATime) {
@@ -169,20 +170,33 @@ TEST(ScheduledRunLine, RunsUnderCronWithEveryValueAsDataAndOnceAtATime) {
     // A folder name that a shell or cron would otherwise read: a quote, "%", "$", blanks and ";".
     const QString folder = base.filePath(QStringLiteral("it's 100% a $HOME; b"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const ScheduledRun run{folder + QStringLiteral("/EM_Tavelin"), folder + QStringLiteral("/TAREA_x.txt"),
-                           folder + QStringLiteral("/TAREA_x.lock"), folder};
+    // The ports come from the environment of the program that registers the task, as it had them: values that
+    // try to end the quoting or run a command are data too.
+    const QString pwned = base.filePath(QStringLiteral("pwned"));
+    const QString mysqlPort = QStringLiteral("3307' ; touch '") + pwned + QStringLiteral("' ; '");
+    const QString ftpPort =
+        QStringLiteral("$(touch ") + pwned + QStringLiteral(") `touch ") + pwned + QStringLiteral("` 21% \\");
+    const ScheduledRun run{folder + QStringLiteral("/EM_Tavelin"),
+                           folder + QStringLiteral("/TAREA_x.txt"),
+                           folder + QStringLiteral("/TAREA_x.lock"),
+                           folder,
+                           mysqlPort,
+                           ftpPort};
     ASSERT_TRUE(writeScript(run.executable, RecordingProgram));
 
     const QString line = scheduledRunLine(run);
     EXPECT_TRUE(line.startsWith(u"@reboot "));
     EXPECT_FALSE(line.contains(QStringLiteral("100% a"))) << "every % escaped for cron";
+    EXPECT_TRUE(isScheduledRunLine(line)) << "the next registration would not replace it";
 
     std::unique_ptr<QProcess> cron(startAsCron(line, base.path()));
     ASSERT_TRUE(cron->waitForFinished(20000));
     EXPECT_EQ(cron->exitCode(), 0) << cron->readAllStandardError().toStdString();
-    EXPECT_EQ(readAll(folder + QStringLiteral("/got")), ScheduledTaskOption + u'\n' + run.taskFile +
-                                                            QStringLiteral("\nQT=offscreen\nHOME=") + folder +
-                                                            QStringLiteral("\nDISPLAY=\n"));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/got")),
+              ScheduledTaskOption + u'\n' + run.taskFile + QStringLiteral("\nQT=offscreen\nHOME=") + folder +
+                  QStringLiteral("\nMYSQL=") + mysqlPort + QStringLiteral("\nFTP=") + ftpPort +
+                  QStringLiteral("\nDISPLAY=\n"));
+    EXPECT_FALSE(QFile::exists(pwned)) << "a value ran as a command";
 
     // While another run holds the lock, a second start ends at once with its own status. The test holds it
     // itself, so no helper process outlives the test.
@@ -198,10 +212,24 @@ TEST(ScheduledRunLine, RunsUnderCronWithEveryValueAsDataAndOnceAtATime) {
 }
 
 TEST(ScheduledRunLine, KnowsItsOwnLinesAndNoOther) {
-    const ScheduledRun plain{QStringLiteral("/opt/em/EM_Tavelin"), QStringLiteral("/opt/em/TAREA_A.txt"),
-                             QStringLiteral("/opt/em/TAREA_A.lock"), QString()};
-    const ScheduledRun tricky{QStringLiteral("/home/it's 100%/EM_Tavelin"), QStringLiteral("/home/it's 100%/T 'x'.txt"),
-                              QStringLiteral("/home/it's 100%/T.lock"), QStringLiteral("/home/it's 100%")};
+    const ScheduledRun plain{QStringLiteral("/opt/em/EM_Tavelin"),
+                             QStringLiteral("/opt/em/TAREA_A.txt"),
+                             QStringLiteral("/opt/em/TAREA_A.lock"),
+                             QString(),
+                             QString(),
+                             QString()};
+    const ScheduledRun tricky{QStringLiteral("/home/it's 100%/EM_Tavelin"),
+                              QStringLiteral("/home/it's 100%/T 'x'.txt"),
+                              QStringLiteral("/home/it's 100%/T.lock"),
+                              QStringLiteral("/home/it's 100%"),
+                              QString(),
+                              QString()};
+    ScheduledRun tunnelled = plain;
+    tunnelled.mysqlPort = QStringLiteral("13306");
+    tunnelled.ftpPort = QStringLiteral("2'1");
+    ScheduledRun ftpOnly = plain;
+    ftpOnly.ftpPort = QStringLiteral("2121");
+    const QString withPorts = scheduledRunLine(tunnelled);
     const QString line = scheduledRunLine(plain);
     const QString command = line.mid(line.indexOf(u' '));
     struct Case {
@@ -210,6 +238,10 @@ TEST(ScheduledRunLine, KnowsItsOwnLinesAndNoOther) {
     } cases[] = {
         {line, true},
         {scheduledRunLine(tricky), true},
+        {withPorts, true},
+        {scheduledRunLine(ftpOnly), true},
+        {QString(withPorts).replace(QStringLiteral("EM_TAVELIN_FTP_PORT"), QStringLiteral("OTHER_PORT")), false},
+        {QString(withPorts).replace(QStringLiteral("='13306'"), QStringLiteral("=13306")), false},
         {QStringLiteral("0 2 * * *") + command, true},
         {QStringLiteral("@daily") + command, true},
         {QStringLiteral("0 3 * * * /usr/local/bin/nightly-backup"), false},

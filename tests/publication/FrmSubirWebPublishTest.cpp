@@ -986,47 +986,167 @@ TEST_F(FrmSubirWebPublishTest, TheWindowsOwnLinkWaitShowsTheBannerAndCancelEndsI
     EXPECT_TRUE(prompts().records().empty()) << prompts().records().front().text.toStdString();
 }
 
-// "Configurar catalogo en web" unticked while the window waits for its web link (the service answers after 30 s):
-// the wait ends at once and the link box shows the link of the mode now ticked, not the service's when it comes.
+// What the link is made from, changed while the window waits for its web link (the service answers after 30 s):
+// "Configurar catalogo en web" unticked, or another web path typed and saved with its "Grabar". The request under way
+// is given up at once and the link box shows the link of the window as it now stands, not the service's late one.
 // PUBLICAR, which the untick shows, then publishes.
-TEST_F(FrmSubirWebPublishTest, UntickingTheWebCatalogueDuringTheWindowsLinkWaitShowsItsOwnLinkAndPublicarPublishes) {
-    const TestDeadline deadline(120s);
-    HttpFake service(HttpFake::Scheme::Https);
-    ASSERT_TRUE(service.running());
+TEST_F(FrmSubirWebPublishTest, ChangingWhatTheLinkIsMadeOfDuringTheWindowsLinkWaitShowsTheNewLink) {
+    const TestDeadline deadline(240s);
+    ProgramSettings::instance().setValue(QStringLiteral("CatalogueEditCode"), QStringLiteral("Codigo@12"));
     const QByteArray path = "/api/public-links/catalogo/tienda/45/1";
-    service.setAnswers({FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/tarde"})").withDelay(30).withTimes(1),
-                        FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/nuevo"})")});
-    RecordingLauncherGuard launcher;
-    PublishingForm& f = windowAskingTheService(service);
-    auto* link = child<QLineEdit>(f, "txtLink");
+    const QByteArray otherPath = "/api/public-links/catalogo/tienda/46/1";
     const QString legacy =
         QStringLiteral("https://") + m_ftp.host + QStringLiteral("?catalogo=01&op=articulos&idrubro=ALL");
+    const auto saveAnotherPath = [](PublishingForm& f, const QString& typed) {
+        QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
+        userinput::click(tabs, tabs->tabRect(1).center());
+        userinput::click(child<QPushButton>(f, "cmdEditar"));
+        QLineEdit* field = f.campo(QStringLiteral("CATALOGOS-RutaWeb"));
+        userinput::click(field);
+        userinput::press(field, Qt::Key_A, Qt::ControlModifier);
+        userinput::typeKeys(field, typed);
+        userinput::click(child<QPushButton>(f, "cmdGrabar"));
+        userinput::click(tabs, tabs->tabRect(0).center());
+    };
+    enum class Change { Untick, AnotherPath };
+    for (const Change change : {Change::Untick, Change::AnotherPath}) {
+        SCOPED_TRACE(change == Change::Untick ? "unticked" : "another path saved");
+        HttpFake service(HttpFake::Scheme::Https);
+        ASSERT_TRUE(service.running());
+        service.setAnswers(
+            {FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/tarde"})").withDelay(30).withTimes(1),
+             FakeAnswer(path, 200, R"({"ok":true,"url":"https://h/c/nuevo"})"),
+             FakeAnswer(otherPath, 200, R"({"ok":true,"url":"https://h/c/otra"})")});
+        RecordingLauncherGuard launcher;
+        PublishingForm& f = windowAskingTheService(service);
+        auto* link = child<QLineEdit>(f, "txtLink");
+        const QString expected = change == Change::Untick ? legacy : QStringLiteral("https://catalogos.example/c/otra");
 
-    bool unticked = false;
+        bool changed = false;
+        QTimer person;
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            if (changed || service.requests().empty())
+                return;
+            changed = true;
+            if (change == Change::Untick) {
+                untickWebCatalogue(f);
+            } else {
+                prompts().input(QStringLiteral("Codigo@12"));
+                saveAnotherPath(f, service.url(QStringLiteral("/tienda/46/")));
+            }
+        });
+        person.start(20);
+        QElapsedTimer waited;
+        waited.start();
+        f.show();
+        const bool shown = QTest::qWaitFor([&] { return changed && link->text() == expected; }, 60000);
+        person.stop();
+
+        ASSERT_TRUE(changed) << "the window never let events run while it waited";
+        EXPECT_TRUE(shown) << link->text().toStdString();
+        EXPECT_LT(waited.elapsed(), 20000) << "the service's late link was waited for";
+        if (change == Change::AnotherPath) {
+            const std::vector<FakeRequest> asked = service.requests();
+            ASSERT_FALSE(asked.empty());
+            EXPECT_EQ(asked.back().path.toStdString(), otherPath.toStdString()) << "the saved path was never asked for";
+            EXPECT_TRUE(prompts().unscripted().empty());
+            m_form.reset();
+            continue;
+        }
+        ASSERT_TRUE(child<QPushButton>(f, "CmdPublicar")->isVisible());
+        userinput::click(child<QPushButton>(f, "CmdPublicar"));
+
+        EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), QStringLiteral("FINALIZADO!"));
+        EXPECT_EQ(webCount(QStringLiteral("catalogos")), batch());
+        EXPECT_EQ(finished(), batch());
+        EXPECT_EQ(link->text(), QStringLiteral("https://catalogos.example/c/nuevo")) << "the run's own link";
+        EXPECT_TRUE(prompts().records().empty()) << prompts().records().front().text.toStdString();
+        m_form.reset();
+    }
+}
+
+// "Generar QR" with a QR-image service that takes the request and never answers: the busy banner says what the window
+// waits for, with its "Cancelar". Meanwhile PUBLICAR and "Generar QR" again (from the keyboard: the banner covers it)
+// start nothing (no row reaches the web, the service gets one QR request), "Configurar catalogo en web" ticked asks for
+// no link under the wait, and the window's close box waits. "Cancelar" ends the wait at once, with no box and nothing
+// opened; the web link is asked for then, and the window closed meanwhile closes once it has come.
+TEST_F(FrmSubirWebPublishTest, TheQrImageWaitShowsTheBannerAndCancelEndsIt) {
+    const TestDeadline deadline(120s);
+    // One stand-in for both services: the maker's link answers at once, the QR image never.
+    HttpFake services(HttpFake::Scheme::Https);
+    ASSERT_TRUE(services.running());
+    const QByteArray linkPath = "/api/public-links/catalogo/tienda/45/1";
+    services.setAnswers(
+        {FakeAnswer(linkPath, 200, R"({"ok":true,"url":"https://h/c/web"})"), FakeAnswer().withSilence()});
+    setting("CATALOGOS-RutaWeb", services.url(QStringLiteral("/tienda/45/")));
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCoreApiKey"), QStringLiteral("clave"));
+    ProgramSettings::instance().setValue(QStringLiteral("OrvoCorePublicHost"), QStringLiteral("catalogos.example"));
+    ProgramSettings::instance().setValue(QStringLiteral("QrServiceHost"),
+                                         QStringLiteral("127.0.0.1:%1").arg(services.port()));
+    const auto asked = [&](const QByteArray& prefix) {
+        const std::vector<FakeRequest> all = services.requests();
+        return std::count_if(all.begin(), all.end(), [&](const FakeRequest& r) { return r.path.startsWith(prefix); });
+    };
+    BusyBanner::seam().install(nullptr);
+    installBusyBanner();
+    RecordingLauncherGuard launcher;
+    PublishingForm& f = form();
+    f.linkCaFile = services.caFile();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    auto* link = child<QLineEdit>(f, "txtLink");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link->text().isEmpty(); }));
+    auto* generar = child<QPushButton>(f, "cmdGenerarQR");
+
+    QStringList shown;
+    bool acted = false, cancelled = false, stillOpen = false;
+    long linksUnderTheWait = -1;
     QTimer person;
     QObject::connect(&person, &QTimer::timeout, [&] {
-        if (unticked || service.requests().empty())
+        Lbf_CtrlDisplay* banner = visibleBanner();
+        if (cancelled || !banner || asked("/v1/create-qr-code/") == 0)
             return;
-        unticked = true;
-        untickWebCatalogue(f);
+        if (!acted) {
+            if (!banner->CmdDisplayCancelar->isVisible())
+                return;
+            shown = {banner->LblCtrol[0]->text(), banner->LblCtrol[1]->text()};
+            acted = true;
+            userinput::click(child<QPushButton>(f, "CmdPublicar"));
+            userinput::press(generar, Qt::Key_Space);
+            QTabBar* tabs = child<QTabWidget>(f, "SSTab1")->tabBar();
+            userinput::click(tabs, tabs->tabRect(1).center());
+            userinput::click(child<QCheckBox>(f, "chkCfgCatalogoWeb"), QPoint(8, 8));
+            userinput::click(tabs, tabs->tabRect(0).center());
+            f.windowHandle()->close(); // as the window manager asks for it
+            stillOpen = f.isVisible() && f.unloads == 0;
+            return;
+        }
+        cancelled = true;
+        linksUnderTheWait = asked(linkPath);
+        userinput::click(banner->CmdDisplayCancelar);
     });
     person.start(20);
     QElapsedTimer waited;
     waited.start();
-    f.show();
-    const bool shown = QTest::qWaitFor([&] { return unticked && link->text() == legacy; }, 60000);
+    userinput::click(generar);
+    const bool unloaded = QTest::qWaitFor([&] { return f.unloads == 1; }, 60000);
     person.stop();
 
-    ASSERT_TRUE(unticked) << "the window never let events run while it waited";
-    EXPECT_TRUE(shown) << link->text().toStdString();
-    EXPECT_LT(waited.elapsed(), 20000) << "the service's late link was waited for";
-    ASSERT_TRUE(child<QPushButton>(f, "CmdPublicar")->isVisible());
-    userinput::click(child<QPushButton>(f, "CmdPublicar"));
-
-    EXPECT_EQ(child<QLabel>(f, "LblGrabado")->text(), QStringLiteral("FINALIZADO!"));
-    EXPECT_EQ(webCount(QStringLiteral("catalogos")), batch());
-    EXPECT_EQ(finished(), batch());
-    EXPECT_EQ(link->text(), QStringLiteral("https://catalogos.example/c/nuevo")) << "the run's own link";
+    ASSERT_TRUE(acted) << "nothing on the screen said what the window waited for";
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("Generando el codigo QR del catalogo"), QStringLiteral("Espere por favor")}));
+    EXPECT_TRUE(stillOpen) << "the window closed under the wait";
+    EXPECT_TRUE(cancelled) << "the banner went away before the QR image's wait was over";
+    EXPECT_TRUE(unloaded) << "the close was lost";
+    EXPECT_LT(waited.elapsed(), 20000) << "the wait was not given up";
+    EXPECT_EQ(visibleBanner(), nullptr);
+    EXPECT_EQ(asked("/v1/create-qr-code/"), 1) << "a second fetch while one ran";
+    EXPECT_EQ(linksUnderTheWait, 0) << "a link was asked for under the QR image's wait";
+    EXPECT_EQ(asked(linkPath), 1) << "the web link was not asked for after the wait";
+    EXPECT_EQ(link->text(), QStringLiteral("https://catalogos.example/c/web"));
+    EXPECT_EQ(webCount(QStringLiteral("catalogos")), 0) << "PUBLICAR ran under the wait";
+    EXPECT_EQ(finished(), 0);
+    EXPECT_TRUE(launcher.launcher().starts.empty()) << "something was opened after the cancel";
     EXPECT_TRUE(prompts().records().empty()) << prompts().records().front().text.toStdString();
 }
 

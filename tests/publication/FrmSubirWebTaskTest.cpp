@@ -33,7 +33,11 @@ protected:
     QString table() { return readAll(path(QStringLiteral("table"))); }
 };
 
+// The window publishes through the ports of its environment (a shop behind a tunnel); cron gives the run none of it,
+// so the entry carries them.
 TEST_F(ScheduledTaskFrame, CrearTareaThenAceptarWritesTheEntryAndAPrivateTaskFile) {
+    const EnvGuard mysqlPort("EM_TAVELIN_MYSQL_PORT", "13306");
+    const EnvGuard ftpPort("EM_TAVELIN_FTP_PORT", "2121");
     RecordingForm& f = loadWithFakeCrontab();
     child<QPushButton>(f, "cmdCrearTarea")->click();
     EXPECT_TRUE(child<QGroupBox>(f, "frmTareaProgramada")->isVisibleTo(&f));
@@ -54,7 +58,9 @@ TEST_F(ScheduledTaskFrame, CrearTareaThenAceptarWritesTheEntryAndAPrivateTaskFil
     EXPECT_EQ(lines[0], QStringLiteral("# EM_Tavelin tarea programada: CATALOGO"));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("@reboot ")));
     EXPECT_TRUE(lines[1].contains(path(QStringLiteral("TAREA_CATALOGO.txt"))));
-    EXPECT_TRUE(lines[1].contains(QStringLiteral("EM_TAVELIN_HOME=")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("EM_TAVELIN_HOME='") + folder() + u'\''));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(" EM_TAVELIN_MYSQL_PORT='13306' "))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(" EM_TAVELIN_FTP_PORT='2121' "))) << lines[1].toStdString();
     EXPECT_FALSE(table().contains(QStringLiteral("s3cr3t-pw")));
 
     const QString taskFile = path(QStringLiteral("TAREA_CATALOGO.txt"));
@@ -70,8 +76,8 @@ TEST_F(ScheduledTaskFrame, CrearTareaThenAceptarWritesTheEntryAndAPrivateTaskFil
     EXPECT_EQ(values.dbName, QStringLiteral("ERP"));
     EXPECT_EQ(values.parametroAdicional, QStringLiteral("12|AUTOMATICO"));
 
-    // Registering again under the same name replaces its entry, and only that: a tag left over above the
-    // user's own line keeps the line.
+    // Registering again under the same name replaces its entry, ports and all, and only that: a tag left over above
+    // the user's own line keeps the line.
     const QString backup = QStringLiteral("0 3 * * * /usr/local/bin/nightly-backup\n");
     writeFile(path(QStringLiteral("table")),
               (QStringLiteral("# EM_Tavelin tarea programada: CATALOGO\n") + backup + table()).toUtf8());
@@ -79,6 +85,7 @@ TEST_F(ScheduledTaskFrame, CrearTareaThenAceptarWritesTheEntryAndAPrivateTaskFil
     prompts().answer(mb::Ok);
     child<QPushButton>(f, "CmdAceptar")->click();
     EXPECT_EQ(table().count(QStringLiteral("@reboot")), 1);
+    EXPECT_EQ(table().count(QStringLiteral("EM_TAVELIN_MYSQL_PORT='13306'")), 1);
     EXPECT_TRUE(table().startsWith(backup)) << table().toStdString();
     EXPECT_EQ(table().count(QStringLiteral("# EM_Tavelin tarea programada: CATALOGO")), 1);
     EXPECT_EQ(ConnectionCommandLine::read(ScheduledTaskFile::read(taskFile).commandLine).parametroAdicional,
@@ -114,6 +121,7 @@ TEST_F(ScheduledTaskFrame, WhatCannotBeRegisteredIsSaidAndLeavesTheTableAlone) {
         QString parametros;
         QString crontab; // empty: the fake
         QString says;
+        const char* ftpPort = nullptr; // EM_TAVELIN_FTP_PORT of the registering program; nullptr: unset
     } cases[] = {
         {"catalogue with more after it", QStringLiteral("CATALOGO"), QStringLiteral("12; @Menu=x"), QString(),
          QStringLiteral("El catalogo de la tarea debe ser un numero entero.")},
@@ -123,11 +131,17 @@ TEST_F(ScheduledTaskFrame, WhatCannotBeRegisteredIsSaidAndLeavesTheTableAlone) {
          QStringLiteral("El nombre de la tarea no puede estar vacio")},
         {"crontab refuses", QStringLiteral("CATALOGO"), QStringLiteral("12"), QStringLiteral("refusing-crontab"),
          QStringLiteral("No se pudo registrar la tarea CATALOGO: crontab: your UID isn't in the passwd file.")},
+        {"a port that would end the line", QStringLiteral("CATALOGO"), QStringLiteral("12"), QString(),
+         QStringLiteral("La variable de entorno EM_TAVELIN_FTP_PORT tiene saltos de linea"),
+         "21\n* * * * * touch /tmp/pwned"},
     };
     ASSERT_TRUE(writeScript(path(QStringLiteral("refusing-crontab")),
                             "#!/bin/sh\necho \"crontab: your UID isn't in the passwd file.\" >&2\nexit 1\n"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::optional<EnvGuard> ftpPort;
+        if (c.ftpPort)
+            ftpPort.emplace("EM_TAVELIN_FTP_PORT", c.ftpPort);
         f.crontabProgram = path(c.crontab.isEmpty() ? QStringLiteral("crontab") : c.crontab);
         field(QStringLiteral("Nombre"))->setText(c.nombre);
         field(QStringLiteral("Parametros"))->setText(c.parametros);

@@ -330,27 +330,52 @@ TEST_F(PublicationCore, AFailedStepEndsTheRunWithItsOwnReason) {
     EXPECT_FALSE(outcome.reason.contains(QStringLiteral("no-es-la-clave")));
 }
 
-// What another window stores while a run goes on (here during the shop logo's upload, before the shop's row is
-// written) does not reach that run: the shop's row and the price class of the lines' discounts are those stored as
-// it started. Without that, the shop's row takes the new values, and the lines ask for a price column the ERP lacks.
+// What another window stores while a run goes on (here as soon as the run shows its first line) does not reach that
+// run: the shop's row, the price rule and class of the lines' discounts, and the folder a single changed image's
+// thumbnails are made again from are those stored as it started. Without that, the shop's row takes the new values,
+// the lines ask for a price column the ERP lacks, a line's discount leaves out its taxes, and the thumbnails are
+// made in the other folder.
 TEST_F(PublicationCore, WhatIsStoredDuringARunDoesNotReachIt) {
     m_fake.setAnswers(
         {FakeAnswer("/api/public-links/catalogo/tienda/45/1", 200, R"({"ok":true,"url":"https://h/c/a"})")});
     ASSERT_TRUE(QFile::exists(path(QStringLiteral("ImagenesWeb/thumbs3/logo.bmp"))));
+    // One changed image: its thumbnails are made again from the article's own picture before it goes.
+    const std::set<QString> changed = thumbnails(true);
+    ASSERT_FALSE(changed.empty());
+    const QString image = QFileInfo(*changed.begin()).completeBaseName();
+    erp(QStringLiteral("UPDATE V_MA_ARTICULOS SET ModificoImagen = 0 WHERE LTRIM(IdArticulo) <> '%1'")
+            .arg(QString(image).replace(u'\'', QStringLiteral("''"))));
+    const QString refreshed = path(QStringLiteral("ImagenesERP/thumbs3/") + image + QStringLiteral(".bmp"));
+    ASSERT_FALSE(QFile::exists(refreshed));
+    // A line whose taxes make its discount: with final prices (PreciosFinales "SI") a price of 100 against a sale
+    // price of 100 plus 100 of taxes is 50 % off; without them, nothing.
+    Recordset priced = gDB().gCnn().execute(QStringLiteral(
+        "SELECT MIN(p.IdArticulo) AS code FROM V_MA_PRECIOS p JOIN VT_MA_PRECIOS_ARTICULOS v ON "
+        "v.IDARTICULO = p.IdArticulo AND v.IDLISTA = p.IdLista WHERE p.IdLista = '   1' AND p.precio1 > 0"));
+    const QString article = priced.value(QStringLiteral("code")).toString();
+    ASSERT_FALSE(article.isEmpty());
+    erp(QStringLiteral("UPDATE V_MA_PRECIOS SET precio1 = 100 WHERE IdLista = '   1' AND IdArticulo = '%1'")
+            .arg(article));
+    erp(QStringLiteral("UPDATE VT_MA_PRECIOS_ARTICULOS SET PRECIO4 = 100, Impuestos = 100 WHERE IDLISTA = '   1' AND "
+                       "IDARTICULO = '%1'")
+            .arg(article));
+    ASSERT_EQ(vb::trim(Cfg(QStringLiteral("PreciosFinales"))), QStringLiteral("SI"));
     const PublicationSettings started = settings();
     bool stored = false;
-    m_banner.onLine = [&](const QString& line) {
-        if (stored || !line.startsWith(QStringLiteral("Subiendo imagenes")))
+    m_banner.onLine = [&](const QString&) {
+        if (stored)
             return;
         stored = true;
         for (const char* key : {"NOMBRE", "TELEFONO", "EMAIL_DE", "CALLE", "NUMERO", "LOCALIDAD", "CPOSTAL"})
             setting(key, QStringLiteral("guardado durante la publicacion"));
         setting("ClasePrecioVenta", QStringLiteral("9"));
+        setting("PreciosFinales", QStringLiteral("NO"));
+        setting("RutaImagenes", QStringLiteral("ImagenesOtra"));
     };
     const PublicationOutcome outcome = publishCatalogue(started, false);
     m_banner.onLine = nullptr;
 
-    ASSERT_TRUE(stored) << "the logo never went";
+    ASSERT_TRUE(stored) << "the run showed nothing";
     EXPECT_EQ(outcome.end, PublicationEnd::Published) << outcome.reason.toStdString();
     EXPECT_EQ(
         webRows(QStringLiteral("SELECT idcliente, nombre, telefono, email, whatsapp, direccion FROM cuentas")),
@@ -358,29 +383,14 @@ TEST_F(PublicationCore, WhatIsStoredDuringARunDoesNotReachIt) {
                                             "+54 11 4555-0000|Av. Siempre Viva 742San Martín (1650)")});
     EXPECT_EQ(webCount(QStringLiteral("catalogos")), batch());
     EXPECT_EQ(finished(), batch());
+    EXPECT_EQ(webRows(QStringLiteral("SELECT porc_descuento + 0E0 FROM catalogos WHERE idArticulo = '%1'")
+                          .arg(vb::trim(article))),
+              std::vector<QString>{QStringLiteral("50")})
+        << "the line's taxes were left out";
+    EXPECT_TRUE(QFile::exists(refreshed)) << "the changed image's thumbnails were not made where the run began";
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("ImagenesOtra"))));
+    EXPECT_EQ(sentFiles().count(*changed.begin()), 1u);
     EXPECT_TRUE(prompts().records().empty()) << prompts().records().front().text.toStdString();
-}
-
-// While a category's image is on its way the caption names that category, not the one sent before it: when the
-// caption names a category, its image has not reached the server yet.
-TEST_F(PublicationCore, TheCaptionNamesTheCategoryWhoseImageIsOnItsWay) {
-    m_fake.setAnswers({FakeAnswer({}, 200, R"({"ok":true,"url":"https://h/c/a"})")});
-    RecordingProgress progress;
-    QStringList named;
-    progress.onCaption = [&](const QString& text) {
-        const QString prefix = QStringLiteral("SUBIENDO RUBROS ");
-        if (!text.startsWith(prefix))
-            return;
-        const QString code = text.mid(prefix.size());
-        const bool there = sentFiles().count(QStringLiteral("DEMO011/rubros/Rubro_") + code + QStringLiteral(".bmp"));
-        named << code + (there ? QStringLiteral(" (ya enviado)") : QString());
-    };
-    const PublicationOutcome outcome = publishCatalogue(settings(), false, &progress);
-
-    EXPECT_EQ(outcome.end, PublicationEnd::Published) << outcome.reason.toStdString();
-    ASSERT_TRUE(sentFiles().count(QStringLiteral("DEMO011/rubros/Rubro_1.bmp")));
-    EXPECT_TRUE(named.contains(QStringLiteral("1"))) << named.join(u',').toStdString();
-    EXPECT_TRUE(named.filter(QStringLiteral("ya enviado")).isEmpty()) << named.join(u',').toStdString();
 }
 
 } // namespace

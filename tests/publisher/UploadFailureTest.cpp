@@ -105,7 +105,9 @@ TEST_F(UploadFailure, RetryAfterTheCauseIsRemovedSendsEveryRow) {
     EXPECT_EQ(prompts().records().size(), 1u);
 }
 
-TEST_F(UploadFailure, ALostLinkKeepsThePreviousRowsWhateverTheAnswer) {
+// The web database drops the run's transaction with the link: nothing the run sent in it can be sent again or passed
+// over, so the box offers no "Reintentar" or "Omitir" and says that the publication stops.
+TEST_F(UploadFailure, ALostLinkKeepsThePreviousRowsAndItsBoxSaysTheRunStops) {
     Recordset id = gCnnMySQL().execute(u"SELECT CONNECTION_ID() AS id"_s);
     const QString connection = id.value(u"id"_s).toString();
     m_banner.onLine = [&](const QString& line) {
@@ -113,11 +115,17 @@ TEST_F(UploadFailure, ALostLinkKeepsThePreviousRowsWhateverTheAnswer) {
             ASSERT_EQ(m_server.adminSql(u"KILL "_s + connection), 0);
         }
     };
-    prompts().answer(mb::Retry);
+    prompts().answer(mb::Ok);
     QString list;
     EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, QString(), 0, list), UploadOutcome::Left);
     EXPECT_EQ(rubros(), OldRubros);
     ASSERT_EQ(prompts().records().size(), 1u) << "one box: the link is not asked for again";
+    const PromptRecord& box = prompts().records().back();
+    EXPECT_EQ(box.style, mb::OkOnly | mb::Critical) << "a box that offers what it cannot do";
+    EXPECT_TRUE(box.text.startsWith(u"La base de datos web no acepto lo enviado para rubros"_s))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(u"se perdio la conexion con la base de datos web. La publicacion se detiene."_s))
+        << box.text.toStdString();
     EXPECT_FALSE(errorLog().isEmpty());
 }
 

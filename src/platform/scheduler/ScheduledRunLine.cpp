@@ -3,6 +3,21 @@
 #include <QByteArray>
 #include <QRegularExpression>
 
+namespace {
+
+/// The environment variables a line sets for its run when the run has a value for them, in the line's order.
+struct CarriedVariable {
+    const char* name;
+    QString ScheduledRun::*value;
+};
+constexpr CarriedVariable CarriedVariables[] = {
+    {"EM_TAVELIN_HOME", &ScheduledRun::programHome},
+    {"EM_TAVELIN_MYSQL_PORT", &ScheduledRun::mysqlPort},
+    {"EM_TAVELIN_FTP_PORT", &ScheduledRun::ftpPort},
+};
+
+} // namespace
+
 QString shellQuoted(const QString& text) {
     QString quoted = text;
     quoted.replace(u'\'', QStringLiteral("'\\''"));
@@ -17,8 +32,9 @@ QString cronEscaped(const QString& command) {
 
 QString scheduledRunLine(const ScheduledRun& run) {
     QString command = QStringLiteral("QT_QPA_PLATFORM=offscreen ");
-    if (!run.programHome.isEmpty())
-        command += QStringLiteral("EM_TAVELIN_HOME=") + shellQuoted(run.programHome) + u' ';
+    for (const CarriedVariable& v : CarriedVariables)
+        if (!(run.*v.value).isEmpty())
+            command += QLatin1String(v.name) + u'=' + shellQuoted(run.*v.value) + u' ';
     command += QStringLiteral("flock -n -E ") + QString::number(LockHeldStatus) + u' ' + shellQuoted(run.lockFile) +
                QStringLiteral(" timeout 72h nice -n 10 ") + shellQuoted(run.executable) + u' ' + ScheduledTaskOption +
                u' ' + shellQuoted(run.taskFile);
@@ -28,11 +44,16 @@ QString scheduledRunLine(const ScheduledRun& run) {
 bool isScheduledRunLine(const QString& line) {
     // Mirrors scheduledRunLine: a word quoted by shellQuoted, then "%" escaped by cronEscaped.
     static const QString quoted = QStringLiteral(R"('(?:[^']|'\\'')*')");
-    static const QRegularExpression shape(
-        QStringLiteral("^(?:@[A-Za-z]+|\\S+(?:[ \\t]+\\S+){4})[ \\t]+QT_QPA_PLATFORM=offscreen (?:EM_TAVELIN_HOME=") +
-        quoted + QStringLiteral(" )?flock -n -E ") + QString::number(LockHeldStatus) + u' ' + quoted +
-        QStringLiteral(" timeout 72h nice -n 10 ") + quoted + u' ' + QRegularExpression::escape(ScheduledTaskOption) +
-        u' ' + quoted + u'$');
+    static const QRegularExpression shape = [] {
+        QString variables;
+        for (const CarriedVariable& v : CarriedVariables)
+            variables += QStringLiteral("(?:") + QLatin1String(v.name) + u'=' + quoted + QStringLiteral(" )?");
+        return QRegularExpression(
+            QStringLiteral("^(?:@[A-Za-z]+|\\S+(?:[ \\t]+\\S+){4})[ \\t]+QT_QPA_PLATFORM=offscreen ") + variables +
+            QStringLiteral("flock -n -E ") + QString::number(LockHeldStatus) + u' ' + quoted +
+            QStringLiteral(" timeout 72h nice -n 10 ") + quoted + u' ' +
+            QRegularExpression::escape(ScheduledTaskOption) + u' ' + quoted + u'$');
+    }();
     return shape.match(line).hasMatch();
 }
 

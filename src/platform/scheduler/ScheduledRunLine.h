@@ -11,6 +11,8 @@ struct ScheduledRun {
     QString taskFile;    ///< the task file the program reads its command line from
     QString lockFile;    ///< held while the run lasts; a second start while it is held ends at once
     QString programHome; ///< the value of EM_TAVELIN_HOME to run with; empty: not set
+    QString mysqlPort;   ///< the value of EM_TAVELIN_MYSQL_PORT to run with; empty: not set
+    QString ftpPort;     ///< the value of EM_TAVELIN_FTP_PORT to run with; empty: not set
 };
 
 /// The exit status of a start that found the lock held by a run still going.
@@ -22,8 +24,10 @@ QString shellQuoted(const QString& text);
 QString cronEscaped(const QString& command);
 
 /// The cron line of a scheduled publication: at every start of the machine (@reboot), on the offscreen
-/// platform, at most one at a time (flock; a second ends with LockHeldStatus), for at most 72 hours,
-/// at a lower priority. Every value is quoted; the line holds no secret (those stay in the task file).
+/// platform, with the program folder and the ports the run is given (cron passes on no environment of the
+/// program that registered it), at most one at a time (flock; a second ends with LockHeldStatus), for at
+/// most 72 hours, at a lower priority. Every value is quoted; the line holds no secret (those stay in the
+/// task file).
 QString scheduledRunLine(const ScheduledRun& run);
 /// Whether a crontab line runs the command scheduledRunLine writes, whatever its paths and time field (a
 /// user may have changed when it runs). Any other line is someone else's.

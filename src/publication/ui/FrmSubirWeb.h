@@ -103,7 +103,8 @@ public:
     /// box. While the maker's service is waited for, the busy banner says so and its "Cancelar" ends the wait
     /// (no box then), and a call meanwhile is refused, unless what the link is made from changed (a box unticked
     /// during the wait): then the request under way is given up and the link asked for again, so the box ends
-    /// with the link of the mode ticked last.
+    /// with the link of the mode ticked last. During the QR image's fetch a call is refused, and one without
+    /// Ejecuta is made once the fetch is over.
     virtual void GeneraLink(bool Ejecuta);
     /// Loads the picture buttons' pictures of the user's style.
     void BuscarImagen();
@@ -144,6 +145,10 @@ public:
     void CmdVerCatalogo_Click();
     void CmdCopiarLink_Click();
     void cmdCopiarURL_Click();
+    /// "Generar QR": the QR image's address of the catalogue's link, checked by fetching the image, then opened.
+    /// The fetch waits under the busy banner, whose "Cancelar" ends it at once (no box then); it holds the WorkGuard,
+    /// so other work, a second fetch included, is refused meanwhile, and a link the settings ask for meanwhile
+    /// comes once it is over.
     void cmdGenerarQR_Click();
     /// Whether a publication is running.
     bool publishing() const { return m_publishing; }
@@ -295,6 +300,8 @@ private:
     /// Makes unavailable, or available again, what a running publication must not be started, left or changed by:
     /// the publishing buttons, Salir, the link, QR and image buttons, the "Configurar" tab and the task frame.
     void setPublishing(bool on);
+    /// The QR image's address, its fetch under the banner, and the box or the browser (cmdGenerarQR_Click).
+    void fetchQrImage();
     QString publicLink(const QString& tipo, const QString& IdWeb, int32_t idBase, int32_t IdReferencia,
                        QString& mensajeError);
 
@@ -310,6 +317,8 @@ private:
     bool m_linkBusy = false;  ///< the window waits for the service's link (GeneraLink)
     bool m_linkAgain = false; ///< what the link is made from changed during that wait: the request is given up
     CatalogueLinkSettings m_linkAskedFor; ///< what the request under way was made from
+    bool m_qrBusy = false;                ///< the window fetches the QR image (cmdGenerarQR_Click)
+    bool m_linkAfterQr = false;           ///< the link was asked for during that fetch: it comes after it
     /// The load's link is asked for once the window shows.
     bool m_linkWhenShown = false;
     QTimer* m_lostFocusTimer = nullptr;

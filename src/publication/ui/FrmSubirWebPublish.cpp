@@ -41,12 +41,15 @@
 #include <QTimer>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace {
 
 const QString Notice = QStringLiteral("Aviso");
 /// The busy banner's title while the window asks the maker's service for the link.
 const QString LinkBannerTitle = QStringLiteral("Enlace publico del catalogo");
+/// The busy banner's title while the window fetches the QR image.
+const QString QrBannerTitle = QStringLiteral("Codigo QR del catalogo");
 
 /// A box of the publication window: exclamation icon, title "Aviso".
 void noticeBox(const QString& text) {
@@ -250,6 +253,14 @@ QString FrmSubirWeb::publicLink(const QString& tipo, const QString& IdWeb, int32
 }
 
 void FrmSubirWeb::GeneraLink(bool Ejecuta) {
+    if (m_qrBusy) {
+        // An event run inside the QR image's fetch, which holds the window under its banner: a link wanted because
+        // what it is made from changed is asked for once the fetch is over, never under it (its wait would close
+        // the fetch's banner). "Ver Catalogo" meanwhile is refused, as any other start of work.
+        if (!Ejecuta)
+            m_linkAfterQr = true;
+        return;
+    }
     if (m_linkBusy) {
         // An event run inside the wait for the service. When it changed what the link is made from ("Configurar
         // catalogo en web" unticked, another path saved), the request under way is for what the window showed no
@@ -343,6 +354,19 @@ bool FrmSubirWeb::DownloadFile(const QString& sSourceUrl, const QString& sLocalF
 }
 
 void FrmSubirWeb::cmdGenerarQR_Click() {
+    // The fetch may keep the window waiting: a second one, or other work, is refused meanwhile, and a click on
+    // "Generar QR" while other work runs is refused the same way.
+    const WorkGuard work;
+    if (!work)
+        return;
+    m_linkAfterQr = false;
+    fetchQrImage();
+    // A link the settings asked for during the fetch comes now that it is over.
+    if (std::exchange(m_linkAfterQr, false))
+        GeneraLink(false);
+}
+
+void FrmSubirWeb::fetchQrImage() {
     const QString file = qrCheckFile(Clock::instance().now().time());
     QString target;
     if (chkCfgCatalogoWeb->isChecked() && chkQrPredeterminado->isChecked()) {
@@ -376,9 +400,24 @@ void FrmSubirWeb::cmdGenerarQR_Click() {
         return;
     }
     txtURLQR->setText(qrImageAddress(host, size, target));
-    const bool ok = DownloadFile(txtURLQR->text(), file);
+    bool ok = false;
+    bool cancelled = false;
+    {
+        // The service may keep the window waiting: the banner says what for, and its "Cancelar" ends the wait.
+        BusyScope busy(m_qrBusy);
+        BusyBanner& shown = uploadBanner();
+        const BannerScope banner(shown);
+        shown.CartelInicio(QrBannerTitle, true);
+        shown.CartelMostrar(QStringLiteral("Generando el codigo QR del catalogo"), QStringLiteral("Espere por favor"),
+                            QString());
+        ok = DownloadFile(txtURLQR->text(), file);
+        cancelled = WorkGuard::stopRequested();
+    }
     // The file only proves the image can be fetched.
     QFile::remove(file);
+    // The person's own "Cancelar" needs no box, and opens nothing.
+    if (cancelled)
+        return;
     if (!ok) {
         msgBox(QStringLiteral("Error al generar el QR."), mb::Critical, Notice);
         return;
