@@ -8,7 +8,6 @@
 #include "platform/util/ProgramFolder.h"
 
 #include <QRegularExpression>
-#include <utility>
 
 namespace {
 QString taskFileBase(const QString& nombre) {
@@ -38,20 +37,15 @@ ScheduledTaskOutcome registrarTareaProgramada(const ScheduledTaskRequest& reques
     // Cron passes on nothing of this program's environment: the run gets the program folder and the ports this
     // program publishes through (a shop behind a tunnel), so it publishes where the window does.
     const QString taskFile = scheduledTaskFile(request.nombre);
-    const ScheduledRun run{request.executable,
-                           taskFile,
-                           scheduledTaskLockFile(request.nombre),
-                           qEnvironmentVariable("EM_TAVELIN_HOME"),
-                           qEnvironmentVariable("EM_TAVELIN_MYSQL_PORT"),
-                           qEnvironmentVariable("EM_TAVELIN_FTP_PORT")};
-    for (const auto& [name, value] :
-         {std::pair{"EM_TAVELIN_HOME", run.programHome}, std::pair{"EM_TAVELIN_MYSQL_PORT", run.mysqlPort},
-          std::pair{"EM_TAVELIN_FTP_PORT", run.ftpPort}}) {
-        if (!value.isEmpty() && !CrontabScheduler::fitsOneLine(value))
-            return {false, QStringLiteral("La variable de entorno ") + QLatin1String(name) +
-                               QStringLiteral(" tiene saltos de linea o caracteres de control: no cabe en la linea "
-                                              "de la tarea.")};
-    }
+    ScheduledRun run;
+    run.executable = request.executable;
+    run.taskFile = taskFile;
+    run.lockFile = scheduledTaskLockFile(request.nombre);
+    carryEnvironment(run);
+    if (const QString name = variableNotOnOneLine(run); !name.isEmpty())
+        return {false, QStringLiteral("La variable de entorno ") + name +
+                           QStringLiteral(" tiene saltos de linea o caracteres de control: no cabe en la linea de la "
+                                          "tarea.")};
 
     // The run logs in as the running program did: its server and database, and the user logged on to the
     // system (the SQL login comes from the settings, as for every start).

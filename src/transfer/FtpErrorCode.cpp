@@ -42,6 +42,10 @@ QString messageOf(int number) {
     }
 }
 
+bool refusalMayPass(int number, const QString& reply) {
+    return number == ExtendedError && ftpreply::mayPass(ftpreply::replyNumber(reply));
+}
+
 int numberOf(const FtpOutcome& out) {
     if (out.cancelled)
         return Cancelled;

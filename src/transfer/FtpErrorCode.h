@@ -31,5 +31,7 @@ QString messageOf(int number);
 /// file, the server's name or address, a refusal by the server (any reply of 400 or more), a dropped connection, else
 /// an internal error.
 int numberOf(const FtpOutcome& out);
+/// A failure of `number` that is the server's refusal with an answer that may pass (`reply`: ftpreply::mayPass).
+bool refusalMayPass(int number, const QString& reply);
 
 } // namespace ftpcode

@@ -3,7 +3,6 @@
 #include "FtpErrorCode.h"
 #include "FtpJobLog.h"
 #include "FtpJobNotice.h"
-#include "FtpReply.h"
 #include "FtpRunMemory.h"
 #include "cFTP.h"
 
@@ -96,8 +95,7 @@ bool FtpJobConnection::pause(const QString& titulo, const QString& info, const Q
 }
 
 bool FtpJobConnection::uploadRefusalMayPass() const {
-    return m_client.lastErrorCode() == ftpcode::ExtendedError &&
-           ftpreply::mayPass(ftpreply::replyNumber(m_client.GetLastErrorMessage()));
+    return ftpcode::refusalMayPass(m_client.lastErrorCode(), m_client.GetLastErrorMessage());
 }
 
 bool FtpJobConnection::pauseBeforeRetry(const QString& titulo, const QString& name, const QString& why) {

@@ -498,13 +498,11 @@ bool cFTP::upload(const QString& sLocal, const QString& sRemote, bool withProgre
 std::vector<cFTP::SettledUpload> cFTP::takeSettledUploads() {
     std::vector<SettledUpload> settled;
     for (const FtpUploadProtocol::Settled& s : m_uploads.takeSettled())
-        settled.push_back(
-            {s.remote, s.step.ok(),
-             s.step.ok()                ? QString()
-             : s.step.command.isEmpty() ? errorText(s.step)
-                                        : s.step.command + QStringLiteral(": ") + errorText(s.step),
-             s.step.number,
-             s.step.number == ftpcode::ExtendedError && ftpreply::mayPass(ftpreply::replyNumber(errorText(s.step)))});
+        settled.push_back({s.remote, s.step.ok(),
+                           s.step.ok()                ? QString()
+                           : s.step.command.isEmpty() ? errorText(s.step)
+                                                      : s.step.command + QStringLiteral(": ") + errorText(s.step),
+                           s.step.number, ftpcode::refusalMayPass(s.step.number, errorText(s.step))});
     return settled;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/scheduler/ScheduledRunLine.h"
 
+#include "platform/scheduler/CrontabScheduler.h"
+
 #include <QByteArray>
 #include <QRegularExpression>
 
@@ -17,6 +19,18 @@ constexpr CarriedVariable CarriedVariables[] = {
 };
 
 } // namespace
+
+void carryEnvironment(ScheduledRun& run) {
+    for (const CarriedVariable& v : CarriedVariables)
+        run.*v.value = qEnvironmentVariable(v.name);
+}
+
+QString variableNotOnOneLine(const ScheduledRun& run) {
+    for (const CarriedVariable& v : CarriedVariables)
+        if (!(run.*v.value).isEmpty() && !CrontabScheduler::fitsOneLine(run.*v.value))
+            return QLatin1String(v.name);
+    return QString();
+}
 
 QString shellQuoted(const QString& text) {
     QString quoted = text;

@@ -15,6 +15,13 @@ struct ScheduledRun {
     QString ftpPort;     ///< the value of EM_TAVELIN_FTP_PORT to run with; empty: not set
 };
 
+/// Gives `run` the values this process has of the variables a scheduled run carries (EM_TAVELIN_HOME and the two
+/// ports): cron passes on none of the environment of the program that registers it.
+void carryEnvironment(ScheduledRun& run);
+/// The name of the first variable `run` carries whose value holds a line break or a control character, which no cron
+/// line can hold; empty when none does.
+QString variableNotOnOneLine(const ScheduledRun& run);
+
 /// The exit status of a start that found the lock held by a run still going.
 constexpr int LockHeldStatus = 75;
 
