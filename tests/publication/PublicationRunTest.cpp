@@ -393,4 +393,26 @@ TEST_F(PublicationCore, WhatIsStoredDuringARunDoesNotReachIt) {
     EXPECT_TRUE(prompts().records().empty()) << prompts().records().front().text.toStdString();
 }
 
+// While a category's image is on its way the caption names that category, not the one sent before it: when the
+// caption names a category, its image has not reached the server yet.
+TEST_F(PublicationCore, TheCaptionNamesTheCategoryWhoseImageIsOnItsWay) {
+    m_fake.setAnswers({FakeAnswer({}, 200, R"({"ok":true,"url":"https://h/c/a"})")});
+    RecordingProgress progress;
+    QStringList named;
+    progress.onCaption = [&](const QString& text) {
+        const QString prefix = QStringLiteral("SUBIENDO RUBROS ");
+        if (!text.startsWith(prefix))
+            return;
+        const QString code = text.mid(prefix.size());
+        const bool there = sentFiles().count(QStringLiteral("DEMO011/rubros/Rubro_") + code + QStringLiteral(".bmp"));
+        named << code + (there ? QStringLiteral(" (ya enviado)") : QString());
+    };
+    const PublicationOutcome outcome = publishCatalogue(settings(), false, &progress);
+
+    EXPECT_EQ(outcome.end, PublicationEnd::Published) << outcome.reason.toStdString();
+    ASSERT_TRUE(sentFiles().count(QStringLiteral("DEMO011/rubros/Rubro_1.bmp")));
+    EXPECT_TRUE(named.contains(QStringLiteral("1"))) << named.join(u',').toStdString();
+    EXPECT_TRUE(named.filter(QStringLiteral("ya enviado")).isEmpty()) << named.join(u',').toStdString();
+}
+
 } // namespace
