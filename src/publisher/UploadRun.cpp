@@ -70,9 +70,9 @@ QString failureText(const ErrorInfo& e, const QString& subject) {
     throw UploadRunEnded{UploadOutcome::Cancelled, subject};
 }
 
-/// A failure after which the run cannot go on: the web database no longer holds what the run sent in its open
-/// transaction, so Retry and Ignore could keep no promise. The box offers neither and says that the run stops.
-[[noreturn]] void endRun(const QString& text, const ErrorInfo& failure, const QString& subject) {
+} // namespace
+
+void endUploadRun(const QString& text, const ErrorInfo& failure, const QString& subject) {
     const QString said = vb::trim(text);
     reportFailure(Routine,
                   said + (said.endsWith(u'.') ? QString() : QStringLiteral(".")) +
@@ -80,8 +80,6 @@ QString failureText(const ErrorInfo& e, const QString& subject) {
                   failure, mb::OkOnly | mb::Critical, subject);
     throw UploadRunEnded{UploadOutcome::Left, text};
 }
-
-} // namespace
 
 QString webStatementFailureCause(const Errors& errors) {
     for (const AdoError& e : errors) {
@@ -180,7 +178,7 @@ bool UploadRun::restartTransaction(const ErrorInfo& failure, const QString& what
             if (!webDeadlock()) {
                 // Part of the transaction is in again and part is not: neither a retry nor a skip would leave
                 // the tables as one publication.
-                endRun(failureText(e.info(), subject), e.info(), subject);
+                endUploadRun(failureText(e.info(), subject), e.info(), subject);
             }
             cause = e.info();
         }
@@ -218,7 +216,7 @@ StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& wh
             // The web database dropped the open transaction with its link (or to break a deadlock that could not be
             // got round): what the run sent in it is gone, so the step can be neither sent again nor passed over.
             if (web && webLinkLost())
-                endRun(failureText(e.info(), subject), e.info(), subject);
+                endUploadRun(failureText(e.info(), subject), e.info(), subject);
             const QString toldText = web || !told.what ? QString() : told.what();
             const QString text = toldText.isEmpty() ? failureText(e.info(), subject) : toldText;
             // What "Omitir" does means nothing once the run has ended: the box says it, the run's reason does not.
@@ -308,9 +306,8 @@ bool UploadRun::readOn(RowStream& rows, const QString& what) {
     } catch (const RuntimeError& e) {
         if (WorkGuard::stopRequested())
             endCancelled(what, e.info());
-        const QString text = failureText(e.info(), what);
-        reportFailure(Routine, text, e.info(), mb::AbortRetryIgnore | mb::Critical, what);
-        throw UploadRunEnded{UploadOutcome::Left, text};
+        // The database's own words go to the error log with the box's line.
+        endUploadRun(QStringLiteral("No se pudieron leer del ERP las filas de ") + what + u'.', e.info(), what);
     }
 }
 

@@ -20,6 +20,12 @@ class WebTableWriter;
 /// when they say nothing a person could act on.
 QString webStatementFailureCause(const Errors& errors);
 
+/// Ends the run after a failure it cannot go on from (the web database dropped what the run sent in its open
+/// transaction, or the ERP's rows stopped half-way): Retry and Ignore could keep no promise, so the box offers
+/// only OK, tells `text` and says that the publication stops. Throws UploadRunEnded (outcome Left, reason
+/// `text`).
+[[noreturn]] void endUploadRun(const QString& text, const ErrorInfo& failure, const QString& subject);
+
 /// One call of the catalogue upload: its arguments, the state its phases share, and the services every
 /// phase uses to read the ERP, write the web database, show progress and ask about cancelling.
 ///
@@ -144,9 +150,9 @@ public:
     /// Opens an ERP query whose rows are read one at a time (RowStream), as one step with `first` (typically
     /// finding the columns and reading the first row): Retry opens it again, Ignore leaves it closed (Skipped).
     StepResult openErpStream(const QString& query, RowStream& rows, const std::function<void()>& first = {});
-    /// The next row of an ERP stream whose rows are being sent on. A failure shows its box and ends the run
-    /// whatever the answer (outcome Left): what was sent before it cannot be told from what was not, so neither
-    /// reading again nor going on would leave the table as one publication.
+    /// The next row of an ERP stream whose rows are being sent on. A failure ends the run (endUploadRun: a box
+    /// with only OK that says the publication stops; outcome Left): what was sent before it cannot be told from
+    /// what was not, so neither reading again nor going on would leave the table as one publication.
     bool readOn(RowStream& rows, const QString& what);
 
     // ---- progress and cancelling ------------------------------------------------------------------

@@ -2,7 +2,6 @@
 
 #include "UploadRun.h"
 #include "VRLMySQLConexion.h"
-#include "core/TratamientoErrores.h"
 #include "platform/recordset/Connection.h"
 #include "platform/util/RuntimeError.h"
 
@@ -35,7 +34,7 @@ void commitWebTransaction(const std::function<void()>& commit) {
         const QString cause = webStatementFailureCause(gCnnMySQL().errors());
         const QString text = QStringLiteral("La base de datos web no confirmo lo enviado") +
                              (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause);
-        reportFailure(QStringLiteral("EnviarCatalogoWeb"), text, e.info());
-        throw UploadRunEnded{UploadOutcome::Left, text};
+        // Whatever the server did with it, the transaction is over: nothing of it can be sent again.
+        endUploadRun(text, e.info(), QString());
     }
 }

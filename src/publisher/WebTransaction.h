@@ -30,7 +30,7 @@ private:
     std::optional<TransactionScope> m_scope;
 };
 
-/// Commits a transaction of the web connection. A commit that fails shows its box and ends the run
-/// (Left): the transaction has ended either way and what it kept cannot be known, so nothing is left to
-/// retry or skip.
+/// Commits a transaction of the web connection. A commit that fails ends the run (endUploadRun: a box with
+/// only OK that says the publication stops; outcome Left): the transaction has ended either way and what it
+/// kept cannot be known, so nothing is left to retry or skip.
 void commitWebTransaction(const std::function<void()>& commit);

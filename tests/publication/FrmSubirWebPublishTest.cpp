@@ -934,7 +934,8 @@ TEST_F(FrmSubirWebPublishTest, WhatThePersonDoesDuringARunChangesNothingOfIt) {
 
 // While the window waits for its own link (asked for as it shows; the service answers after 30 s), the busy banner
 // says what it waits for, with its "Cancelar": a click on "Publicar Imagenes" meanwhile starts nothing and asks
-// nothing, and the window's close box waits. "Cancelar" ends the wait at once, with no box, and the window closed
+// nothing, "Generar QR" pressed from the keyboard (Space on the focused button: the banner covers it) starts no
+// second wait, and the window's close box waits. "Cancelar" ends the wait at once, with no box, and the window closed
 // meanwhile closes then.
 TEST_F(FrmSubirWebPublishTest, TheWindowsOwnLinkWaitShowsTheBannerAndCancelEndsIt) {
     const TestDeadline deadline(120s);
@@ -943,6 +944,11 @@ TEST_F(FrmSubirWebPublishTest, TheWindowsOwnLinkWaitShowsTheBannerAndCancelEndsI
     service.setAnswers(
         {FakeAnswer("/api/public-links/catalogo/tienda/45/1", 200, R"({"ok":true,"url":"https://h/c/a"})")
              .withDelay(30)});
+    // "Generar QR" would fetch the QR image of the service's default link at once, from the same service.
+    setting("CATALOGOS-QR-USAR-PRED", QStringLiteral("SI"));
+    setting("ORVOCORE_IDBASE", QStringLiteral("12"));
+    ProgramSettings::instance().setValue(QStringLiteral("QrServiceHost"),
+                                         QStringLiteral("127.0.0.1:%1").arg(service.port()));
     BusyBanner::seam().install(nullptr);
     installBusyBanner();
     PublishingForm& f = windowAskingTheService(service);
@@ -959,6 +965,9 @@ TEST_F(FrmSubirWebPublishTest, TheWindowsOwnLinkWaitShowsTheBannerAndCancelEndsI
             if (!banner->CmdDisplayCancelar->isVisible())
                 return;
             userinput::click(child<QPushButton>(f, "cmdPublicarImagenes"));
+            auto* generar = child<QPushButton>(f, "cmdGenerarQR");
+            generar->setFocus(Qt::TabFocusReason); // reached with Tab
+            userinput::press(generar, Qt::Key_Space);
             closed = true;
             f.windowHandle()->close(); // as the window manager asks for it
             stillOpen = f.isVisible() && f.unloads == 0;
@@ -983,6 +992,7 @@ TEST_F(FrmSubirWebPublishTest, TheWindowsOwnLinkWaitShowsTheBannerAndCancelEndsI
     EXPECT_LT(waited.elapsed(), 20000) << "the wait was not given up";
     EXPECT_EQ(visibleBanner(), nullptr);
     EXPECT_TRUE(child<QLineEdit>(f, "txtLink")->text().isEmpty());
+    EXPECT_EQ(service.requests().size(), 1u) << "a second wait (the QR image's) began under the link's";
     EXPECT_TRUE(prompts().records().empty()) << prompts().records().front().text.toStdString();
 }
 

@@ -176,10 +176,11 @@ TEST_F(UploadConcurrency, ADeadlockSendsTheWholeTransactionAgainOrLeavesThePrevi
             if (c.refuseRestart)
                 proxy.refuse("delete FROM catalogos", 1142, "42000", "DELETE command denied to user");
         });
-        // Retry is no way round a deadlock: the statement alone would commit without what came before it.
+        // Retry is no way round a deadlock: the statement alone would commit without what came before it. The box
+        // that ends the run offers only "Aceptar".
         const size_t before = prompts().records().size();
         for (size_t i = 0; i < c.boxes; ++i)
-            prompts().answer(mb::Retry);
+            prompts().answer(mb::Ok);
         QString list;
         EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings()), c.outcome);
         shop.finish();
@@ -198,6 +199,11 @@ TEST_F(UploadConcurrency, ADeadlockSendsTheWholeTransactionAgainOrLeavesThePrevi
         EXPECT_EQ(webCount(u"ajena"_s), 5000L * shop.transactions()) << "the shop's own writes stay";
 
         ASSERT_EQ(prompts().records().size(), before + c.boxes);
+        if (c.boxes) {
+            const PromptRecord& box = prompts().records().back();
+            EXPECT_EQ(box.style, mb::OkOnly | mb::Critical) << "neither a retry nor a skip keeps the tables whole";
+            EXPECT_TRUE(box.text.contains(u". La publicacion se detiene."_s)) << box.text.toStdString();
+        }
         const QString log = errorLog();
         EXPECT_TRUE(log.contains(u"Deadlock"_s)) << log.toStdString();
         const long restarts = log.count(u"La transaccion se envia de nuevo desde el principio"_s);

@@ -105,28 +105,84 @@ TEST_F(UploadFailure, RetryAfterTheCauseIsRemovedSendsEveryRow) {
     EXPECT_EQ(prompts().records().size(), 1u);
 }
 
-// The web database drops the run's transaction with the link: nothing the run sent in it can be sent again or passed
-// over, so the box offers no "Reintentar" or "Omitir" and says that the publication stops.
+// A loss that ends the run: the web database drops the run's transaction with the link (at a row, or at the
+// transaction's COMMIT), or the ERP stops giving the catalogue's lines half-way. Nothing the run sent can be sent
+// again or passed over, so the box offers no "Reintentar" or "Omitir" and says that the publication stops; the
+// table keeps its previous rows.
 TEST_F(UploadFailure, ALostLinkKeepsThePreviousRowsAndItsBoxSaysTheRunStops) {
-    Recordset id = gCnnMySQL().execute(u"SELECT CONNECTION_ID() AS id"_s);
-    const QString connection = id.value(u"id"_s).toString();
-    m_banner.onLine = [&](const QString& line) {
-        if (line == u"Enviando Rubros, Procesando 3 de 5") {
-            ASSERT_EQ(m_server.adminSql(u"KILL "_s + connection), 0);
-        }
+    const TestDeadline deadline(120s);
+    enum class Loss { AtARow, AtCommit, ErpLinesStop };
+    struct Case {
+        const char* name;
+        Loss loss;
+        QString boxStart;
+        QString boxEnds; ///< the words before the line that says where the detail is kept
     };
-    prompts().answer(mb::Ok);
-    QString list;
-    EXPECT_EQ(EnviarCatalogoWeb(QString(), nullptr, QString(), 0, list), UploadOutcome::Left);
-    EXPECT_EQ(rubros(), OldRubros);
-    ASSERT_EQ(prompts().records().size(), 1u) << "one box: the link is not asked for again";
-    const PromptRecord& box = prompts().records().back();
-    EXPECT_EQ(box.style, mb::OkOnly | mb::Critical) << "a box that offers what it cannot do";
-    EXPECT_TRUE(box.text.startsWith(u"La base de datos web no acepto lo enviado para rubros"_s))
-        << box.text.toStdString();
-    EXPECT_TRUE(box.text.contains(u"se perdio la conexion con la base de datos web. La publicacion se detiene."_s))
-        << box.text.toStdString();
-    EXPECT_FALSE(errorLog().isEmpty());
+    const Case cases[] = {
+        {"the link lost at a row", Loss::AtARow, u"La base de datos web no acepto lo enviado para rubros"_s,
+         u"se perdio la conexion con la base de datos web. La publicacion se detiene."_s},
+        {"the link lost at COMMIT", Loss::AtCommit, u"La base de datos web no confirmo lo enviado"_s,
+         u"se perdio la conexion con la base de datos web. La publicacion se detiene."_s},
+        {"the ERP's lines stop half-way", Loss::ErpLinesStop, u"No se pudieron leer del ERP las filas de catalogos"_s,
+         u"La publicacion se detiene."_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConectarMySQL(m_server.host, m_database, m_server.user, m_server.password, QString());
+        web(u"DELETE FROM rubros"_s);
+        web(u"INSERT INTO rubros VALUES ('viejo1', 'antes'), ('viejo2', 'antes')"_s);
+        const std::vector<QString> lines = webRows(u"SELECT * FROM catalogos"_s);
+        std::optional<MySqlProxy> proxy;
+        QString catalogue;
+        if (c.loss == Loss::AtARow) {
+            Recordset id = gCnnMySQL().execute(u"SELECT CONNECTION_ID() AS id"_s);
+            const QString connection = id.value(u"id"_s).toString();
+            m_banner.onLine = [&, connection](const QString& line) {
+                if (line == u"Enviando Rubros, Procesando 3 de 5") {
+                    ASSERT_EQ(m_server.adminSql(u"KILL "_s + connection), 0);
+                }
+            };
+        } else if (c.loss == Loss::AtCommit) {
+            proxy.emplace(m_server.port);
+            proxy->dropOn("COMMIT");
+            EnvGuard port("EM_TAVELIN_MYSQL_PORT", QByteArray::number(proxy->port()));
+            ConectarMySQL(m_server.host, m_database, m_server.user, m_server.password, QString());
+            ASSERT_EQ(gCnnMySQL().state(), ado::StateOpen);
+        } else {
+            // The catalogue's second line cannot be read: the first has gone to the web by then.
+            catalogue = u"1"_s;
+            erp(u"INSERT INTO V_MV_INSERT SELECT * FROM V_MV_INSERT WHERE IdInsert = 1"_s);
+            ASSERT_GE(erpCount(u"SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE IdInsert = 1"_s), 2);
+            Recordset columns = gDB().gCnn().execute(u"SELECT name FROM pragma_table_info('V_MV_INSERT')"_s);
+            QStringList names;
+            for (; !columns.eof(); columns.moveNext()) {
+                const QString name = columns.value(u"name"_s).toString();
+                names << (name.compare(u"Observaciones"_s, Qt::CaseInsensitive) == 0
+                              ? u"CASE WHEN rowid > (SELECT MIN(rowid) FROM V_MV_INSERT_T WHERE IdInsert = 1) THEN "
+                                "json('roto') ELSE Observaciones END AS Observaciones"_s
+                              : name);
+            }
+            ASSERT_TRUE(names.join(u',').contains(u"json"_s));
+            erp(u"ALTER TABLE V_MV_INSERT RENAME TO V_MV_INSERT_T"_s);
+            erp(u"CREATE VIEW V_MV_INSERT AS SELECT "_s + names.join(u',') + u" FROM V_MV_INSERT_T"_s);
+        }
+        const size_t before = prompts().records().size();
+        prompts().answer(mb::Ok);
+        QString list;
+        EXPECT_EQ(EnviarCatalogoWeb(catalogue, nullptr, QString(), 0, list, storedUploadSettings()),
+                  UploadOutcome::Left);
+        m_banner.onLine = nullptr;
+        proxy.reset();
+        ConectarMySQL(m_server.host, m_database, m_server.user, m_server.password, QString());
+        EXPECT_EQ(rubros(), OldRubros);
+        EXPECT_EQ(webRows(u"SELECT * FROM catalogos"_s), lines);
+        ASSERT_EQ(prompts().records().size(), before + 1) << "one box: what was lost is not asked for again";
+        const PromptRecord& box = prompts().records().back();
+        EXPECT_EQ(box.style, mb::OkOnly | mb::Critical) << "a box that offers what it cannot do";
+        EXPECT_TRUE(box.text.startsWith(c.boxStart)) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(c.boxEnds)) << box.text.toStdString();
+        EXPECT_FALSE(errorLog().isEmpty());
+    }
 }
 
 TEST_F(UploadFailure, AServerThatStopsAnsweringEndsTheRunInBoundedTimeAndKeepsThePreviousRows) {

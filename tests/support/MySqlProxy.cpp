@@ -142,6 +142,10 @@ void MySqlProxy::serve(int client, int upstreamPort) {
                 m_frozen = true;
                 break;
             }
+            if (rule && rule->drop) {
+                open = false;
+                break;
+            }
             if (rule && rule->before) {
                 rule->before();
                 rule = nullptr;
@@ -186,6 +190,15 @@ void MySqlProxy::freezeOn(const QByteArray& text) {
     m_rules.push_back(std::move(rule));
 }
 
+void MySqlProxy::dropOn(const QByteArray& query) {
+    auto rule = std::make_unique<Rule>();
+    rule->text = query.trimmed().toLower();
+    rule->whole = true;
+    rule->drop = true;
+    std::lock_guard lock(m_mutex);
+    m_rules.push_back(std::move(rule));
+}
+
 void MySqlProxy::beforeQuery(const QByteArray& text, std::function<void()> before) {
     auto rule = std::make_unique<Rule>();
     rule->text = text.toLower();
@@ -203,8 +216,17 @@ const MySqlProxy::Rule* MySqlProxy::ruleFor(const QByteArray& query) {
     std::lock_guard lock(m_mutex);
     m_queries.push_back(query);
     const QByteArray lower = query.toLower();
-    for (const auto& rule : m_rules)
-        if (lower.contains(rule->text))
-            return rule.get();
+    for (auto& rule : m_rules) {
+        if (rule->whole ? lower.trimmed() != rule->text : !lower.contains(rule->text))
+            continue;
+        if (rule->drop) {
+            // Once: the link that replaces the dropped one is served as usual.
+            std::unique_ptr<Rule> dropped = std::move(rule);
+            std::erase(m_rules, nullptr);
+            m_dropped.push_back(std::move(dropped));
+            return m_dropped.back().get();
+        }
+        return rule.get();
+    }
     return nullptr;
 }

@@ -12,7 +12,8 @@
 /// demand. It reads the client's packets of the MySQL protocol: a query holding a given text can be
 /// answered with a server error instead of being forwarded (a server that lacks a variable), or can
 /// freeze every link (nothing is forwarded any more either way while the sockets stay open: a host that
-/// stopped answering, a network that drops packets without a reset). The server behind it is real.
+/// stopped answering, a network that drops packets without a reset), or can close its link (a link lost there). The
+/// server behind it is real.
 ///
 /// Runs on threads of its own, so it keeps working while the test's thread is blocked in a driver call.
 class MySqlProxy {
@@ -31,6 +32,9 @@ public:
     void refuse(const QByteArray& text, int number, const QByteArray& sqlState, const QByteArray& message);
     /// The first query holding `text` freezes every link: it is not forwarded, and nothing more is.
     void freezeOn(const QByteArray& text);
+    /// The first query that is `query` as a whole (letter case and surrounding blanks ignored) is not forwarded:
+    /// its link is closed on both sides instead (a link lost at that statement, say at "COMMIT").
+    void dropOn(const QByteArray& query);
     /// Each query holding `text` waits for `before` (run on the proxy's thread of that link, which may
     /// block) and is then forwarded: another client can take its locks first.
     void beforeQuery(const QByteArray& text, std::function<void()> before);
@@ -44,6 +48,8 @@ private:
     struct Rule {
         QByteArray text;
         bool freeze = false;
+        bool whole = false;           ///< `text` is the whole query, not a part of it
+        bool drop = false;            ///< closes the link instead of forwarding, once
         QByteArray errorPacket;       ///< the payload of the answer, when not freezing
         std::function<void()> before; ///< set: run, then forward the query
     };
@@ -59,6 +65,7 @@ private:
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     std::vector<std::unique_ptr<Rule>> m_rules;
+    std::vector<std::unique_ptr<Rule>> m_dropped; ///< drop rules that have done their work (kept: a link reads one)
     std::vector<QByteArray> m_queries;
     std::vector<std::thread> m_threads;
     std::thread m_acceptor;
