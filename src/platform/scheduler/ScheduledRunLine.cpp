@@ -18,6 +18,14 @@ constexpr CarriedVariable CarriedVariables[] = {
     {"EM_TAVELIN_FTP_PORT", &ScheduledRun::ftpPort},
 };
 
+/// A text as one word of the command of a cron line, before cronEscaped: shellQuoted, with the quotes closed and
+/// opened again between a backslash and a "%" ("a\%b" is written 'a\''%b'). Without the "''", the "\%" that
+/// cronEscaped makes of the "%" would follow the text's backslash, and cron reads "\\%" as two backslashes and the
+/// end of the command. The shell joins the two quoted halves again.
+QString cronWord(const QString& text) {
+    return shellQuoted(text).replace(QStringLiteral("\\%"), QStringLiteral("\\''%"));
+}
+
 } // namespace
 
 void carryEnvironment(ScheduledRun& run) {
@@ -48,16 +56,16 @@ QString scheduledRunLine(const ScheduledRun& run) {
     QString command = QStringLiteral("QT_QPA_PLATFORM=offscreen ");
     for (const CarriedVariable& v : CarriedVariables)
         if (!(run.*v.value).isEmpty())
-            command += QLatin1String(v.name) + u'=' + shellQuoted(run.*v.value) + u' ';
-    command += QStringLiteral("flock -n -E ") + QString::number(LockHeldStatus) + u' ' + shellQuoted(run.lockFile) +
-               QStringLiteral(" timeout 72h nice -n 10 ") + shellQuoted(run.executable) + u' ' + ScheduledTaskOption +
-               u' ' + shellQuoted(run.taskFile);
+            command += QLatin1String(v.name) + u'=' + cronWord(run.*v.value) + u' ';
+    command += QStringLiteral("flock -n -E ") + QString::number(LockHeldStatus) + u' ' + cronWord(run.lockFile) +
+               QStringLiteral(" timeout 72h nice -n 10 ") + cronWord(run.executable) + u' ' + ScheduledTaskOption +
+               u' ' + cronWord(run.taskFile);
     return QStringLiteral("@reboot ") + cronEscaped(command);
 }
 
 bool isScheduledRunLine(const QString& line) {
-    // Mirrors scheduledRunLine: a word quoted by shellQuoted, then "%" escaped by cronEscaped.
-    static const QString quoted = QStringLiteral(R"('(?:[^']|'\\'')*')");
+    // Mirrors scheduledRunLine: a word quoted by cronWord, then "%" escaped by cronEscaped.
+    static const QString quoted = QStringLiteral(R"('(?:[^']|'\\''|(?<=\\)'')*')");
     static const QRegularExpression shape = [] {
         QString variables;
         for (const CarriedVariable& v : CarriedVariables)
