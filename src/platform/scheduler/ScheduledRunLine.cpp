@@ -1,6 +1,7 @@
 #include "platform/scheduler/ScheduledRunLine.h"
 
 #include "platform/scheduler/CrontabScheduler.h"
+#include "platform/util/ProgramFolder.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -31,6 +32,10 @@ QString cronWord(const QString& text) {
 void carryEnvironment(ScheduledRun& run) {
     for (const CarriedVariable& v : CarriedVariables)
         run.*v.value = qEnvironmentVariable(v.name);
+    // Cron starts the run in HOME, not in the folder this program started in: a relative folder would name another
+    // one there. The run gets the folder this program resolved, where it wrote the task's files.
+    if (!run.programHome.isEmpty())
+        run.programHome = paths::programFolder();
 }
 
 QString variableNotOnOneLine(const ScheduledRun& run) {
