@@ -1,6 +1,5 @@
 #include "platform/scheduler/ScheduledRunLine.h"
 
-#include "platform/scheduler/CrontabScheduler.h"
 #include "platform/util/ProgramFolder.h"
 
 #include <QByteArray>
@@ -40,9 +39,19 @@ void carryEnvironment(ScheduledRun& run) {
 
 QString variableNotOnOneLine(const ScheduledRun& run) {
     for (const CarriedVariable& v : CarriedVariables)
-        if (!(run.*v.value).isEmpty() && !CrontabScheduler::fitsOneLine(run.*v.value))
+        if (!(run.*v.value).isEmpty() && !fitsOneCronLine(run.*v.value))
             return QLatin1String(v.name);
     return QString();
+}
+
+bool fitsOneCronLine(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    }
+    return true;
 }
 
 QString shellQuoted(const QString& text) {

@@ -19,6 +19,8 @@ struct ScheduledRun {
 /// ports): cron passes on none of the environment of the program that registers it. EM_TAVELIN_HOME, when set, is
 /// carried as the program folder this process resolved it to (absolute), since cron starts the run elsewhere.
 void carryEnvironment(ScheduledRun& run);
+/// Whether a text can go into one line of the crontab: not empty, no line break or control character.
+bool fitsOneCronLine(const QString& text);
 /// The name of the first variable `run` carries whose value holds a line break or a control character, which no cron
 /// line can hold; empty when none does.
 QString variableNotOnOneLine(const ScheduledRun& run);
