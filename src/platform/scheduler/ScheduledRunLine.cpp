@@ -38,20 +38,24 @@ void carryEnvironment(ScheduledRun& run) {
 }
 
 QString variableNotOnOneLine(const ScheduledRun& run) {
+    // A value of blanks goes into the line as it is: the run reads it as this program does (a port of blanks is the
+    // default port).
     for (const CarriedVariable& v : CarriedVariables)
-        if (!(run.*v.value).isEmpty() && !fitsOneCronLine(run.*v.value))
+        if (breaksCronLine(run.*v.value))
             return QLatin1String(v.name);
     return QString();
 }
 
-bool fitsOneCronLine(const QString& text) {
-    if (text.trimmed().isEmpty())
-        return false;
+bool breaksCronLine(const QString& text) {
     for (const QChar c : text) {
         if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            return false;
+            return true;
     }
-    return true;
+    return false;
+}
+
+bool fitsOneCronLine(const QString& text) {
+    return !text.trimmed().isEmpty() && !breaksCronLine(text);
 }
 
 QString shellQuoted(const QString& text) {

@@ -19,7 +19,9 @@ struct ScheduledRun {
 /// ports): cron passes on none of the environment of the program that registers it. EM_TAVELIN_HOME, when set, is
 /// carried as the program folder this process resolved it to (absolute), since cron starts the run elsewhere.
 void carryEnvironment(ScheduledRun& run);
-/// Whether a text can go into one line of the crontab: not empty, no line break or control character.
+/// Whether a text holds a line break or a control character, which no line of the crontab can hold.
+bool breaksCronLine(const QString& text);
+/// Whether a text can stand as a name or a line in the crontab: not blank, and nothing that breaksCronLine.
 bool fitsOneCronLine(const QString& text);
 /// The name of the first variable `run` carries whose value holds a line break or a control character, which no cron
 /// line can hold; empty when none does.
