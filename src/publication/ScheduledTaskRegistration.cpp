@@ -24,7 +24,7 @@ QString scheduledTaskLockFile(const QString& nombre) {
 }
 
 ScheduledTaskOutcome registrarTareaProgramada(const ScheduledTaskRequest& request) {
-    if (!CrontabScheduler::fitsOneLine(request.nombre))
+    if (!fitsOneCronLine(request.nombre))
         return {false,
                 QStringLiteral("El nombre de la tarea no puede estar vacio ni tener saltos de linea o caracteres "
                                "de control.")};

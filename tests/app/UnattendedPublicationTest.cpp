@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -228,10 +229,18 @@ protected:
 
     /// Registers the scheduled task "CATALOGO" as "Aceptar" does in a program started on this ERP with the
     /// database name's login and this machine's servers in place of the real ports (as a shop behind a tunnel is
-    /// reached), and returns its crontab line.
-    QString registerScheduledRun(std::optional<int> ftpPort = std::nullopt) {
+    /// reached), and returns its crontab line. With `relativeHome`, that program was started in the parent of the
+    /// test's folder with EM_TAVELIN_HOME naming the test's folder relative to it.
+    QString registerScheduledRun(std::optional<int> ftpPort = std::nullopt, bool relativeHome = false) {
         const EnvGuard mysql("EM_TAVELIN_MYSQL_PORT", QByteArray::number(m_mysql.port));
         const EnvGuard ftp("EM_TAVELIN_FTP_PORT", QByteArray::number(ftpPort.value_or(m_ftp.port)));
+        const QString startedIn = QDir::currentPath();
+        std::optional<EnvGuard> home;
+        if (relativeHome) {
+            EXPECT_TRUE(QDir::setCurrent(QFileInfo(folder()).path()));
+            home.emplace("EM_TAVELIN_HOME", QFile::encodeName(QFileInfo(folder()).fileName()));
+        }
+        const auto backToStart = qScopeGuard([&] { QDir::setCurrent(startedIn); });
         QDir().mkpath(path("cron"));
         EXPECT_TRUE(writeScript(path("cron/crontab"), FakeCrontabScript));
         gDB().gServidor = QStringLiteral("sqlite:") + folder();
@@ -809,6 +818,22 @@ TEST_F(PublicationRunMariaDb, TheScheduledTaskPublishesUnderCronAndASecondStartE
     EXPECT_EQ(count("catalogos"), batch());
     EXPECT_EQ(finished(), batch());
     EXPECT_TRUE(sentFiles().count(QStringLiteral("DEMO011/rubros/Rubro_1.bmp")));
+}
+
+// A program started with a relative program folder (EM_TAVELIN_HOME=demo/erp) registers a task that cron, starting
+// it in HOME, runs on that same folder: the task finds its files and publishes where the window does.
+TEST_F(PublicationRunMariaDb, ATaskRegisteredWithARelativeProgramFolderPublishesUnderCron) {
+    m_fake.setAnswers({FakeAnswer(LinkPath.toLatin1(), 200, R"({"ok":true,"url":"http://h/c/abc"})")});
+    const QString line = registerScheduledRun(std::nullopt, true);
+    m_erp.close();
+    std::unique_ptr<QProcess> cron(startAsCron(line, folder(), cronEnvironment()));
+    ASSERT_TRUE(cron->waitForFinished(150000)) << "the scheduled run did not end";
+    const QString err = QString::fromUtf8(cron->readAllStandardError());
+    EXPECT_EQ(cron->exitCode(), 0) << err.toStdString() << errorLog().toStdString();
+    EXPECT_EQ(QString::fromUtf8(cron->readAllStandardOutput()), QStringLiteral("http://catalogos.example/c/abc\n"));
+    m_erp.open(SqliteFixture::connectionText(folder(), QStringLiteral("ERP")));
+    EXPECT_EQ(count("catalogos"), batch());
+    EXPECT_EQ(finished(), batch());
 }
 
 TEST_F(PublicationRunMariaDb, APriceClassTheErpLacksEndsNonZeroAndKeepsThePublishedLines) {

@@ -167,44 +167,64 @@ printf 'QT=%s\nHOME=%s\nMYSQL=%s\nFTP=%s\nDISPLAY=%s\n' "$QT_QPA_PLATFORM" "$EM_
 TEST(ScheduledRunLine, RunsUnderCronWithEveryValueAsDataAndOnceAtATime) {
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
-    // A folder name that a shell or cron would otherwise read: a quote, "%", "$", blanks and ";".
-    const QString folder = base.filePath(QStringLiteral("it's 100% a $HOME; b"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    // The ports come from the environment of the program that registers the task, as it had them: values that
-    // try to end the quoting or run a command are data too.
+    // The folder and the ports come from the program that registers the task, as it had them: values that try to
+    // end the quoting, run a command, or end cron's command early ("%", which cron reads after a backslash too) are
+    // data as well.
     const QString pwned = base.filePath(QStringLiteral("pwned"));
-    const QString mysqlPort = QStringLiteral("3307' ; touch '") + pwned + QStringLiteral("' ; '");
-    const QString ftpPort =
-        QStringLiteral("$(touch ") + pwned + QStringLiteral(") `touch ") + pwned + QStringLiteral("` 21% \\");
-    const ScheduledRun run{folder + QStringLiteral("/EM_Tavelin"),
-                           folder + QStringLiteral("/TAREA_x.txt"),
-                           folder + QStringLiteral("/TAREA_x.lock"),
-                           folder,
-                           mysqlPort,
-                           ftpPort};
-    ASSERT_TRUE(writeScript(run.executable, RecordingProgram));
+    struct Case {
+        const char* name;
+        QString folder; // the program folder, in `base`
+        QString mysqlPort;
+        QString ftpPort;
+    } cases[] = {
+        {"quotes, commands and %", QStringLiteral("it's 100% a $HOME; b"),
+         QStringLiteral("3307' ; touch '") + pwned + QStringLiteral("' ; '"),
+         QStringLiteral("$(touch ") + pwned + QStringLiteral(") `touch ") + pwned + QStringLiteral("` 21% \\")},
+        {"a backslash before %", QStringLiteral("a\\%b"), QStringLiteral("a\\\\%b"), QStringLiteral("%")},
+        {"backslashes at the end", QStringLiteral("trailing\\"), QStringLiteral("\\"), QStringLiteral("\\%")},
+        {"backslashes beside quotes and %", QStringLiteral("'\\%'\\"), QStringLiteral("\\'%"),
+         QStringLiteral("%%\\%\\\\\\%")},
+    };
+    QString firstLine; // the first row's, for the lock
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = base.filePath(c.folder);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const ScheduledRun run{folder + QStringLiteral("/EM_Tavelin"),
+                               folder + QStringLiteral("/TAREA_x.txt"),
+                               folder + QStringLiteral("/TAREA_x.lock"),
+                               folder,
+                               c.mysqlPort,
+                               c.ftpPort};
+        ASSERT_TRUE(writeScript(run.executable, RecordingProgram));
 
-    const QString line = scheduledRunLine(run);
-    EXPECT_TRUE(line.startsWith(u"@reboot "));
-    EXPECT_FALSE(line.contains(QStringLiteral("100% a"))) << "every % escaped for cron";
-    EXPECT_TRUE(isScheduledRunLine(line)) << "the next registration would not replace it";
+        const QString line = scheduledRunLine(run);
+        EXPECT_TRUE(line.startsWith(u"@reboot "));
+        EXPECT_FALSE(line.contains(QStringLiteral("100% a"))) << "every % escaped for cron";
+        EXPECT_TRUE(isScheduledRunLine(line)) << "the next registration would not replace it: " << line.toStdString();
 
-    std::unique_ptr<QProcess> cron(startAsCron(line, base.path()));
-    ASSERT_TRUE(cron->waitForFinished(20000));
-    EXPECT_EQ(cron->exitCode(), 0) << cron->readAllStandardError().toStdString();
-    EXPECT_EQ(readAll(folder + QStringLiteral("/got")),
-              ScheduledTaskOption + u'\n' + run.taskFile + QStringLiteral("\nQT=offscreen\nHOME=") + folder +
-                  QStringLiteral("\nMYSQL=") + mysqlPort + QStringLiteral("\nFTP=") + ftpPort +
-                  QStringLiteral("\nDISPLAY=\n"));
-    EXPECT_FALSE(QFile::exists(pwned)) << "a value ran as a command";
+        std::unique_ptr<QProcess> cron(startAsCron(line, base.path()));
+        ASSERT_TRUE(cron->waitForFinished(20000));
+        EXPECT_EQ(cron->exitCode(), 0) << cron->readAllStandardError().toStdString() << line.toStdString();
+        EXPECT_EQ(readAll(folder + QStringLiteral("/got")),
+                  ScheduledTaskOption + u'\n' + run.taskFile + QStringLiteral("\nQT=offscreen\nHOME=") + folder +
+                      QStringLiteral("\nMYSQL=") + c.mysqlPort + QStringLiteral("\nFTP=") + c.ftpPort +
+                      QStringLiteral("\nDISPLAY=\n"))
+            << line.toStdString();
+        EXPECT_FALSE(QFile::exists(pwned)) << "a value ran as a command";
+        if (firstLine.isEmpty())
+            firstLine = line;
+    }
 
     // While another run holds the lock, a second start ends at once with its own status. The test holds it
     // itself, so no helper process outlives the test.
+    const QString folder = base.filePath(cases[0].folder);
     QFile::remove(folder + QStringLiteral("/got"));
-    const int held = ::open(QFile::encodeName(run.lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const QString lockFile = folder + QStringLiteral("/TAREA_x.lock");
+    const int held = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    std::unique_ptr<QProcess> second(startAsCron(line, base.path()));
+    std::unique_ptr<QProcess> second(startAsCron(firstLine, base.path()));
     ASSERT_TRUE(second->waitForFinished(10000));
     EXPECT_EQ(second->exitCode(), LockHeldStatus);
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/got")));

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -31,6 +32,17 @@ protected:
         return f;
     }
     QString table() { return readAll(path(QStringLiteral("table"))); }
+    /// Clicks "Aceptar", expects the one message of a registration that went through, and returns the table's lines.
+    QStringList aceptarRegisters(RecordingForm& f) {
+        prompts().answer(mb::Ok);
+        child<QPushButton>(f, "CmdAceptar")->click();
+        EXPECT_EQ(prompts().records().size(), 1u);
+        if (!prompts().records().empty()) {
+            EXPECT_EQ(prompts().records().back().text,
+                      QStringLiteral("Proceso ejecutado. Por favor verifique con \"crontab -l\" la tarea CATALOGO"));
+        }
+        return table().split(u'\n', Qt::SkipEmptyParts);
+    }
 };
 
 // The window publishes through the ports of its environment (a shop behind a tunnel); cron gives the run none of it,
@@ -47,13 +59,7 @@ TEST_F(ScheduledTaskFrame, CrearTareaThenAceptarWritesTheEntryAndAPrivateTaskFil
     field(QStringLiteral("Parametros"))->setText(QStringLiteral("12"));
     saveScreenshot(&f, QStringLiteral("FrmSubirWeb-Tarea-Programada"));
 
-    prompts().answer(mb::Ok);
-    child<QPushButton>(f, "CmdAceptar")->click();
-
-    ASSERT_EQ(prompts().records().size(), 1u);
-    EXPECT_EQ(prompts().records()[0].text,
-              QStringLiteral("Proceso ejecutado. Por favor verifique con \"crontab -l\" la tarea CATALOGO"));
-    const QStringList lines = table().split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = aceptarRegisters(f);
     ASSERT_EQ(lines.size(), 2) << table().toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("# EM_Tavelin tarea programada: CATALOGO"));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("@reboot ")));
@@ -152,6 +158,25 @@ TEST_F(ScheduledTaskFrame, WhatCannotBeRegisteredIsSaidAndLeavesTheTableAlone) {
         EXPECT_EQ(prompts().records().back().style, mb::Exclamation);
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("table"))));
     }
+}
+
+// A port of blanks is no port to the window, which then uses the default one; the run, given the same value, does the
+// same. The entry carries it as the window had it instead of refusing it.
+TEST_F(ScheduledTaskFrame, APortOfBlanksReachesTheRunAsTheWindowHadIt) {
+    const EnvGuard mysqlPort("EM_TAVELIN_MYSQL_PORT", "   ");
+    const EnvGuard ftpPort("EM_TAVELIN_FTP_PORT", " ");
+    RecordingForm& f = loadWithFakeCrontab();
+    ASSERT_TRUE(writeScript(f.scheduledExecutable,
+                            "#!/bin/sh\nprintf '[%s][%s]' \"$EM_TAVELIN_MYSQL_PORT\" \"$EM_TAVELIN_FTP_PORT\" > "
+                            "\"$(dirname \"$0\")/got\"\n"));
+    child<QPushButton>(f, "cmdCrearTarea")->click();
+    field(QStringLiteral("Parametros"))->setText(QStringLiteral("12"));
+    const QStringList lines = aceptarRegisters(f);
+    ASSERT_EQ(lines.size(), 2) << table().toStdString();
+    std::unique_ptr<QProcess> cron(startAsCron(lines[1], folder()));
+    ASSERT_TRUE(cron->waitForFinished(20000));
+    EXPECT_EQ(cron->exitCode(), 0) << cron->readAllStandardError().toStdString();
+    EXPECT_EQ(readAll(path(QStringLiteral("got"))), QStringLiteral("[   ][ ]"));
 }
 
 // In web-catalogue mode the tab shows an Id Base it derived from the web path, which is not stored until

@@ -6,21 +6,27 @@
 #include <QString>
 #include <QStringList>
 
-/// What cron hands to "sh -c" for a crontab line: the command after the time field, with "\%" read as "%"
-/// and an unescaped "%" ending the command (cron feeds the rest to standard input). Only "@keyword" time
-/// fields are read here, which is what the program writes.
+/// What cron hands to "sh -c" for a crontab line: the command after the time field, read as Vixie cron (Debian's
+/// cron) reads it. Left to right: a backslash is kept and makes the next character escaped; an escaped "%" takes
+/// the place of its backslash, any other escaped character is kept after it; an unescaped "%" ends the command
+/// (cron feeds the rest to standard input). So "\\%" is two backslashes and the end of the command. Only
+/// "@keyword" time fields are read here, which is what the program writes.
 inline QString cronCommandOf(const QString& line) {
     const qsizetype blank = line.indexOf(u' ');
     const QString field = line.mid(blank + 1);
     QString command;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == u'\\' && i + 1 < field.size() && field[i + 1] == u'%') {
-            command += u'%';
-            ++i;
-        } else if (field[i] == u'%') {
+    bool escaped = false;
+    for (const QChar c : field) {
+        if (escaped) {
+            if (c == u'%')
+                command.chop(1);
+            command += c;
+            escaped = false;
+        } else if (c == u'%') {
             break;
         } else {
-            command += field[i];
+            command += c;
+            escaped = c == u'\\';
         }
     }
     return command;

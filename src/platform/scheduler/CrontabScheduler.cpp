@@ -23,16 +23,6 @@ QString crontabSaid(const CommandRun& run, const QString& what) {
 CrontabScheduler::CrontabScheduler(QString crontabProgram, EntryShape isEntry)
     : m_crontab(std::move(crontabProgram)), m_isEntry(isEntry ? std::move(isEntry) : EntryShape(isScheduledRunLine)) {}
 
-bool CrontabScheduler::fitsOneLine(const QString& text) {
-    if (text.trimmed().isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            return false;
-    }
-    return true;
-}
-
 QString CrontabScheduler::tagLine(const QString& name) {
     return TagPrefix + name;
 }
@@ -71,11 +61,11 @@ std::optional<QString> CrontabScheduler::readTable(QString* error) const {
 }
 
 CrontabScheduler::Result CrontabScheduler::replaceEntry(const QString& name, const QString& line) const {
-    if (!fitsOneLine(name))
+    if (!fitsOneCronLine(name))
         return {Outcome::NameRefused,
                 QStringLiteral("El nombre de la tarea no puede estar vacio ni tener saltos de linea o caracteres de "
                                "control.")};
-    if (!fitsOneLine(line))
+    if (!fitsOneCronLine(line))
         return {Outcome::LineRefused,
                 QStringLiteral("La linea de la tarea no puede tener saltos de linea ni caracteres de control.")};
     // A line the next registration would not know for the task's own would stay behind it as a second entry.

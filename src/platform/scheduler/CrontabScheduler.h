@@ -43,8 +43,6 @@ public:
     /// line break, as cron wants. Only a line right below the task's tag that `isEntry` takes for one of
     /// the program's own is dropped with the tag.
     static QString withEntry(const QString& table, const QString& name, const QString& line, const EntryShape& isEntry);
-    /// Whether a text can go into one line of the table: not empty, no line break or control character.
-    static bool fitsOneLine(const QString& text);
 
 private:
     QString m_crontab;

@@ -1,6 +1,6 @@
 #include "platform/scheduler/ScheduledRunLine.h"
 
-#include "platform/scheduler/CrontabScheduler.h"
+#include "platform/util/ProgramFolder.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -18,18 +18,44 @@ constexpr CarriedVariable CarriedVariables[] = {
     {"EM_TAVELIN_FTP_PORT", &ScheduledRun::ftpPort},
 };
 
+/// A text as one word of the command of a cron line, before cronEscaped: shellQuoted, with the quotes closed and
+/// opened again between a backslash and a "%" ("a\%b" is written 'a\''%b'). Without the "''", the "\%" that
+/// cronEscaped makes of the "%" would follow the text's backslash, and cron reads "\\%" as two backslashes and the
+/// end of the command. The shell joins the two quoted halves again.
+QString cronWord(const QString& text) {
+    return shellQuoted(text).replace(QStringLiteral("\\%"), QStringLiteral("\\''%"));
+}
+
 } // namespace
 
 void carryEnvironment(ScheduledRun& run) {
     for (const CarriedVariable& v : CarriedVariables)
         run.*v.value = qEnvironmentVariable(v.name);
+    // Cron starts the run in HOME, not in the folder this program started in: a relative folder would name another
+    // one there. The run gets the folder this program resolved, where it wrote the task's files.
+    if (!run.programHome.isEmpty())
+        run.programHome = paths::programFolder();
 }
 
 QString variableNotOnOneLine(const ScheduledRun& run) {
+    // A value of blanks goes into the line as it is: the run reads it as this program does (a port of blanks is the
+    // default port).
     for (const CarriedVariable& v : CarriedVariables)
-        if (!(run.*v.value).isEmpty() && !CrontabScheduler::fitsOneLine(run.*v.value))
+        if (breaksCronLine(run.*v.value))
             return QLatin1String(v.name);
     return QString();
+}
+
+bool breaksCronLine(const QString& text) {
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return true;
+    }
+    return false;
+}
+
+bool fitsOneCronLine(const QString& text) {
+    return !text.trimmed().isEmpty() && !breaksCronLine(text);
 }
 
 QString shellQuoted(const QString& text) {
@@ -48,16 +74,16 @@ QString scheduledRunLine(const ScheduledRun& run) {
     QString command = QStringLiteral("QT_QPA_PLATFORM=offscreen ");
     for (const CarriedVariable& v : CarriedVariables)
         if (!(run.*v.value).isEmpty())
-            command += QLatin1String(v.name) + u'=' + shellQuoted(run.*v.value) + u' ';
-    command += QStringLiteral("flock -n -E ") + QString::number(LockHeldStatus) + u' ' + shellQuoted(run.lockFile) +
-               QStringLiteral(" timeout 72h nice -n 10 ") + shellQuoted(run.executable) + u' ' + ScheduledTaskOption +
-               u' ' + shellQuoted(run.taskFile);
+            command += QLatin1String(v.name) + u'=' + cronWord(run.*v.value) + u' ';
+    command += QStringLiteral("flock -n -E ") + QString::number(LockHeldStatus) + u' ' + cronWord(run.lockFile) +
+               QStringLiteral(" timeout 72h nice -n 10 ") + cronWord(run.executable) + u' ' + ScheduledTaskOption +
+               u' ' + cronWord(run.taskFile);
     return QStringLiteral("@reboot ") + cronEscaped(command);
 }
 
 bool isScheduledRunLine(const QString& line) {
-    // Mirrors scheduledRunLine: a word quoted by shellQuoted, then "%" escaped by cronEscaped.
-    static const QString quoted = QStringLiteral(R"('(?:[^']|'\\'')*')");
+    // Mirrors scheduledRunLine: a word quoted by cronWord, then "%" escaped by cronEscaped.
+    static const QString quoted = QStringLiteral(R"('(?:[^']|'\\''|(?<=\\)'')*')");
     static const QRegularExpression shape = [] {
         QString variables;
         for (const CarriedVariable& v : CarriedVariables)

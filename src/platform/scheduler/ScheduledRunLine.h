@@ -10,14 +10,19 @@ struct ScheduledRun {
     QString executable;  ///< the program, by absolute path
     QString taskFile;    ///< the task file the program reads its command line from
     QString lockFile;    ///< held while the run lasts; a second start while it is held ends at once
-    QString programHome; ///< the value of EM_TAVELIN_HOME to run with; empty: not set
+    QString programHome; ///< the value of EM_TAVELIN_HOME to run with (an absolute folder); empty: not set
     QString mysqlPort;   ///< the value of EM_TAVELIN_MYSQL_PORT to run with; empty: not set
     QString ftpPort;     ///< the value of EM_TAVELIN_FTP_PORT to run with; empty: not set
 };
 
 /// Gives `run` the values this process has of the variables a scheduled run carries (EM_TAVELIN_HOME and the two
-/// ports): cron passes on none of the environment of the program that registers it.
+/// ports): cron passes on none of the environment of the program that registers it. EM_TAVELIN_HOME, when set, is
+/// carried as the program folder this process resolved it to (absolute), since cron starts the run elsewhere.
 void carryEnvironment(ScheduledRun& run);
+/// Whether a text holds a line break or a control character, which no line of the crontab can hold.
+bool breaksCronLine(const QString& text);
+/// Whether a text can stand as a name or a line in the crontab: not blank, and nothing that breaksCronLine.
+bool fitsOneCronLine(const QString& text);
 /// The name of the first variable `run` carries whose value holds a line break or a control character, which no cron
 /// line can hold; empty when none does.
 QString variableNotOnOneLine(const ScheduledRun& run);
