@@ -888,10 +888,10 @@ TEST_F(FtpHosts, AListingCutByItsBoundsKeepsTheLogin) {
         bool cleanUp;
         const char* reason;
     } cases[] = {
-        {"a listing that never ends", "endless", 0, false, "the listing passed 33554432 bytes"},
-        {"a listing a byte at a time", "trickle", 0, false, "the listing came slower than 1024 bytes per second"},
+        {"a listing that never ends", "endless", 0, false, "el listado paso de 33554432 bytes"},
+        {"a listing a byte at a time", "trickle", 0, false, "el listado llego a menos de 1024 bytes por segundo"},
         {"a clean-up's listing past its own limit", "endless", 64 * 1024, true,
-         "the listing took longer than its limit of 2000 ms"},
+         "el listado tardo mas que su limite de 2000 ms"},
     };
     writeFile(path("a.bmp"), patternBytes(2000, 1));
     for (const Case& c : cases) {
