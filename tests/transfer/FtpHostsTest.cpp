@@ -286,13 +286,15 @@ TEST_F(FtpHosts, AFolderThatCannotBeMadeCostsOnePauseARun) {
     EXPECT_EQ(own.log().count(QRegularExpression(QStringLiteral("MKD \\S*/shop 550"))), 3) << own.log().toStdString();
 }
 
-// An upload refused with an answer that may pass (a 450, or a Windows host's busy 550 to the hidden name and to the
-// name) waits the pause before its reconnection and second try, wherever the refusal is read: on the upload itself,
-// or where its rename is settled on the second connection while the next file travels (the new name refused busy
-// twice, then the file sent straight to its name refused with a 450). Refused once, the file arrives; refused again,
-// it fails after the pause, with the refused command and the server's answer, and the files after it are sent. A login
-// whose uploads were refused again after their pause gets no further pause in the run, until an upload gets through.
-// The pause is the pause limit where that is shorter than the login's pause.
+// An upload refused with an answer that may pass (a 4xx, or a 550: a Windows host's busy one to the hidden name and to
+// the name) waits the pause before its reconnection and second try, wherever the refusal is read: on the upload
+// itself, or where its rename is settled on the second connection while the next file travels (the new name refused
+// busy twice, then the file sent straight to its name refused with a 450). Refused once, the file arrives; refused
+// again, it fails after the pause, with the refused command and the server's answer, and the files after it are sent.
+// A login whose uploads were refused again after their pause gets no further pause for a 4xx in the run until an image
+// arrives under its name (a hidden upload whose rename is still pending has not), and none for a 550 in the run
+// whatever arrives meanwhile; a file held for a moment gets its pause though an earlier one got its own. The pause is
+// the pause limit where that is shorter than the login's pause.
 TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
     const struct Case {
         const char* what;
@@ -301,6 +303,7 @@ TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
         QStringList failed;
         const char* refusal; ///< how a failed file's reason starts (%1: its name)
         int pauses;
+        const char* refusedNames = ""; ///< files whose every write is refused (OwnFtpServer::Options::refusedNames)
     } cases[] = {
         {"a 450 once", "STOR:450", "1.bmp", {}, "", 1},
         {"a 450 twice to one file", "STOR:450@1,STOR:450@2", "1.bmp", {"1.bmp"}, "^STOR /img/\\.\\S+\\.part: 450 ", 1},
@@ -331,12 +334,41 @@ TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
          {"2.bmp"},
          "^STOR /img/\\.\\S+\\.part: 450 ",
          1},
+        {"a 450 to the first upload, then every name refused with a 450 for good, the first after its pause",
+         "STOR:450@1",
+         "1.bmp",
+         {"1.bmp", "2.bmp", "3.bmp", "4.bmp"},
+         "^STOR /img/%1: 450 ",
+         1,
+         "1.bmp:450,2.bmp:450,3.bmp:450,4.bmp:450"},
+        {"every name refused with a 450 for good where the renames were settled",
+         "",
+         "1.bmp",
+         {"1.bmp", "2.bmp", "3.bmp", "4.bmp"},
+         "^STOR /img/%1: 450 ",
+         1,
+         "1.bmp:450,2.bmp:450,3.bmp:450,4.bmp:450"},
+        {"a 550 for good to two files, one before and one after others that arrive",
+         "",
+         "1.bmp",
+         {"1.bmp", "3.bmp"},
+         "^STOR /img/%1: 550 ",
+         1,
+         "1.bmp,3.bmp"},
+        {"two files each held for 2 s from the first write onto it, one after the other",
+         "",
+         "1.bmp",
+         {},
+         "",
+         2,
+         "1.bmp~2000,3.bmp~2000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(path("KXERR.LOG"));
         OwnFtpServer::Options options;
         options.busyOnce = QString::fromLatin1(c.busy);
+        options.refusedNames = QString::fromLatin1(c.refusedNames);
         OwnFtpServer own(options);
         const QStringList names = pictures(4, 3000);
         FtpRunOptions run;
