@@ -6,6 +6,7 @@
         [--no-rename] [--no-delete] [--no-dot-names] [--max-cons-per-ip N] [--rename-delay MS]
         [--throttle BYTES] [--listing endless|trickle]
         [--busy-once CMD[:CODE][@N],...]
+        [--refuse-names NAME[:CODE][~MS],...]
         [--stop-after BYTES]
         [--no-size]
         [--refuse-first-logins N] [--refuse-every-login N]
@@ -29,6 +30,10 @@ and never a pause a loaded machine could take for a stop).
 --busy-once answers the first use of each command named (RNFR, RNTO, DELE, STOR, ...), or its N-th use, with "550 The
 process cannot access the file because it is being used by another process.", as a Windows host does while its
 scanner holds a new file, or with the CODE given (450, say); every other use is taken as usual.
+--refuse-names answers every write onto a file of the NAME given (STOR to it, RNTO onto it, in any folder) with "550
+Permission denied.", as a host where the user may not write that file, or with the CODE given; with ~MS only for MS
+milliseconds from the first such answer (and to the first three writes, however late they come), as a Windows host
+while another process holds the file for a moment. Hidden names written beside it are taken.
 --stop-after stops reading an upload's data once BYTES of it have come, and never answers for that file, as a server
 that has stopped taking bytes mid-file.
 --no-size takes the SIZE command away.
@@ -44,6 +49,7 @@ import os
 import signal
 import socket
 import sys
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import ActiveDTP, BufferedIteratorProducer, FTPHandler, PassiveDTP, ThrottledDTPHandler
@@ -84,6 +90,7 @@ def main():
     parser.add_argument("--throttle", type=int, default=0)
     parser.add_argument("--listing", choices=["endless", "trickle"])
     parser.add_argument("--busy-once", default="")
+    parser.add_argument("--refuse-names", default="")
     parser.add_argument("--stop-after", type=int, default=0)
     parser.add_argument("--no-size", action="store_true")
     parser.add_argument("--refuse-first-logins", type=int, default=0)
@@ -98,6 +105,31 @@ def main():
         command, _, code = item.partition(":")
         busy[(command.strip().upper(), int(use) if use else 1)] = int(code) if code else 550
     uses = {}
+
+    refused_names = {}  # name -> (code, milliseconds or None for good)
+    for item in filter(None, args.refuse_names.split(",")):
+        item, _, ms = item.partition("~")
+        name, _, code = item.partition(":")
+        refused_names[name.strip()] = (int(code) if code else 550, int(ms) if ms else None)
+    first_refused = {}  # name -> when its first write was refused (monotonic seconds)
+    times_refused = {}  # name -> writes refused
+
+    def write_refused(path):
+        """The answer that refuses a write onto `path`, or None when it is taken."""
+        name = os.path.basename(path)
+        if name not in refused_names:
+            return None
+        code, ms = refused_names[name]
+        now = time.monotonic()
+        since = first_refused.setdefault(name, now)
+        if ms is not None and now - since >= ms / 1000.0 and times_refused.get(name, 0) >= 3:
+            return None
+        times_refused[name] = times_refused.get(name, 0) + 1
+        if code == 550 and ms is None:
+            return "550 Permission denied."
+        if code == 550:
+            return "550 The process cannot access the file because it is being used by another process."
+        return "%d The file cannot be written now, try later." % code
 
     with open(args.password_file, encoding="utf-8") as f:
         password = f.read().strip()
@@ -127,6 +159,12 @@ def main():
                 self.respond("%d %s" % (code, text))
                 self.log_cmd(cmd, args[0] if args else "", code, text)
                 return None
+            if cmd in ("STOR", "RNTO") and args:
+                answer = write_refused(args[0])
+                if answer is not None:
+                    self.respond(answer)
+                    self.log_cmd(cmd, args[0], int(answer[:3]), answer[4:])
+                    return None
             return FTPHandler.process_command(self, cmd, *args, **kwargs)
 
         def handle(self):

@@ -3,6 +3,7 @@
 #include "FtpErrorCode.h"
 #include "FtpJobLog.h"
 #include "FtpJobNotice.h"
+#include "FtpReply.h"
 #include "FtpRunMemory.h"
 #include "cFTP.h"
 
@@ -12,8 +13,13 @@
 #include <algorithm>
 
 namespace {
-// What of a login the run remembers refused again after its pause: its uploads, and each folder.
-const QString Uploads = QStringLiteral("STOR");
+// What of a login the run remembers refused again after its pause: its uploads, by the kind of answer (a 4xx, a 550),
+// and each folder.
+const QString UploadsForTheMoment = QStringLiteral("STOR");
+const QString UploadsDenied = QStringLiteral("STOR 550");
+QString uploadsKey(int reply) {
+    return reply == 550 ? UploadsDenied : UploadsForTheMoment;
+}
 QString folderKey(const QString& dirWeb) {
     return QStringLiteral("CWD ") + dirWeb;
 }
@@ -94,23 +100,30 @@ bool FtpJobConnection::pause(const QString& titulo, const QString& info, const Q
     return WorkGuard::pause(wait);
 }
 
-bool FtpJobConnection::uploadRefusalMayPass() const {
-    return ftpcode::refusalMayPass(m_client.lastErrorCode(), m_client.GetLastErrorMessage());
+std::optional<FtpJobConnection::Refusal> FtpJobConnection::passingRefusal() const {
+    if (!ftpcode::refusalMayPass(m_client.lastErrorCode(), m_client.GetLastErrorMessage()))
+        return std::nullopt;
+    return Refusal{ftpreply::replyNumber(m_client.GetLastErrorMessage()), m_client.lastFailure()};
 }
 
-bool FtpJobConnection::pauseBeforeRetry(const QString& titulo, const QString& name, const QString& why) {
-    if (refusedAfterPause(Uploads))
-        return true;
-    return pause(titulo, QStringLiteral("** FALLO  ") + name + QStringLiteral(": se intenta otra vez"),
-                 QStringLiteral("El servidor FTP ") + m_job.server.trimmed() + QStringLiteral(" rechazo el envio de ") +
-                     name + QStringLiteral(" por el momento: ") + why);
+FtpJobConnection::Pause FtpJobConnection::pauseBeforeRetry(const QString& titulo, const QString& name,
+                                                           const Refusal& refusal) {
+    if (refusedAfterPause(uploadsKey(refusal.reply)))
+        return Pause::Skipped;
+    const bool waited =
+        pause(titulo, QStringLiteral("** FALLO  ") + name + QStringLiteral(": se intenta otra vez"),
+              QStringLiteral("El servidor FTP ") + m_job.server.trimmed() + QStringLiteral(" rechazo el envio de ") +
+                  name + QStringLiteral(" por el momento: ") + refusal.reason);
+    return waited ? Pause::Taken : Pause::Stopped;
 }
 
-void FtpJobConnection::uploadEnded(bool done, bool afterPause) {
-    if (done)
-        setRefusedAfterPause(Uploads, false);
-    else if (afterPause && uploadRefusalMayPass())
-        setRefusedAfterPause(Uploads, true);
+void FtpJobConnection::refusedAgainAfterPause(int reply) {
+    // A 550 after the pause is the file's for good (no right to write it), not a moment's.
+    setRefusedAfterPause(uploadsKey(reply), true);
+}
+
+void FtpJobConnection::uploadArrived() {
+    setRefusedAfterPause(UploadsForTheMoment, false);
 }
 
 bool FtpJobConnection::logInPatiently() {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <optional>
 
 class FtpJobNotice;
 class FtpRunMemory;
@@ -21,12 +22,15 @@ class cFTP;
 /// logins to that server, of this job and of the run's later jobs (FtpRunMemory), try once each, without a pause,
 /// until one gets through: a server that is down costs one pause a run.
 ///
-/// The job's folder, and an upload refused with an answer that may pass (a 4xx, or a Windows host's busy 550:
-/// ftpreply::mayPass), wherever it was read (the upload itself, or its rename settled on the second connection), are
-/// given the same: a folder that could not be made or entered is made and entered once more after the pause, and an
-/// upload so refused waits the pause before its reconnection and second try. Refused again after the pause, the later
-/// tries of that folder or of that login's uploads in the run go at once, until one gets through. Each pause is shown
-/// in the notification, with the time of the next try, and logged. A stop asked by the operator
+/// The job's folder, and an upload refused with an answer that may pass (a 4xx, or any 550, which a Windows host also
+/// gives while another process holds the file: ftpreply::mayPass), wherever it was read (the upload itself, or its
+/// rename settled on the second connection), are given the same: a folder that could not be made or entered is made
+/// and entered once more after the pause, and an upload so refused waits the pause before its reconnection and second
+/// try. Refused again after the pause, the later tries of that folder go at once, until one gets through. An upload
+/// refused again after its pause takes the pause away from that login's later refusals of the same kind in the run: a
+/// 4xx until an image of the login arrives under its name (one whose rename is still pending has not), a 550 (a file
+/// the login may not write, or one held for longer) for the rest of the run, whatever arrives meanwhile. Each pause is
+/// shown in the notification, with the time of the next try, and logged. A stop asked by the operator
 /// (WorkGuard::stopRequested) ends a pause at once.
 class FtpJobConnection {
 public:
@@ -55,15 +59,26 @@ public:
     /// Why the last connect() failed.
     const QString& error() const { return m_error; }
 
-    /// The client's last failure is the server's refusal of an upload with an answer that may pass.
-    bool uploadRefusalMayPass() const;
-    /// Before the second try of an upload so refused (`titulo` and `name` as the notification shows them, `why` the
-    /// refused command and the answer): the pause, unless this login's uploads were refused again after one in the
-    /// run. False when the operator stopped it.
-    bool pauseBeforeRetry(const QString& titulo, const QString& name, const QString& why);
-    /// An upload ended: `done` (any upload that gets through ends "refused after the pause"), or not; `afterPause`:
-    /// it was the second try after a pause, and a refusal that may pass again marks the login's uploads so.
-    void uploadEnded(bool done, bool afterPause);
+    /// An upload refused with an answer that may pass.
+    struct Refusal {
+        int reply = 0;  ///< the number of the server's answer: a 4xx or a 550
+        QString reason; ///< the refused command and the answer, as the log tells it
+    };
+    /// The client's last failure, where it is the server's refusal of an upload with an answer that may pass.
+    std::optional<Refusal> passingRefusal() const;
+    enum class Pause {
+        Taken,   ///< waited the pause
+        Skipped, ///< a refusal of that kind came again after its pause on this login in the run
+        Stopped  ///< the operator stopped it
+    };
+    /// Before the second try of an upload so refused (`titulo` and `name` as the notification shows them): the pause,
+    /// shown and logged with the refusal's reason, unless a refusal of its kind takes none.
+    Pause pauseBeforeRetry(const QString& titulo, const QString& name, const Refusal& refusal);
+    /// The second try after a pause was refused again with an answer that may pass (`reply`, its number): the login's
+    /// later refusals of its kind get no pause.
+    void refusedAgainAfterPause(int reply);
+    /// An image of this login arrived under its name: a 4xx gets its pause again.
+    void uploadArrived();
 
 private:
     /// Logs in to the job's server, with the pause and second login after a refusal, then the other server.

@@ -1,6 +1,7 @@
 #include "FtpJobFiles.h"
 
 #include "FtpErrorCode.h"
+#include "FtpJobConnection.h"
 #include "FtpJobLog.h"
 
 namespace {
@@ -13,8 +14,8 @@ void logStopped(const QString& name) {
 } // namespace
 
 FtpJobFiles::FtpJobFiles(cFTP& client, const FtpJob& job, int port, FtpRunMemory* memory,
-                         std::vector<FtpFileOutcome>& files)
-    : m_client(client), m_job(job), m_port(port), m_memory(memory), m_files(files) {}
+                         std::vector<FtpFileOutcome>& files, FtpJobConnection& connection)
+    : m_client(client), m_job(job), m_port(port), m_memory(memory), m_files(files), m_connection(connection) {}
 
 void FtpJobFiles::logFailed(const FtpFileOutcome& f) const {
     ftpjoblog::say(f.name + QStringLiteral(": fallo en el servidor FTP ") + m_job.server.trimmed() +
@@ -33,12 +34,15 @@ void FtpJobFiles::addStopped(const QString& name, bool retried) {
     m_files.push_back({name, FtpFileStatus::Failed, StoppedFile, retried});
 }
 
-void FtpJobFiles::addUpload(FtpFileOutcome f) {
+void FtpJobFiles::addUpload(FtpFileOutcome f, bool afterPause) {
     absorbSettled();
-    const bool awaitsName = f.status == FtpFileStatus::Done && m_client.renamePending();
+    const bool done = f.status == FtpFileStatus::Done;
+    const bool awaitsName = done && m_client.renamePending();
     add(std::move(f));
     if (awaitsName)
-        m_awaitingName.push_back(m_files.size() - 1);
+        m_awaitingName.push_back({m_files.size() - 1, afterPause});
+    else if (done)
+        m_connection.uploadArrived();
     takeLearned();
 }
 
@@ -46,10 +50,13 @@ void FtpJobFiles::absorbSettled() {
     for (const cFTP::SettledUpload& settled : m_client.takeSettledUploads()) {
         if (m_awaitingName.empty())
             continue;
-        const size_t index = m_awaitingName.front();
+        const AwaitingName awaiting = m_awaitingName.front();
         m_awaitingName.pop_front();
-        if (settled.ok)
+        if (settled.ok) {
+            m_connection.uploadArrived();
             continue;
+        }
+        const size_t index = awaiting.index;
         FtpFileOutcome& f = m_files[index];
         f.status = FtpFileStatus::Failed;
         if (settled.code == ftpcode::Cancelled) {
@@ -58,26 +65,31 @@ void FtpJobFiles::absorbSettled() {
             continue;
         }
         f.error = settled.error;
-        if (settled.mayPass && !f.retried)
-            m_refusedNames.push_back(index); // its second attempt tells how it ended
-        else
-            logFailed(f);
+        if (settled.mayPass && !f.retried) {
+            m_refusedNames.push_back({index, settled.reply}); // its second attempt tells how it ended
+            continue;
+        }
+        if (settled.mayPass && awaiting.afterPause)
+            m_connection.refusedAgainAfterPause(settled.reply);
+        logFailed(f);
     }
     takeLearned();
 }
 
-std::optional<size_t> FtpJobFiles::takeRefusedName() {
+std::optional<FtpJobFiles::RefusedName> FtpJobFiles::takeRefusedName() {
     absorbSettled();
     if (m_refusedNames.empty())
         return std::nullopt;
-    const size_t index = m_refusedNames.front();
+    const RefusedName refused = m_refusedNames.front();
     m_refusedNames.pop_front();
-    return index;
+    return refused;
 }
 
 void FtpJobFiles::endAt(size_t index, FtpFileOutcome f) {
     if (f.status == FtpFileStatus::Failed)
         logFailed(f);
+    else
+        m_connection.uploadArrived(); // its second attempt took its name on the connection
     m_files[index] = std::move(f);
     takeLearned();
 }

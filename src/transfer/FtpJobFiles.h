@@ -2,6 +2,8 @@
 
 #include "SWFTPc.h"
 
+class FtpJobConnection;
+
 #include <deque>
 #include <optional>
 #include <vector>
@@ -16,22 +18,30 @@
 class FtpJobFiles {
 public:
     /// `job`: the login as it stands (its server becomes the other server when the job turns to it); `memory`: the
-    /// run's (may be null); `files`: where the outcomes go, in order.
-    FtpJobFiles(cFTP& client, const FtpJob& job, int port, FtpRunMemory* memory, std::vector<FtpFileOutcome>& files);
+    /// run's (may be null); `files`: where the outcomes go, in order; `connection`: told of each upload that arrives
+    /// under its name (one whose rename is still pending has not yet), and of each second try after a pause whose
+    /// rename was refused again.
+    FtpJobFiles(cFTP& client, const FtpJob& job, int port, FtpRunMemory* memory, std::vector<FtpFileOutcome>& files,
+                FtpJobConnection& connection);
 
     /// Keeps a file's outcome; a failure is logged at once unless `log` is false.
     void add(FtpFileOutcome f, bool log = true);
-    /// Keeps the outcome of an upload; one that arrived whole waits for its name.
-    void addUpload(FtpFileOutcome f);
+    /// Keeps the outcome of an upload; one that arrived whole waits for its name. `afterPause`: its second try, after
+    /// the pause for a refusal that may pass.
+    void addUpload(FtpFileOutcome f, bool afterPause = false);
     /// A file the operator stopped on its way (`retried`: on its second try): not sent, logged as stopped, not as a
     /// failure of the server.
     void addStopped(const QString& name, bool retried);
     /// Takes in the uploads whose names were settled: one that did not take its name failed after all. One refused
     /// with an answer that may pass, on its first attempt, waits for its second (takeRefusedName), unlogged till then.
     void absorbSettled();
-    /// The next file whose name was refused for the moment and that waits for its second attempt: its index among the
-    /// files.
-    std::optional<size_t> takeRefusedName();
+    /// A file whose name was refused for the moment, waiting for its second attempt.
+    struct RefusedName {
+        size_t index = 0; ///< among the files
+        int reply = 0;    ///< the number of the server's answer
+    };
+    /// The next such file.
+    std::optional<RefusedName> takeRefusedName();
     /// How the file at `index` ended after all (a failure is logged), or that the operator stopped it.
     void endAt(size_t index, FtpFileOutcome f);
     void stopAt(size_t index, bool retried);
@@ -49,7 +59,13 @@ private:
     const int m_port;
     FtpRunMemory* const m_memory;
     std::vector<FtpFileOutcome>& m_files;
-    std::deque<size_t> m_awaitingName; ///< the uploads (indexes into the files) whose names are not settled yet
-    std::deque<size_t> m_refusedNames; ///< those refused for the moment, waiting for their second attempt
+    FtpJobConnection& m_connection;
+    /// An upload whose name is not settled yet.
+    struct AwaitingName {
+        size_t index = 0; ///< among the files
+        bool afterPause = false;
+    };
+    std::deque<AwaitingName> m_awaitingName;
+    std::deque<RefusedName> m_refusedNames; ///< those refused for the moment, waiting for their second attempt
     bool m_straightNoted = false;
 };

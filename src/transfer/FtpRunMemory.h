@@ -17,8 +17,9 @@
 /// - a server that refused a login again after the pause (FtpJobConnection) is not paused for again: the later jobs
 ///   to it log in once each, until one gets through; where the job then turned to the other server, the later jobs
 ///   go to that one at once, and the switch is told once;
-/// - a login's folder, or its uploads, refused again after the pause are not paused for again: the later tries go at
-///   once, until one gets through;
+/// - a login's folder refused again after the pause is not paused for again: the later tries go at once, until one
+///   gets through; nor are its uploads refused again after the pause, by the kind of answer: a 4xx until an image
+///   arrives under its name, a 550 for the rest of the run;
 /// - what is known of a login's uploads (FtpLoginFacts), kept here and handed to each later job's client at login: a
 ///   login whose uploads go straight to their names (it may not rename, or the server refuses hidden names) is told
 ///   once in the log, and the later jobs send straight away; a login that renamed a file in one job has the right: no

@@ -587,15 +587,16 @@ void FtpSession::end(Active& a, CURLcode code, bool reported) {
     case Stop::OverPace:
         code = CURLE_OPERATION_TIMEDOUT;
         out.tooSlow = true;
-        out.curlText = QStringLiteral("the listing came slower than %1 bytes per second; %2 bytes had come in %3 ms")
-                           .arg(a.timeouts.minimumRate)
-                           .arg(out.moved)
-                           .arg(duration_cast<milliseconds>(SteadyClock::now() - a.started - a.inEvents).count());
+        out.curlText =
+            QStringLiteral("el listado llego a menos de %1 bytes por segundo; habian llegado %2 bytes en %3 ms")
+                .arg(a.timeouts.minimumRate)
+                .arg(out.moved)
+                .arg(duration_cast<milliseconds>(SteadyClock::now() - a.started - a.inEvents).count());
         break;
     case Stop::OverWithin:
         code = CURLE_OPERATION_TIMEDOUT;
         out.tooSlow = true;
-        out.curlText = QStringLiteral("the listing took longer than its limit of %1 ms; %2 bytes had come")
+        out.curlText = QStringLiteral("el listado tardo mas que su limite de %1 ms; habian llegado %2 bytes")
                            .arg(a.within.count())
                            .arg(out.moved);
         break;
@@ -607,14 +608,14 @@ void FtpSession::end(Active& a, CURLcode code, bool reported) {
     }
     if (a.t.tooLarge) {
         out.tooLarge = true;
-        out.curlText = QStringLiteral("the listing passed %1 bytes; the rest was not read").arg(a.t.maxBody);
+        out.curlText = QStringLiteral("el listado paso de %1 bytes; el resto no se leyo").arg(a.t.maxBody);
     }
     if (code == CURLE_OK && a.judged > 0) {
         // The commands' replies are the operation's last ones; the first refusal among them is its end.
         const QStringList& replies = a.t.replies;
         if (replies.size() < a.judged) {
             code = CURLE_FTP_WEIRD_SERVER_REPLY;
-            out.curlText = QStringLiteral("the server did not answer every command");
+            out.curlText = QStringLiteral("el servidor no respondio a todos los comandos");
         }
         for (qsizetype i = replies.size() - std::min(a.judged, replies.size()); i < replies.size(); ++i) {
             const int number = ftpreply::replyNumber(replies[i]);
@@ -781,7 +782,7 @@ FtpOutcome FtpSession::abandonBehind() {
         return {};
     if (!m_behind->ended) {
         m_behind->out.stalled = true;
-        m_behind->out.curlText = QStringLiteral("given up with the connection, which stopped answering");
+        m_behind->out.curlText = QStringLiteral("se abandono la conexion, que dejo de responder");
         end(*m_behind, CURLE_OPERATION_TIMEDOUT, false);
     }
     const std::unique_ptr<Active> a = std::move(m_behind);

@@ -81,7 +81,8 @@ public:
         : m_job(job), m_localFolder(std::move(localFolder)), m_port(jobPort(job.port)),
           m_connection(m_client, m_job, m_port, options.memory, options.fallbackServer.value_or(QString()),
                        m_result.errors, m_notice),
-          m_patience(options.memory, m_port), m_files(m_client, m_job, m_port, options.memory, m_result.files),
+          m_patience(options.memory, m_port),
+          m_files(m_client, m_job, m_port, options.memory, m_result.files, m_connection),
           m_clearing(options.memory, options.memory && options.memory->clearingHeld()) {
         m_client.setTimeouts(options.timeouts);
         m_client.setHostAddresses(options.memory ? &options.memory->hostAddresses() : nullptr);
@@ -106,10 +107,11 @@ private:
     /// One upload of a list or of "TODOS", with its reconnection and second attempt.
     void uploadWithRetry(const QString& name, const QString& titulo, bool listTexts);
     enum class Try { Ended, Stopped };
-    /// The reconnection and second attempt of the failed upload `f`, after the pause where `mayPass` (the refused
-    /// command and the server's answer) says the refusal may pass. Stopped: the operator stopped it (`f.retried`: on
-    /// its second attempt); else `f` says how it ended.
-    Try secondTry(FtpFileOutcome& f, const QString& titulo, bool listTexts, const QString& mayPass);
+    /// The reconnection and second attempt of the failed upload `f`, after the pause where it was refused with an
+    /// answer that may pass (`refusal`; `afterPause`: it came after the pause). Stopped: the operator stopped it
+    /// (`f.retried`: on its second attempt); else `f` says how it ended.
+    Try secondTry(FtpFileOutcome& f, const QString& titulo, bool listTexts,
+                  const std::optional<FtpJobConnection::Refusal>& refusal, bool& afterPause);
     /// The second attempts of the files whose names were refused for the moment where their renames were settled.
     void retryRefusedNames();
     /// A transfer ended; `timedOut`: for want of an answer in time, or slower than its limits.
@@ -281,12 +283,12 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
     const bool usable = m_connection.usable();
     if (usable && m_client.FTPUploadFile(localPath(name), name)) {
         transferEnded(false);
-        m_connection.uploadEnded(true, false);
         m_files.addUpload({name, FtpFileStatus::Done, QString(), false});
         return;
     }
     FtpFileOutcome f{name, FtpFileStatus::Failed, lastError(), false};
-    const bool mayPass = usable && m_connection.uploadRefusalMayPass();
+    const std::optional<FtpJobConnection::Refusal> refusal =
+        usable ? m_connection.passingRefusal() : std::optional<FtpJobConnection::Refusal>();
     if (usable)
         transferEnded(m_client.lastErrorCode() == ftpcode::Timeout);
     if (stopped()) {
@@ -299,20 +301,28 @@ void JobRun::uploadWithRetry(const QString& name, const QString& titulo, bool li
         m_files.addUpload(std::move(f));
         return;
     }
-    if (secondTry(f, titulo, listTexts, mayPass ? f.error : QString()) == Try::Stopped)
+    bool afterPause = false;
+    if (secondTry(f, titulo, listTexts, refusal, afterPause) == Try::Stopped)
         m_files.addStopped(name, f.retried);
     else
-        m_files.addUpload(std::move(f));
+        m_files.addUpload(std::move(f), afterPause);
 }
 
-JobRun::Try JobRun::secondTry(FtpFileOutcome& f, const QString& titulo, bool listTexts, const QString& mayPass) {
+JobRun::Try JobRun::secondTry(FtpFileOutcome& f, const QString& titulo, bool listTexts,
+                              const std::optional<FtpJobConnection::Refusal>& refusal, bool& afterPause) {
     const QString failTitle = listTexts ? titulo : QStringLiteral("Subiendo ");
     m_notice.failure(failTitle, f.name, false);
+    afterPause = false;
     if (!m_patience.givenUp()) {
-        // A refusal that may pass (a 4xx: busy, try later; a Windows host's busy 550) waits the pause first.
-        if (!mayPass.isEmpty() && !m_connection.pauseBeforeRetry(failTitle, f.name, mayPass)) {
-            stopped();
-            return Try::Stopped;
+        // A refusal that may pass (a 4xx: busy, try later; a 550, which a Windows host gives while another process
+        // holds the file) waits the pause first.
+        if (refusal) {
+            const FtpJobConnection::Pause pause = m_connection.pauseBeforeRetry(failTitle, f.name, *refusal);
+            if (pause == FtpJobConnection::Pause::Stopped) {
+                stopped();
+                return Try::Stopped;
+            }
+            afterPause = pause == FtpJobConnection::Pause::Taken;
         }
         connect();
         if (m_connection.state() != FtpJobConnection::State::Ready) {
@@ -325,7 +335,10 @@ JobRun::Try JobRun::secondTry(FtpFileOutcome& f, const QString& titulo, bool lis
             transferEnded(!done && m_client.lastErrorCode() == ftpcode::Timeout);
             if (!done && stopped() && stoppedByOperator())
                 return Try::Stopped;
-            m_connection.uploadEnded(done, !mayPass.isEmpty());
+            if (!done && afterPause) {
+                if (const std::optional<FtpJobConnection::Refusal> again = m_connection.passingRefusal())
+                    m_connection.refusedAgainAfterPause(again->reply);
+            }
             if (listTexts)
                 m_notice.retried(titulo, f.name, done);
             f.status = done ? FtpFileStatus::Done : FtpFileStatus::Failed;
@@ -338,10 +351,10 @@ JobRun::Try JobRun::secondTry(FtpFileOutcome& f, const QString& titulo, bool lis
 }
 
 void JobRun::retryRefusedNames() {
-    while (const std::optional<size_t> index = m_files.takeRefusedName()) {
-        FtpFileOutcome f = m_result.files[*index];
+    while (const std::optional<FtpJobFiles::RefusedName> refused = m_files.takeRefusedName()) {
+        FtpFileOutcome f = m_result.files[refused->index];
         if (stopped()) {
-            m_files.endAt(*index, std::move(f)); // refused before the stop: the server's failure
+            m_files.endAt(refused->index, std::move(f)); // refused before the stop: the server's failure
             continue;
         }
         // The file after it takes its name first: a reconnection would drop that rename.
@@ -349,10 +362,12 @@ void JobRun::retryRefusedNames() {
         settle();
         const Turn turn = m_turns.value(f.name);
         m_client.setRenameBehind(false);
-        if (secondTry(f, turn.titulo, turn.listTexts, f.error) == Try::Stopped)
-            m_files.stopAt(*index, f.retried);
+        const FtpJobConnection::Refusal refusal{refused->reply, f.error};
+        bool afterPause = false;
+        if (secondTry(f, turn.titulo, turn.listTexts, refusal, afterPause) == Try::Stopped)
+            m_files.stopAt(refused->index, f.retried);
         else
-            m_files.endAt(*index, std::move(f));
+            m_files.endAt(refused->index, std::move(f));
     }
 }
 
@@ -471,7 +486,6 @@ void JobRun::single() {
     } else if (upload) {
         m_notice.single(false, name);
         const bool sent = m_client.FTPUploadFile(localPath(name), name);
-        m_connection.uploadEnded(sent, false);
         if (!sent && stopped() && stoppedByOperator())
             m_files.addStopped(name, false);
         else
@@ -529,8 +543,8 @@ FtpJobResult JobRun::run() {
         m_result.aborted = true;
         m_client.finishUploads();
         settle();
-        while (const std::optional<size_t> index = m_files.takeRefusedName())
-            m_files.endAt(*index, m_result.files[*index]);
+        while (const std::optional<FtpJobFiles::RefusedName> refused = m_files.takeRefusedName())
+            m_files.endAt(refused->index, m_result.files[refused->index]);
         return std::move(m_result);
     }
     // The last file takes its name before the job says what arrived.

@@ -502,7 +502,8 @@ std::vector<cFTP::SettledUpload> cFTP::takeSettledUploads() {
                            s.step.ok()                ? QString()
                            : s.step.command.isEmpty() ? errorText(s.step)
                                                       : s.step.command + QStringLiteral(": ") + errorText(s.step),
-                           s.step.number, ftpcode::refusalMayPass(s.step.number, errorText(s.step))});
+                           s.step.number, ftpcode::refusalMayPass(s.step.number, errorText(s.step)),
+                           s.step.number == ftpcode::ExtendedError ? ftpreply::replyNumber(errorText(s.step)) : 0});
     return settled;
 }
 

@@ -168,6 +168,7 @@ public:
         QString error; ///< why it did not take its name: the refused command and the server's answer, where refused
         int code = 0;  ///< the number of that failure
         bool mayPass = false; ///< the server's last answer was a refusal that may pass (ftpreply::mayPass)
+        int reply = 0;        ///< the number of that answer, where the server refused; 0 otherwise
     };
     /// An upload's rename goes on behind.
     bool renamePending() const { return m_uploads.renamePending(); }

@@ -100,6 +100,8 @@ bool OwnFtpServer::start() {
         args << QStringLiteral("--listing") << m_options.listing;
     if (!m_options.busyOnce.isEmpty())
         args << QStringLiteral("--busy-once") << m_options.busyOnce;
+    if (!m_options.refusedNames.isEmpty())
+        args << QStringLiteral("--refuse-names") << m_options.refusedNames;
     if (m_options.stopAfter > 0)
         args << QStringLiteral("--stop-after") << QString::number(m_options.stopAfter);
     if (!m_options.size)

@@ -55,6 +55,10 @@ public:
         QString listing{};      ///< "endless" or "trickle": every listing never ends; empty: real listings
         /// Commands whose first use is refused as busy: "RNFR,DELE" (550), "RNTO:450" (the code given).
         QString busyOnce{};
+        /// Files every write onto which (STOR, RNTO) is refused: "3.bmp,5.bmp:450" (a 550, no right to write them, or
+        /// the code given), "2.bmp~2000" (a busy 550 for that many milliseconds from the first refusal, and to the
+        /// first three writes however late they come).
+        QString refusedNames{};
         /// Bytes of each upload taken before the server stops reading it and never answers; 0: every byte.
         int stopAfter = 0;
         bool size = true;             ///< false: the server knows no SIZE command

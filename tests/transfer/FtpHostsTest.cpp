@@ -286,13 +286,17 @@ TEST_F(FtpHosts, AFolderThatCannotBeMadeCostsOnePauseARun) {
     EXPECT_EQ(own.log().count(QRegularExpression(QStringLiteral("MKD \\S*/shop 550"))), 3) << own.log().toStdString();
 }
 
-// An upload refused with an answer that may pass (a 450, or a Windows host's busy 550 to the hidden name and to the
-// name) waits the pause before its reconnection and second try, wherever the refusal is read: on the upload itself,
-// or where its rename is settled on the second connection while the next file travels (the new name refused busy
-// twice, then the file sent straight to its name refused with a 450). Refused once, the file arrives; refused again,
-// it fails after the pause, with the refused command and the server's answer, and the files after it are sent. A login
-// whose uploads were refused again after their pause gets no further pause in the run, until an upload gets through.
-// The pause is the pause limit where that is shorter than the login's pause.
+// An upload refused with an answer that may pass (a 4xx, or a 550: a Windows host's busy one to the hidden name and to
+// the name) waits the pause before its reconnection and second try, wherever the refusal is read: on the upload
+// itself, or where its rename is settled on the second connection while the next file travels (the new name refused
+// busy twice, then the file sent straight to its name refused with a 450), also where that is only as the job ends.
+// Refused once, the file arrives; refused again, it fails after the pause, with the refused command and the server's
+// answer, and the files after it are sent; a file gets two tries, never a third. A login whose uploads were refused
+// again after their pause gets no further pause for a 4xx in the run until an image arrives under its name (a hidden
+// upload whose rename is still pending has not), and none for a 550 in the run whatever arrives meanwhile; a file held
+// for a moment gets its pause though an earlier one got its own. A refusal that the file can never be stored (552,
+// 553) is no answer for the moment: the second try goes at once. The pause is the pause limit where that is shorter
+// than the login's pause.
 TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
     const struct Case {
         const char* what;
@@ -301,8 +305,19 @@ TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
         QStringList failed;
         const char* refusal; ///< how a failed file's reason starts (%1: its name)
         int pauses;
+        const char* refusedNames = ""; ///< files whose every write is refused (OwnFtpServer::Options::refusedNames)
+        const char* lastListed = "";   ///< a name listed after the pictures that leaves its folder, so is never sent
     } cases[] = {
         {"a 450 once", "STOR:450", "1.bmp", {}, "", 1},
+        {"a 421 once", "STOR:421", "1.bmp", {}, "", 1},
+        {"a 452 once", "STOR:452", "1.bmp", {}, "", 1},
+        {"a 552 to both names", "STOR:552@1,STOR:552@2", "1.bmp", {}, "", 0},
+        {"a 553 to both names, twice",
+         "STOR:553@1,STOR:553@2,STOR:553@3,STOR:553@4",
+         "1.bmp",
+         {"1.bmp"},
+         "^STOR /img/%1: 553 ",
+         0},
         {"a 450 twice to one file", "STOR:450@1,STOR:450@2", "1.bmp", {"1.bmp"}, "^STOR /img/\\.\\S+\\.part: 450 ", 1},
         {"a 450 twice to two files",
          "STOR:450@1,STOR:450@2,STOR:450@3,STOR:450@4",
@@ -331,14 +346,70 @@ TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
          {"2.bmp"},
          "^STOR /img/\\.\\S+\\.part: 450 ",
          1},
+        // RNTO 4 and STOR 5 are the fourth file's, settled only as the job ends: the name after it is never sent.
+        {"a 450 where the rename was settled as the job ended",
+         "RNTO@4,RNTO@5,STOR:450@5",
+         "4.bmp",
+         {"sub/5.bmp"},
+         "",
+         1,
+         "",
+         "sub/5.bmp"},
+        {"a 450 where the rename was settled as the job ended, and to its second try",
+         "RNTO@4,RNTO@5,STOR:450@5,STOR:450@6",
+         "4.bmp",
+         {"4.bmp", "sub/5.bmp"},
+         "^STOR /img/\\.\\S+\\.part: 450 ",
+         1,
+         "",
+         "sub/5.bmp"},
+        {"a 450 to the upload, then its name refused for good where its rename was settled after the second try",
+         "STOR:450@1",
+         "1.bmp",
+         {"1.bmp"},
+         "^STOR /img/%1: 450 ",
+         1,
+         "1.bmp:450"},
+        {"a 450 to the first upload, then every name refused with a 450 for good, the first after its pause",
+         "STOR:450@1",
+         "1.bmp",
+         {"1.bmp", "2.bmp", "3.bmp", "4.bmp"},
+         "^STOR /img/%1: 450 ",
+         1,
+         "1.bmp:450,2.bmp:450,3.bmp:450,4.bmp:450"},
+        {"every name refused with a 450 for good where the renames were settled",
+         "",
+         "1.bmp",
+         {"1.bmp", "2.bmp", "3.bmp", "4.bmp"},
+         "^STOR /img/%1: 450 ",
+         1,
+         "1.bmp:450,2.bmp:450,3.bmp:450,4.bmp:450"},
+        {"a 550 for good to two files, one before and one after others that arrive",
+         "",
+         "1.bmp",
+         {"1.bmp", "3.bmp"},
+         "^STOR /img/%1: 550 ",
+         1,
+         "1.bmp,3.bmp"},
+        {"two files each held for 2 s from the first write onto it, one after the other",
+         "",
+         "1.bmp",
+         {},
+         "",
+         2,
+         "1.bmp~2000,3.bmp~2000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(path("KXERR.LOG"));
         OwnFtpServer::Options options;
         options.busyOnce = QString::fromLatin1(c.busy);
+        options.refusedNames = QString::fromLatin1(c.refusedNames);
         OwnFtpServer own(options);
         const QStringList names = pictures(4, 3000);
+        QStringList listed = names;
+        if (*c.lastListed)
+            listed << QString::fromLatin1(c.lastListed);
         FtpRunOptions run;
         run.timeouts.stall = 2s;
         const FtpRunMemory memory;
@@ -356,15 +427,15 @@ TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
         FtpJobResult r;
         {
             const TestDeadline bounded(30s);
-            r = send(own.server(), names, QStringLiteral("/img"), run);
+            r = send(own.server(), listed, QStringLiteral("/img"), run);
         }
         m_windows->shown().onEvent = nullptr;
         const QString refused = QString::fromLatin1(c.refused);
         EXPECT_EQ(r.failed(), c.failed) << r.errors.join(u'\n').toStdString() << own.log().toStdString();
-        ASSERT_EQ(r.files.size(), size_t(names.size()));
+        ASSERT_EQ(r.files.size(), size_t(listed.size()));
         EXPECT_TRUE(r.files[size_t(names.indexOf(refused))].retried);
         for (const FtpFileOutcome& f : r.files) {
-            if (f.status == FtpFileStatus::Failed) {
+            if (f.status == FtpFileStatus::Failed && names.contains(f.name)) {
                 EXPECT_TRUE(f.error.contains(
                     QRegularExpression(QString::fromLatin1(c.refusal).arg(QRegularExpression::escape(f.name)))))
                     << f.name.toStdString() << ": " << f.error.toStdString();
@@ -378,15 +449,16 @@ TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
                       fileBytes(path(QStringLiteral("pics/") + name)))
                 << name.toStdString();
         EXPECT_EQ(hidden(own.server(), QStringLiteral("/img")), QStringList());
-        EXPECT_TRUE(errorLog().contains(QStringLiteral("rechazo el envio de ") + refused +
-                                        QStringLiteral(" por el momento: STOR /img/")))
+        EXPECT_EQ(errorLog().contains(QStringLiteral("rechazo el envio de ") + refused +
+                                      QStringLiteral(" por el momento: STOR /img/")),
+                  c.pauses > 0)
             << errorLog().toStdString();
         const QStringList info = m_windows->shown().with(QStringLiteral("info:"));
         EXPECT_EQ(
             info.filter(QRegularExpression(QStringLiteral("^\\*\\* FALLO  ") + QRegularExpression::escape(refused) +
                                            QStringLiteral(": se intenta otra vez a las ")))
                 .size(),
-            1)
+            c.pauses > 0 ? 1 : 0)
             << info.join(u'|').toStdString();
         EXPECT_EQ(info.filter(QStringLiteral("se intenta otra vez")).size(), c.pauses) << info.join(u'|').toStdString();
         ASSERT_EQ(pauses.size(), size_t(c.pauses));
@@ -439,6 +511,9 @@ TEST_F(FtpHosts, AStopDuringAPauseASecondTryOrAPendingRenameIsToldAsTheOperators
         {"during the pause before the second try", "STOR:450", 0, "info:** FALLO  1.bmp: se intenta otra vez", false,
          false},
         {"during the second try", "STOR:450", 0, "info:** REINTENTANDO  1.bmp", true, true},
+        // The new name refused busy twice, then the file sent straight to its name refused with a 450.
+        {"during the second try of a file whose refusal was read where its rename was settled",
+         "RNTO@1,RNTO@2,STOR:450@2", 0, "info:** REINTENTANDO  1.bmp", true, true},
         {"while its rename waits on the second connection", "", 5000, "info:Subiendo 2.bmp", false, false},
     };
     for (const Case& c : cases) {
@@ -888,10 +963,10 @@ TEST_F(FtpHosts, AListingCutByItsBoundsKeepsTheLogin) {
         bool cleanUp;
         const char* reason;
     } cases[] = {
-        {"a listing that never ends", "endless", 0, false, "the listing passed 33554432 bytes"},
-        {"a listing a byte at a time", "trickle", 0, false, "the listing came slower than 1024 bytes per second"},
+        {"a listing that never ends", "endless", 0, false, "el listado paso de 33554432 bytes"},
+        {"a listing a byte at a time", "trickle", 0, false, "el listado llego a menos de 1024 bytes por segundo"},
         {"a clean-up's listing past its own limit", "endless", 64 * 1024, true,
-         "the listing took longer than its limit of 2000 ms"},
+         "el listado tardo mas que su limite de 2000 ms"},
     };
     writeFile(path("a.bmp"), patternBytes(2000, 1));
     for (const Case& c : cases) {
