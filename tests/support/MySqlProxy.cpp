@@ -216,16 +216,11 @@ const MySqlProxy::Rule* MySqlProxy::ruleFor(const QByteArray& query) {
     std::lock_guard lock(m_mutex);
     m_queries.push_back(query);
     const QByteArray lower = query.toLower();
-    for (auto& rule : m_rules) {
-        if (rule->whole ? lower.trimmed() != rule->text : !lower.contains(rule->text))
+    for (const auto& rule : m_rules) {
+        if (rule->spent || (rule->whole ? lower.trimmed() != rule->text : !lower.contains(rule->text)))
             continue;
-        if (rule->drop) {
-            // Once: the link that replaces the dropped one is served as usual.
-            std::unique_ptr<Rule> dropped = std::move(rule);
-            std::erase(m_rules, nullptr);
-            m_dropped.push_back(std::move(dropped));
-            return m_dropped.back().get();
-        }
+        // A link is dropped once: the one that replaces it is served as usual.
+        rule->spent = rule->drop;
         return rule.get();
     }
     return nullptr;

@@ -50,6 +50,7 @@ private:
         bool freeze = false;
         bool whole = false;           ///< `text` is the whole query, not a part of it
         bool drop = false;            ///< closes the link instead of forwarding, once
+        bool spent = false;           ///< a drop that has closed its link
         QByteArray errorPacket;       ///< the payload of the answer, when not freezing
         std::function<void()> before; ///< set: run, then forward the query
     };
@@ -65,7 +66,6 @@ private:
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     std::vector<std::unique_ptr<Rule>> m_rules;
-    std::vector<std::unique_ptr<Rule>> m_dropped; ///< drop rules that have done their work (kept: a link reads one)
     std::vector<QByteArray> m_queries;
     std::vector<std::thread> m_threads;
     std::thread m_acceptor;
