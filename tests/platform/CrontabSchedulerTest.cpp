@@ -168,8 +168,8 @@ TEST(ScheduledRunLine, RunsUnderCronWithEveryValueAsDataAndOnceAtATime) {
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
     // The folder and the ports come from the program that registers the task, as it had them: values that try to
-    // end the quoting, run a command, or end cron's command early ("%", which cron reads after a backslash too) are
-    // data as well.
+    // end the quoting, run a command, or end cron's command early ("%", which cron reads after a backslash too), and
+    // backslashes that cron would read as escapes, are data as well.
     const QString pwned = base.filePath(QStringLiteral("pwned"));
     struct Case {
         const char* name;
@@ -184,6 +184,7 @@ TEST(ScheduledRunLine, RunsUnderCronWithEveryValueAsDataAndOnceAtATime) {
         {"backslashes at the end", QStringLiteral("trailing\\"), QStringLiteral("\\"), QStringLiteral("\\%")},
         {"backslashes beside quotes and %", QStringLiteral("'\\%'\\"), QStringLiteral("\\'%"),
          QStringLiteral("%%\\%\\\\\\%")},
+        {"two backslashes in a row", QStringLiteral("d\\\\%q%"), QStringLiteral("a\\\\b"), QStringLiteral("\\\\\\\\")},
     };
     QString firstLine; // the first row's, for the lock
     for (const Case& c : cases) {

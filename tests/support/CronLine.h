@@ -7,10 +7,10 @@
 #include <QStringList>
 
 /// What cron hands to "sh -c" for a crontab line: the command after the time field, read as Vixie cron (Debian's
-/// cron) reads it. Left to right: a backslash is kept and makes the next character escaped; an escaped "%" takes
-/// the place of its backslash, any other escaped character is kept after it; an unescaped "%" ends the command
-/// (cron feeds the rest to standard input). So "\\%" is two backslashes and the end of the command. Only
-/// "@keyword" time fields are read here, which is what the program writes.
+/// cron) reads it. Left to right: a backslash makes the next character escaped; an escaped "%" or backslash takes
+/// the place of its backslash, a backslash before any other character is kept with it; an unescaped "%" ends the
+/// command (cron feeds the rest to standard input). So "\\" is one backslash, and "\\%" one backslash and the
+/// end of the command. Only "@keyword" time fields are read here, which is what the program writes.
 inline QString cronCommandOf(const QString& line) {
     const qsizetype blank = line.indexOf(u' ');
     const QString field = line.mid(blank + 1);
@@ -18,7 +18,7 @@ inline QString cronCommandOf(const QString& line) {
     bool escaped = false;
     for (const QChar c : field) {
         if (escaped) {
-            if (c == u'%')
+            if (c == u'%' || c == u'\\')
                 command.chop(1);
             command += c;
             escaped = false;

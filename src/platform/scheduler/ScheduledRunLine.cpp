@@ -19,11 +19,20 @@ constexpr CarriedVariable CarriedVariables[] = {
 };
 
 /// A text as one word of the command of a cron line, before cronEscaped: shellQuoted, with the quotes closed and
-/// opened again between a backslash and a "%" ("a\%b" is written 'a\''%b'). Without the "''", the "\%" that
-/// cronEscaped makes of the "%" would follow the text's backslash, and cron reads "\\%" as two backslashes and the
-/// end of the command. The shell joins the two quoted halves again.
+/// opened again right after each backslash that a backslash or a "%" follows ("a\\b" is written 'a\''\b', "a\%b"
+/// 'a\''%b'). Cron reads a backslash before another backslash, or before the "\%" that cronEscaped makes of a "%", as
+/// an escape, and crons differ in what they make of "\\": after the "''" no backslash of the text stands before
+/// either, and the shell joins the quoted halves again.
 QString cronWord(const QString& text) {
-    return shellQuoted(text).replace(QStringLiteral("\\%"), QStringLiteral("\\''%"));
+    const QString quoted = shellQuoted(text);
+    QString word;
+    word.reserve(quoted.size());
+    for (qsizetype i = 0; i < quoted.size(); ++i) {
+        word += quoted[i];
+        if (quoted[i] == u'\\' && i + 1 < quoted.size() && (quoted[i + 1] == u'\\' || quoted[i + 1] == u'%'))
+            word += QStringLiteral("''");
+    }
+    return word;
 }
 
 } // namespace
