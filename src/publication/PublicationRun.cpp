@@ -29,6 +29,7 @@
 
 #include <QFileInfo>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -46,26 +47,94 @@ PublicationOutcome ended(PublicationEnd end, const QString& reason, bool shown =
     return outcome;
 }
 
-/// Why the upload did not finish, with the reason of the step that ended it when one did.
+/// A web table's rows, in a shop owner's words (all plural, as the sentences built from them need).
+QString tableInWords(const QString& table) {
+    static const std::pair<const char*, const char*> Words[] = {
+        {"cuentas", "los datos de la cuenta de la tienda (nombre, telefono, e-mail, direccion y logo)"},
+        {"catalogos", "las lineas del catalogo"},
+        {"articulos", "los articulos"},
+        {"rubros", "los rubros"},
+        {"vendedores", "los vendedores"},
+        {"clientes", "los clientes"},
+        {"precios", "los precios"},
+    };
+    for (const auto& [name, words] : Words)
+        if (table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return QLatin1String(words);
+    return QStringLiteral("las filas de la tabla ") + table;
+}
+
+/// "a", "a y b", "a, b y c".
+QString listedInWords(const QStringList& tables) {
+    QStringList words;
+    for (const QString& table : tables)
+        words << tableInWords(table);
+    const QString last = words.takeLast();
+    return words.isEmpty() ? last : words.join(QStringLiteral(", ")) + QStringLiteral(" y ") + last;
+}
+
+/// What a stopped upload left of the tables it changed, as far as the run knows: those whose transaction it committed
+/// reached the web; those under way kept their previous rows, or, when the link was lost at their COMMIT, may hold
+/// either. `rest`: what is said of the tables the run had not changed when it stopped, when anything is. Empty when
+/// the run committed nothing and lost no commit.
+QStringList stoppedUploadChanges(const UploadReport& report, const QString& rest) {
+    const bool unknown = report.commitUnknown && !report.underWay.isEmpty();
+    QStringList said;
+    if (!report.committed.isEmpty())
+        said << QStringLiteral("llegaron a la web ") + listedInWords(report.committed);
+    if (unknown)
+        said << listedInWords(report.underWay) + QStringLiteral(" pueden tener lo publicado antes o lo nuevo: la "
+                                                                "conexion se perdio durante su confirmacion");
+    if (said.isEmpty())
+        return said;
+    if (!unknown && !report.underWay.isEmpty())
+        said << listedInWords(report.underWay) + QStringLiteral(" conservan lo publicado antes");
+    else if (!rest.isEmpty())
+        said << rest;
+    return said;
+}
+
+/// What a stopped upload changed of the web, in words (see stoppedUploadChanges); empty when it changed nothing.
+QString stoppedUploadText(const UploadReport& report) {
+    return stoppedUploadChanges(report, QStringLiteral("lo demas conserva lo publicado antes"))
+        .join(QStringLiteral("; "));
+}
+
+/// A sentence of its own: ends with its period.
+QString sentence(const QString& text) {
+    const QString said = vb::trim(text);
+    return said.isEmpty() || said.endsWith(u'.') || said.endsWith(u'!') || said.endsWith(u'?') ? said : said + u'.';
+}
+
+/// Why the upload did not finish, what of the web it changed before, and the reason of the step that ended it when
+/// one did.
 QString uploadFailure(UploadOutcome outcome, const UploadReport& report) {
-    const QString because = report.reason.isEmpty() ? QString() : u' ' + vb::trim(report.reason);
+    const QString because = report.reason.isEmpty() ? QString() : u' ' + sentence(report.reason);
+    const QString changed = stoppedUploadText(report);
+    const QString webNow = changed.isEmpty() ? QStringLiteral("la web conserva lo publicado antes") : changed;
     switch (outcome) {
-    case UploadOutcome::PartlyPublished:
+    case UploadOutcome::PartlyPublished: {
+        // Nothing is said of the rest here: only the tables that cannot roll back are named, as they stand.
+        const QStringList also = stoppedUploadChanges(report, QString());
         return QStringLiteral("El envio del catalogo a la web no termino y la web quedo publicada en parte, sin "
                               "poder deshacerlo: ") +
-               lastingChangesText(report.lasting) + u'.' + because;
+               lastingChangesText(report.lasting) + u'.' +
+               (also.isEmpty() ? QString()
+                               : u' ' + sentence(QStringLiteral("Ademas, ") + also.join(QStringLiteral("; ")))) +
+               because;
+    }
     case UploadOutcome::Finished:
         return QString();
     case UploadOutcome::NotConnected:
         return QStringLiteral("No se pudo conectar con la base de datos web: no se envio el catalogo.");
     case UploadOutcome::Cancelled:
-        return QStringLiteral("El envio del catalogo a la web fue cancelado: la web conserva lo publicado antes.");
+        return QStringLiteral("El envio del catalogo a la web fue cancelado: ") + webNow + u'.';
     case UploadOutcome::AlreadyRunning:
         return QStringLiteral("Ya hay un envio del catalogo en curso.");
     case UploadOutcome::Left:
         break;
     }
-    return QStringLiteral("El envio del catalogo a la web no termino: la web conserva lo publicado antes.") + because;
+    return QStringLiteral("El envio del catalogo a la web no termino: ") + webNow + u'.' + because;
 }
 
 /// Writes the publication's image folder into DIR_WEB_IMG_TMP, for whoever reads it; false when the
@@ -165,11 +234,15 @@ private:
     }
     /// The run ends as cancelled at `step`; `where` names the work the cancel ended inside it, when one did. Once
     /// the catalogue's rows reached the web, the reason says so, and what was left unsent before the cancel.
-    PublicationOutcome cancelled(const QString& step, const QString& where = QString()) const {
+    /// `upload`: what the upload the cancel stopped had changed of the web, when it had.
+    PublicationOutcome cancelled(const QString& step, const QString& where = QString(),
+                                 const QString& upload = QString()) const {
         const QString at = QStringLiteral("Proceso cancelado en el ") + step +
                            (where.isEmpty() ? QString() : QStringLiteral(" (") + where + u')');
         if (!m_webChanged)
-            return ended(PublicationEnd::NotPublished, at + QStringLiteral(": la publicacion no termino."));
+            return ended(PublicationEnd::NotPublished,
+                         at + QStringLiteral(": la publicacion no termino") +
+                             (upload.isEmpty() ? QString() : QStringLiteral("; ") + upload) + u'.');
         QStringList reason{at + QStringLiteral(": el catalogo quedo publicado en la web, sin enlace publico; las "
                                                "imagenes que faltaban quedan para la proxima publicacion.")};
         reason << m_unsent;
@@ -332,7 +405,7 @@ Publication::End Publication::sendCatalogue() {
         m_unsent << linesWithoutPrice(report.linesWithoutPrice);
     // A cancel that ended a step of the upload (the logo's transfer) ends the run there, naming the step.
     if (upload == UploadOutcome::Cancelled && !report.reason.isEmpty())
-        return cancelled(QStringLiteral("paso 2"), report.reason);
+        return cancelled(QStringLiteral("paso 2"), report.reason, stoppedUploadText(report));
     const bool told = upload == UploadOutcome::PartlyPublished && !runmode::unattended();
     if (told)
         msgBox(uploadFailure(upload, report), mb::Critical, Notice);

@@ -155,6 +155,9 @@ UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, 
         report->lasting = r.lastingChanges();
         report->reason = reason;
         report->linesWithoutPrice = r.linesWithoutPrice;
+        report->committed = r.committedTables();
+        report->underWay = r.tablesUnderWay();
+        report->commitUnknown = r.commitUnknown();
     }
     // Tables that cannot roll back keep what reached them: saying the web kept its rows would be false.
     if (outcome == UploadOutcome::Finished || r.lastingChanges().empty())

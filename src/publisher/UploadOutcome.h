@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 /// How an upload run ended; what EnviarCatalogoWeb tells its caller.
@@ -40,6 +41,15 @@ struct UploadReport {
     /// The catalogue's lines sent without their sale price (its read failed and the operator went on): their
     /// discount is 0.
     long linesWithoutPrice = 0;
+    /// Web tables (of those that roll back) whose transaction the run committed, in order: they hold what the run
+    /// sent them, whatever became of the run after.
+    QStringList committed;
+    /// The tables of the transaction the run had open when it stopped, in the order first changed: they keep their
+    /// previous rows, unless commitUnknown.
+    QStringList underWay;
+    /// The link was lost at the COMMIT of the transaction under way: its answer went with it, and the tables of
+    /// underWay hold either their previous rows or the new ones.
+    bool commitUnknown = false;
 };
 
 /// A failed step the operator answered: it ran, or it was skipped ("go on with the next step").

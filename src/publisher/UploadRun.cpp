@@ -19,6 +19,7 @@
 
 #include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +45,11 @@ const QString ErpNotRead = QStringLiteral("No se pudieron leer los datos del ERP
 /// The web database's link is gone (a driver's link failure, or an SQLSTATE of class 08).
 bool isLinkFailure(const AdoError& e) {
     return e.nativeError == adoerr::NativeLinkFailure || e.sqlState.startsWith(u"08");
+}
+
+/// The statement's answer never came: the link went, or the wait for it ended. The server may have carried it out.
+bool answerLost(const AdoError& e) {
+    return isLinkFailure(e) || e.number == adoerr::Timeout || e.sqlState == u"HYT00" || e.sqlState == u"HYT01";
 }
 
 /// The server ended the statement for a deadlock with another transaction.
@@ -126,14 +132,42 @@ bool UploadRun::webDeadlock() {
 }
 
 void UploadRun::transactionStarted() {
+    transactionEnded();
+    m_underWay.clear();
+    m_commitUnknown = false;
+}
+
+void UploadRun::transactionEnded() {
+    // The tables under way stay named until the next transaction starts: a run that stops says what they hold.
     m_kept.clear();
     m_keptChars = 0;
     m_keptWhole = true;
     m_restarts = 0;
 }
 
-void UploadRun::transactionEnded() {
-    transactionStarted();
+void UploadRun::commitTransaction(const std::function<void()>& commit) {
+    try {
+        commit();
+    } catch (const RuntimeError& e) {
+        const Errors& errors = gCnnMySQL().errors();
+        // A COMMIT the server answered with an error was not carried out; one whose answer never came may have been.
+        m_commitUnknown = !webDeadlock() && std::any_of(errors.begin(), errors.end(), answerLost);
+        const QString cause = webStatementFailureCause(errors);
+        const QString text = QStringLiteral("La base de datos web no confirmo lo enviado") +
+                             (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause);
+        // Whatever the server did with it, the transaction is over: nothing of it can be sent again.
+        endUploadRun(text, e.info(), QString());
+    }
+    for (const QString& table : std::as_const(m_underWay))
+        if (!m_committed.contains(table, Qt::CaseInsensitive))
+            m_committed << table;
+    m_underWay.clear();
+}
+
+void UploadRun::tableChanged(const QString& table) {
+    QStringList& tables = gCnnMySQL().inTransaction() ? m_underWay : m_committed;
+    if (!tables.contains(table, Qt::CaseInsensitive))
+        tables << table;
 }
 
 void UploadRun::rollbackTransactionTo(qsizetype mark) {
@@ -249,6 +283,8 @@ StepResult UploadRun::change(Change kind, const QString& table, const QString& s
     // What a table that cannot roll back took stays there through a rollback: it is not sent again.
     const bool transactional = webTableKind(table).transactional;
     const StepResult result = send(statement, what, &affected, transactional);
+    if (result == StepResult::Done && transactional)
+        tableChanged(table);
     if (result == StepResult::Done && !transactional) {
         // A server that gives no count: a delete may have removed nothing, an insert stored its row.
         if (kind == Change::Delete)

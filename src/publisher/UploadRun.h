@@ -125,6 +125,20 @@ public:
     void transactionStarted();
     /// The transaction ended (committed or rolled back): what was kept is dropped.
     void transactionEnded();
+    /// Commits the open transaction of the web connection through `commit`; its tables then count as committed. A
+    /// commit that fails ends the run (endUploadRun: a box with only OK that says the publication stops; outcome
+    /// Left): the transaction has ended either way, so nothing is left to retry or skip. When the link was lost at
+    /// it, the server may have carried it out or not (commitUnknown).
+    void commitTransaction(const std::function<void()>& commit);
+    /// `table` (one that rolls back) takes changes of the run: inside the open transaction it is under way until that
+    /// commits; outside one, each statement committed on its own.
+    void tableChanged(const QString& table);
+    /// Tables whose transaction the run committed, in order.
+    const QStringList& committedTables() const { return m_committed; }
+    /// The tables of the transaction open last, in the order first changed (empty once it committed).
+    const QStringList& tablesUnderWay() const { return m_underWay; }
+    /// The link was lost at the COMMIT of the tables under way: the server may hold them committed or not.
+    bool commitUnknown() const { return m_commitUnknown; }
     /// How many statements are kept, to forget those after them when a savepoint is rolled back.
     qsizetype transactionMark() const { return m_kept.size(); }
     void rollbackTransactionTo(qsizetype mark);
@@ -207,4 +221,7 @@ private:
     qsizetype m_keptChars = 0;
     bool m_keptWhole = true; ///< m_kept holds every statement of the transaction
     int m_restarts = 0;      ///< restarts of the open transaction so far
+    QStringList m_committed;
+    QStringList m_underWay;
+    bool m_commitUnknown = false;
 };

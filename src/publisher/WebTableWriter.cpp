@@ -2,7 +2,6 @@
 
 #include "UploadRun.h"
 #include "VRLMySQLConexion.h"
-#include "WebTransaction.h"
 #include "platform/recordset/Connection.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/util/RuntimeError.h"
@@ -39,6 +38,8 @@ StepResult WebTableWriter::begin(const QStringList& deletes) {
     if (!m_joined)
         m_run.transactionStarted();
     m_open = true;
+    if (!m_rowByRow)
+        m_run.tableChanged(m_table);
     for (const QString& statement : deletes)
         if (m_run.change(UploadRun::Change::Delete, m_table, statement) == StepResult::Skipped) {
             rollback();
@@ -148,7 +149,7 @@ void WebTableWriter::commit() {
     m_open = false;
     if (m_joined)
         return; // the run's transaction commits it
-    commitWebTransaction([] { gCnnMySQL().commitTrans(); });
+    m_run.commitTransaction([] { gCnnMySQL().commitTrans(); });
     m_run.transactionEnded();
 }
 

@@ -3,7 +3,6 @@
 #include "platform/recordset/TransactionScope.h"
 #include "publisher/UploadOutcome.h"
 
-#include <functional>
 #include <optional>
 
 class UploadRun;
@@ -22,15 +21,10 @@ public:
     /// Starts it. Skipped when it could not be started and the operator went on: the tables then go
     /// each as a transaction of their own.
     StepResult begin();
-    /// Commits it (see commitWebTransaction).
+    /// Commits it (see UploadRun::commitTransaction).
     void commit();
 
 private:
     UploadRun& m_run;
     std::optional<TransactionScope> m_scope;
 };
-
-/// Commits a transaction of the web connection. A commit that fails ends the run (endUploadRun: a box with
-/// only OK that says the publication stops; outcome Left): the transaction has ended either way and what it
-/// kept cannot be known, so nothing is left to retry or skip.
-void commitWebTransaction(const std::function<void()>& commit);

@@ -581,7 +581,10 @@ TEST_F(PublicationRunMariaDb, AWebServerThatStopsAnsweringEndsTheRunInBoundedTim
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_EQ(rows(lines), before) << "the web keeps the previous lines";
     EXPECT_EQ(finished(), 0);
-    const QString reason = QStringLiteral("la web conserva lo publicado antes");
+    // The shop's account went before the lines, in a commit of its own: the reason says so.
+    const QString reason = QStringLiteral("llegaron a la web los datos de la cuenta de la tienda (nombre, telefono, "
+                                          "e-mail, direccion y logo); las lineas del catalogo conservan lo publicado "
+                                          "antes.");
     EXPECT_TRUE(errorLog().contains(reason)) << errorLog().toStdString();
     EXPECT_TRUE(r.err.contains(reason)) << r.err.toStdString();
 }

@@ -1,6 +1,7 @@
 // The publication through the logic library alone: no window is made (the test does not even link one). The
 // sample ERP goes to the test MariaDB and FTP server; the maker's link service is a fake on 127.0.0.1.
 #include "HttpFake.h"
+#include "MySqlProxy.h"
 #include "PublicationFixture.h"
 #include "TestDeadline.h"
 
@@ -10,9 +11,11 @@
 #include "platform/util/ProgramSettings.h"
 #include "platform/util/RunMode.h"
 #include "platform/util/TextRules.h"
+#include "platform/util/WorkGuard.h"
 #include "publication/ModeFlags.h"
 #include "publication/PublicationRun.h"
 #include "publication/PublicationSettings.h"
+#include "publisher/VRLMySQLConexion.h"
 
 #include <QApplication>
 #include <QDir>
@@ -296,8 +299,11 @@ TEST_F(PublicationCore, AFailedStepEndsTheRunWithItsOwnReason) {
     setting("ClasePrecioVenta", QStringLiteral("9"));
     PublicationOutcome outcome = publishCatalogue(settings(), false);
     EXPECT_EQ(outcome.end, PublicationEnd::NotPublished);
+    // The account's row was committed before the lines were read.
     EXPECT_TRUE(outcome.reason.startsWith(
-        QStringLiteral("El envio del catalogo a la web no termino: la web conserva lo publicado antes. ")))
+        QStringLiteral("El envio del catalogo a la web no termino: llegaron a la web los datos de la cuenta de la "
+                       "tienda (nombre, telefono, e-mail, direccion y logo); las lineas del catalogo conservan lo "
+                       "publicado antes. ")))
         << outcome.reason.toStdString();
     EXPECT_TRUE(outcome.reason.contains(QStringLiteral("PRECIO9"), Qt::CaseInsensitive))
         << outcome.reason.toStdString();
@@ -328,6 +334,93 @@ TEST_F(PublicationCore, AFailedStepEndsTheRunWithItsOwnReason) {
     EXPECT_EQ(finished(), 0);
     EXPECT_FALSE(outcome.webChanged);
     EXPECT_FALSE(outcome.reason.contains(QStringLiteral("no-es-la-clave")));
+}
+
+// The shop's account is committed on its own before the catalogue's lines start: a run that stops among the lines
+// (its link lost, or "Cancelar" pressed while a statement waits) says that the new account reached the web and that
+// the lines kept their previous rows; one whose link was lost at the lines' COMMIT cannot know which the server
+// kept, and says so. A run that stops before any commit says the web kept what it had.
+TEST_F(PublicationCore, AnUploadThatStopsSaysWhatItCommittedBefore) {
+    ASSERT_TRUE(ProgramSettings::instance().setValue(QLatin1String(WebLinkTimeoutKey), QStringLiteral("2")));
+    m_fake.setAnswers({FakeAnswer({}, 200, R"({"ok":true,"url":"https://h/c/abc"})")});
+    enum class Stop { LinkLostAtALine, CancelledAtALine, CommitLost, LinkLostAtTheAccount };
+    const QString account = QStringLiteral("llegaron a la web los datos de la cuenta de la tienda (nombre, telefono, "
+                                           "e-mail, direccion y logo)");
+    const QString linesKept = QStringLiteral("; las lineas del catalogo conservan lo publicado antes");
+    struct Case {
+        const char* name;
+        Stop stop;
+        QString start;
+        QString end;
+        bool accountArrived;
+    };
+    const Case cases[] = {
+        {"the link lost at a line, after the account", Stop::LinkLostAtALine,
+         QStringLiteral("El envio del catalogo a la web no termino: ") + account + linesKept +
+             QStringLiteral(". La base de datos web "),
+         QStringLiteral("."), true},
+        {"a cancel while a line waits, after the account", Stop::CancelledAtALine,
+         QStringLiteral("Proceso cancelado en el paso 2 (catalogos"),
+         QStringLiteral("): la publicacion no termino; ") + account + linesKept + u'.', true},
+        {"the link lost at the lines' COMMIT", Stop::CommitLost,
+         QStringLiteral("El envio del catalogo a la web no termino: ") + account +
+             QStringLiteral("; las lineas del catalogo pueden tener lo publicado antes o lo nuevo: la conexion se "
+                            "perdio durante su confirmacion; lo demas conserva lo publicado antes. La base de datos "
+                            "web no confirmo lo enviado: se perdio la conexion con la base de datos web."),
+         QStringLiteral("."), true},
+        {"the link lost at the account, before any commit", Stop::LinkLostAtTheAccount,
+         QStringLiteral("El envio del catalogo a la web no termino: la web conserva lo publicado antes. La base de "
+                        "datos web "),
+         QStringLiteral("."), false},
+    };
+    const QString lines = QStringLiteral("SELECT idCatalogo, idcliente, idArticulo FROM catalogos ORDER BY idArticulo");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        web(QStringLiteral("DELETE FROM cuentas"));
+        web(QStringLiteral("DELETE FROM catalogos"));
+        web(QStringLiteral("INSERT INTO cuentas (idcliente, nombre) VALUES ('DEMO01', 'anterior')"));
+        web(QStringLiteral("INSERT INTO catalogos (idCatalogo, idcliente, idArticulo) VALUES (1, 'DEMO01', "
+                           "'anterior1'), (1, 'DEMO01', 'anterior2')"));
+        const std::vector<QString> before = webRows(lines);
+        const size_t linkRequests = m_fake.requests().size();
+        MySqlProxy proxy(m_server.port);
+        const EnvGuard port("EM_TAVELIN_MYSQL_PORT", QByteArray::number(proxy.port()));
+        RecordingProgress progress;
+        switch (c.stop) {
+        case Stop::LinkLostAtALine:
+            proxy.freezeOn("INSERT INTO catalogos");
+            prompts().answer(mb::Ok);
+            break;
+        case Stop::CancelledAtALine:
+            // The lines go while the person presses "Cancelar": the server's wait ends the run as cancelled.
+            proxy.freezeOn("INSERT INTO catalogos");
+            progress.onCaption = [](const QString& caption) {
+                if (caption.startsWith(QStringLiteral("INSERTANDO ARTICULO")))
+                    WorkGuard::requestStop();
+            };
+            break;
+        case Stop::CommitLost:
+            proxy.dropOn("COMMIT", 1); // the account's goes through, the lines' is lost
+            prompts().answer(mb::Ok);
+            break;
+        case Stop::LinkLostAtTheAccount:
+            proxy.freezeOn("INSERT INTO cuentas");
+            prompts().answer(mb::Ok);
+            break;
+        }
+
+        const PublicationOutcome outcome = publishCatalogue(settings(), false, &progress);
+
+        EXPECT_EQ(outcome.end, PublicationEnd::NotPublished);
+        EXPECT_TRUE(outcome.reason.startsWith(c.start)) << outcome.reason.toStdString();
+        EXPECT_TRUE(outcome.reason.endsWith(c.end)) << outcome.reason.toStdString();
+        EXPECT_EQ(webRows(lines), before) << "the lines' transaction did not reach the web";
+        EXPECT_EQ(webRows(QStringLiteral("SELECT nombre FROM cuentas")) !=
+                      std::vector<QString>{QStringLiteral("anterior")},
+                  c.accountArrived);
+        EXPECT_EQ(finished(), 0);
+        EXPECT_EQ(m_fake.requests().size(), linkRequests) << "no link for a catalogue that was not sent";
+    }
 }
 
 // What another window stores while a run goes on (here as soon as the run shows its first line) does not reach that

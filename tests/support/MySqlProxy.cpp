@@ -190,11 +190,12 @@ void MySqlProxy::freezeOn(const QByteArray& text) {
     m_rules.push_back(std::move(rule));
 }
 
-void MySqlProxy::dropOn(const QByteArray& query) {
+void MySqlProxy::dropOn(const QByteArray& query, int passing) {
     auto rule = std::make_unique<Rule>();
     rule->text = query.trimmed().toLower();
     rule->whole = true;
     rule->drop = true;
+    rule->passing = passing;
     std::lock_guard lock(m_mutex);
     m_rules.push_back(std::move(rule));
 }
@@ -219,6 +220,10 @@ const MySqlProxy::Rule* MySqlProxy::ruleFor(const QByteArray& query) {
     for (const auto& rule : m_rules) {
         if (rule->spent || (rule->whole ? lower.trimmed() != rule->text : !lower.contains(rule->text)))
             continue;
+        if (rule->passing > 0) {
+            --rule->passing;
+            return nullptr;
+        }
         // A link is dropped once: the one that replaces it is served as usual.
         rule->spent = rule->drop;
         return rule.get();

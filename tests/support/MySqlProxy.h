@@ -32,9 +32,10 @@ public:
     void refuse(const QByteArray& text, int number, const QByteArray& sqlState, const QByteArray& message);
     /// The first query holding `text` freezes every link: it is not forwarded, and nothing more is.
     void freezeOn(const QByteArray& text);
-    /// The first query that is `query` as a whole (letter case and surrounding blanks ignored) is not forwarded:
-    /// its link is closed on both sides instead (a link lost at that statement, say at "COMMIT").
-    void dropOn(const QByteArray& query);
+    /// The first query that is `query` as a whole (letter case and surrounding blanks ignored), after `passing` such
+    /// queries were forwarded, is not forwarded: its link is closed on both sides instead (a link lost at that
+    /// statement, say at the second "COMMIT").
+    void dropOn(const QByteArray& query, int passing = 0);
     /// Each query holding `text` waits for `before` (run on the proxy's thread of that link, which may
     /// block) and is then forwarded: another client can take its locks first.
     void beforeQuery(const QByteArray& text, std::function<void()> before);
@@ -51,6 +52,7 @@ private:
         bool whole = false;           ///< `text` is the whole query, not a part of it
         bool drop = false;            ///< closes the link instead of forwarding, once
         bool spent = false;           ///< a drop that has closed its link
+        int passing = 0;              ///< matching queries still forwarded before the rule holds
         QByteArray errorPacket;       ///< the payload of the answer, when not freezing
         std::function<void()> before; ///< set: run, then forward the query
     };
