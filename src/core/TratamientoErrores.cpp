@@ -58,8 +58,9 @@ int reportFailure(const QString& routine, const QString& what, const ErrorInfo& 
             vb::trim(what) == vb::trim(detail.description) ? QString() : vb::trim(what) + QStringLiteral(" | ");
         const QString message = (subject.isEmpty() ? QString() : subject + QStringLiteral(": ")) + told +
                                 errorlog::errorMessage(detail.number, detail.description);
-        errorlog::append(logPath, errorlog::formatLine(Clock::instance().now(), QStringLiteral("- ") + routine, message,
-                                                       QStringLiteral("Respondio : "), errorlog::answerWord(answer)));
+        errorlog::append(logPath,
+                         errorlog::formatLine(Clock::instance().now(), QStringLiteral("- ") + routine, message,
+                                              QStringLiteral("Respondio : "), errorlog::ownAnswerWord(answer)));
     } catch (...) {
         // The answer stands without its line.
     }

@@ -28,11 +28,13 @@ TEST_F(PrompterTest, UnattendedAnswersSafelyAndLogs) {
     {
         SeamOverride unattended(Prompter::seam(), std::make_unique<UnattendedPrompter>());
         EXPECT_EQ(msgBox(QStringLiteral("¿Reintentar?"), mb::AbortRetryIgnore, QStringLiteral("Aviso")), mb::Abort);
+        EXPECT_EQ(msgBox(QStringLiteral("Se detiene."), mb::OkOnly | mb::Critical, QStringLiteral("Aviso")), mb::Ok);
         EXPECT_FALSE(Prompter::instance().inputBox(QStringLiteral("clave:"), QStringLiteral("T")).has_value());
         EXPECT_FALSE(Prompter::instance().saveFile(QStringLiteral("Guardar como"), QString()).has_value());
     }
     const QString log = readAll(path(QString::fromLatin1(errorlog::FileName)));
     EXPECT_TRUE(log.contains(QStringLiteral("Mensaje ¿Reintentar? Respondio : Abortar\r\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Mensaje Se detiene. Respondio : Aceptar\r\n"))) << "a box with only OK";
     EXPECT_TRUE(log.contains(QStringLiteral("Guardar como"))) << "a save dialog is cancelled and logged";
 }
 

@@ -10,6 +10,7 @@
 #include "publisher/EnviarCatalogoWeb.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -182,6 +183,13 @@ TEST_F(UploadFailure, ALostLinkKeepsThePreviousRowsAndItsBoxSaysTheRunStops) {
         EXPECT_TRUE(box.text.startsWith(c.boxStart)) << box.text.toStdString();
         EXPECT_TRUE(box.text.contains(c.boxEnds)) << box.text.toStdString();
         EXPECT_FALSE(errorLog().isEmpty());
+        // The box's line in the log says how it was answered, as every other box's does.
+        const QStringList logLines = errorLog().split(u"\r\n"_s, Qt::SkipEmptyParts);
+        const auto boxLine = std::find_if(logLines.crbegin(), logLines.crend(), [](const QString& line) {
+            return line.contains(u"La publicacion se detiene."_s);
+        });
+        ASSERT_NE(boxLine, logLines.crend()) << errorLog().toStdString();
+        EXPECT_TRUE(boxLine->endsWith(u"Respondio : Aceptar"_s)) << boxLine->toStdString();
     }
 }
 

@@ -47,7 +47,7 @@ void UnattendedPrompter::log(const PromptRecord& r) {
     const QString& text = r.text;
     const QString routine = QStringLiteral("- ") + (r.title.isEmpty() ? QStringLiteral("Automatico") : r.title);
     const QString word =
-        r.kind == PromptRecord::Kind::Message ? errorlog::answerWord(r.answer) : QStringLiteral("Cancelar");
+        r.kind == PromptRecord::Kind::Message ? errorlog::ownAnswerWord(r.answer) : QStringLiteral("Cancelar");
     const QString line =
         errorlog::formatLine(Clock::instance().now(), routine, text, QStringLiteral("Respondio : "), word);
     errorlog::append(errorlog::tempLogPath(), line);

@@ -154,4 +154,8 @@ QString answerWord(int answer, bool accented) {
     }
 }
 
+QString ownAnswerWord(int answer) {
+    return answer == 1 ? QStringLiteral("Aceptar") : answerWord(answer);
+}
+
 } // namespace errorlog

@@ -40,5 +40,8 @@ QString detailInLog();
 /// The word for an answer number: 4 "Reintentar", 5 "Ignorar", 3 "Abortar", 2 "Cancelar",
 /// 6 "Si" (or "Sí" with accented), 7 "No", anything else empty.
 QString answerWord(int answer, bool accented = false);
+/// The word the program's own lines give an answer: answerWord's, and "Aceptar" for OK, so the line of a box that
+/// offers only OK says how it was answered too. The error routine and the database class keep answerWord's list.
+QString ownAnswerWord(int answer);
 
 } // namespace errorlog
