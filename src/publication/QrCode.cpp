@@ -19,7 +19,7 @@ QString qrCheckFile(const QTime& time) {
 }
 
 bool DownloadFile(const QString& sSourceUrl, const QString& sLocalFile, const HttpTimeouts& timeouts,
-                  const QString& caFile) {
+                  const QString& caFile, QString* failure) {
     HttpRequest request;
     request.url = sSourceUrl;
     request.timeouts = timeouts;
@@ -27,5 +27,12 @@ bool DownloadFile(const QString& sSourceUrl, const QString& sLocalFile, const Ht
     request.wait = HttpWait::EventLoop;
     request.maxReplyBytes = QrImageLimit;
     const HttpResult result = HttpClient::download(request, sLocalFile);
-    return result.ok() && result.reply().status < 400;
+    QString why;
+    if (!result.ok())
+        why = result.error().message();
+    else if (result.reply().status >= 400)
+        why = vb::trim(QStringLiteral("HTTP %1 %2").arg(result.reply().status).arg(result.reply().statusText));
+    if (failure)
+        *failure = why;
+    return why.isEmpty();
 }

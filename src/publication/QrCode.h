@@ -25,6 +25,7 @@ QString qrImageAddress(const QString& host, const QString& size, const QString& 
 QString qrCheckFile(const QTime& time);
 
 /// Fetches `sSourceUrl` into `sLocalFile`. True only when the whole body arrived with a status below
-/// 400 and within QrImageLimit; otherwise no file is left. The event loop runs while it waits.
+/// 400 and within QrImageLimit; otherwise no file is left, and `failure` (when given) receives why: the transfer's
+/// error, or the status the service answered. The event loop runs while it waits.
 bool DownloadFile(const QString& sSourceUrl, const QString& sLocalFile, const HttpTimeouts& timeouts = {},
-                  const QString& caFile = QString());
+                  const QString& caFile = QString(), QString* failure = nullptr);

@@ -251,10 +251,26 @@ TEST_F(FrmSubirWebLinkTest, TheQrAddressIsCheckedThenOpenedAndAFailureSaysSo) {
     EXPECT_EQ(launcher.launcher().starts[0].arguments, QStringList{expected});
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.png")}).isEmpty()) << "the check file stays behind";
 
+    // A service that refuses, or one whose certificate cannot be verified: the box says where the cause was written,
+    // and the log says what it was.
     prompts().answer(mb::Ok);
     f.cmdGenerarQR_Click();
     ASSERT_FALSE(prompts().records().empty());
-    EXPECT_EQ(prompts().records().back().text, QStringLiteral("Error al generar el QR."));
+    EXPECT_EQ(prompts().records().back().text,
+              QStringLiteral("Error al generar el QR.\r\nEl detalle quedo en el registro de errores: ") +
+                  path(QStringLiteral("KXERR.LOG")));
+    EXPECT_TRUE(
+        errorLog().contains(QStringLiteral("Error al generar el QR. ") + expected + QStringLiteral(": HTTP 400")))
+        << errorLog().toStdString();
+    const QString trusted = f.linkCaFile;
+    const HttpFake stranger(HttpFake::Scheme::Https); // its test CA never signed the QR service's certificate
+    f.linkCaFile = stranger.caFile();
+    prompts().answer(mb::Ok);
+    f.cmdGenerarQR_Click();
+    f.linkCaFile = trusted;
+    EXPECT_TRUE(prompts().records().back().text.startsWith(QStringLiteral("Error al generar el QR.")));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("The server's certificate could not be verified")))
+        << errorLog().toStdString();
     EXPECT_EQ(launcher.launcher().starts.size(), 1u);
     f.cmdCopiarURL_Click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);

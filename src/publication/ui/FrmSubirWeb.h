@@ -121,8 +121,9 @@ public:
     QString ObtenerUrlPublicaCatalogo(const QString& IdWeb, int32_t idBase, int32_t idCatalogo, QString& mensajeError);
     /// The same for a shop cart page.
     QString ObtenerUrlPublicaCarrito(const QString& IdWeb, int32_t idBase, int32_t IdReferencia, QString& mensajeError);
-    /// Fetches the address into the file; true when the whole reply arrived with a status below 400.
-    bool DownloadFile(const QString& sSourceUrl, const QString& sLocalFile);
+    /// Fetches the address into the file; true when the whole reply arrived with a status below 400, else
+    /// `failure` (when given) says why.
+    bool DownloadFile(const QString& sSourceUrl, const QString& sLocalFile, QString* failure = nullptr);
     /// The limits of the window's own link and QR requests, and the CA certificates they trust in place of
     /// the system's (empty: the setting OrvoCoreCaFile, else the system's). Tests shorten and point them; a
     /// publication's link follows its settings.

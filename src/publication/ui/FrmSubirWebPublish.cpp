@@ -12,6 +12,7 @@
 #include "db/DB_Dll.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/util/Clock.h"
+#include "platform/util/ErrorLog.h"
 #include "platform/util/ProcessLauncher.h"
 #include "platform/util/ProgramFolder.h"
 #include "platform/util/ProgramSettings.h"
@@ -349,8 +350,8 @@ void FrmSubirWeb::cmdCopiarURL_Click() {
     QGuiApplication::clipboard()->setText(txtURLQR->text());
 }
 
-bool FrmSubirWeb::DownloadFile(const QString& sSourceUrl, const QString& sLocalFile) {
-    return ::DownloadFile(sSourceUrl, sLocalFile, linkTimeouts, linkCaFile);
+bool FrmSubirWeb::DownloadFile(const QString& sSourceUrl, const QString& sLocalFile, QString* failure) {
+    return ::DownloadFile(sSourceUrl, sLocalFile, linkTimeouts, linkCaFile, failure);
 }
 
 void FrmSubirWeb::cmdGenerarQR_Click() {
@@ -402,6 +403,7 @@ void FrmSubirWeb::fetchQrImage() {
     txtURLQR->setText(qrImageAddress(host, size, target));
     bool ok = false;
     bool cancelled = false;
+    QString failure;
     {
         // The service may keep the window waiting: the banner says what for, and its "Cancelar" ends the wait.
         BusyScope busy(m_qrBusy);
@@ -410,7 +412,7 @@ void FrmSubirWeb::fetchQrImage() {
         shown.CartelInicio(QrBannerTitle, true);
         shown.CartelMostrar(QStringLiteral("Generando el codigo QR del catalogo"), QStringLiteral("Espere por favor"),
                             QString());
-        ok = DownloadFile(txtURLQR->text(), file);
+        ok = DownloadFile(txtURLQR->text(), file, &failure);
         cancelled = WorkGuard::stopRequested();
     }
     // The file only proves the image can be fetched.
@@ -419,7 +421,12 @@ void FrmSubirWeb::fetchQrImage() {
     if (cancelled)
         return;
     if (!ok) {
-        msgBox(QStringLiteral("Error al generar el QR."), mb::Critical, Notice);
+        const QString text = QStringLiteral("Error al generar el QR.");
+        // Why the service gave no image is for the log; the box says where to find it.
+        logWindowFailure(QStringLiteral("cmdGenerarQR_Click"),
+                         text + u' ' + txtURLQR->text() + QStringLiteral(": ") + failure);
+        const QString detail = errorlog::detailInLog();
+        msgBox(detail.isEmpty() ? text : text + QStringLiteral("\r\n") + detail, mb::Critical, Notice);
         return;
     }
     openWebLink(txtURLQR->text());
