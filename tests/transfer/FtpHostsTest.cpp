@@ -293,20 +293,23 @@ TEST_F(FtpHosts, AFolderThatCannotBeMadeCostsOnePauseARun) {
 // Refused once, the file arrives; refused again, it fails after the pause, with the refused command and the server's
 // answer, and the files after it are sent; a file gets two tries, never a third. A login whose uploads were refused
 // again after their pause gets no further pause for a 4xx in the run until an image arrives under its name (a hidden
-// upload whose rename is still pending has not), and none for a 550 in the run whatever arrives meanwhile; a file held
-// for a moment gets its pause though an earlier one got its own. A refusal that the file can never be stored (552,
-// 553) is no answer for the moment: the second try goes at once. The pause is the pause limit where that is shorter
-// than the login's pause.
+// upload whose rename is still pending has not, one whose second try lands as the job ends has), and none for a 550 in
+// the run whatever arrives meanwhile; a file held for a moment gets its pause though an earlier one got its own. Only a
+// refusal seen again after a pause the job took counts: a second try that went at once (after a failure that may not
+// pass, or where the pause was skipped), or its rename settled behind it, takes no pause away. A refusal that the file
+// can never be stored (552, 553) is no answer for the moment: the second try goes at once. The pause is the pause limit
+// where that is shorter than the login's pause.
 TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
     const struct Case {
         const char* what;
         const char* busy;
-        const char* refused; ///< the file refused first
+        const char* refused; ///< the file the first pause is for; without a pause, the file refused
         QStringList failed;
         const char* refusal; ///< how a failed file's reason starts (%1: its name)
         int pauses;
         const char* refusedNames = ""; ///< files whose every write is refused (OwnFtpServer::Options::refusedNames)
         const char* lastListed = "";   ///< a name listed after the pictures that leaves its folder, so is never sent
+        const char* nextJob = "";      ///< pictures a later job of the run sends into the folder; they all arrive
     } cases[] = {
         {"a 450 once", "STOR:450", "1.bmp", {}, "", 1},
         {"a 421 once", "STOR:421", "1.bmp", {}, "", 1},
@@ -363,6 +366,43 @@ TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
          1,
          "",
          "sub/5.bmp"},
+        // STOR 7 is the fourth file's hidden one, its rename refused busy twice; STOR 8 its straight one; STOR 9 its
+        // second try, as the job ends, without the pause its login lost; STOR 10 the next job's.
+        {"a 450 twice to three files, then a fourth file's second try as the job ended lands: the next job pauses "
+         "again",
+         "STOR:450@1,STOR:450@2,STOR:450@3,STOR:450@4,STOR:450@5,STOR:450@6,RNTO@1,RNTO@2,STOR:450@8,STOR:450@10",
+         "1.bmp",
+         {"1.bmp", "2.bmp", "3.bmp", "sub/5.bmp"},
+         "^STOR /img/\\.\\S+\\.part: 450 ",
+         2,
+         "",
+         "sub/5.bmp",
+         "2.bmp"},
+        // STOR 1 and 2 are the first file's hidden and straight ones, STOR 3 its second try, at once.
+        {"a 552 to both names, then a 450 to the second try that went at once, and a 450 to the next file",
+         "STOR:552@1,STOR:552@2,STOR:450@3,STOR:450@4",
+         "2.bmp",
+         {"1.bmp"},
+         "^STOR /img/\\.\\S+\\.part: 450 ",
+         1},
+        // The second file's pause is skipped after the first's 4xx; its second try gets a busy 550 to both names, and
+        // so does the third file.
+        {"a 450 twice, then a 450 and a 550 to a file whose pause was skipped, then a busy 550 to the next file",
+         "STOR:450@1,STOR:450@2,STOR:450@3,STOR@4,STOR@5,STOR@6,STOR@7",
+         "1.bmp",
+         {"1.bmp", "2.bmp"},
+         "^STOR /img/\\S+: [45]50 ",
+         2},
+        // The first file's second try goes at once after a 552 to both names; its name, refused for good, is settled
+        // behind the second file.
+        {"a 552 to both names, then the name refused with a 450 for good behind the second try, and a 450 to a later "
+         "file",
+         "STOR:552@1,STOR:552@2,STOR:450@6",
+         "3.bmp",
+         {"1.bmp"},
+         "^STOR /img/%1: 450 ",
+         1,
+         "1.bmp:450"},
         {"a 450 to the upload, then its name refused for good where its rename was settled after the second try",
          "STOR:450@1",
          "1.bmp",
@@ -425,11 +465,17 @@ TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
                 pauses.back().second = clock.elapsed();
         };
         FtpJobResult r;
+        FtpJobResult next;
         {
             const TestDeadline bounded(30s);
             r = send(own.server(), listed, QStringLiteral("/img"), run);
+            if (*c.nextJob)
+                next = send(own.server(), QString::fromLatin1(c.nextJob).split(u','), QStringLiteral("/img"), run);
         }
         m_windows->shown().onEvent = nullptr;
+        if (*c.nextJob) {
+            EXPECT_TRUE(next.ok()) << next.errors.join(u'\n').toStdString() << own.log().toStdString();
+        }
         const QString refused = QString::fromLatin1(c.refused);
         EXPECT_EQ(r.failed(), c.failed) << r.errors.join(u'\n').toStdString() << own.log().toStdString();
         ASSERT_EQ(r.files.size(), size_t(listed.size()));
