@@ -8,7 +8,7 @@
 #   widgets  the executable builds windows (offscreen); WIDGETS also gives each of its tests a deadline of
 #            30 seconds, so a window that never comes fails at once instead of stalling the run;
 #   unit     everything else: no server, no window;
-#   LABELS   further labels for the whole executable (e.g. ftp).
+#   LABELS   further labels for the whole executable (e.g. ftp), beside the one above.
 # SERIAL: its tests run alone, never beside another test (they stop and start the shared test servers).
 include(GoogleTest)
 function(add_unit_test)
@@ -19,19 +19,34 @@ function(add_unit_test)
     if(T_SERIAL)
         set(serial TRUE)
     endif()
-    set(local_labels unit ${T_LABELS})
+    set(local_label unit)
     set(extra_args)
     if(T_WIDGETS)
-        set(local_labels widgets ${T_LABELS})
+        set(local_label widgets)
         set(extra_args --test-deadline=30)
     endif()
     if(T_MARIADB)
-        gtest_discover_tests(${T_NAME} EXTRA_ARGS ${extra_args} DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial} LABELS "mariadb;${T_LABELS}")
+        gtest_discover_tests(${T_NAME} TEST_LIST ${T_NAME}_MARIADB EXTRA_ARGS ${extra_args} DISCOVERY_TIMEOUT 60
+            PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial} LABELS mariadb)
+    else()
+        gtest_discover_tests(${T_NAME} TEST_FILTER "-*MariaDb*" TEST_LIST ${T_NAME}_LOCAL EXTRA_ARGS ${extra_args}
+            DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial} LABELS ${local_label})
+        gtest_discover_tests(${T_NAME} TEST_FILTER "*MariaDb*" TEST_LIST ${T_NAME}_MARIADB EXTRA_ARGS ${extra_args}
+            DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial} LABELS mariadb)
+    endif()
+    if(NOT T_LABELS)
         return()
     endif()
-    gtest_discover_tests(${T_NAME} TEST_FILTER "-*MariaDb*" TEST_LIST ${T_NAME}_LOCAL EXTRA_ARGS ${extra_args}
-        DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial} LABELS "${local_labels}")
-    gtest_discover_tests(${T_NAME} TEST_FILTER "*MariaDb*" TEST_LIST ${T_NAME}_MARIADB EXTRA_ARGS ${extra_args}
-        DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial} LABELS "mariadb;${T_LABELS}")
+    # gtest_discover_tests writes its properties out word by word, so a list of labels given there would keep only
+    # its first. The further labels are set by a file ctest reads after the discovered tests, where the lists of their
+    # names (TEST_LIST) exist; an executable not built yet has none.
+    set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake")
+    file(WRITE "${labels_file}"
+        "if(NOT \"\${${T_NAME}_LOCAL}\" STREQUAL \"\")\n"
+        "    set_tests_properties(\${${T_NAME}_LOCAL} PROPERTIES LABELS \"${local_label};${T_LABELS}\")\n"
+        "endif()\n"
+        "if(NOT \"\${${T_NAME}_MARIADB}\" STREQUAL \"\")\n"
+        "    set_tests_properties(\${${T_NAME}_MARIADB} PROPERTIES LABELS \"mariadb;${T_LABELS}\")\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
 endfunction()

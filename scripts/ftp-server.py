@@ -3,9 +3,9 @@
 
     /usr/bin/python3 scripts/ftp-server.py --root DIR --user NAME --password-file FILE
         [--address IP] [--port N] [--port-file FILE] [--log FILE] [--no-mlsd] [--no-rename-over]
-        [--no-rename] [--no-delete] [--no-dot-names] [--max-cons-per-ip N] [--rename-delay MS]
+        [--no-rename] [--no-delete] [--no-dot-names] [--max-cons-per-ip N] [--rename-delay MS] [--rnfr-delay MS]
         [--throttle BYTES] [--listing endless|trickle]
-        [--busy-once CMD[:CODE][@N],...]
+        [--busy-once CMD[:CODE[-CODE]][@N],...]
         [--refuse-names NAME[:CODE][~MS],...]
         [--stop-after BYTES]
         [--no-size]
@@ -21,15 +21,18 @@ onto an existing name, as IIS and other Windows servers do. --no-rename takes th
 the user, as shop hosting accounts often do (RNFR is refused), and --no-delete the right to delete. --no-dot-names
 refuses to store a file whose name begins with a dot (553), as many hosts' FTP daemons are set up. --max-cons-per-ip
 takes at most N control connections from one address ("421 Too many connections" to the next). --rename-delay
-answers each RNTO MS milliseconds late, as over a distant link. --throttle moves data at most BYTES a second each way,
-at a steady pace (never a rest longer than a sixteenth of a second), as a server on a poor link trickles, and takes in
-about a second of an upload ahead of what it has read, as such a link leaves the rest queued on the sender's side.
+answers each RNTO MS milliseconds late, as over a distant link, and --rnfr-delay each RNFR. --throttle moves data at
+most BYTES a second each way, at a steady pace (never a rest longer than a sixteenth of a second), as a server on a
+poor link trickles, and takes in about a second of an upload ahead of what it has read, as such a link leaves the rest
+queued on the sender's side.
 --listing makes every MLSD and LIST a listing that never ends: "endless" sends it as fast as it can, "trickle" one byte
 at a time (at --throttle bytes a second, 16 unless given: a byte every 62 ms, far below any rate a listing is allowed,
 and never a pause a loaded machine could take for a stop).
 --busy-once answers the first use of each command named (RNFR, RNTO, DELE, STOR, ...), or its N-th use, with "550 The
 process cannot access the file because it is being used by another process.", as a Windows host does while its
-scanner holds a new file, or with the CODE given (450, say); every other use is taken as usual.
+scanner holds a new file, or with the CODE given (450, say); every other use is taken as usual. Two codes (250-200)
+answer it, without carrying it out, with a reply of two lines that begins with the first and ends with the other, as
+a server out of step with its own replies.
 --refuse-names answers every write onto a file of the NAME given (STOR to it, RNTO onto it, in any folder) with "550
 Permission denied.", as a host where the user may not write that file, or with the CODE given; with ~MS only for MS
 milliseconds from the first such answer (and to the first three writes, however late they come), as a Windows host
@@ -87,6 +90,7 @@ def main():
     parser.add_argument("--no-dot-names", action="store_true")
     parser.add_argument("--max-cons-per-ip", type=int, default=0)
     parser.add_argument("--rename-delay", type=int, default=0)
+    parser.add_argument("--rnfr-delay", type=int, default=0)
     parser.add_argument("--throttle", type=int, default=0)
     parser.add_argument("--listing", choices=["endless", "trickle"])
     parser.add_argument("--busy-once", default="")
@@ -99,11 +103,13 @@ def main():
     parser.add_argument("--vanish-before-rename", type=int, default=0)
     args = parser.parse_args()
 
-    busy = {}  # (command, use) -> code
+    busy = {}  # (command, use) -> code, or (first code, last code) of a reply out of step
     for item in filter(None, args.busy_once.split(",")):
         item, _, use = item.partition("@")
         command, _, code = item.partition(":")
-        busy[(command.strip().upper(), int(use) if use else 1)] = int(code) if code else 550
+        first, _, last = code.partition("-")
+        answer = (int(first), int(last)) if last else int(code) if code else 550
+        busy[(command.strip().upper(), int(use) if use else 1)] = answer
     uses = {}
 
     refused_names = {}  # name -> (code, milliseconds or None for good)
@@ -154,6 +160,10 @@ def main():
         def process_command(self, cmd, *args, **kwargs):
             uses[cmd] = uses.get(cmd, 0) + 1
             code = busy.get((cmd, uses[cmd]))
+            if isinstance(code, tuple):
+                self.respond("%d-The reply begins here.\r\n%d It ends under another number." % code)
+                self.log_cmd(cmd, args[0] if args else "", code[1], "out of step")
+                return None
             if code is not None:
                 text = "The process cannot access the file because it is being used by another process."
                 self.respond("%d %s" % (code, text))
@@ -183,6 +193,9 @@ def main():
                 return None
             if args.vanish_before_rename > 0 and uses.get("RNFR") == args.vanish_before_rename and os.path.isfile(path):
                 os.remove(path)
+            if args.rnfr_delay > 0:
+                self.ioloop.call_later(args.rnfr_delay / 1000.0, FTPHandler.ftp_RNFR, self, path)
+                return None
             return FTPHandler.ftp_RNFR(self, path)
 
         def ftp_RNTO(self, path):

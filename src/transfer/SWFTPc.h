@@ -71,12 +71,13 @@ inline constexpr const char* FtpListFileName = "ComandosI.txt";
 /// counts its files as failed: a busy host, or another run on its one connection, costs a pause (FtpJobConnection). So
 /// do a remote folder the server would not make or enter, and an upload it refused with an answer that may pass (a 4xx,
 /// or any 550: a Windows host's while another process holds the file, or a file the login may not write), to the
-/// upload or to its rename settled behind the next file, before the second try; refused again after it, the login's
-/// later 550s in the run get no pause, and its 4xx none until an image arrives under its name. A
-/// server that stops answering (no reply or byte within the pause limit) is another matter: once a connection or
-/// reconnection gets no answer in time, or a transfer times out again after its reconnection, the rest of the job fails
-/// at once. Every failed file is written to KXERR.LOG as it fails (and to standard error in an unattended run).
-/// Progress shows in the corner notification.
+/// upload or to its rename settled behind the next file, before the second try; refused again after it with a 550, the
+/// login's later 550s in the run get no pause, and refused again with a 4xx, its later 4xx get none until an image
+/// arrives under its name: only a refusal of the same kind loses the pause (FtpJobConnection). A server that stops
+/// answering (no reply or byte within the pause limit) is another matter: once a connection or reconnection gets no
+/// answer in time, or a transfer times out again after its reconnection, the rest of the job fails at once. Every
+/// failed file is written to KXERR.LOG as it fails (and to standard error in an unattended run). Progress shows in the
+/// corner notification.
 ///
 /// An upload first removes from the remote folder the hidden files that uploads of this program on this computer
 /// left there when cut off (cFTP::removeLeftoverUploads; never one another client may still write); a folder that

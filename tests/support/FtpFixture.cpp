@@ -94,6 +94,8 @@ bool OwnFtpServer::start() {
         args << QStringLiteral("--max-cons-per-ip") << QString::number(m_options.maxConsPerIp);
     if (m_options.renameDelayMs > 0)
         args << QStringLiteral("--rename-delay") << QString::number(m_options.renameDelayMs);
+    if (m_options.rnfrDelayMs > 0)
+        args << QStringLiteral("--rnfr-delay") << QString::number(m_options.rnfrDelayMs);
     if (m_options.throttle > 0)
         args << QStringLiteral("--throttle") << QString::number(m_options.throttle);
     if (!m_options.listing.isEmpty())

@@ -51,9 +51,11 @@ public:
         bool dotNames = true;   ///< false: storing a name that begins with a dot is refused (553)
         int maxConsPerIp = 0;   ///< control connections one address may hold; 0: no limit
         int renameDelayMs = 0;  ///< how late each RNTO is answered
+        int rnfrDelayMs = 0;    ///< how late each RNFR is answered
         int throttle = 0;       ///< bytes a second each way; 0: no limit
         QString listing{};      ///< "endless" or "trickle": every listing never ends; empty: real listings
-        /// Commands whose first use is refused as busy: "RNFR,DELE" (550), "RNTO:450" (the code given).
+        /// Commands whose first use is refused as busy: "RNFR,DELE" (550), "RNTO:450" (the code given); "CWD:250-200@4"
+        /// answers the fourth CWD, not carried out, with a reply of two lines whose last carries another number.
         QString busyOnce{};
         /// Files every write onto which (STOR, RNTO) is refused: "3.bmp,5.bmp:450" (a 550, no right to write them, or
         /// the code given), "2.bmp~2000" (a busy 550 for that many milliseconds from the first refusal, and to the

@@ -210,8 +210,9 @@ TEST_F(FtpHosts, TheRunRemembersItsSwitchToTheOtherServer) {
 }
 
 // A refusal of the job's folder that may pass (a 4xx to the MKD that makes a level of it, or a busy 550 to that MKD or
-// to the CWD that enters it) costs a pause and one more try, never the job: every file arrives. While it pauses, the
-// notification says when it tries again, and the log names the refused command and the server's answer.
+// to the CWD that enters it), or a reply to the CWD that ends out of step, costs a pause and one more try, never the
+// job: every file arrives. While it pauses, the notification says when it tries again, and the log names the failed
+// command and the server's answer, or what was wrong with it.
 TEST_F(FtpHosts, AFolderRefusedForTheMomentIsTriedAgainAfterAPause) {
     const struct Case {
         const char* what;
@@ -225,6 +226,8 @@ TEST_F(FtpHosts, AFolderRefusedForTheMomentIsTriedAgainAfterAPause) {
         {"a busy 550 to the MKD", "MKD", false, "MKD /shop: 550 The process cannot access"},
         // The folder is there: the first CWD asks for it whole, the next two enter its levels, the fourth is the job's.
         {"a busy 550 to the CWD that enters the folder", "CWD@4", true, "CWD /shop/img: 550 The process cannot access"},
+        {"a reply to the CWD that enters the folder ending under another number", "CWD:250-200@4", true,
+         "(el servidor no respondio a todos los comandos)). Se intenta otra vez en 2 s."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -293,20 +296,23 @@ TEST_F(FtpHosts, AFolderThatCannotBeMadeCostsOnePauseARun) {
 // Refused once, the file arrives; refused again, it fails after the pause, with the refused command and the server's
 // answer, and the files after it are sent; a file gets two tries, never a third. A login whose uploads were refused
 // again after their pause gets no further pause for a 4xx in the run until an image arrives under its name (a hidden
-// upload whose rename is still pending has not), and none for a 550 in the run whatever arrives meanwhile; a file held
-// for a moment gets its pause though an earlier one got its own. A refusal that the file can never be stored (552,
-// 553) is no answer for the moment: the second try goes at once. The pause is the pause limit where that is shorter
-// than the login's pause.
+// upload whose rename is still pending has not, one whose second try lands as the job ends has), and none for a 550 in
+// the run whatever arrives meanwhile; a file held for a moment gets its pause though an earlier one got its own. Only a
+// refusal seen again after a pause the job took counts: a second try that went at once (after a failure that may not
+// pass, or where the pause was skipped), or its rename settled behind it, takes no pause away. A refusal that the file
+// can never be stored (552, 553) is no answer for the moment: the second try goes at once. The pause is the pause limit
+// where that is shorter than the login's pause.
 TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
     const struct Case {
         const char* what;
         const char* busy;
-        const char* refused; ///< the file refused first
+        const char* refused; ///< the file the first pause is for; without a pause, the file refused
         QStringList failed;
         const char* refusal; ///< how a failed file's reason starts (%1: its name)
         int pauses;
         const char* refusedNames = ""; ///< files whose every write is refused (OwnFtpServer::Options::refusedNames)
         const char* lastListed = "";   ///< a name listed after the pictures that leaves its folder, so is never sent
+        const char* nextJob = "";      ///< pictures a later job of the run sends into the folder; they all arrive
     } cases[] = {
         {"a 450 once", "STOR:450", "1.bmp", {}, "", 1},
         {"a 421 once", "STOR:421", "1.bmp", {}, "", 1},
@@ -363,6 +369,43 @@ TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
          1,
          "",
          "sub/5.bmp"},
+        // STOR 7 is the fourth file's hidden one, its rename refused busy twice; STOR 8 its straight one; STOR 9 its
+        // second try, as the job ends, without the pause its login lost; STOR 10 the next job's.
+        {"a 450 twice to three files, then a fourth file's second try as the job ended lands: the next job pauses "
+         "again",
+         "STOR:450@1,STOR:450@2,STOR:450@3,STOR:450@4,STOR:450@5,STOR:450@6,RNTO@1,RNTO@2,STOR:450@8,STOR:450@10",
+         "1.bmp",
+         {"1.bmp", "2.bmp", "3.bmp", "sub/5.bmp"},
+         "^STOR /img/\\.\\S+\\.part: 450 ",
+         2,
+         "",
+         "sub/5.bmp",
+         "2.bmp"},
+        // STOR 1 and 2 are the first file's hidden and straight ones, STOR 3 its second try, at once.
+        {"a 552 to both names, then a 450 to the second try that went at once, and a 450 to the next file",
+         "STOR:552@1,STOR:552@2,STOR:450@3,STOR:450@4",
+         "2.bmp",
+         {"1.bmp"},
+         "^STOR /img/\\.\\S+\\.part: 450 ",
+         1},
+        // The second file's pause is skipped after the first's 4xx; its second try gets a busy 550 to both names, and
+        // so does the third file.
+        {"a 450 twice, then a 450 and a 550 to a file whose pause was skipped, then a busy 550 to the next file",
+         "STOR:450@1,STOR:450@2,STOR:450@3,STOR@4,STOR@5,STOR@6,STOR@7",
+         "1.bmp",
+         {"1.bmp", "2.bmp"},
+         "^STOR /img/\\S+: [45]50 ",
+         2},
+        // The first file's second try goes at once after a 552 to both names; its name, refused for good, is settled
+        // behind the second file.
+        {"a 552 to both names, then the name refused with a 450 for good behind the second try, and a 450 to a later "
+         "file",
+         "STOR:552@1,STOR:552@2,STOR:450@6",
+         "3.bmp",
+         {"1.bmp"},
+         "^STOR /img/%1: 450 ",
+         1,
+         "1.bmp:450"},
         {"a 450 to the upload, then its name refused for good where its rename was settled after the second try",
          "STOR:450@1",
          "1.bmp",
@@ -425,11 +468,17 @@ TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
                 pauses.back().second = clock.elapsed();
         };
         FtpJobResult r;
+        FtpJobResult next;
         {
             const TestDeadline bounded(30s);
             r = send(own.server(), listed, QStringLiteral("/img"), run);
+            if (*c.nextJob)
+                next = send(own.server(), QString::fromLatin1(c.nextJob).split(u','), QStringLiteral("/img"), run);
         }
         m_windows->shown().onEvent = nullptr;
+        if (*c.nextJob) {
+            EXPECT_TRUE(next.ok()) << next.errors.join(u'\n').toStdString() << own.log().toStdString();
+        }
         const QString refused = QString::fromLatin1(c.refused);
         EXPECT_EQ(r.failed(), c.failed) << r.errors.join(u'\n').toStdString() << own.log().toStdString();
         ASSERT_EQ(r.files.size(), size_t(listed.size()));
@@ -833,7 +882,8 @@ TEST_F(FtpHosts, AServerThatReadsSlowlyGetsWhatItsLimitsAllow) {
 // A server that stops taking an upload's bytes mid-file (its disk full, its process hung) is given up once it has
 // taken nothing for the pause limit, whatever this computer still holds queued for it: before the last byte is handed
 // over and after it alike, however long the minimum rate would let the rest take. Its reason names the time waited.
-// The progress shows what the server took, never what this computer's kernel only holds for it.
+// The progress shows what the server took, never what this computer's kernel only holds for it. The last file's rename,
+// still under way on the second connection, is given up with it, and its reason says so.
 TEST_F(FtpHosts, AServerThatStopsTakingBytesIsGivenUpAfterThePauseLimit) {
     constexpr int64_t Window = 256 * 1024; // the server's kernel takes this much ahead of what the server read
     constexpr int64_t StopAfter = 256 * 1024;
@@ -841,20 +891,31 @@ TEST_F(FtpHosts, AServerThatStopsTakingBytesIsGivenUpAfterThePauseLimit) {
         const char* what;
         int64_t size;
         const char* reason;
+        int64_t stopAfter = StopAfter;
+        std::chrono::milliseconds stall = 1s;
+        bool renameBehind = false; ///< a small file sent first takes its name on the second connection meanwhile
     } cases[] = {
         {"more than this computer holds queued", 16 * 1024 * 1024, "no llego nada del servidor en 1000 ms"},
         {"handed over whole, its end queued here", 1024 * 1024, "se entrego cada byte del archivo"},
+        // The server stops taking bytes at once; the rename's first reply comes a second into the two the upload then
+        // waits, its second long after.
+        {"more than this computer holds queued, while the last file takes its name", 16 * 1024 * 1024,
+         "no llego nada del servidor en 2000 ms", 4096, 2s, true},
     };
-    OwnFtpServer::Options options;
-    options.throttle = static_cast<int>(Window);
-    options.stopAfter = static_cast<int>(StopAfter);
-    OwnFtpServer own(options);
-    const FtpServer& s = own.server();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        OwnFtpServer::Options options;
+        options.throttle = static_cast<int>(Window);
+        options.stopAfter = static_cast<int>(c.stopAfter);
+        if (c.renameBehind) {
+            options.rnfrDelayMs = 1000;
+            options.renameDelayMs = 4000;
+        }
+        OwnFtpServer own(options);
+        const FtpServer& s = own.server();
         writeFile(path("big.bmp"), patternBytes(c.size, 4));
         FtpTimeouts limits;
-        limits.stall = 1s;
+        limits.stall = c.stall;
         limits.minimumRate = 1024; // what stays queued here would have minutes at this rate, the file hours
         cFTP ftp;
         ASSERT_TRUE(logIn(ftp, s, limits));
@@ -864,6 +925,15 @@ TEST_F(FtpHosts, AServerThatStopsTakingBytesIsGivenUpAfterThePauseLimit) {
             void FileTransferProgress(int64_t current, int64_t) override { *shown = std::max(*shown, current); }
         } highest;
         highest.shown = &shown;
+        if (c.renameBehind) {
+            // Into another folder: the next upload into the same one would wait for the rename of the name they share
+            // while the login's rights are learned.
+            writeFile(path("small.bmp"), patternBytes(2000, 5));
+            QDir().mkpath(s.local(QStringLiteral("/sub")));
+            ftp.setRenameBehind(true);
+            ASSERT_TRUE(ftp.FTPUploadFile(path("small.bmp"), QStringLiteral("/sub/small.bmp")))
+                << ftp.GetLastErrorMessage().toStdString();
+        }
         ftp.setObserver(&highest);
         QElapsedTimer waited;
         waited.start();
@@ -872,6 +942,13 @@ TEST_F(FtpHosts, AServerThatStopsTakingBytesIsGivenUpAfterThePauseLimit) {
             EXPECT_FALSE(ftp.FTPUploadFile(path("big.bmp"), QStringLiteral("/big.bmp")));
         }
         ftp.setObserver(nullptr);
+        if (c.renameBehind) {
+            const std::vector<cFTP::SettledUpload> settled = ftp.takeSettledUploads();
+            ASSERT_EQ(settled.size(), 1u);
+            EXPECT_FALSE(settled[0].ok);
+            EXPECT_TRUE(settled[0].error.contains(u"se abandono la conexion, que dejo de responder"))
+                << settled[0].error.toStdString();
+        }
         // Reading up to its stop takes the server a second; the wait after it the pause limit, looked at about once a
         // second.
         EXPECT_LT(waited.elapsed(), 10 * 1000);
@@ -886,8 +963,8 @@ TEST_F(FtpHosts, AServerThatStopsTakingBytesIsGivenUpAfterThePauseLimit) {
             EXPECT_GE(since.captured(1).toLongLong(), 1000) << why.toStdString();
             EXPECT_LE(since.captured(1).toLongLong(), waited.elapsed()) << why.toStdString();
         }
-        EXPECT_GE(shown, StopAfter - 255) << "what the server read";
-        EXPECT_LE(shown, StopAfter + Window) << "bytes only queued on this computer were shown as taken";
+        EXPECT_GE(shown, c.stopAfter - 255) << "what the server read";
+        EXPECT_LE(shown, c.stopAfter + Window) << "bytes only queued on this computer were shown as taken";
         EXPECT_FALSE(QFile::exists(s.local(QStringLiteral("/big.bmp"))));
     }
 }
