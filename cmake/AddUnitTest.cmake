@@ -8,7 +8,7 @@
 #   widgets  the executable builds windows (offscreen); WIDGETS also gives each of its tests a deadline of
 #            30 seconds, so a window that never comes fails at once instead of stalling the run;
 #   unit     everything else: no server, no window;
-#   LABELS   further labels for the whole executable (e.g. ftp), beside the one above.
+#   LABELS   further labels for the whole executable, beside the one above (ftp: its tests use an FTP server).
 # SERIAL: its tests run alone, never beside another test (they stop and start the shared test servers).
 include(GoogleTest)
 function(add_unit_test)

@@ -6,7 +6,7 @@
 # build ($SANITIZE_BUILD_DIR, default the ordinary one's name with "-sanitize"), made with
 # AddressSanitizer and UndefinedBehaviorSanitizer; any report there fails the run. Both runs share
 # the servers started once. Arguments go to both ctest runs (e.g. -R Name, or -L unit / -L mariadb /
-# -L widgets for one group; see cmake/AddUnitTest.cmake).
+# -L widgets for one group, -L ftp for the programs whose tests use an FTP server; see cmake/AddUnitTest.cmake).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BUILD_DIR:-$root/build}"
