@@ -67,16 +67,27 @@ int reportFailure(const QString& routine, const QString& what, const ErrorInfo& 
     return answer;
 }
 
-void logSkippedStep(const QString& routine, const QString& subject, const ErrorInfo& error) {
+namespace {
+/// One line for a step that did not run to its end, `how` saying what became of it.
+void logStep(const QString& routine, const QString& subject, const ErrorInfo& error, const QString& how) {
     try {
         const QString logPath = errorlog::tempLogPath();
         const QString message =
             subject + QStringLiteral(": ") + errorlog::errorMessage(error.number, error.description);
         errorlog::append(logPath, errorlog::formatLine(Clock::instance().now(), QStringLiteral("- ") + routine, message,
-                                                       QStringLiteral("Paso omitido"), QString()));
+                                                       how, QString()));
     } catch (...) {
         // A log that cannot be written loses the line.
     }
+}
+} // namespace
+
+void logSkippedStep(const QString& routine, const QString& subject, const ErrorInfo& error) {
+    logStep(routine, subject, error, QStringLiteral("Paso omitido"));
+}
+
+void logCancelledStep(const QString& routine, const QString& subject, const ErrorInfo& error) {
+    logStep(routine, subject, error, QStringLiteral("Paso cancelado"));
 }
 
 void logDroppedCharacters(const QString& routine, const QString& row) {

@@ -31,6 +31,8 @@ QString errorLogFolder();
 /// routine, what it was working on (a key, a table) and the error. Values are never written, so no
 /// secret reaches the log. Never raises.
 void logSkippedStep(const QString& routine, const QString& subject, const ErrorInfo& error);
+/// The same for a step that the operator's "Cancelar" ended: its line says it was cancelled, not skipped.
+void logCancelledStep(const QString& routine, const QString& subject, const ErrorInfo& error);
 
 /// Writes one line to the same log for a row whose texts were sent without the characters no database
 /// takes (NULs, see withoutUnsafeCharacters): the routine and the row (a table and its code). Values are

@@ -22,6 +22,7 @@
 #include "publisher/EnviarCatalogoWeb.h"
 #include "publisher/ImageUploadResult.h"
 #include "publisher/UploadOutcome.h"
+#include "publisher/UploadWords.h"
 #include "publisher/VRLImgWeb.h"
 #include "publisher/VRLMySQLConexion.h"
 #include "publisher/VRLMySQLImagenes.h"
@@ -45,96 +46,6 @@ PublicationOutcome ended(PublicationEnd end, const QString& reason, bool shown =
     outcome.reason = reason;
     outcome.reasonShown = shown;
     return outcome;
-}
-
-/// A web table's rows, in a shop owner's words (all plural, as the sentences built from them need).
-QString tableInWords(const QString& table) {
-    static const std::pair<const char*, const char*> Words[] = {
-        {"cuentas", "los datos de la cuenta de la tienda (nombre, telefono, e-mail, direccion y logo)"},
-        {"catalogos", "las lineas del catalogo"},
-        {"articulos", "los articulos"},
-        {"rubros", "los rubros"},
-        {"vendedores", "los vendedores"},
-        {"clientes", "los clientes"},
-        {"precios", "los precios"},
-    };
-    for (const auto& [name, words] : Words)
-        if (table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return QLatin1String(words);
-    return QStringLiteral("las filas de la tabla ") + table;
-}
-
-/// "a", "a y b", "a, b y c".
-QString listedInWords(const QStringList& tables) {
-    QStringList words;
-    for (const QString& table : tables)
-        words << tableInWords(table);
-    const QString last = words.takeLast();
-    return words.isEmpty() ? last : words.join(QStringLiteral(", ")) + QStringLiteral(" y ") + last;
-}
-
-/// What a stopped upload left of the tables it changed, as far as the run knows: those whose transaction it committed
-/// reached the web; those under way kept their previous rows, or, when the link was lost at their COMMIT, may hold
-/// either. `rest`: what is said of the tables the run had not changed when it stopped, when anything is. Empty when
-/// the run committed nothing and lost no commit.
-QStringList stoppedUploadChanges(const UploadReport& report, const QString& rest) {
-    const bool unknown = report.commitUnknown && !report.underWay.isEmpty();
-    QStringList said;
-    if (!report.committed.isEmpty())
-        said << QStringLiteral("llegaron a la web ") + listedInWords(report.committed);
-    if (unknown)
-        said << listedInWords(report.underWay) + QStringLiteral(" pueden tener lo publicado antes o lo nuevo: la "
-                                                                "conexion se perdio durante su confirmacion");
-    if (said.isEmpty())
-        return said;
-    if (!unknown && !report.underWay.isEmpty())
-        said << listedInWords(report.underWay) + QStringLiteral(" conservan lo publicado antes");
-    else if (!rest.isEmpty())
-        said << rest;
-    return said;
-}
-
-/// What a stopped upload changed of the web, in words (see stoppedUploadChanges); empty when it changed nothing.
-QString stoppedUploadText(const UploadReport& report) {
-    return stoppedUploadChanges(report, QStringLiteral("lo demas conserva lo publicado antes"))
-        .join(QStringLiteral("; "));
-}
-
-/// A sentence of its own: ends with its period.
-QString sentence(const QString& text) {
-    const QString said = vb::trim(text);
-    return said.isEmpty() || said.endsWith(u'.') || said.endsWith(u'!') || said.endsWith(u'?') ? said : said + u'.';
-}
-
-/// Why the upload did not finish, what of the web it changed before, and the reason of the step that ended it when
-/// one did.
-QString uploadFailure(UploadOutcome outcome, const UploadReport& report) {
-    const QString because = report.reason.isEmpty() ? QString() : u' ' + sentence(report.reason);
-    const QString changed = stoppedUploadText(report);
-    const QString webNow = changed.isEmpty() ? QStringLiteral("la web conserva lo publicado antes") : changed;
-    switch (outcome) {
-    case UploadOutcome::PartlyPublished: {
-        // Nothing is said of the rest here: only the tables that cannot roll back are named, as they stand.
-        const QStringList also = stoppedUploadChanges(report, QString());
-        return QStringLiteral("El envio del catalogo a la web no termino y la web quedo publicada en parte, sin "
-                              "poder deshacerlo: ") +
-               lastingChangesText(report.lasting) + u'.' +
-               (also.isEmpty() ? QString()
-                               : u' ' + sentence(QStringLiteral("Ademas, ") + also.join(QStringLiteral("; ")))) +
-               because;
-    }
-    case UploadOutcome::Finished:
-        return QString();
-    case UploadOutcome::NotConnected:
-        return QStringLiteral("No se pudo conectar con la base de datos web: no se envio el catalogo.");
-    case UploadOutcome::Cancelled:
-        return QStringLiteral("El envio del catalogo a la web fue cancelado: ") + webNow + u'.';
-    case UploadOutcome::AlreadyRunning:
-        return QStringLiteral("Ya hay un envio del catalogo en curso.");
-    case UploadOutcome::Left:
-        break;
-    }
-    return QStringLiteral("El envio del catalogo a la web no termino: ") + webNow + u'.' + because;
 }
 
 /// Writes the publication's image folder into DIR_WEB_IMG_TMP, for whoever reads it; false when the
@@ -233,8 +144,9 @@ private:
         return m_banner.CartelMostrar(BannerTitle, QStringLiteral("Espere por favor"), step);
     }
     /// The run ends as cancelled at `step`; `where` names the work the cancel ended inside it, when one did. Once
-    /// the catalogue's rows reached the web, the reason says so, and what was left unsent before the cancel.
-    /// `upload`: what the upload the cancel stopped had changed of the web, when it had.
+    /// the catalogue's rows reached the web, the reason says so (or what of it reached the web, when the upload was
+    /// published in part), and what was left unsent before the cancel. `upload`: what the upload the cancel stopped
+    /// had changed of the web, when it had.
     PublicationOutcome cancelled(const QString& step, const QString& where = QString(),
                                  const QString& upload = QString()) const {
         const QString at = QStringLiteral("Proceso cancelado en el ") + step +
@@ -243,8 +155,14 @@ private:
             return ended(PublicationEnd::NotPublished,
                          at + QStringLiteral(": la publicacion no termino") +
                              (upload.isEmpty() ? QString() : QStringLiteral("; ") + upload) + u'.');
-        QStringList reason{at + QStringLiteral(": el catalogo quedo publicado en la web, sin enlace publico; las "
-                                               "imagenes que faltaban quedan para la proxima publicacion.")};
+        QStringList reason{
+            m_webPartial.isEmpty()
+                ? at + QStringLiteral(": el catalogo quedo publicado en la web, sin enlace publico; las imagenes que "
+                                      "faltaban quedan para la proxima publicacion.")
+                : at +
+                      QStringLiteral(": la publicacion no termino y la web quedo publicada en parte, sin poder "
+                                     "deshacerlo: ") +
+                      m_webPartial};
         reason << m_unsent;
         return ended(PublicationEnd::NotPublished, reason.join(u' '));
     }
@@ -282,6 +200,7 @@ private:
     /// article thumbnails went to their upload.
     QString m_localImages;
     bool m_webChanged = false; ///< the catalogue's rows reached the web shop, whole or in part
+    QString m_webPartial;      ///< what of the web the upload changed, when it was published in part
     bool m_logoUnsent = false; ///< the shop had a logo to send that did not reach the web
 };
 
@@ -380,7 +299,7 @@ Publication::End Publication::connectWeb() {
     if (cancelledAt(QStringLiteral("paso 1")))
         return cancelled(QStringLiteral("paso 1"));
     if (!connected)
-        return ended(PublicationEnd::NotPublished, uploadFailure(UploadOutcome::NotConnected, {}));
+        return ended(PublicationEnd::NotPublished, uploadEndText(UploadOutcome::NotConnected, {}));
     return std::nullopt;
 }
 
@@ -396,6 +315,8 @@ Publication::End Publication::sendCatalogue() {
     if (report.logoHandedOver)
         m_localImages = webThumbnailsFolder(m_s.imageFolder);
     m_webChanged = upload == UploadOutcome::Finished || upload == UploadOutcome::PartlyPublished;
+    if (upload == UploadOutcome::PartlyPublished)
+        m_webPartial = partlyPublishedText(report);
     // What the upload went on without is told at the run's end; a logo without an FTP server to go to, together
     // with the other images.
     m_logoUnsent = !report.logoNotSent.isEmpty();
@@ -408,11 +329,11 @@ Publication::End Publication::sendCatalogue() {
         return cancelled(QStringLiteral("paso 2"), report.reason, stoppedUploadText(report));
     const bool told = upload == UploadOutcome::PartlyPublished && !runmode::unattended();
     if (told)
-        msgBox(uploadFailure(upload, report), mb::Critical, Notice);
+        msgBox(uploadEndText(upload, report), mb::Critical, Notice);
     if (cancelledAt(QStringLiteral("paso 2")))
-        return cancelled(QStringLiteral("paso 2"));
+        return cancelled(QStringLiteral("paso 2"), report.cancelled ? report.reason : QString());
     if (upload != UploadOutcome::Finished)
-        return ended(PublicationEnd::NotPublished, uploadFailure(upload, report), told);
+        return ended(PublicationEnd::NotPublished, uploadEndText(upload, report), told);
     markBatchFinished();
     return std::nullopt;
 }

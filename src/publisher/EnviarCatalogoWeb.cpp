@@ -60,7 +60,7 @@ bool catalogueRun(UploadRun& r, const UploadPhases& phases) {
         return false;
     // The old lines go, and the new ones come, in one transaction with the catalogue's articles and
     // categories sent between them: a run that stops half-way leaves the catalogue as it was.
-    WebTransaction catalogue(r);
+    WebTransaction catalogue(r, QStringLiteral("catalogos"));
     catalogue.begin();
     if (!run(r, *phases.catalogosDelete, "web catalogos delete"))
         return false;
@@ -98,23 +98,6 @@ bool catalogueRun(UploadRun& r, const UploadPhases& phases) {
 }
 
 } // namespace
-
-QString lastingChangesText(const std::vector<LastingWebChange>& changes) {
-    const auto rows = [](long n, const char* one, const char* many) {
-        return QString::number(n) + u' ' + QLatin1String(n == 1 ? one : many);
-    };
-    QStringList tables;
-    for (const LastingWebChange& c : changes) {
-        QStringList what;
-        if (c.deleted > 0)
-            what << QStringLiteral("se borraron ") + rows(c.deleted, "fila anterior", "filas anteriores");
-        if (c.stored > 0)
-            what << QStringLiteral("llegaron ") + rows(c.stored, "fila nueva", "filas nuevas");
-        tables << c.table + (c.engine.isEmpty() ? QString() : QStringLiteral(" (") + c.engine + u')') +
-                      QStringLiteral(": ") + what.join(QStringLiteral(" y "));
-    }
-    return tables.join(QStringLiteral("; "));
-}
 
 UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
                                 QString& listaPrecios, const CatalogueUploadSettings& settings, UploadReport* report) {
@@ -155,7 +138,9 @@ UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, 
         report->lasting = r.lastingChanges();
         report->reason = reason;
         report->linesWithoutPrice = r.linesWithoutPrice;
+        report->cancelled = outcome == UploadOutcome::Cancelled;
         report->committed = r.committedTables();
+        report->cleared = r.clearedTables();
         report->underWay = r.tablesUnderWay();
         report->commitUnknown = r.commitUnknown();
     }

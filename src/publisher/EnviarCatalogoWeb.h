@@ -5,7 +5,6 @@
 #include "publisher/UploadPhase.h"
 
 #include <QString>
-#include <vector>
 
 class UploadWindow;
 
@@ -34,7 +33,3 @@ UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, 
 /// The same with the phases given (tests, and the phases other parts of the program provide).
 UploadOutcome EnviarCatalogoWeb(const QString& catalogo, UploadWindow* ventana, const QString& modo, int indiceEtiqueta,
                                 QString& listaPrecios, const UploadPhases& phases, UploadReport* report = nullptr);
-
-/// The lasting changes in words, for the operator and the log: "catalogos (MyISAM): se borraron 291 filas
-/// anteriores y llegaron 57 filas nuevas", tables separated by "; ".
-QString lastingChangesText(const std::vector<LastingWebChange>& changes);

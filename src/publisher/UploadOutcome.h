@@ -11,8 +11,8 @@ enum class UploadOutcome {
     Cancelled,      ///< the operator cancelled and confirmed
     NotConnected,   ///< the web connection was not open; nothing was sent
     AlreadyRunning, ///< a run was already in progress; this one was refused and did nothing
-    /// The run did not finish (left, link lost or cancelled) after changing tables that cannot undo
-    /// changes (no transactions): those keep what reached them, the others what they held before.
+    /// The run did not finish (left, link lost or cancelled) after changing, or perhaps changing, tables that cannot
+    /// undo changes (no transactions): those keep what reached them; UploadReport says what the others hold.
     PartlyPublished,
 };
 
@@ -23,6 +23,10 @@ struct LastingWebChange {
     QString engine;   ///< as the server names it; empty when it did not say
     long deleted = 0; ///< rows the run's deletes removed
     long stored = 0;  ///< rows the run inserted
+    /// A delete whose answer was lost with the link: the server may have carried it out, its count unknown.
+    bool maybeDeleted = false;
+    /// Inserted rows whose answer was lost with the link: the server may have stored them.
+    long maybeStored = 0;
 };
 
 /// What a run reports besides its outcome.
@@ -41,11 +45,16 @@ struct UploadReport {
     /// The catalogue's lines sent without their sale price (its read failed and the operator went on): their
     /// discount is 0.
     long linesWithoutPrice = 0;
-    /// Web tables (of those that roll back) whose transaction the run committed, in order: they hold what the run
-    /// sent them, whatever became of the run after.
+    /// The run ended through the operator's "Cancelar" (reason, when set, names the step it ended).
+    bool cancelled = false;
+    /// Web tables (of those that roll back) whose transaction the run committed with their new rows, in order: they
+    /// hold what the run sent them, whatever became of the run after.
     QStringList committed;
-    /// The tables of the transaction the run had open when it stopped, in the order first changed: they keep their
-    /// previous rows, unless commitUnknown.
+    /// Web tables (of those that roll back) whose previous rows the run deleted for good with none of its own reaching
+    /// them: a delete committed alone, or a table whose every new row the operator left out.
+    QStringList cleared;
+    /// The tables of the transaction the run had open when it stopped, in the order first changed: they keep what
+    /// they held before it (their previous rows, or for a table also in cleared, none), unless commitUnknown.
     QStringList underWay;
     /// The link was lost at the COMMIT of the transaction under way: its answer went with it, and the tables of
     /// underWay hold either their previous rows or the new ones.

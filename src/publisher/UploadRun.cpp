@@ -72,8 +72,14 @@ QString failureText(const ErrorInfo& e, const QString& subject) {
 /// A step that failed after the operator pressed "Cancelar": the cancel ended the wait it was in (or came
 /// while it failed), so the run ends as cancelled and nothing more is asked.
 [[noreturn]] void endCancelled(const QString& subject, const ErrorInfo& failure) {
-    logSkippedStep(Routine, subject + QStringLiteral(" (cancelado por el operador)"), failure);
+    logCancelledStep(Routine, subject + QStringLiteral(" (cancelado por el operador)"), failure);
     throw UploadRunEnded{UploadOutcome::Cancelled, subject};
+}
+
+/// The web database's answer to the last statement never came (see answerLost).
+bool webAnswerLost() {
+    const Errors& errors = gCnnMySQL().errors();
+    return std::any_of(errors.begin(), errors.end(), answerLost);
 }
 
 } // namespace
@@ -134,6 +140,7 @@ bool UploadRun::webDeadlock() {
 void UploadRun::transactionStarted() {
     transactionEnded();
     m_underWay.clear();
+    m_noRowArrived.clear();
     m_commitUnknown = false;
 }
 
@@ -149,25 +156,48 @@ void UploadRun::commitTransaction(const std::function<void()>& commit) {
     try {
         commit();
     } catch (const RuntimeError& e) {
-        const Errors& errors = gCnnMySQL().errors();
         // A COMMIT the server answered with an error was not carried out; one whose answer never came may have been.
-        m_commitUnknown = !webDeadlock() && std::any_of(errors.begin(), errors.end(), answerLost);
-        const QString cause = webStatementFailureCause(errors);
+        m_commitUnknown = !webDeadlock() && webAnswerLost();
+        const QString cause = webStatementFailureCause(gCnnMySQL().errors());
         const QString text = QStringLiteral("La base de datos web no confirmo lo enviado") +
                              (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause);
         // Whatever the server did with it, the transaction is over: nothing of it can be sent again.
         endUploadRun(text, e.info(), QString());
     }
-    for (const QString& table : std::as_const(m_underWay))
-        if (!m_committed.contains(table, Qt::CaseInsensitive))
-            m_committed << table;
+    // Each table now holds what the transaction gave it: its new rows, or none when the operator left every one out.
+    for (const QString& table : std::as_const(m_underWay)) {
+        const bool none = m_noRowArrived.contains(table, Qt::CaseInsensitive);
+        (none ? m_committed : m_cleared).removeAll(table);
+        QStringList& now = none ? m_cleared : m_committed;
+        if (!now.contains(table, Qt::CaseInsensitive))
+            now << table;
+    }
     m_underWay.clear();
+    m_noRowArrived.clear();
 }
 
-void UploadRun::tableChanged(const QString& table) {
-    QStringList& tables = gCnnMySQL().inTransaction() ? m_underWay : m_committed;
-    if (!tables.contains(table, Qt::CaseInsensitive))
-        tables << table;
+void UploadRun::tableChanged(const QString& table, Change kind) {
+    if (gCnnMySQL().inTransaction()) {
+        if (!m_underWay.contains(table, Qt::CaseInsensitive))
+            m_underWay << table;
+        return;
+    }
+    // Committed at once: a delete leaves the table without its previous rows until new ones arrive.
+    const bool cleared = kind == Change::Delete;
+    (cleared ? m_committed : m_cleared).removeAll(table);
+    QStringList& now = cleared ? m_cleared : m_committed;
+    if (!now.contains(table, Qt::CaseInsensitive))
+        now << table;
+}
+
+void UploadRun::tableRolledBack(const QString& table) {
+    m_underWay.removeAll(table);
+    m_noRowArrived.removeAll(table);
+}
+
+void UploadRun::noRowArrived(const QString& table) {
+    if (!m_noRowArrived.contains(table, Qt::CaseInsensitive))
+        m_noRowArrived << table;
 }
 
 void UploadRun::rollbackTransactionTo(qsizetype mark) {
@@ -242,9 +272,20 @@ StepResult UploadRun::runStep(const std::function<void()>& fn, const QString& wh
             return StepResult::Done;
         } catch (const RuntimeError& e) {
             const QString subject = what.isEmpty() ? (web ? QStringLiteral("web") : QStringLiteral("ERP")) : what;
+            // A table that cannot roll back may have taken a statement whose answer never came: it counts as perhaps
+            // done, and neither sending it again nor passing over it could keep the table's rows as they should be.
+            const bool uncertain = web && m_inFlight && webAnswerLost();
+            if (uncertain)
+                recordUncertain();
             // Neither Retry nor Ignore means anything to a person who has cancelled.
             if (WorkGuard::stopRequested())
                 endCancelled(subject, e.info());
+            if (uncertain) {
+                const QString cause = webStatementFailureCause(gCnnMySQL().errors());
+                endUploadRun(QStringLiteral("No se sabe si la base de datos web tomo lo enviado para ") + subject +
+                                 (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause),
+                             e.info(), subject);
+            }
             if (web && webDeadlock() && restartTransaction(e.info(), what))
                 continue;
             // The web database dropped the open transaction with its link (or to break a deadlock that could not be
@@ -282,9 +323,18 @@ StepResult UploadRun::change(Change kind, const QString& table, const QString& s
     long affected = -1;
     // What a table that cannot roll back took stays there through a rollback: it is not sent again.
     const bool transactional = webTableKind(table).transactional;
+    // Only this statement's answer is awaited while it is marked: a batch of another table goes first.
+    if (m_writer)
+        m_writer->settle();
+    if (!transactional)
+        m_inFlight = InFlight{kind, table};
+    struct Landed {
+        std::optional<InFlight>& inFlight;
+        ~Landed() { inFlight.reset(); }
+    } landed{m_inFlight};
     const StepResult result = send(statement, what, &affected, transactional);
     if (result == StepResult::Done && transactional)
-        tableChanged(table);
+        tableChanged(table, kind);
     if (result == StepResult::Done && !transactional) {
         // A server that gives no count: a delete may have removed nothing, an insert stored its row.
         if (kind == Change::Delete)
@@ -293,6 +343,23 @@ StepResult UploadRun::change(Change kind, const QString& table, const QString& s
             recordLasting(table, 0, affected >= 0 ? affected : 1);
     }
     return result;
+}
+
+void UploadRun::recordUncertain() {
+    const InFlight f = *m_inFlight;
+    m_inFlight.reset();
+    LastingWebChange* change = nullptr;
+    for (LastingWebChange& c : m_lasting)
+        if (c.table.compare(f.table, Qt::CaseInsensitive) == 0)
+            change = &c;
+    if (!change) {
+        m_lasting.push_back({f.table, webTableKind(f.table).engine, 0, 0});
+        change = &m_lasting.back();
+    }
+    if (f.kind == Change::Delete)
+        change->maybeDeleted = true;
+    else
+        ++change->maybeStored;
 }
 
 void UploadRun::recordLasting(const QString& table, long deleted, long stored) {

@@ -106,7 +106,8 @@ public:
     /// What a statement on a web table does to its rows.
     enum class Change { Delete, Insert };
     /// Runs a delete or insert on the web table `table` as a web step. When the table cannot roll back
-    /// (webTableKind), the rows it changed are recorded as lasting changes.
+    /// (webTableKind), the rows it changed are recorded as lasting changes; so is the statement whose answer was lost
+    /// with the link, as one the server may have carried out (its box says so, and the run ends).
     StepResult change(Change kind, const QString& table, const QString& statement, const QString& what = QString());
     /// Records rows of `table` deleted and stored for good (nothing is recorded for zero and zero).
     void recordLasting(const QString& table, long deleted, long stored);
@@ -130,11 +131,20 @@ public:
     /// Left): the transaction has ended either way, so nothing is left to retry or skip. When the link was lost at
     /// it, the server may have carried it out or not (commitUnknown).
     void commitTransaction(const std::function<void()>& commit);
-    /// `table` (one that rolls back) takes changes of the run: inside the open transaction it is under way until that
-    /// commits; outside one, each statement committed on its own.
-    void tableChanged(const QString& table);
-    /// Tables whose transaction the run committed, in order.
+    /// `table` (one that rolls back) takes a change of the run: inside the open transaction it is under way until that
+    /// commits; outside one, each statement committed on its own (a delete alone leaves the table cleared, an insert
+    /// makes its rows arrive).
+    void tableChanged(const QString& table, Change kind);
+    /// The changes `table` took since it joined the open transaction went back to their savepoint: unless it was
+    /// under way before, it is no longer.
+    void tableRolledBack(const QString& table);
+    /// Every new row of `table` in the open transaction was left out by the operator: when that commits, the table
+    /// holds none of the run's rows (cleared), not its new ones.
+    void noRowArrived(const QString& table);
+    /// Tables whose transaction the run committed with their new rows, in order.
     const QStringList& committedTables() const { return m_committed; }
+    /// Tables whose previous rows the run deleted for good with none of its own reaching them, in order.
+    const QStringList& clearedTables() const { return m_cleared; }
     /// The tables of the transaction open last, in the order first changed (empty once it committed).
     const QStringList& tablesUnderWay() const { return m_underWay; }
     /// The link was lost at the COMMIT of the tables under way: the server may hold them committed or not.
@@ -205,6 +215,8 @@ public:
 
 private:
     StepResult runStep(const std::function<void()>& fn, const QString& what, bool web, const ReadFailure& told = {});
+    /// Records the change in flight on a table that cannot roll back as one the server may have carried out.
+    void recordUncertain();
     StepResult send(const QString& statement, const QString& what, long* affected, bool keep);
 
     QString m_catalogue;
@@ -221,7 +233,15 @@ private:
     qsizetype m_keptChars = 0;
     bool m_keptWhole = true; ///< m_kept holds every statement of the transaction
     int m_restarts = 0;      ///< restarts of the open transaction so far
+    /// The statement on a table that cannot roll back being sent now (change), its answer awaited.
+    struct InFlight {
+        Change kind;
+        QString table;
+    };
+    std::optional<InFlight> m_inFlight;
     QStringList m_committed;
+    QStringList m_cleared;
     QStringList m_underWay;
+    QStringList m_noRowArrived; ///< tables of the open transaction whose every new row was left out
     bool m_commitUnknown = false;
 };

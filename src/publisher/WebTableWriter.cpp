@@ -31,17 +31,19 @@ StepResult WebTableWriter::begin(const QStringList& deletes) {
     // table alone can still be undone.
     m_joined = gCnnMySQL().inTransaction();
     m_mark = m_run.transactionMark();
-    const StepResult started = m_joined ? m_run.execute(QStringLiteral("SAVEPOINT ") + QLatin1String(Savepoint))
-                                        : m_run.webStep([&] { gCnnMySQL().beginTrans(); });
+    m_wasUnderWay = m_joined && m_run.tablesUnderWay().contains(m_table, Qt::CaseInsensitive);
+    const StepResult started = m_joined
+                                   ? m_run.execute(QStringLiteral("SAVEPOINT ") + QLatin1String(Savepoint), m_table)
+                                   : m_run.webStep([&] { gCnnMySQL().beginTrans(); }, m_table);
     if (started == StepResult::Skipped)
         return StepResult::Skipped;
     if (!m_joined)
         m_run.transactionStarted();
     m_open = true;
     if (!m_rowByRow)
-        m_run.tableChanged(m_table);
+        m_run.tableChanged(m_table, UploadRun::Change::Delete);
     for (const QString& statement : deletes)
-        if (m_run.change(UploadRun::Change::Delete, m_table, statement) == StepResult::Skipped) {
+        if (m_run.change(UploadRun::Change::Delete, m_table, statement, m_table) == StepResult::Skipped) {
             rollback();
             return StepResult::Skipped;
         }
@@ -53,8 +55,7 @@ void WebTableWriter::add(const QString& values, const QString& rowName) {
         // A multi-row INSERT that such a table refuses half-way keeps the rows before the refused one:
         // sent again they would be there twice. One row per statement keeps each row's fate its own.
         if (m_run.change(UploadRun::Change::Insert, m_table, m_head + values, rowName) == StepResult::Skipped) {
-            if (onRowSkipped)
-                onRowSkipped();
+            rowSkipped();
         } else {
             ++m_sent;
         }
@@ -124,8 +125,7 @@ void WebTableWriter::settle() {
     }
     for (size_t i = 0; i < sent.rows.size(); ++i) {
         if (m_run.execute(row(sent, i), sent.names[static_cast<qsizetype>(i)]) == StepResult::Skipped) {
-            if (onRowSkipped)
-                onRowSkipped();
+            rowSkipped();
         } else {
             ++m_sent;
         }
@@ -143,10 +143,19 @@ void WebTableWriter::wait() noexcept {
     m_sending = Batch();
 }
 
+void WebTableWriter::rowSkipped() {
+    ++m_skipped;
+    if (onRowSkipped)
+        onRowSkipped();
+}
+
 void WebTableWriter::commit() {
     flush();
     settle();
     m_open = false;
+    // Its deletes go through, and nothing of its own takes their place.
+    if (m_sent == 0 && m_skipped > 0 && !m_rowByRow)
+        m_run.noRowArrived(m_table);
     if (m_joined)
         return; // the run's transaction commits it
     m_run.commitTransaction([] { gCnnMySQL().commitTrans(); });
@@ -159,10 +168,13 @@ void WebTableWriter::rollback() noexcept {
         return;
     m_open = false;
     m_batch = Batch();
-    if (m_joined)
+    if (m_joined) {
         m_run.rollbackTransactionTo(m_mark);
-    else
+        if (!m_wasUnderWay && !m_rowByRow)
+            m_run.tableRolledBack(m_table);
+    } else {
         m_run.transactionEnded();
+    }
     try {
         if (m_joined)
             gCnnMySQL().execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + QLatin1String(Savepoint));

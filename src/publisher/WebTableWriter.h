@@ -67,6 +67,8 @@ private:
     void flush();
     /// Waits for the batch in flight and forgets it (the transaction is being dropped).
     void wait() noexcept;
+    /// A row the operator chose to leave out.
+    void rowSkipped();
 
     UploadRun& m_run;
     /// One batch: the statement text built so far, and where each row's values stand in it.
@@ -88,5 +90,7 @@ private:
     bool m_joined = false; ///< inside the run's transaction, behind the savepoint
     qsizetype m_mark = 0;  ///< the run's kept statements before the savepoint
     long m_sent = 0;
+    long m_skipped = 0;         ///< rows the operator left out
+    bool m_wasUnderWay = false; ///< joined: the run's transaction had changed the table before the savepoint
     static constexpr const char* Savepoint = "em_tavelin_tabla";
 };

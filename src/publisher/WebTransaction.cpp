@@ -12,7 +12,7 @@ WebTransaction::~WebTransaction() {
 }
 
 StepResult WebTransaction::begin() {
-    const StepResult started = m_run.webStep([this] { m_scope.emplace(gCnnMySQL()); });
+    const StepResult started = m_run.webStep([this] { m_scope.emplace(gCnnMySQL()); }, m_what);
     if (started == StepResult::Done)
         m_run.transactionStarted();
     return started;

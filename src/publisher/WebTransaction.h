@@ -3,6 +3,7 @@
 #include "platform/recordset/TransactionScope.h"
 #include "publisher/UploadOutcome.h"
 
+#include <QString>
 #include <optional>
 
 class UploadRun;
@@ -12,7 +13,8 @@ class UploadRun;
 /// is left without commit (the run ended, or a phase ended it).
 class WebTransaction {
 public:
-    explicit WebTransaction(UploadRun& run) : m_run(run) {}
+    /// `what` names it in an error box and the log (the table it is opened for).
+    WebTransaction(UploadRun& run, QString what) : m_run(run), m_what(std::move(what)) {}
     /// Rolls back when it was not committed.
     ~WebTransaction();
     WebTransaction(const WebTransaction&) = delete;
@@ -26,5 +28,6 @@ public:
 
 private:
     UploadRun& m_run;
+    QString m_what;
     std::optional<TransactionScope> m_scope;
 };

@@ -8,6 +8,7 @@
 #include "core/ConfigStore.h"
 #include "core/StartupSettings.h"
 #include "platform/prompt/Prompter.h"
+#include "platform/util/ErrorLog.h"
 #include "platform/util/ProgramSettings.h"
 #include "platform/util/RunMode.h"
 #include "platform/util/TextRules.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -420,7 +422,141 @@ TEST_F(PublicationCore, AnUploadThatStopsSaysWhatItCommittedBefore) {
                   c.accountArrived);
         EXPECT_EQ(finished(), 0);
         EXPECT_EQ(m_fake.requests().size(), linkRequests) << "no link for a catalogue that was not sent";
+        if (c.stop == Stop::CancelledAtALine) {
+            // The log's line tells the step as cancelled, not as skipped.
+            const QStringList log = readAll(path(QString::fromLatin1(errorlog::FileName)))
+                                        .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            const auto line = std::find_if(log.crbegin(), log.crend(), [](const QString& l) {
+                return l.contains(QStringLiteral("(cancelado por el operador)"));
+            });
+            ASSERT_NE(line, log.crend());
+            EXPECT_TRUE(line->endsWith(QStringLiteral("Paso cancelado"))) << line->toStdString();
+        }
     }
+}
+
+// A table that cannot roll back may have carried out a statement whose answer was lost with the link: the words say
+// that it may have taken it, and no more, the box does not say the server refused it, and the run ends as published in
+// part, also when the operator had pressed "Cancelar" before (then the end text says so, not that the catalogue was
+// published).
+TEST_F(PublicationCore, AnAnswerLostOnATableThatCannotRollBackIsToldAsPerhapsTaken) {
+    ASSERT_TRUE(ProgramSettings::instance().setValue(QLatin1String(WebLinkTimeoutKey), QStringLiteral("2")));
+    m_fake.setAnswers({FakeAnswer({}, 200, R"({"ok":true,"url":"https://h/c/abc"})")});
+    const QString partly = QStringLiteral("la web quedo publicada en parte, sin poder deshacerlo: ");
+    const QString account = QStringLiteral("Ademas, llegaron a la web los datos de la cuenta de la tienda (nombre, "
+                                           "telefono, e-mail, direccion y logo).");
+    const QString notKnown = QStringLiteral("No se sabe si la base de datos web tomo lo enviado para ");
+    const QString lost = QStringLiteral(": se perdio la conexion con la base de datos web.");
+    const QString fifthLine = QStringLiteral("catalogos (MyISAM): se borraron 2 filas anteriores y llegaron 4 filas "
+                                             "nuevas, y quizas 1 mas. ");
+    struct Case {
+        const char* name;
+        const char* accountEngine;
+        QByteArray statement;
+        int passing;
+        bool cancel;
+        QString reason; ///< "<line>" stands for the line whose answer was lost
+        QString box;    ///< the end of the box that says the web was published in part
+        long accounts;  ///< rows of cuentas on the web
+        long lines;     ///< rows of catalogos on the web
+        bool accountArrived;
+    };
+    const Case cases[] = {
+        {"every table MyISAM, the account's delete", "MyISAM", "delete FROM cuentas", 0, false,
+         QStringLiteral("El envio del catalogo a la web no termino y ") + partly +
+             QStringLiteral("cuentas (MyISAM): quizas se borraron sus filas anteriores. ") + notKnown +
+             QStringLiteral("cuentas") + lost,
+         QString(), 0, 2, false},
+        {"the catalogue's delete", "InnoDB", "delete FROM catalogos", 0, false,
+         QStringLiteral("El envio del catalogo a la web no termino y ") + partly +
+             QStringLiteral("catalogos (MyISAM): quizas se borraron sus filas anteriores. ") + account + u' ' +
+             notKnown + QStringLiteral("catalogos") + lost,
+         QString(), 1, 0, true},
+        {"the fifth line", "InnoDB", "INSERT INTO catalogos", 4, false,
+         QStringLiteral("El envio del catalogo a la web no termino y ") + partly + fifthLine + account + u' ' +
+             notKnown + QStringLiteral("<line>") + lost,
+         QString(), 1, 5, true},
+        {"a cancel, then the fifth line", "InnoDB", "INSERT INTO catalogos", 4, true,
+         QStringLiteral("Proceso cancelado en el paso 2 (<line>): la publicacion no termino y ") + partly + fifthLine +
+             account,
+         fifthLine + account + QStringLiteral(" Se cancelo el envio en <line>."), 1, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        web(QStringLiteral("ALTER TABLE cuentas ENGINE=") + QLatin1String(c.accountEngine));
+        web(QStringLiteral("ALTER TABLE catalogos ENGINE=MyISAM"));
+        web(QStringLiteral("DELETE FROM cuentas"));
+        web(QStringLiteral("DELETE FROM catalogos"));
+        web(QStringLiteral("INSERT INTO cuentas (idcliente, nombre) VALUES ('DEMO01', 'anterior')"));
+        web(QStringLiteral("INSERT INTO catalogos (idCatalogo, idcliente, idArticulo) VALUES (1, 'DEMO01', "
+                           "'anterior1'), (1, 'DEMO01', 'anterior2')"));
+        const size_t linkRequests = m_fake.requests().size();
+        const size_t boxes = prompts().records().size();
+        MySqlProxy proxy(m_server.port);
+        const EnvGuard port("EM_TAVELIN_MYSQL_PORT", QByteArray::number(proxy.port()));
+        proxy.dropAfter(c.statement, c.passing);
+        // The lost answer's box, then (unless cancelled) the one that says the web was published in part.
+        prompts().answer(mb::Ok);
+        if (!c.cancel)
+            prompts().answer(mb::Ok);
+        RecordingProgress progress;
+        if (c.cancel) {
+            // "Cancelar" as the lines start: they go on until one fails.
+            progress.onCaption = [](const QString& caption) {
+                if (caption.startsWith(QStringLiteral("INSERTANDO ARTICULO")))
+                    WorkGuard::requestStop();
+            };
+        }
+
+        const PublicationOutcome outcome = publishCatalogue(settings(), false, &progress);
+
+        // The line whose answer was lost is the last one on the web.
+        const std::vector<QString> sent =
+            webRows(QStringLiteral("SELECT idArticulo FROM catalogos WHERE idArticulo NOT LIKE 'anterior%'"));
+        const QString line = sent.empty() ? QString() : QStringLiteral("catalogos ") + sent.back();
+        EXPECT_EQ(outcome.end, PublicationEnd::NotPublished);
+        EXPECT_EQ(outcome.reason, QString(c.reason).replace(QStringLiteral("<line>"), line));
+        EXPECT_TRUE(outcome.webChanged);
+        EXPECT_EQ(webCount(QStringLiteral("cuentas")), c.accounts);
+        EXPECT_EQ(webCount(QStringLiteral("catalogos")), c.lines);
+        EXPECT_EQ(webRows(QStringLiteral("SELECT nombre FROM cuentas WHERE nombre <> 'anterior'")).size(),
+                  c.accountArrived ? 1u : 0u);
+        EXPECT_EQ(finished(), 0);
+        EXPECT_EQ(m_fake.requests().size(), linkRequests) << "no link for a catalogue that was not sent";
+        for (size_t i = boxes; i < prompts().records().size(); ++i)
+            EXPECT_FALSE(prompts().records()[i].text.contains(QStringLiteral("no acepto")))
+                << prompts().records()[i].text.toStdString();
+        if (!c.box.isEmpty()) {
+            ASSERT_GT(prompts().records().size(), boxes);
+            EXPECT_TRUE(
+                prompts().records().back().text.endsWith(QString(c.box).replace(QStringLiteral("<line>"), line)))
+                << prompts().records().back().text.toStdString();
+        }
+    }
+}
+
+// "Omitir" on the shop account's refused row commits its delete with no row of its own: a run that then stops among the
+// lines says that the account's previous data went and no new came, not that it reached the web.
+TEST_F(PublicationCore, AnAccountWhoseRowWasLeftOutIsNotToldAsArrived) {
+    ASSERT_TRUE(ProgramSettings::instance().setValue(QLatin1String(WebLinkTimeoutKey), QStringLiteral("2")));
+    web(QStringLiteral("DELETE FROM cuentas"));
+    web(QStringLiteral("INSERT INTO cuentas (idcliente, nombre) VALUES ('DEMO01', 'anterior')"));
+    MySqlProxy proxy(m_server.port);
+    const EnvGuard port("EM_TAVELIN_MYSQL_PORT", QByteArray::number(proxy.port()));
+    proxy.refuse("INSERT INTO cuentas", 1406, "22001", "Data too long for column 'nombre' at row 1");
+    proxy.freezeOn("INSERT INTO catalogos");
+    prompts().answer(mb::Ignore).answer(mb::Ok);
+
+    const PublicationOutcome outcome = publishCatalogue(settings(), false);
+
+    EXPECT_EQ(outcome.end, PublicationEnd::NotPublished);
+    EXPECT_TRUE(outcome.reason.startsWith(QStringLiteral(
+        "El envio del catalogo a la web no termino: de los datos de la cuenta de la tienda (nombre, "
+        "telefono, e-mail, direccion y logo) se borro lo publicado antes y no llego lo nuevo; las lineas "
+        "del catalogo conservan lo publicado antes. ")))
+        << outcome.reason.toStdString();
+    EXPECT_EQ(webCount(QStringLiteral("cuentas")), 0);
+    EXPECT_EQ(finished(), 0);
 }
 
 // What another window stores while a run goes on (here as soon as the run shows its first line) does not reach that

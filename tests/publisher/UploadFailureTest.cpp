@@ -8,6 +8,7 @@
 #include "platform/util/ErrorLog.h"
 #include "platform/util/ProgramSettings.h"
 #include "publisher/EnviarCatalogoWeb.h"
+#include "publisher/UploadWords.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -191,6 +192,35 @@ TEST_F(UploadFailure, ALostLinkKeepsThePreviousRowsAndItsBoxSaysTheRunStops) {
         ASSERT_NE(boxLine, logLines.crend()) << errorLog().toStdString();
         EXPECT_TRUE(boxLine->endsWith(u"Respondio : Aceptar"_s)) << boxLine->toStdString();
     }
+}
+
+// The catalogue's articles join the catalogue's transaction behind a savepoint: "Omitir" on their refused delete takes
+// them back to it, so a run that then stops among the lines does not name them with what it had under way, and the
+// log's line for the step a cancel or a loss ended says what became of it.
+TEST_F(UploadFailure, ATableTakenBackToItsSavepointIsNoLongerUnderWay) {
+    const TestDeadline deadline(120s);
+    ASSERT_TRUE(ProgramSettings::instance().setValue(QLatin1String(WebLinkTimeoutKey), u"2"_s));
+    // Without the web store's row the catalogue's articles are sent too.
+    erp(u"DELETE FROM V_TA_TPV"_s);
+    MySqlProxy proxy(m_server.port);
+    {
+        EnvGuard port("EM_TAVELIN_MYSQL_PORT", QByteArray::number(proxy.port()));
+        ConectarMySQL(m_server.host, m_database, m_server.user, m_server.password, QString());
+    }
+    ASSERT_EQ(gCnnMySQL().state(), ado::StateOpen);
+    proxy.refuse("delete FROM articulos", 1142, "42000", "DELETE command denied to user for table 'articulos'");
+    proxy.freezeOn("INSERT INTO catalogos");
+    prompts().answer(mb::Ignore).answer(mb::Ok);
+    QString list;
+    UploadReport report;
+    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings(), &report),
+              UploadOutcome::Left);
+    ASSERT_EQ(prompts().records().size(), 2u);
+    EXPECT_TRUE(prompts().records()[0].text.startsWith(u"La base de datos web no acepto lo enviado para articulos"_s))
+        << prompts().records()[0].text.toStdString();
+    EXPECT_EQ(report.committed, QStringList{u"cuentas"_s});
+    EXPECT_EQ(report.underWay, QStringList{u"catalogos"_s});
+    EXPECT_TRUE(report.cleared.isEmpty());
 }
 
 TEST_F(UploadFailure, AServerThatStopsAnsweringEndsTheRunInBoundedTimeAndKeepsThePreviousRows) {

@@ -142,6 +142,16 @@ void MySqlProxy::serve(int client, int upstreamPort) {
                 m_frozen = true;
                 break;
             }
+            if (rule && rule->drop && rule->afterServer) {
+                // The server carries it out; its answer goes nowhere.
+                if (sendAll(server, packet.constData(), packet.size())) {
+                    pollfd answer{server, POLLIN, 0};
+                    if (poll(&answer, 1, 30000) > 0)
+                        (void)::recv(server, buffer, sizeof buffer, 0);
+                }
+                open = false;
+                break;
+            }
             if (rule && rule->drop) {
                 open = false;
                 break;
@@ -195,6 +205,16 @@ void MySqlProxy::dropOn(const QByteArray& query, int passing) {
     rule->text = query.trimmed().toLower();
     rule->whole = true;
     rule->drop = true;
+    rule->passing = passing;
+    std::lock_guard lock(m_mutex);
+    m_rules.push_back(std::move(rule));
+}
+
+void MySqlProxy::dropAfter(const QByteArray& text, int passing) {
+    auto rule = std::make_unique<Rule>();
+    rule->text = text.toLower();
+    rule->drop = true;
+    rule->afterServer = true;
     rule->passing = passing;
     std::lock_guard lock(m_mutex);
     m_rules.push_back(std::move(rule));

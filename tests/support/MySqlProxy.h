@@ -36,6 +36,10 @@ public:
     /// queries were forwarded, is not forwarded: its link is closed on both sides instead (a link lost at that
     /// statement, say at the second "COMMIT").
     void dropOn(const QByteArray& query, int passing = 0);
+    /// The first query holding `text` (letter case ignored), after `passing` such queries were forwarded, is forwarded
+    /// and carried out by the server, whose answer is then kept from the client: its link is closed on both sides
+    /// once the answer came (an answer lost with the link, the statement done).
+    void dropAfter(const QByteArray& text, int passing = 0);
     /// Each query holding `text` waits for `before` (run on the proxy's thread of that link, which may
     /// block) and is then forwarded: another client can take its locks first.
     void beforeQuery(const QByteArray& text, std::function<void()> before);
@@ -52,6 +56,7 @@ private:
         bool whole = false;           ///< `text` is the whole query, not a part of it
         bool drop = false;            ///< closes the link instead of forwarding, once
         bool spent = false;           ///< a drop that has closed its link
+        bool afterServer = false;     ///< a drop once the server has answered the query, not before
         int passing = 0;              ///< matching queries still forwarded before the rule holds
         QByteArray errorPacket;       ///< the payload of the answer, when not freezing
         std::function<void()> before; ///< set: run, then forward the query
