@@ -194,33 +194,73 @@ TEST_F(UploadFailure, ALostLinkKeepsThePreviousRowsAndItsBoxSaysTheRunStops) {
     }
 }
 
-// The catalogue's articles join the catalogue's transaction behind a savepoint: "Omitir" on their refused delete takes
-// them back to it, so a run that then stops among the lines does not name them with what it had under way, and the
-// log's line for the step a cancel or a loss ended says what became of it.
-TEST_F(UploadFailure, ATableTakenBackToItsSavepointIsNoLongerUnderWay) {
+// What a stopped catalogue run reports of each table that rolls back is the one state the run left it in. The
+// catalogue's articles join the catalogue's transaction behind a savepoint: "Omitir" on their refused delete takes them
+// back to it, so they are not named with what was under way. "Omitir" on the refused start of the catalogue's
+// transaction commits the catalogue's delete on its own: its lines are then gone from the web, neither arrived nor
+// kept. Each refusal's box names the table.
+TEST_F(UploadFailure, EachTableIsReportedInTheOneStateTheRunLeftIt) {
     const TestDeadline deadline(120s);
     ASSERT_TRUE(ProgramSettings::instance().setValue(QLatin1String(WebLinkTimeoutKey), u"2"_s));
+    struct Case {
+        const char* name;
+        QByteArray refused;
+        int passing;
+        QString box;
+        QStringList committed;
+        QStringList cleared;
+        QString text;
+    };
+    const QString account = u"llegaron a la web los datos de la cuenta de la tienda (nombre, telefono, e-mail, "
+                            "direccion y logo)"_s;
+    const Case cases[] = {
+        {"the articles' delete",
+         "delete FROM articulos",
+         0,
+         u"La base de datos web no acepto lo enviado para articulos"_s,
+         {u"cuentas"_s},
+         {},
+         u"El envio del catalogo a la web no termino: "_s + account +
+             u"; las lineas del catalogo conservan lo publicado antes."_s},
+        // The account's transaction starts first, the catalogue's second.
+        {"the start of the catalogue's transaction",
+         "SET autocommit=0",
+         1,
+         u"La base de datos web no acepto lo enviado para catalogos"_s,
+         {u"cuentas"_s, u"articulos"_s, u"rubros"_s},
+         {u"catalogos"_s},
+         u"El envio del catalogo a la web no termino: "_s + account +
+             u", los articulos y los rubros; de las lineas del catalogo se borro lo publicado antes y no llego lo "
+             u"nuevo; lo demas conserva lo "
+             "publicado antes."_s},
+    };
     // Without the web store's row the catalogue's articles are sent too.
     erp(u"DELETE FROM V_TA_TPV"_s);
-    MySqlProxy proxy(m_server.port);
-    {
-        EnvGuard port("EM_TAVELIN_MYSQL_PORT", QByteArray::number(proxy.port()));
-        ConectarMySQL(m_server.host, m_database, m_server.user, m_server.password, QString());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MySqlProxy proxy(m_server.port);
+        {
+            EnvGuard port("EM_TAVELIN_MYSQL_PORT", QByteArray::number(proxy.port()));
+            ConectarMySQL(m_server.host, m_database, m_server.user, m_server.password, QString());
+        }
+        ASSERT_EQ(gCnnMySQL().state(), ado::StateOpen);
+        proxy.refuseOnce(c.refused, c.passing, 1142, "42000", "command denied to user");
+        proxy.freezeOn("INSERT INTO catalogos");
+        const size_t before = prompts().records().size();
+        prompts().answer(mb::Ignore).answer(mb::Ok);
+        QString list;
+        UploadReport report;
+        EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings(), &report),
+                  UploadOutcome::Left);
+        ASSERT_EQ(prompts().records().size(), before + 2);
+        EXPECT_TRUE(prompts().records()[before].text.startsWith(c.box))
+            << prompts().records()[before].text.toStdString();
+        EXPECT_EQ(report.committed, c.committed);
+        EXPECT_EQ(report.underWay, QStringList{u"catalogos"_s});
+        EXPECT_EQ(report.cleared, c.cleared);
+        EXPECT_TRUE(uploadEndText(UploadOutcome::Left, report).startsWith(c.text))
+            << uploadEndText(UploadOutcome::Left, report).toStdString();
     }
-    ASSERT_EQ(gCnnMySQL().state(), ado::StateOpen);
-    proxy.refuse("delete FROM articulos", 1142, "42000", "DELETE command denied to user for table 'articulos'");
-    proxy.freezeOn("INSERT INTO catalogos");
-    prompts().answer(mb::Ignore).answer(mb::Ok);
-    QString list;
-    UploadReport report;
-    EXPECT_EQ(EnviarCatalogoWeb(u"1"_s, nullptr, QString(), 0, list, storedUploadSettings(), &report),
-              UploadOutcome::Left);
-    ASSERT_EQ(prompts().records().size(), 2u);
-    EXPECT_TRUE(prompts().records()[0].text.startsWith(u"La base de datos web no acepto lo enviado para articulos"_s))
-        << prompts().records()[0].text.toStdString();
-    EXPECT_EQ(report.committed, QStringList{u"cuentas"_s});
-    EXPECT_EQ(report.underWay, QStringList{u"catalogos"_s});
-    EXPECT_TRUE(report.cleared.isEmpty());
 }
 
 TEST_F(UploadFailure, AServerThatStopsAnsweringEndsTheRunInBoundedTimeAndKeepsThePreviousRows) {

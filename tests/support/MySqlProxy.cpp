@@ -180,7 +180,16 @@ void MySqlProxy::serve(int client, int upstreamPort) {
 }
 
 void MySqlProxy::refuse(const QByteArray& text, int number, const QByteArray& sqlState, const QByteArray& message) {
+    refuseOnce(text, 0, number, sqlState, message);
+    std::lock_guard lock(m_mutex);
+    m_rules.back()->once = false;
+}
+
+void MySqlProxy::refuseOnce(const QByteArray& text, int passing, int number, const QByteArray& sqlState,
+                            const QByteArray& message) {
     auto rule = std::make_unique<Rule>();
+    rule->once = true;
+    rule->passing = passing;
     rule->text = text.toLower();
     rule->errorPacket.append(char(0xff));
     rule->errorPacket.append(char(number & 0xff));
@@ -244,8 +253,8 @@ const MySqlProxy::Rule* MySqlProxy::ruleFor(const QByteArray& query) {
             --rule->passing;
             return nullptr;
         }
-        // A link is dropped once: the one that replaces it is served as usual.
-        rule->spent = rule->drop;
+        // A link is dropped once: the one that replaces it is served as usual. A refusal made once is spent too.
+        rule->spent = rule->drop || rule->once;
         return rule.get();
     }
     return nullptr;

@@ -30,6 +30,9 @@ public:
     /// Queries holding `text` (letter case ignored) get the server error `number`, with `sqlState` and
     /// `message`, and do not reach the server.
     void refuse(const QByteArray& text, int number, const QByteArray& sqlState, const QByteArray& message);
+    /// As refuse, for one query only: the one after `passing` such queries were forwarded.
+    void refuseOnce(const QByteArray& text, int passing, int number, const QByteArray& sqlState,
+                    const QByteArray& message);
     /// The first query holding `text` freezes every link: it is not forwarded, and nothing more is.
     void freezeOn(const QByteArray& text);
     /// The first query that is `query` as a whole (letter case and surrounding blanks ignored), after `passing` such
@@ -55,7 +58,8 @@ private:
         bool freeze = false;
         bool whole = false;           ///< `text` is the whole query, not a part of it
         bool drop = false;            ///< closes the link instead of forwarding, once
-        bool spent = false;           ///< a drop that has closed its link
+        bool spent = false;           ///< a drop that has closed its link, or a refusal made once
+        bool once = false;            ///< holds for one query
         bool afterServer = false;     ///< a drop once the server has answered the query, not before
         int passing = 0;              ///< matching queries still forwarded before the rule holds
         QByteArray errorPacket;       ///< the payload of the answer, when not freezing
