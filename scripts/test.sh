@@ -5,8 +5,10 @@
 # The suite runs twice: in the ordinary build ($BUILD_DIR, default build/) and in the memory check
 # build ($SANITIZE_BUILD_DIR, default the ordinary one's name with "-sanitize"), made with
 # AddressSanitizer and UndefinedBehaviorSanitizer; any report there fails the run. Both runs share
-# the servers started once. Arguments go to both ctest runs (e.g. -R Name, or -L unit / -L mariadb /
-# -L widgets for one group, -L ftp for the programs whose tests use an FTP server; see cmake/AddUnitTest.cmake).
+# the servers started once. Arguments go to both ctest runs (e.g. -R Name, or -L unit for the tests with
+# no MariaDB, no FTP server and no window, -L mariadb for those that need the MariaDB, -L widgets for every
+# test of the programs that build windows, -L ftp for every test of the programs whose tests use an FTP
+# server, none of which is unit; a test may carry more than one label; see cmake/AddUnitTest.cmake).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${BUILD_DIR:-$root/build}"

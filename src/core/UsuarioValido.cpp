@@ -57,11 +57,12 @@ QString unreadableStoredPassword(const QString& usuario) {
 /// Tells the person (a box) and the error log that the stored password cannot be decoded here.
 void tellUnreadableStoredPassword(const QString& usuario) {
     const QString reason = unreadableStoredPassword(usuario);
-    // An unattended run's boxes go to the log by themselves.
+    // An unattended run's boxes go to the log by themselves. The line comes first, as the box says it does; the box
+    // has no answer but OK.
     if (!runmode::unattended())
         errorlog::append(errorlog::tempLogPath(),
                          errorlog::formatLine(Clock::instance().now(), QStringLiteral("- UsuarioValido"), reason,
-                                              QStringLiteral("Respondio : "), QString()));
+                                              QStringLiteral("Respondio : "), errorlog::ownAnswerWord(mb::Ok)));
     const QString logged = errorlog::tempLogPath();
     msgBox(logged.isEmpty() ? reason
                             : reason + CRLF + QStringLiteral("Quedo anotado en el registro de errores: ") + logged,

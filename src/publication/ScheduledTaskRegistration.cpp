@@ -47,6 +47,17 @@ ScheduledTaskOutcome registrarTareaProgramada(const ScheduledTaskRequest& reques
                            QStringLiteral(" tiene saltos de linea o caracteres de control: no cabe en la linea de la "
                                           "tarea.")};
 
+    // crontab would refuse the whole table in words of its own; the program folder's path, which the command holds
+    // several times (the task's files, EM_TAVELIN_HOME), is what makes it long, and only the person can change it.
+    const QString line = scheduledRunLine(run);
+    if (const qsizetype bytes = cronCommandBytes(line); bytes > CronCommandLimit)
+        return {false, QStringLiteral("No se pudo registrar la tarea %1: su orden en el crontab ocuparia %2 bytes y "
+                                      "crontab no acepta mas de %3. La orden lleva varias veces la ruta de la carpeta "
+                                      "del programa, de %4 bytes, y el nombre de la tarea: instale el programa en una "
+                                      "carpeta de ruta mas corta o use un nombre de tarea mas corto.")
+                           .arg(request.nombre, QString::number(bytes), QString::number(CronCommandLimit),
+                                QString::number(paths::programFolder().toUtf8().size()))};
+
     // The run logs in as the running program did: its server and database, and the user logged on to the
     // system (the SQL login comes from the settings, as for every start).
     const DB_Dll& db = gDB();
@@ -54,8 +65,7 @@ ScheduledTaskOutcome registrarTareaProgramada(const ScheduledTaskRequest& reques
     if (!ScheduledTaskFile::write(taskFile, db.gServidor, db.gDBName, gUsuarioSistema, gClaveSistema, catalogo, &error))
         return {false, error};
 
-    const CrontabScheduler::Result result =
-        CrontabScheduler(request.crontab).replaceEntry(request.nombre, scheduledRunLine(run));
+    const CrontabScheduler::Result result = CrontabScheduler(request.crontab).replaceEntry(request.nombre, line);
     if (!result.ok())
         return {false, QStringLiteral("No se pudo registrar la tarea ") + request.nombre + QStringLiteral(": ") +
                            result.message};

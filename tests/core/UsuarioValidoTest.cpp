@@ -213,6 +213,11 @@ TEST_F(UsuarioValidoTest, AStoredPasswordThisInstallationCannotDecodeIsToldAsSuc
         }
         EXPECT_TRUE(errorLog().contains(QStringLiteral("ClaveCodificacion")));
         EXPECT_FALSE(errorLog().contains(SupervisorPassword)) << "a password reached the log";
+        // Each box's line says how it was answered, as the program's other lines do.
+        const QStringList lines = errorLog().split(QStringLiteral("\r\n")).filter(QStringLiteral("ClaveCodificacion"));
+        EXPECT_EQ(lines.size(), 2);
+        for (const QString& line : lines)
+            EXPECT_TRUE(line.endsWith(QStringLiteral(" Respondio : Aceptar"))) << line.toStdString();
     }
     EXPECT_EQ(failedAttemptRows(), 2);
 }

@@ -56,7 +56,11 @@ TEST_F(SqlLoginTest, AnUnusableSettingsFileGivesNoLoginAndSaysWhyOnce) {
         const PromptRecord& box = prompts().records().back();
         EXPECT_EQ(box.style, mb::Critical) << c.name;
         EXPECT_TRUE(box.text.contains(conf)) << c.name << ": " << box.text.toStdString();
-        EXPECT_TRUE(readAll(path(QStringLiteral("KXERR.LOG"))).contains(conf)) << c.name;
+        // The line says how the box was answered, as the program's other lines do.
+        const QStringList lines = readAll(path(QStringLiteral("KXERR.LOG"))).split(QStringLiteral("\r\n")).filter(conf);
+        ASSERT_EQ(lines.size(), 1) << c.name;
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" Respondio : Aceptar")))
+            << c.name << ": " << lines[0].toStdString();
         EXPECT_FALSE(ProgramSettings::instance().setValue(QString::fromLatin1(SqlLogin::UserKey), QStringLiteral("x")))
             << c.name;
     }

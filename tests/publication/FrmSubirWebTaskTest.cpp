@@ -8,6 +8,7 @@
 #include "publication/ScheduledTaskRegistration.h"
 #include "publisher/ImageUploadScript.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -128,6 +129,7 @@ TEST_F(ScheduledTaskFrame, WhatCannotBeRegisteredIsSaidAndLeavesTheTableAlone) {
         QString crontab; // empty: the fake
         QString says;
         const char* ftpPort = nullptr; // EM_TAVELIN_FTP_PORT of the registering program; nullptr: unset
+        QString home{};                // the program folder (EM_TAVELIN_HOME); empty: the test's
     } cases[] = {
         {"catalogue with more after it", QStringLiteral("CATALOGO"), QStringLiteral("12; @Menu=x"), QString(),
          QStringLiteral("El catalogo de la tarea debe ser un numero entero.")},
@@ -140,6 +142,9 @@ TEST_F(ScheduledTaskFrame, WhatCannotBeRegisteredIsSaidAndLeavesTheTableAlone) {
         {"a port that would end the line", QStringLiteral("CATALOGO"), QStringLiteral("12"), QString(),
          QStringLiteral("La variable de entorno EM_TAVELIN_FTP_PORT tiene saltos de linea"),
          "21\n* * * * * touch /tmp/pwned"},
+        {"a program folder too long for crontab", QStringLiteral("CATALOGO"), QStringLiteral("12"), QString(),
+         QStringLiteral("No se pudo registrar la tarea CATALOGO: su orden en el crontab ocuparia "), nullptr,
+         path(QString(120, u'a') + u'/' + QString(120, u'b'))},
     };
     ASSERT_TRUE(writeScript(path(QStringLiteral("refusing-crontab")),
                             "#!/bin/sh\necho \"crontab: your UID isn't in the passwd file.\" >&2\nexit 1\n"));
@@ -148,6 +153,11 @@ TEST_F(ScheduledTaskFrame, WhatCannotBeRegisteredIsSaidAndLeavesTheTableAlone) {
         std::optional<EnvGuard> ftpPort;
         if (c.ftpPort)
             ftpPort.emplace("EM_TAVELIN_FTP_PORT", c.ftpPort);
+        std::optional<EnvGuard> home;
+        if (!c.home.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(c.home));
+            home.emplace("EM_TAVELIN_HOME", QFile::encodeName(c.home));
+        }
         f.crontabProgram = path(c.crontab.isEmpty() ? QStringLiteral("crontab") : c.crontab);
         field(QStringLiteral("Nombre"))->setText(c.nombre);
         field(QStringLiteral("Parametros"))->setText(c.parametros);
@@ -157,6 +167,50 @@ TEST_F(ScheduledTaskFrame, WhatCannotBeRegisteredIsSaidAndLeavesTheTableAlone) {
             << prompts().records().back().text.toStdString();
         EXPECT_EQ(prompts().records().back().style, mb::Exclamation);
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("table"))));
+    }
+}
+
+// Debian's crontab refuses, in its own words, a whole table one of whose commands (what follows the time field) is
+// longer than 998 bytes, and the stand-in refuses as it does. The program refuses such a task itself, before crontab
+// runs, and names what makes the command long: the program folder's path, which it holds several times.
+TEST_F(ScheduledTaskFrame, ACommandOneByteLongerThanCrontabTakesIsRefusedInTheProgramsWords) {
+    RecordingForm& f = loadWithFakeCrontab();
+    child<QPushButton>(f, "cmdCrearTarea")->click();
+    field(QStringLiteral("Parametros"))->setText(QStringLiteral("12"));
+    const QStringList first = aceptarRegisters(f);
+    ASSERT_EQ(first.size(), 2) << table().toStdString();
+    const QString time = QStringLiteral("@reboot ");
+    ASSERT_TRUE(first[1].startsWith(time));
+    const qsizetype shortest = first[1].toUtf8().size() - time.size();
+    const struct Case {
+        qsizetype bytes;
+        bool registers;
+    } cases[] = {{998, true}, {999, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        // The command holds the executable's path once: each character more of its name is a byte more.
+        f.scheduledExecutable = path(QStringLiteral("EM_Tavelin") + QString(c.bytes - shortest, u'x'));
+        const QString before = table();
+        prompts().answer(mb::Ok);
+        child<QPushButton>(f, "CmdAceptar")->click();
+        const QString said = prompts().records().back().text;
+        if (c.registers) {
+            EXPECT_EQ(said,
+                      QStringLiteral("Proceso ejecutado. Por favor verifique con \"crontab -l\" la tarea CATALOGO"));
+            const QStringList lines = table().split(u'\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 2) << table().toStdString();
+            EXPECT_EQ(lines[1].toUtf8().size() - time.size(), c.bytes);
+            continue;
+        }
+        EXPECT_EQ(said,
+                  QStringLiteral("No se pudo registrar la tarea CATALOGO: su orden en el crontab ocuparia %1 bytes "
+                                 "y crontab no acepta mas de 998. La orden lleva varias veces la ruta de la "
+                                 "carpeta del programa, de %2 bytes, y el nombre de la tarea: instale el programa "
+                                 "en una carpeta de ruta mas corta o use un nombre de tarea mas corto.")
+                      .arg(c.bytes)
+                      .arg(folder().toUtf8().size()));
+        EXPECT_EQ(prompts().records().back().style, mb::Exclamation);
+        EXPECT_EQ(table(), before);
     }
 }
 

@@ -47,12 +47,25 @@ inline QProcess* startAsCron(const QString& line, const QString& home, const QSt
 }
 
 /// A crontab program for tests: it keeps the table in the file "table" beside itself; a user without that
-/// file has no table, as crontab says.
+/// file has no table, as crontab says. As Debian's crontab (cron 3.0pl1) does, it refuses a whole new table, keeping
+/// the old one, where the command of a line (what follows its time field and the blanks after it, as the table holds
+/// it) is longer than 998 bytes, and says so in the same words.
 inline constexpr const char* FakeCrontabScript = R"(#!/bin/sh
 here=$(dirname "$0")
 case "$1" in
   -l) [ -f "$here/table" ] || { echo "no crontab for tester" >&2; exit 1; }; cat "$here/table" ;;
-  -) cat > "$here/table" ;;
+  -) cat > "$here/table.new"
+     if LC_ALL=C awk '
+         /^[ \t]*(#|$)/ || /^[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*=/ { next }
+         {
+           command = $0; sub(/^[ \t]+/, "", command); fields = command ~ /^@/ ? 1 : 5
+           for (i = 0; i < fields; i++) sub(/^[^ \t]+[ \t]+/, "", command)
+           if (length(command) > 998) { printf "\"-\":%d: command too long\n", NR > "/dev/stderr"; refused = 1 }
+         }
+         END { exit refused }' "$here/table.new"
+     then mv "$here/table.new" "$here/table"
+     else rm -f "$here/table.new"; echo "errors in crontab file, can't install." >&2; exit 1
+     fi ;;
   *) echo "usage: crontab [-l | -]" >&2; exit 2 ;;
 esac
 )";

@@ -24,10 +24,11 @@ void reportOnce(const QString& message) {
     if (told.contains(message))
         return;
     told.insert(message);
+    // Written before the box, which has no answer but OK.
     if (!runmode::unattended()) {
         errorlog::append(errorlog::tempLogPath(),
                          errorlog::formatLine(Clock::instance().now(), QStringLiteral("- Configuracion"), message,
-                                              QStringLiteral("Respondio : "), QString()));
+                                              QStringLiteral("Respondio : "), errorlog::ownAnswerWord(mb::Ok)));
     }
     msgBox(message, mb::OkOnly | mb::Critical, defaultPromptTitle());
 }

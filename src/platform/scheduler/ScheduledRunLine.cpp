@@ -67,6 +67,12 @@ bool fitsOneCronLine(const QString& text) {
     return !text.trimmed().isEmpty() && !breaksCronLine(text);
 }
 
+qsizetype cronCommandBytes(const QString& line) {
+    static const QRegularExpression timeField(QStringLiteral("^[ \\t]*(?:@\\S+|\\S+(?:[ \\t]+\\S+){4})[ \\t]+"));
+    const QRegularExpressionMatch match = timeField.match(line);
+    return line.mid(match.hasMatch() ? match.capturedLength() : 0).toUtf8().size();
+}
+
 QString shellQuoted(const QString& text) {
     QString quoted = text;
     quoted.replace(u'\'', QStringLiteral("'\\''"));

@@ -27,6 +27,13 @@ bool fitsOneCronLine(const QString& text);
 /// line can hold; empty when none does.
 QString variableNotOnOneLine(const ScheduledRun& run);
 
+/// The most bytes Debian's crontab takes in the command of a line; it refuses a whole table with a longer one, in
+/// words of its own ("command too long").
+constexpr qsizetype CronCommandLimit = 998;
+/// The bytes of the command of a crontab line as crontab counts them: what follows the time field ("@keyword" or
+/// five fields) and the blanks after it, in UTF-8 and as the table holds it ("\%" is two).
+qsizetype cronCommandBytes(const QString& line);
+
 /// The exit status of a start that found the lock held by a run still going.
 constexpr int LockHeldStatus = 75;
 
