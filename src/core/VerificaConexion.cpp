@@ -125,7 +125,6 @@ private:
 
 Step Startup::runStep(Step step) {
     DB_Dll& db = gDB();
-    const ClsHerramientas& h = ClsHerramientas::instance();
     switch (step) {
     case Step::Banner: {
         gDisplay().CartelInicio(QStringLiteral("Conectando Base de Datos"), false);
@@ -135,7 +134,7 @@ Step Startup::runStep(Step step) {
         break;
     }
     case Step::HelpFile:
-        m_folder = h.RutaConBarra(paths::programFolder());
+        m_folder = paths::programFolderWithSlash();
         gHelpFilePath = m_folder + QStringLiteral("htmlhelp/zentrio.chm");
         break;
     case Step::Colours:

@@ -11,6 +11,7 @@
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/recordset/Recordset.h"
 #include "platform/util/ErrorLog.h"
+#include "platform/util/ProgramFolder.h"
 #include "platform/util/ProgressThrottle.h"
 #include "platform/util/RunTrace.h"
 #include "platform/util/RuntimeError.h"
@@ -99,7 +100,8 @@ QString ImageUploadResult::failure() const {
 }
 
 QString carpetaImagenesWeb(const QString& carpeta) {
-    return absoluteFolder(carpeta);
+    // The setting's own text, an absolute one too, is read with Windows separators.
+    return absoluteFolder(paths::toUnixPath(carpeta));
 }
 
 QString webThumbnailsFolder(const QString& carpeta) {

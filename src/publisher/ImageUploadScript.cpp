@@ -2,7 +2,6 @@
 
 #include "core/ConfigStore.h"
 #include "core/StartupSettings.h"
-#include "platform/korvex/ClsHerramientas.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/scheduler/ScheduledRunLine.h"
 #include "platform/util/ProgramFolder.h"
@@ -231,7 +230,7 @@ QString generarScriptImagenes() {
     values.user = server.user;
     values.password = server.password;
 
-    const QString path = ClsHerramientas::instance().RutaConBarra(paths::programFolder()) + ImageUploadScriptName;
+    const QString path = paths::programFolderWithSlash() + ImageUploadScriptName;
     const QByteArray text = imageUploadScript(values).toUtf8();
     QSaveFile file(path);
     // Private from the start: the script holds the FTP login.

@@ -8,6 +8,7 @@
 #include "platform/korvex/ClsHerramientas.h"
 #include "platform/prompt/Prompter.h"
 #include "platform/recordset/Recordset.h"
+#include "platform/util/ProgramFolder.h"
 #include "platform/util/TextRules.h"
 #include "platform/util/WorkGuard.h"
 #include "publisher/MakerImageServer.h"
@@ -76,8 +77,7 @@ MakerImageCounts publicarImagenesFabricante(std::optional<int32_t> catalogue) {
         msgBox(MakerImageServer::missingHostMessage(), mb::Exclamation, Aviso);
         return counts;
     }
-    ClsHerramientas& tools = ClsHerramientas::instance();
-    const QString folder = tools.RutaConBarra(RutaAbsoluta(vb::trim(Cfg(QStringLiteral("SHOPCART_CARPETAIMG")))));
+    const QString folder = paths::folderWithSlash(RutaAbsoluta(vb::trim(Cfg(QStringLiteral("SHOPCART_CARPETAIMG")))));
     const QString imagesFolder =
         QStringLiteral("/Clientes/") + account.accountCode + u'/' + account.baseId + QStringLiteral("/imagenes");
     const QString thumbsFolder = imagesFolder + QStringLiteral("/thumbs4");

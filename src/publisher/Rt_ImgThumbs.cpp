@@ -1,6 +1,5 @@
 #include "Rt_ImgThumbs.h"
 
-#include "RutaAbsoluta.h"
 #include "core/FileUtilities.h"
 #include "core/TratamientoErrores.h"
 #include "platform/korvex/ClsHerramientas.h"
@@ -31,8 +30,7 @@ void logFailure(const QString& subject, int32_t number, const QString& descripti
 
 /// A file path, absolute (a relative one under the program folder).
 QString absoluteFile(const QString& path) {
-    const QString p = paths::toUnixPath(path);
-    return p.startsWith(u'/') ? p : paths::programFolderWithSlash() + p;
+    return paths::underProgramFolder(path);
 }
 
 bool sameFile(const QString& a, const QString& b) {
@@ -92,15 +90,12 @@ QImage loadFlat(const QString& path) {
 } // namespace
 
 QString absoluteFolder(const QString& folder) {
-    const ClsHerramientas& tools = ClsHerramientas::instance();
-    const QString f = tools.RutaConBarra(vb::trim(folder));
+    const QString f = vb::trim(folder);
     if (f.isEmpty())
         return paths::programFolderWithSlash();
-    // Ending in "/", it is taken as a folder whatever dots its name holds.
-    QString full = RutaAbsoluta(f);
-    if (full.isEmpty()) // names of two characters or fewer
-        full = f.startsWith(u'/') ? f : paths::programFolderWithSlash() + f;
-    return tools.RutaConBarra(full);
+    // A full path (one built on the program folder, whose name may hold a "\") is taken as it is; only a
+    // folder as the settings give it is read with Windows separators, whatever dots its name holds.
+    return paths::folderWithSlash(f.startsWith(u'/') ? f : paths::underProgramFolder(f));
 }
 
 void ReducirPorcentaje(float& a, float& b, float d) {
@@ -136,12 +131,11 @@ int thumbnailSide(float side) {
 }
 
 bool ExisteDirectorio(const QString& carpeta) {
-    return QFileInfo(paths::toUnixPath(carpeta)).isDir();
+    return QFileInfo(carpeta).isDir();
 }
 
 bool CrearDirectorio(const QString& carpeta) {
-    const QString p = paths::toUnixPath(carpeta);
-    return QDir().mkdir(p) || QFileInfo(p).isDir();
+    return QDir().mkdir(carpeta) || QFileInfo(carpeta).isDir();
 }
 
 std::optional<QImage> CrearPictureDesdeBitmap(QImage bitmap) {

@@ -46,12 +46,13 @@ void ReducirPorcentaje(float& a, float& b, float d);
 int thumbnailSide(float side);
 
 /// A folder as the image code uses it: absolute and ending in "/", a relative folder (or a blank one)
-/// taken under the program folder, never the working folder.
+/// taken under the program folder, never the working folder. A relative folder is one as the settings give it,
+/// its "\" read as "/"; a full path (starting with "/", the program folder's own, say) is taken as it is.
 QString absoluteFolder(const QString& folder);
 
-/// Whether the folder exists.
+/// Whether the folder exists; its path is taken as it is (absoluteFolder gives it).
 bool ExisteDirectorio(const QString& carpeta);
-/// Creates the folder's last level; true when it exists afterwards.
+/// Creates the folder's last level; true when it exists afterwards. Its path is taken as it is.
 bool CrearDirectorio(const QString& carpeta);
 /// The picture made from a bitmap, which it takes over; a null bitmap gives no picture.
 std::optional<QImage> CrearPictureDesdeBitmap(QImage bitmap);

@@ -1,6 +1,5 @@
 #include "RutaAbsoluta.h"
 
-#include "platform/korvex/ClsHerramientas.h"
 #include "platform/util/ProgramFolder.h"
 
 #include <QFileInfo>
@@ -9,9 +8,8 @@ QString RutaAbsoluta(const QString& path) {
     const QString p = paths::toUnixPath(path);
     if (p.size() <= 2)
         return QString();
-    const bool absolute = p.startsWith(u'/');
-    const QString full = absolute ? p : paths::programFolderWithSlash() + p;
+    const QString full = paths::underProgramFolder(p);
     // A dot after the first character marks a file name, unless the path is a folder already.
     const bool folder = p.endsWith(u'/') || p.indexOf(u'.') < 1 || QFileInfo(full).isDir();
-    return folder ? ClsHerramientas::instance().RutaConBarra(full) : full;
+    return folder ? paths::folderWithSlash(full) : full;
 }

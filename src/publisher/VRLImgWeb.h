@@ -36,8 +36,9 @@ ImageUploadResult SubirImagenesArticulos(const QStringList& nombres, const QStri
 ImageUploadResult SubirImagenesCarrito(const QStringList& nombres, const QString& carpetaLocal,
                                        const QString& carpetaRemota, const FtpAccount& ftp);
 
-/// The local folder of the web images (`carpeta`: SHOPCART_CARPETAIMG as the caller holds it), absolute and
-/// ending in "/": a relative setting lies under the program folder, a blank one is the program folder.
+/// The local folder of the web images (`carpeta`: SHOPCART_CARPETAIMG as the caller holds it, its "\" read as
+/// "/"), absolute and ending in "/": a relative setting lies under the program folder, a blank one is the program
+/// folder.
 QString carpetaImagenesWeb(const QString& carpeta);
 /// The folder of the web images' thumbnails the uploads send ("thumbs3" under carpetaImagenesWeb), without a
 /// trailing "/".

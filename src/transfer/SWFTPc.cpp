@@ -497,12 +497,11 @@ void JobRun::single() {
 }
 
 FtpJobResult JobRun::run() {
-    if (m_localFolder.isEmpty())
-        m_localFolder = paths::programFolderWithSlash();
-    m_localFolder = paths::toUnixPath(m_localFolder);
+    // The program folder is taken as it is: a "\" in its name is part of the name.
+    m_localFolder = m_localFolder.isEmpty() ? paths::programFolderWithSlash() : paths::toUnixPath(m_localFolder);
     if (!m_localFolder.endsWith(u'/'))
         m_localFolder += u'/';
-    m_dirDestino = paths::toUnixPath(m_job.dirDestino);
+    m_dirDestino = m_job.dirDestino;
 
     m_client.OcultarMsg = true;
     m_client.pProxyName = Variant(m_job.proxy);
@@ -563,7 +562,11 @@ FtpJobResult EjecutarTrabajoFTP(const QString& job, const QString& localFolder, 
         FtpWindow::instance().showWindow();
         return {};
     }
-    return EjecutarTrabajoFTP(FtpJob::parse(job), localFolder, options);
+    // A job string may name its local folder with Windows separators; a job given as its values holds a path of
+    // this system, which may hold a "\" in a name.
+    FtpJob parsed = FtpJob::parse(job);
+    parsed.dirDestino = paths::toUnixPath(parsed.dirDestino);
+    return EjecutarTrabajoFTP(parsed, localFolder, options);
 }
 
 FtpJobResult EjecutarTrabajoFTP(const FtpJob& job, const QString& localFolder, const FtpRunOptions& options) {

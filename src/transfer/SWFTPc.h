@@ -97,7 +97,8 @@ inline constexpr const char* FtpListFileName = "ComandosI.txt";
 FtpJobResult EjecutarTrabajoFTP(const QString& job, const QString& localFolder = QString(),
                                 const FtpRunOptions& options = {});
 /// The same for a job given as its values. A job whose `files` are set uploads those names as a list job does,
-/// without a list file.
+/// without a list file. Its `dirDestino` is taken as it is, where the DIRDESTINO of a job string has its "\" read
+/// as "/".
 FtpJobResult EjecutarTrabajoFTP(const FtpJob& job, const QString& localFolder = QString(),
                                 const FtpRunOptions& options = {});
 

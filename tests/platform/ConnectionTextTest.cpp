@@ -81,6 +81,12 @@ TEST(ConnectionText, MySqlTextKeepsItsKeysAndAllowsBatches) {
 TEST(ConnectionText, SqliteServerAloneIsTheProgramFolder) {
     ConnectionTarget t = ConnectionText::translate(QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite:;Database =DEMO;"));
     EXPECT_EQ(t.sqlitePath, paths::programFolder() + QStringLiteral("/DEMO.sqlite"));
+    // The program folder is taken as it is named; only a folder the text gives is read with Windows separators.
+    const EnvGuard home("EM_TAVELIN_HOME", "/srv/e\\x\\%y");
+    t = ConnectionText::translate(QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite:;Database =DEMO;"));
+    EXPECT_EQ(t.sqlitePath, QStringLiteral("/srv/e\\x\\%y/DEMO.sqlite"));
+    t = ConnectionText::translate(QStringLiteral("PROVIDER=SQLOLEDB;Server=sqlite:\\data\\erp;Database =DEMO;"));
+    EXPECT_EQ(t.sqlitePath, QStringLiteral("/data/erp/DEMO.sqlite"));
 }
 
 TEST(ConnectionText, BadTextsSayWhyWithoutThePassword) {

@@ -644,4 +644,68 @@ TEST_F(PublicationCore, TheCaptionNamesTheCategoryWhoseImageIsOnItsWay) {
     EXPECT_TRUE(named.filter(QStringLiteral("ya enviado")).isEmpty()) << named.join(u',').toStdString();
 }
 
+// The program folder may have any name, a backslash in it too (a scheduled task hands it over as it is): the shop's
+// logo, the changed thumbnails and the category images are found under it and reach the FTP server, and the account's
+// row names its logo. The image folder the settings give may be written with Windows separators.
+struct ProgramFolderCase {
+    const char* name;
+    const char* home;        ///< the program folder, in the test's folder
+    const char* imageFolder; ///< SHOPCART_CARPETAIMG
+    const char* images;      ///< where that folder is, under the program folder
+};
+
+void PrintTo(const ProgramFolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PublicationInProgramFolder : public PublicationCore, public ::testing::WithParamInterface<ProgramFolderCase> {};
+
+TEST_P(PublicationInProgramFolder, SendsTheLogoAndTheImagesFoundUnderIt) {
+    const ProgramFolderCase& c = GetParam();
+    m_fake.setAnswers({FakeAnswer({}, 200, R"({"ok":true,"url":"https://h/c/a"})")});
+    std::set<QString> expected = thumbnails(true);
+    ASSERT_GE(expected.size(), 2u);
+    expected.insert(QStringLiteral("DEMO011/rubros/Rubro_1.bmp"));
+
+    // The sample's images and settings file move into the program folder.
+    const QString home = path(QString::fromUtf8(c.home)) + u'/';
+    const QString images = home + QString::fromUtf8(c.images);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(images).path()));
+    ASSERT_TRUE(QDir().rename(path(QStringLiteral("ImagenesWeb")), images));
+    ASSERT_TRUE(QDir().rename(path(QStringLiteral("ImagenesERP")), home + QStringLiteral("ImagenesERP")));
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("EM_Tavelin.conf")), home + QStringLiteral("EM_Tavelin.conf")));
+    setting("SHOPCART_CARPETAIMG", QString::fromUtf8(c.imageFolder));
+    const EnvGuard programFolder("EM_TAVELIN_HOME", QFile::encodeName(home));
+    const QDate today = FechaServidor().date();
+    const QString logo = QStringLiteral("DEMO01%1%2%3.bmp").arg(today.day()).arg(today.month()).arg(today.year());
+    expected.insert(QStringLiteral("logos/") + logo);
+
+    RecordingProgress progress;
+    const PublicationOutcome outcome = publishCatalogue(settings(), false, &progress);
+
+    EXPECT_EQ(outcome.end, PublicationEnd::Published) << outcome.reason.toStdString();
+    EXPECT_TRUE(outcome.reason.isEmpty()) << outcome.reason.toStdString();
+    std::set<QString> sent = sentFiles();
+    // Category images the sample has besides Rubro_1 may go too.
+    std::erase_if(sent, [](const QString& f) {
+        return f.startsWith(QStringLiteral("DEMO011/rubros/Rubro_")) &&
+               f != QStringLiteral("DEMO011/rubros/Rubro_1.bmp");
+    });
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(webRows(QStringLiteral("SELECT idcliente, logo FROM cuentas")),
+              std::vector<QString>{QStringLiteral("DEMO01|") + logo});
+    ASSERT_FALSE(progress.captions.empty());
+    EXPECT_EQ(progress.captions.back(), QStringLiteral("FINALIZADO!"));
+    EXPECT_TRUE(readAll(path(QString::fromLatin1(errorlog::FileName))).isEmpty())
+        << readAll(path(QString::fromLatin1(errorlog::FileName))).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramFolders, PublicationInProgramFolder,
+    ::testing::Values(ProgramFolderCase{"PlainName", "programa", "ImagenesWeb", "ImagenesWeb"},
+                      ProgramFolderCase{"BackslashesInItsName", "e\\x\\%y", "ImagenesWeb", "ImagenesWeb"},
+                      ProgramFolderCase{"BackslashesInItsNameAndTheSetting", "e\\x\\%y", "Imagenes\\Web",
+                                        "Imagenes/Web"}),
+    [](const ::testing::TestParamInfo<ProgramFolderCase>& row) { return std::string(row.param.name); });
+
 } // namespace

@@ -108,6 +108,24 @@ TEST_F(ImageUploadScript, IsWrittenPrivateIntoTheProgramFolderAndSaysWhere) {
     EXPECT_FALSE(text.contains(u'\r'));
 }
 
+// A program folder whose name holds backslashes gets the script, and the image folder the settings give relative to
+// it, with Windows separators, is the script's source folder.
+TEST_F(ImageUploadScript, IsWrittenIntoAProgramFolderAsItIsNamed) {
+    const QString home = path(QStringLiteral("e\\x\\%y"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const EnvGuard programFolder("EM_TAVELIN_HOME", QFile::encodeName(home));
+    setConfig(QStringLiteral("SHOPCART_CARPETAIMG"), QStringLiteral("Imagenes\\Web"));
+    setConfig(QStringLiteral("FTP_CODIGOCTA"), QStringLiteral("C1"));
+    setConfig(QStringLiteral("ORVOCORE_IDBASE"), QStringLiteral("7"));
+    setServer(QStringLiteral("imagenes.example.com"), QStringLiteral("u"), QStringLiteral("p"));
+    prompts().answer(mb::Ok);
+    const QString written = generarScriptImagenes();
+    EXPECT_EQ(written, home + QStringLiteral("/subir_imagenes_articulos.sh"));
+    EXPECT_TRUE(
+        readAll(written).contains(QStringLiteral("\nCARPETA_ORIGEN='") + home + QStringLiteral("/Imagenes/Web'\n")))
+        << readAll(written).toStdString();
+}
+
 TEST_F(ImageUploadScript, UploadsWithCurlSkippingTmpFilesAndTakesItsArguments) {
     REQUIRE_FTP(m_server);
     const QString first = code(QStringLiteral("own"));

@@ -98,6 +98,36 @@ TEST_F(ThumbnailTest, CopiesTheSourceAndMakesFiveBmpThumbnails) {
     EXPECT_TRUE(prompts().records().empty());
 }
 
+// The folder of the articles' pictures as the settings give it (RutaImagenes, Windows separators perhaps) and a picture
+// named relative to the program folder: both lie under the program folder, taken as it is named.
+TEST_F(ThumbnailTest, TheFolderOfTheSettingsLiesUnderTheProgramFolderAsItIsNamed) {
+    const struct Case {
+        const char* home; ///< the program folder, in the test's folder
+        QString folder;
+        QString made; ///< where the copy and the thumbnails go, under the program folder
+    } cases[] = {
+        {"programa", QStringLiteral("ImagenesERP"), QStringLiteral("ImagenesERP/")},
+        {"e\\x\\%y", QStringLiteral("ImagenesERP"), QStringLiteral("ImagenesERP/")},
+        {"e\\x\\%y", QStringLiteral("Imagenes\\ERP"), QStringLiteral("Imagenes/ERP/")},
+    };
+    const QByteArray png = pngOf(100, 50);
+    for (const Case& c : cases) {
+        const QString home = path(QString::fromUtf8(c.home)) + u'/';
+        const EnvGuard programFolder("EM_TAVELIN_HOME", QFile::encodeName(home));
+        writeFile(home + QStringLiteral("fotos/1001.jpg"), png);
+        ASSERT_TRUE(QDir(home).mkpath(c.made));
+        QString folder = c.folder;
+        QString destination;
+        EXPECT_TRUE(GenerarMiniaturas(folder, QStringLiteral("fotos\\1001.jpg"), QStringLiteral("1001"), destination))
+            << c.home << " " << c.folder.toStdString();
+        EXPECT_EQ(readBytes(home + c.made + QStringLiteral("1001.jpg")), png) << c.home;
+        for (const ThumbnailSize& size : ThumbnailSizes)
+            EXPECT_EQ(bmpBits(home + c.made + QLatin1String(size.folder) + QStringLiteral("/1001.bmp")), 24)
+                << c.home << " " << size.folder;
+    }
+    EXPECT_TRUE(readAll(path(QString::fromLatin1(errorlog::FileName))).isEmpty());
+}
+
 TEST_F(ThumbnailTest, ASourceThatIsTheCopyUnderAnotherSpellingIsNeverEmptied) {
     const QByteArray png = pngOf(80, 40);
     writeFile(imageFolder() + QStringLiteral("A7.jpg"), png);

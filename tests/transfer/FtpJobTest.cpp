@@ -507,6 +507,48 @@ TEST_F(FtpJobRun, AJobGivenItsFilesSendsThoseAndNoListFile) {
               (QStringList{"Subiendo 1.bmp", "Subiendo 3.bmp"}));
 }
 
+// The local folder of a job given as its values is a path of this system: a "\" in a folder's name (the program
+// folder's, say) is part of the name. A job string's DIRDESTINO may still be written with Windows separators, and its
+// list file is read from the program folder as it is named.
+TEST_F(FtpJobRun, AJobsLocalFolderIsTakenAsItIsAndAJobStringsIsReadWithWindowsSeparators) {
+    struct Case {
+        const char* what;
+        QString folder; ///< the local folder, under the test's folder
+        bool asString;  ///< the job as a job string, its DIRDESTINO with "\" separators; else as its values
+        QString home;   ///< the program folder, under the test's folder; empty: the test's folder
+    } cases[] = {
+        {"values, a plain folder", QStringLiteral("pics/"), false, QString()},
+        {"values, a folder whose name holds backslashes", QStringLiteral("e\\x\\%y/"), false, QString()},
+        {"values, backslashes at two levels", QStringLiteral("a\\b/c\\d/"), false, QString()},
+        {"a job string", QStringLiteral("pics/"), true, QString()},
+        {"a job string, its list file in a program folder whose name holds backslashes", QStringLiteral("pics/"), true,
+         QStringLiteral("e\\x\\%y")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString home = c.home.isEmpty() ? folder() : path(c.home);
+        const EnvGuard programFolder("EM_TAVELIN_HOME", QFile::encodeName(home));
+        writeFile(home + QStringLiteral("/ComandosI.txt"), "1.bmp\n");
+        const QString dir = remote(QStringLiteral("img%1").arg(++n));
+        writeFile(path(c.folder + QStringLiteral("1.bmp")), patternBytes(300, n));
+        FtpJobResult r;
+        if (c.asString) {
+            const QString windows = QString(path(c.folder)).replace(u'/', u'\\');
+            r = EjecutarTrabajoFTP(job(dir.mid(1))
+                                       .replace(QStringLiteral("DIRDESTINO=") + path(QStringLiteral("pics/")),
+                                                QStringLiteral("DIRDESTINO=") + windows));
+        } else {
+            FtpJob j = FtpJob::parse(job(dir.mid(1)));
+            j.dirDestino = path(c.folder);
+            j.files = QStringList{QStringLiteral("1.bmp")};
+            r = EjecutarTrabajoFTP(j);
+        }
+        EXPECT_EQ(r.done(), QStringList{"1.bmp"}) << r.errors.join(u'\n').toStdString();
+        EXPECT_EQ(fileBytes(onServer(dir + QStringLiteral("/1.bmp"))), patternBytes(300, n));
+    }
+}
+
 // The server dies while file 7 of 20 is on its way, and comes back at once, a few files later, or never.
 // A refused connection is no silent server: every later file reconnects and gets its try.
 struct DropCase {

@@ -205,12 +205,7 @@ QString ClsHerramientas::ReemplazarEnSentencia(const QString& stmt, const QStrin
 }
 
 QString ClsHerramientas::RutaConBarra(const QString& path) const {
-    QString p = paths::toUnixPath(path);
-    if (p.isEmpty())
-        return p;
-    while (p.size() > 1 && p.endsWith(u'/') && p[p.size() - 2] == u'/')
-        p.chop(1);
-    return p.endsWith(u'/') ? p : p + u'/';
+    return paths::folderWithSlash(paths::toUnixPath(path));
 }
 
 QString ClsHerramientas::AjustarLargo(const QString& text, int length) const {

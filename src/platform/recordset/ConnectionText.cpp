@@ -66,9 +66,8 @@ QString pair(const char* key, const QString& value) {
 void sqliteFromServer(const QString& server, const QString& database, ConnectionTarget& t) {
     t.kind = BackendKind::Sqlite;
     QString folder = vb::trim(server.mid(7));
-    if (folder.isEmpty())
-        folder = paths::programFolder();
-    folder = paths::toUnixPath(folder);
+    // The program folder is taken as it is: a "\" in its name is part of the name.
+    folder = folder.isEmpty() ? paths::programFolder() : paths::toUnixPath(folder);
     while (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
     t.server = server;

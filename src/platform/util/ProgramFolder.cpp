@@ -114,6 +114,21 @@ QString toUnixPath(const QString& path) {
     return p;
 }
 
+QString underProgramFolder(const QString& configured) {
+    // Only the configured text is read with Windows separators: the program folder is joined to it afterwards.
+    const QString p = toUnixPath(configured);
+    return p.startsWith(u'/') ? p : programFolderWithSlash() + p;
+}
+
+QString folderWithSlash(const QString& folder) {
+    QString p = folder;
+    if (p.isEmpty())
+        return p;
+    while (p.size() > 1 && p.endsWith(u'/') && p[p.size() - 2] == u'/')
+        p.chop(1);
+    return p.endsWith(u'/') ? p : p + u'/';
+}
+
 QString findCaseBlind(const QString& folder, const QString& name) {
     const QString f = folder.endsWith(u'/') ? folder : folder + u'/';
     if (QFileInfo::exists(f + name))

@@ -22,6 +22,13 @@ QString tempFolder();
 QString privateTempFolder(const QString& base);
 /// Turns the "\" separators of paths that come from the ERP database or settings into "/".
 QString toUnixPath(const QString& path);
+/// A path the ERP database or the settings give, made absolute: its "\" read as "/" (toUnixPath), and one that
+/// does not start with "/" taken under the program folder. The program folder is taken as it is: a "\" in its
+/// name is part of the name.
+QString underProgramFolder(const QString& configured);
+/// `folder` ending in one "/" (repeated ones at its end made one), every other character as it is; empty stays
+/// empty.
+QString folderWithSlash(const QString& folder);
 /// The path of an existing entry named `name` (letter case ignored) in `folder`; when none exists,
 /// folder + "/" + name with the spelling given.
 QString findCaseBlind(const QString& folder, const QString& name);
