@@ -49,8 +49,10 @@ protected:
         REQUIRE_MARIADB(m_mysql);
         REQUIRE_FTP(m_ftp);
         ASSERT_TRUE(m_fake.running());
-        static int serial = 0;
-        m_name = QStringLiteral("em_tavelin_pub_%1_%2").arg(getpid()).arg(++serial);
+        // The web database and the image folder on the shared server take the folder's name: one no test used.
+        m_folder.emplace(m_ftp, QStringLiteral("em_tavelin_pub_"));
+        ASSERT_FALSE(m_folder->name().isEmpty()) << "no folder of the test's own on the FTP server";
+        m_name = m_folder->name();
 
         SampleErp::Options o;
         o.articles = 60;
@@ -87,6 +89,7 @@ protected:
             }
         } catch (...) {
         }
+        m_folder.reset();
         PromptTest::TearDown();
     }
 
@@ -281,6 +284,7 @@ protected:
     HttpFake m_fake{HttpFake::Scheme::Https};
     Connection m_erp;
     Connection m_web;
+    std::optional<OwnRemoteFolder> m_folder;
     QString m_name;
     long m_previousLines = 0;
     QString m_parametro = QStringLiteral("1|AUTOMATICO"); ///< "@ParametroAdicional" of the runs

@@ -15,7 +15,7 @@
 
 /// A publication of the sample ERP's catalogue 1 to the test MariaDB and FTP server: the ERP's web shop
 /// row and FTP settings point at them, and the images go to a folder of the test's own on the shared
-/// server (named after the test, emptied first), so what one test sent never counts for another.
+/// server (named after the test, with a part no other test had), so what one test sent never counts for another.
 class PublicationTest : public UploadTest {
 protected:
     void SetUp() override {
@@ -24,8 +24,11 @@ protected:
             return;
         REQUIRE_FTP(m_ftp);
         makeErp(45);
-        m_remote = m_database + u'_' + QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        QDir(m_ftp.local(u'/' + m_remote)).removeRecursively();
+        m_folder.emplace(m_ftp, m_database + u'_' +
+                                    QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                    u'_');
+        ASSERT_FALSE(m_folder->name().isEmpty()) << "no folder of the test's own on the FTP server";
+        m_remote = m_folder->name();
         erp(QStringLiteral("UPDATE V_TA_TPV SET Server = '%1', Dbname = '%2', Usuario = '%3', Password = '%4' WHERE "
                            "LTRIM(Puerto) = '3306'")
                 .arg(m_server.host, m_database, m_server.user, m_server.password));
@@ -37,6 +40,7 @@ protected:
     }
     void TearDown() override {
         m_ftpPort.reset();
+        m_folder.reset();
         UploadTest::TearDown();
     }
 
@@ -72,6 +76,7 @@ protected:
     long batch() { return erpCount("SELECT COUNT(*) AS n FROM V_MV_INSERT WHERE IdInsert = 1"); }
 
     FtpServer m_ftp;
+    std::optional<OwnRemoteFolder> m_folder;
     QString m_remote;
     std::optional<EnvGuard> m_ftpPort;
 };

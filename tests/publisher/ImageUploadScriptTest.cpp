@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <list>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,13 +60,13 @@ TEST(ImageUploadScriptText, ValuesStayDataInCommentsAssignmentsAndTheLogin) {
 class ImageUploadScript : public MakerImagesTest {
 protected:
     void TearDown() override {
-        for (const QString& code : m_codes)
-            QDir(m_server.root + QStringLiteral("/Clientes/") + code).removeRecursively();
+        m_customers.clear();
         MakerImagesTest::TearDown();
     }
     QString code(const QString& tail) {
-        m_codes << QStringLiteral("S%1-").arg(getpid()) + tail;
-        return m_codes.last();
+        m_customers.emplace_back(m_server, QStringLiteral("S"), u'-' + tail, QStringLiteral("/Clientes"));
+        EXPECT_FALSE(m_customers.back().name().isEmpty()) << "no customer folder of the test's own on the FTP server";
+        return m_customers.back().name();
     }
     /// Runs the script with sh and its arguments, with a deadline; returns its standard output.
     QString runScript(const QString& script, const QStringList& arguments) {
@@ -81,7 +82,7 @@ protected:
     }
 
     FtpServer m_server;
-    QStringList m_codes;
+    std::list<OwnRemoteFolder> m_customers;
 };
 
 TEST_F(ImageUploadScript, IsWrittenPrivateIntoTheProgramFolderAndSaysWhere) {

@@ -39,16 +39,19 @@ protected:
         setConfig(QStringLiteral("ORVOCORE_IDBASE"), QStringLiteral("7"));
     }
     void TearDown() override {
-        if (!m_code.isEmpty() && !m_server.root.isEmpty())
-            QDir(m_server.root + QStringLiteral("/Clientes/") + m_code).removeRecursively();
+        m_customer.reset();
         m_port.reset();
         m_progress.reset();
         MakerImagesTest::TearDown();
     }
     /// Points the program at the shared test FTP server, with a customer folder of the test's own.
     void useTestServer() {
-        m_code = QStringLiteral("T%1-%2").arg(getpid()).arg(
-            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_customer.emplace(m_server,
+                           QStringLiteral("T-%1-").arg(
+                               QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())),
+                           QString(), QStringLiteral("/Clientes"));
+        ASSERT_FALSE(m_customer->name().isEmpty()) << "no customer folder of the test's own on the FTP server";
+        m_code = m_customer->name();
         setConfig(QStringLiteral("FTP_CODIGOCTA"), m_code);
         setServer(m_server.host, m_server.user, m_server.password);
         m_port.emplace("EM_TAVELIN_FTP_PORT", QByteArray::number(m_server.port));
@@ -59,6 +62,7 @@ protected:
     void image(const QString& name, const QByteArray& bytes) { writeFile(m_images + u'/' + name, bytes); }
 
     FtpServer m_server;
+    std::optional<OwnRemoteFolder> m_customer;
     QString m_code;
     QString m_images;
     QStringList m_shown;

@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QThread>
+#include <cerrno>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 std::optional<FtpServer> FtpServer::fromEnvironment() {
@@ -29,6 +32,31 @@ QString FtpServer::missingReason() {
 
 bool FtpServer::required() {
     return qEnvironmentVariable("CI").compare(u"true", Qt::CaseInsensitive) == 0;
+}
+
+OwnRemoteFolder::OwnRemoteFolder(const FtpServer& server, const QString& prefix, const QString& suffix,
+                                 const QString& parent) {
+    if (server.root.isEmpty() || !QDir().mkpath(server.local(parent.isEmpty() ? QStringLiteral("/") : parent)))
+        return;
+    // mkdir, not mkpath: a name some other test holds or left is never taken, another is drawn.
+    for (int tries = 0; tries < 10; ++tries) {
+        const QString name =
+            prefix + QString::number(QRandomGenerator::system()->generate64() >> 16, 16).rightJustified(12, u'0') +
+            suffix;
+        const QString local = server.local(parent + u'/' + name);
+        if (::mkdir(QFile::encodeName(local).constData(), 0755) == 0) {
+            m_name = name;
+            m_local = local;
+            return;
+        }
+        if (errno != EEXIST)
+            return;
+    }
+}
+
+OwnRemoteFolder::~OwnRemoteFolder() {
+    if (!m_local.isEmpty())
+        QDir(m_local).removeRecursively();
 }
 
 QString OwnFtpServer::python() {

@@ -25,6 +25,28 @@ struct FtpServer {
     static bool required();
 };
 
+/// A folder of the running test's own on a test FTP server, for what the test sends there: made on the server's root
+/// (a folder of this machine) exclusively, with a random part in its name, so that nothing an earlier test left counts
+/// for this one; removed with all in it when the object goes. A name made of the process id is no such name: ids come
+/// round within minutes on a busy machine, and a test that ended by its deadline leaves its folder behind.
+class OwnRemoteFolder {
+public:
+    /// Makes `parent`/`prefix`<12 random hex digits>`suffix` on `server`; `parent` is remote and absolute ("" for the
+    /// root, made if missing). name() is empty when no folder could be made.
+    OwnRemoteFolder(const FtpServer& server, const QString& prefix, const QString& suffix = QString(),
+                    const QString& parent = QString());
+    ~OwnRemoteFolder();
+    OwnRemoteFolder(const OwnRemoteFolder&) = delete;
+    OwnRemoteFolder& operator=(const OwnRemoteFolder&) = delete;
+
+    /// The folder's own name, without its parent.
+    const QString& name() const { return m_name; }
+
+private:
+    QString m_name;
+    QString m_local;
+};
+
 /// In a test body: `FtpServer server; REQUIRE_FTP(server);` gives the server, or skips the test with the reason
 /// (fails it when CI=true).
 #define REQUIRE_FTP(var)                                                                                               \

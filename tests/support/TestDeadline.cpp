@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-TestDeadline::TestDeadline(std::chrono::milliseconds limit) {
+TestDeadline::TestDeadline(std::chrono::milliseconds limit, std::string what) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = info ? std::string(info->test_suite_name()) + '.' + info->name() : std::string("(no test)");
+    if (!what.empty())
+        name += " (" + what + ')';
     m_watchdog = std::thread([this, limit, name = std::move(name)] {
         std::unique_lock lock(m_mutex);
         if (m_done.wait_for(lock, limit, [this] { return m_left; }))

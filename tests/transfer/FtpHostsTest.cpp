@@ -444,6 +444,9 @@ TEST_F(FtpHosts, AnUploadRefusedForTheMomentIsTriedAgainAfterAPause) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each row is bounded by itself, in place of the fixture's deadline: a row takes seconds, its pauses included,
+        // so a minute still catches a hang while the whole table, on a loaded machine, may take minutes.
+        m_deadline.emplace(60s, c.what);
         QFile::remove(path("KXERR.LOG"));
         OwnFtpServer::Options options;
         options.busyOnce = QString::fromLatin1(c.busy);
