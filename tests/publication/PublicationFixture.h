@@ -24,9 +24,9 @@ protected:
             return;
         REQUIRE_FTP(m_ftp);
         makeErp(45);
-        m_folder.emplace(m_ftp, m_database + u'_' +
-                                    QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                                    u'_');
+        // A parameterised test's name holds a "/": the folder is one, at the server's root.
+        const QString test = QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_folder.emplace(m_ftp, m_database + u'_' + QString(test).replace(u'/', u'_') + u'_');
         ASSERT_FALSE(m_folder->name().isEmpty()) << "no folder of the test's own on the FTP server";
         m_remote = m_folder->name();
         erp(QStringLiteral("UPDATE V_TA_TPV SET Server = '%1', Dbname = '%2', Usuario = '%3', Password = '%4' WHERE "
