@@ -165,13 +165,8 @@ void UploadRun::commitTransaction(const std::function<void()>& commit) {
         endUploadRun(text, e.info(), QString());
     }
     // Each table now holds what the transaction gave it: its new rows, or none when the operator left every one out.
-    for (const QString& table : std::as_const(m_underWay)) {
-        const bool none = m_noRowArrived.contains(table, Qt::CaseInsensitive);
-        (none ? m_committed : m_cleared).removeAll(table);
-        QStringList& now = none ? m_cleared : m_committed;
-        if (!now.contains(table, Qt::CaseInsensitive))
-            now << table;
-    }
+    for (const QString& table : std::as_const(m_underWay))
+        committedAs(table, m_noRowArrived.contains(table, Qt::CaseInsensitive));
     m_underWay.clear();
     m_noRowArrived.clear();
 }
@@ -183,7 +178,10 @@ void UploadRun::tableChanged(const QString& table, Change kind) {
         return;
     }
     // Committed at once: a delete leaves the table without its previous rows until new ones arrive.
-    const bool cleared = kind == Change::Delete;
+    committedAs(table, kind == Change::Delete);
+}
+
+void UploadRun::committedAs(const QString& table, bool cleared) {
     (cleared ? m_committed : m_cleared).removeAll(table);
     QStringList& now = cleared ? m_cleared : m_committed;
     if (!now.contains(table, Qt::CaseInsensitive))
@@ -328,11 +326,9 @@ StepResult UploadRun::change(Change kind, const QString& table, const QString& s
         m_writer->settle();
     if (!transactional)
         m_inFlight = InFlight{kind, table};
-    struct Landed {
-        std::optional<InFlight>& inFlight;
-        ~Landed() { inFlight.reset(); }
-    } landed{m_inFlight};
     const StepResult result = send(statement, what, &affected, transactional);
+    // Answered, or skipped after a refusal (a failure that ends the run ends the mark's use with it).
+    m_inFlight.reset();
     if (result == StepResult::Done && transactional)
         tableChanged(table, kind);
     if (result == StepResult::Done && !transactional) {
@@ -345,33 +341,30 @@ StepResult UploadRun::change(Change kind, const QString& table, const QString& s
     return result;
 }
 
+LastingWebChange& UploadRun::lastingOf(const QString& table) {
+    for (LastingWebChange& c : m_lasting)
+        if (c.table.compare(table, Qt::CaseInsensitive) == 0)
+            return c;
+    m_lasting.push_back({table, webTableKind(table).engine, 0, 0});
+    return m_lasting.back();
+}
+
 void UploadRun::recordUncertain() {
     const InFlight f = *m_inFlight;
     m_inFlight.reset();
-    LastingWebChange* change = nullptr;
-    for (LastingWebChange& c : m_lasting)
-        if (c.table.compare(f.table, Qt::CaseInsensitive) == 0)
-            change = &c;
-    if (!change) {
-        m_lasting.push_back({f.table, webTableKind(f.table).engine, 0, 0});
-        change = &m_lasting.back();
-    }
+    LastingWebChange& change = lastingOf(f.table);
     if (f.kind == Change::Delete)
-        change->maybeDeleted = true;
+        change.maybeDeleted = true;
     else
-        ++change->maybeStored;
+        ++change.maybeStored;
 }
 
 void UploadRun::recordLasting(const QString& table, long deleted, long stored) {
     if (deleted <= 0 && stored <= 0)
         return;
-    for (LastingWebChange& c : m_lasting)
-        if (c.table.compare(table, Qt::CaseInsensitive) == 0) {
-            c.deleted += qMax(0L, deleted);
-            c.stored += qMax(0L, stored);
-            return;
-        }
-    m_lasting.push_back({table, webTableKind(table).engine, qMax(0L, deleted), qMax(0L, stored)});
+    LastingWebChange& change = lastingOf(table);
+    change.deleted += qMax(0L, deleted);
+    change.stored += qMax(0L, stored);
 }
 
 StepResult UploadRun::openErp(const QStringList& queries, ErpRows& rows) {

@@ -217,6 +217,11 @@ private:
     StepResult runStep(const std::function<void()>& fn, const QString& what, bool web, const ReadFailure& told = {});
     /// Records the change in flight on a table that cannot roll back as one the server may have carried out.
     void recordUncertain();
+    /// What the run changed for good in `table`, a new entry when nothing was recorded for it yet.
+    LastingWebChange& lastingOf(const QString& table);
+    /// `table` committed: it holds the run's new rows, or (`cleared`) its previous rows went and none of the run's
+    /// came.
+    void committedAs(const QString& table, bool cleared);
     StepResult send(const QString& statement, const QString& what, long* affected, bool keep);
 
     QString m_catalogue;
